@@ -1,0 +1,187 @@
+#include "cli/batch_run.h"
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/calculate.h"
+#include "report/design_report.h"
+
+namespace zembro {
+
+namespace {
+
+// The panel and the status line of a console run, printed when it ends.
+class ConsoleView : public ReportView {
+public:
+    void AppendLine(const std::string& text) override { Panel.push_back(text); }
+    void Clear() override { Panel.clear(); }
+    void SetStatus(const std::string& text) override { Status = text; }
+
+    std::vector<std::string> Panel;
+    std::string Status;
+};
+
+// No secondary windows: the zero rows are the request's ZeroRight flags.
+class ConsoleWindows : public DesignWindows {
+public:
+    void ShowAbsorptionWindow(bool) override {}
+    void ShowManualWindow(bool) override {}
+    void SetLoadCaption(const std::string&) override {}
+    void SetLoadEntryShade(EntryShade) override {}
+    void ClearLoadEntry() override {}
+    void SetOffsetText(const std::string&) override {}
+    void RefreshZeroRows(int) override {}
+};
+
+struct BatchOptions {
+    DesignRequest Request;
+    std::string Topology = "lowpass";
+    std::string Mode = "none";
+    std::optional<std::string> Load;
+    std::string OffsetUnit = "db";
+    std::vector<int> Right;
+    std::string Directory = ".";
+    bool Json = false;
+};
+
+const std::map<std::string, LoadType> LoadNames = {
+    {"SRL", LoadType::SRL}, {"SRC", LoadType::SRC}, {"PRL", LoadType::PRL}, {"PRC", LoadType::PRC}};
+
+std::string_view ModeName(DesignMode mode) {
+    switch (mode) {
+    case DesignMode::NoAbsorption: return "NoAbsorption";
+    case DesignMode::AutomaticAbsorption: return "AutomaticAbsorption";
+    case DesignMode::ManualPlacement: return "ManualPlacement";
+    }
+    return "";
+}
+
+nlohmann::ordered_json StateJson(const DesignState& s) {
+    nlohmann::ordered_json zeroSide = nlohmann::ordered_json::array();
+    for (int side : s.ZeroSide) zeroSide.push_back(side);
+    return {{"Pi", s.Pi},
+            {"LowerFreqMHz", s.LowerFreqMHz},
+            {"UpperFreqMHz", s.UpperFreqMHz},
+            {"CenterFreqMHz", s.CenterFreqMHz},
+            {"FracBandwidth", s.FracBandwidth},
+            {"LowerEdgeNorm", s.LowerEdgeNorm},
+            {"UpperEdgeNorm", s.UpperEdgeNorm},
+            {"HalfSpanSq", s.HalfSpanSq},
+            {"MidNorm", s.MidNorm},
+            {"HalfOrder", s.HalfOrder},
+            {"ImpedanceRatio", s.ImpedanceRatio},
+            {"StopbandLossDb", s.StopbandLossDb},
+            {"RippleLossDb", s.RippleLossDb},
+            {"RippleVswr", s.RippleVswr},
+            {"EpsilonSq", s.EpsilonSq},
+            {"OffsetFactor", s.OffsetFactor},
+            {"PoleParam", s.PoleParam},
+            {"ZeroParam", s.ZeroParam},
+            {"AbsorbL", s.AbsorbL},
+            {"AbsorbC", s.AbsorbC},
+            {"LoadQ", s.LoadQ},
+            {"AbsorbSign", s.AbsorbSign},
+            {"ZeroSide", zeroSide}};
+}
+
+nlohmann::ordered_json InputsJson(const BatchOptions& o, const std::string& loadName) {
+    const DesignRequest& r = o.Request;
+    return {{"f1", r.LowerFreqText},   {"f2", r.UpperFreqText},  {"zhigh", r.HighZText},
+            {"zlow", r.LowZText},      {"order", r.Order},       {"topology", o.Topology},
+            {"mode", o.Mode},          {"load", loadName},       {"element", r.LoadElementText},
+            {"offset", r.OffsetText},  {"offset_unit", o.OffsetUnit}, {"right", o.Right},
+            {"dir", o.Directory}};
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    BatchOptions o;
+    CLI::App app{"Zembro: an equiripple Chebyshev impedance-matching ladder from the command line",
+                 "zembro-batch"};
+    app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed");
+    app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed");
+    app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed");
+    app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed");
+    app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10}));
+    app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember({"lowpass", "highpass"}));
+    app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
+        ->check(CLI::IsMember({"none", "auto", "manual"}));
+    app.add_option("--load", o.Load, "absorbed load: series or shunt R-L or R-C (default SRL, highpass SRC)")
+        ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"}));
+    app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF");
+    app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed");
+    app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember({"db", "vswr"}));
+    app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(',');
+    app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
+    app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    if (!reversed.empty()) reversed.pop_back();  // the program name
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "zembro-batch: " << e.what() << "\n";
+        return 2;
+    }
+
+    DesignRequest& request = o.Request;
+    request.Topology = o.Topology == "highpass" ? Topology::QuasiHighpass : Topology::QuasiLowpass;
+    request.Absorb = o.Mode != "none";
+    request.AbsorbAutomatic = o.Mode == "auto";
+    const std::string loadName = o.Load.value_or(o.Topology == "highpass" ? "SRC" : "SRL");
+    request.LoadType = LoadNames.at(loadName);
+    request.OffsetUnit = o.OffsetUnit == "vswr" ? OffsetUnit::Vswr : OffsetUnit::Decibel;
+    for (int k : o.Right) {
+        if (k < 1 || k > request.Order / 2) {
+            err << "zembro-batch: --right: zero pair " << k << " is not one of 1 to " << request.Order / 2 << "\n";
+            return 2;
+        }
+        request.ZeroRight[static_cast<std::size_t>(k)] = true;
+    }
+    if (request.Absorb) {
+        err << "zembro-batch: --mode " << o.Mode << ": the absorbing modes are not available in this build\n";
+        return 1;
+    }
+
+    DesignState state;
+    SynthesisWorkspace ws;
+    ConsoleView view;
+    ConsoleWindows windows;
+    const CalculationResult result = Calculate(request, state, ws, windows, view, o.Directory);
+    const std::filesystem::path reportFile = std::filesystem::path(o.Directory) / ReportFileName;
+
+    if (o.Json) {
+        nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
+        for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
+        nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+        if (IsCompleted(result.Outcome)) {
+            for (const ListedElement& e : ListElements(request, state, ws.ElementValues)) {
+                elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
+            }
+        }
+        nlohmann::ordered_json doc = {{"inputs", InputsJson(o, loadName)},
+                              {"mode", ModeName(result.Mode)},
+                              {"outcome", OutcomeName(result.Outcome)},
+                              {"status", view.Status},
+                              {"panel", view.Panel},
+                              {"report_file", reportFile.string()},
+                              {"report_written", result.ReportWritten},
+                              {"state", StateJson(state)},
+                              {"element_values", elementValues},
+                              {"elements", elements}};
+        out << doc.dump(2) << "\n";
+    } else {
+        for (const std::string& line : view.Panel) out << line << "\n";
+    }
+    if (!view.Status.empty()) err << view.Status << "\n";
+    if (!result.ReportWritten) err << "zembro-batch: cannot write " << reportFile.string() << "\n";
+    return IsCompleted(result.Outcome) && result.ReportWritten ? 0 : 1;
+}
+
+}  // namespace zembro

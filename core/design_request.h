@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace zembro {
+
+enum class Topology { QuasiLowpass, QuasiHighpass };
+
+// The absorbed load: series or shunt (parallel) R-L or R-C.
+enum class LoadType { SRL, SRC, PRL, PRC };
+
+enum class OffsetUnit { Decibel, Vswr };
+
+enum class DesignMode { NoAbsorption, AutomaticAbsorption, ManualPlacement };
+
+// The user's inputs as they stand in the windows when a Calculate starts.
+// Numeric inputs stay the raw texts typed: the report prints them verbatim.
+struct DesignRequest {
+    std::string LowerFreqText;    // F1, GHz
+    std::string UpperFreqText;    // F2, GHz
+    std::string HighZText;        // high-impedance termination, ohms
+    std::string LowZText;         // low-impedance termination, ohms
+    int Order = 2;                // N: 2, 4, 6, 8 or 10
+    zembro::Topology Topology = zembro::Topology::QuasiLowpass;
+    bool Absorb = false;          // LC_abs selected
+    bool AbsorbAutomatic = true;  // LC_auto selected
+    zembro::LoadType LoadType = zembro::LoadType::SRL;
+    std::string LoadElementText;  // nH for SRL/PRL, pF for SRC/PRC
+    std::string OffsetText = "0.0";
+    zembro::OffsetUnit OffsetUnit = zembro::OffsetUnit::Decibel;
+    std::array<bool, 6> ZeroRight{};  // index 1..5: reflection zero pair k in the right half plane
+};
+
+// The mode follows from the two flags, always tested in this order.
+inline DesignMode DecideMode(const DesignRequest& request) {
+    if (!request.Absorb) return DesignMode::NoAbsorption;
+    if (request.AbsorbAutomatic) return DesignMode::AutomaticAbsorption;
+    return DesignMode::ManualPlacement;
+}
+
+inline bool IsInductiveLoad(LoadType type) { return type == LoadType::SRL || type == LoadType::PRL; }
+
+}  // namespace zembro

@@ -1,0 +1,48 @@
+#include "core/input_checks.h"
+
+#include <cmath>
+
+#include "core/number_parsing.h"
+
+namespace zembro {
+
+std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const DesignState& state) {
+    const int order = request.Order;
+    if (order < 2 || order > 10 || order % 2 != 0) return Outcome::NetworkOrderNotOffered;
+
+    const double f1 = ParseLeadingNumber(request.LowerFreqText);
+    const double f2 = ParseLeadingNumber(request.UpperFreqText);
+    if (!std::isfinite(f1) || !std::isfinite(f2)) return Outcome::BandEdgeBeyondRange;
+    if (f1 < 0 || f2 < 0) return Outcome::BandEdgeNegative;
+    if (!(f2 > f1)) return Outcome::BandInverted;
+    // The quasi-highpass elements scale with 1 / (F1 F2).
+    if (request.Topology == Topology::QuasiHighpass && f1 == 0) return Outcome::HighpassLowerEdgeZero;
+
+    const double high = ParseLeadingNumber(request.HighZText);
+    const double low = ParseLeadingNumber(request.LowZText);
+    if (!std::isfinite(high) || !std::isfinite(low)) return Outcome::TerminationBeyondRange;
+    if (!(high > 0) || !(low > 0)) return Outcome::TerminationNotPositive;
+    if (high == low) return Outcome::TerminationsEqual;
+    // The ladder is built from the low-impedance end up to ImpedanceRatio: with
+    // the terminations the wrong way round it would not match the printed ones.
+    if (high < low) return Outcome::TerminationsSwapped;
+
+    // What double precision cannot carry: a band or ratio that overflows, a
+    // band or ratio so narrow that the ripple factor vanishes.
+    const double derived[] = {state.CenterFreqMHz, state.FracBandwidth, state.HalfSpanSq,
+                              state.MidNorm, state.ImpedanceRatio, state.StopbandLossDb,
+                              state.EpsilonSq, state.PoleParam};
+    for (double value : derived) {
+        if (!std::isfinite(value)) return Outcome::BeyondPrecision;
+    }
+    if (!(state.EpsilonSq > 0) || !(state.PoleParam > 0) || !(state.HalfSpanSq > 0)) {
+        return Outcome::BeyondPrecision;
+    }
+    if (DecideMode(request) == DesignMode::NoAbsorption &&
+        (!std::isfinite(state.RippleLossDb) || !std::isfinite(state.RippleVswr))) {
+        return Outcome::BeyondPrecision;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zembro

@@ -1,0 +1,188 @@
+#include "report/design_report.h"
+
+#include "core/number_parsing.h"
+#include "report/format_pattern.h"
+
+namespace zembro {
+
+namespace {
+
+// Inputs outside the domain of the formulas: the status text, which the report
+// file repeats in a notice block.
+std::string_view InputProblemText(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::NetworkOrderNotOffered: return "NETWORK ORDER MUST BE 2, 4, 6, 8 OR 10";
+    case Outcome::BandEdgeBeyondRange: return "BAND EDGE BEYOND RANGE";
+    case Outcome::BandEdgeNegative: return "BAND EDGES MUST NOT BE NEGATIVE";
+    case Outcome::BandInverted: return "UPPER BAND EDGE MUST LIE ABOVE LOWER";
+    case Outcome::HighpassLowerEdgeZero: return "QUASI-HIGHPASS NEEDS LOWER EDGE ABOVE 0";
+    case Outcome::TerminationBeyondRange: return "TERMINATION BEYOND RANGE";
+    case Outcome::TerminationNotPositive: return "TERMINATIONS MUST BE POSITIVE";
+    case Outcome::TerminationsEqual: return "TERMINATIONS MUST NOT BE EQUAL";
+    case Outcome::TerminationsSwapped: return "HIGH Z MUST BE ABOVE LOW Z";
+    case Outcome::BeyondPrecision: return "NO SOLUTION WITH AVAILABLE PRECISION";
+    default: return "";
+    }
+}
+
+std::string ElementLine(const ListedElement& element) {
+    if (element.Kind == 'C') return "C=" + FormatPattern(element.Value, "#0.####") + " Pico-Farad";
+    return "L=" + FormatPattern(element.Value, "#0.####") + " Nano-Henry";
+}
+
+}  // namespace
+
+std::string OutcomeStatus(Outcome outcome, DesignMode mode) {
+    const bool manual = mode == DesignMode::ManualPlacement;
+    switch (outcome) {
+    case Outcome::Completed: return "";
+    case Outcome::SolutionOutOfRange:
+        return manual ? "             SOLUTION OUT OF RANGE" : "          SOLUTION OUT OF RANGE";
+    case Outcome::MinimumQCase: return "          - MINIMUM Q CASE -";
+    case Outcome::DesiredQTooLarge: return "        DESIRED Q IS TOO LARGE";
+    default: return std::string(InputProblemText(outcome));
+    }
+}
+
+std::vector<ListedElement> ListElements(const DesignRequest& request, const DesignState& state,
+                                        std::span<const double> g) {
+    const int n = 2 * state.HalfOrder;
+    const double pi = state.Pi;
+    const double f0 = state.CenterFreqMHz;
+    const double f1 = state.LowerFreqMHz;
+    const double f2 = state.UpperFreqMHz;
+    std::vector<ListedElement> elements;
+    elements.reserve(static_cast<std::size_t>(n));
+    // 1000 turns MHz and ohms into nH, 1000000 MHz and ohms into pF; the low
+    // termination Z is the impedance level of every element.
+    if (request.Topology == Topology::QuasiHighpass) {
+        const double rangeProduct = ((4 * (pi * pi)) * f1) * f2;
+        for (int k = 2; k <= n; k += 2) {
+            double z = ParseLeadingNumber(request.LowZText);
+            elements.push_back({'C', (((1000000 / ((rangeProduct * g[k - 1]) * z)) * 2) * pi) * f0});
+            z = ParseLeadingNumber(request.LowZText);
+            elements.push_back({'L', ((((1000 / (rangeProduct * g[k])) * z) * 2) * pi) * f0});
+        }
+    } else {
+        for (int k = 2; k <= n; k += 2) {
+            double z = ParseLeadingNumber(request.LowZText);
+            elements.push_back({'L', ((1000 * g[k - 1]) * z) / ((2 * pi) * f0)});
+            z = ParseLeadingNumber(request.LowZText);
+            elements.push_back({'C', (1000000 * g[k]) / (((2 * z) * pi) * f0)});
+        }
+    }
+    return elements;
+}
+
+DesignReport::DesignReport(std::filesystem::path file, ReportView& view)
+    : file_(std::move(file)), view_(view) {}
+
+void DesignReport::FileLine(std::string_view text) {
+    if (!out_.is_open()) return;
+    if (!text.empty()) out_ << LeftMargin << text;
+    out_ << "\r\n";
+    if (!out_) failed_ = true;
+}
+
+void DesignReport::BothLine(const std::string& text) {
+    FileLine(text);
+    view_.AppendLine(text);
+}
+
+void DesignReport::OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) {
+    failed_ = false;
+    out_.open(file_, std::ios::binary | std::ios::trunc);
+    if (!out_.is_open()) failed_ = true;
+    const bool base = style == HeaderStyle::BaseHeader;
+    FileLine(base ? " ZEMBRO IMPEDANCE MATCH" : "   ZEMBRO IMPEDANCE MATCH");
+    FileLine(base ? "      Korvanex Design Tools" : "        Korvanex Design Tools");
+    FileLine("");
+    FileLine("Lower band edge: F1=" + request.LowerFreqText + " GHz");
+    FileLine("Upper band edge: F2=" + request.UpperFreqText + " GHz");
+    FileLine("");
+    FileLine("Network order: N=" + FormatPattern(2 * state.HalfOrder, "##"));
+    FileLine("");
+    FileLine("High Z termination =" + request.HighZText + " Ohms");
+    FileLine("Low  Z termination =" + request.LowZText + " Ohms");
+}
+
+void DesignReport::WriteBaseParameters(const DesignState& state) {
+    FileLine("");
+    BothLine("% Bandwidth =" + FormatPattern(state.FracBandwidth * 100, "###.##") + " %");
+    BothLine("Lower Stopband Loss =" + FormatPattern(state.StopbandLossDb, "##.####") + " dB");
+    BothLine("Passband Ripple Loss =" + FormatPattern(state.RippleLossDb, "##.####") + " dB");
+    BothLine("Passband Ripple VSWR =" + FormatPattern(state.RippleVswr, "##.###") + ":1");
+    BothLine("");
+}
+
+void DesignReport::WriteOffsetParameters(const DesignState& state, double offsetDb) {
+    BothLine("");
+    BothLine("% Bandwidth =" + FormatPattern(100 * state.FracBandwidth, "###.##") + " %");
+    BothLine("Offset=" + FormatPattern(offsetDb, "#0.###") + " dB,  Ripple=" +
+             FormatPattern(state.RippleLossDb, "#0.###") + " dB");
+    BothLine("Passband Maximum Loss=" + FormatPattern(state.RippleLossDb + offsetDb, "#0.####") + " dB");
+    BothLine("Passband VSWR(Ripple+Offset)" + FormatPattern(state.RippleVswr, "##.###") + ":1");
+    BothLine("");
+}
+
+void DesignReport::WriteElementListing(const DesignRequest& request, const DesignState& state,
+                                       std::span<const double> elementValues) {
+    BothLine("");
+    BothLine(request.Topology == Topology::QuasiHighpass ? "*** QUASI-HIGHPASS MATCH ***"
+                                                         : "*** QUASI-LOWPASS  MATCH ***");
+    BothLine("----------------------------");
+    BothLine("R=" + request.LowZText + " Ohm");
+    for (const ListedElement& element : ListElements(request, state, elementValues)) {
+        BothLine(ElementLine(element));
+    }
+    BothLine("R=" + request.HighZText + " Ohm");
+}
+
+void DesignReport::WriteZeroPlacement(const DesignState& state) {
+    FileLine("");
+    FileLine("  REFLECTION ZERO PLACEMENT");
+    FileLine("----------------------------");
+    for (int k = 1; k <= state.HalfOrder; ++k) {
+        FileLine("Zero( " + std::to_string(k) +
+                 (state.ZeroSide[k] == -1 ? " ): Left  Half Plane" : " ): Right Half Plane"));
+    }
+}
+
+void DesignReport::ReportOutcome(Outcome outcome, DesignMode mode) {
+    view_.SetStatus(OutcomeStatus(outcome, mode));
+    switch (outcome) {
+    case Outcome::Completed: break;
+    case Outcome::SolutionOutOfRange:
+        FileLine("");
+        FileLine("   ***   SOLUTION OUT OF RANGE   ***");
+        FileLine("      (with available precision)");
+        FileLine("");
+        break;
+    case Outcome::MinimumQCase:
+        if (mode == DesignMode::AutomaticAbsorption) {
+            FileLine("");
+            FileLine("         -*- MINIMUM Q CASE -*- ");
+        }
+        break;
+    case Outcome::DesiredQTooLarge:
+        FileLine("");
+        FileLine("       DESIRED Q  IS TOO LARGE");
+        FileLine("         [Change Q and/or N]");
+        break;
+    default:
+        FileLine("");
+        FileLine("   ***   " + std::string(InputProblemText(outcome)) + "   ***");
+        FileLine("");
+        break;
+    }
+}
+
+void DesignReport::CloseReport() {
+    if (out_.is_open()) {
+        out_.close();
+        if (out_.fail()) failed_ = true;
+    }
+    out_.clear();
+}
+
+}  // namespace zembro

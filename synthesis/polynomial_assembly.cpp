@@ -1,0 +1,64 @@
+#include "synthesis/polynomial_assembly.h"
+
+namespace zembro {
+
+namespace {
+
+// Removes a leading coefficient of exactly 0 from a descending sequence.
+void DropLeadingZero(std::array<double, 62>& c, int last) {
+    if (c[1] != 0) return;
+    for (int i = 1; i < last; ++i) c[i] = c[i + 1];
+    c[last] = 0;
+}
+
+}  // namespace
+
+void MultiplyRootFactors(std::span<const double> r, std::span<const double> q, int m,
+                         std::span<double> cRe, std::span<double> cIm) {
+    cRe[1] = 1;
+    cRe[2] = 0;
+    cIm[1] = 0;
+    cIm[2] = 0;
+    for (int mm = 1; mm <= m; ++mm) {
+        // Multiply by (s - r): the leading coefficient moves up, the others
+        // take c[j-1] - r c[j], from the values before this factor.
+        cRe[mm + 1] = cRe[mm];
+        cIm[mm + 1] = cIm[mm];
+        for (int j = mm; j >= 2; --j) {
+            const double re = cRe[j - 1] - r[mm] * cRe[j] + q[mm] * cIm[j];
+            const double im = cIm[j - 1] - r[mm] * cIm[j] - q[mm] * cRe[j];
+            cRe[j] = re;
+            cIm[j] = im;
+        }
+        const double re = -cRe[1] * r[mm] + cIm[1] * q[mm];
+        const double im = -cIm[1] * r[mm] - cRe[1] * q[mm];
+        cRe[1] = re;
+        cIm[1] = im;
+    }
+}
+
+void FormSumAndDifference(int halfOrder, SynthesisWorkspace& ws) {
+    const int last = 2 * halfOrder + 1;
+    for (int i = 1; i <= last; ++i) {
+        ws.ReflCoefIm[i] = ws.HurwitzCoefRe[i] + ws.ReflCoefRe[i];
+        ws.HurwitzCoefIm[i] = ws.HurwitzCoefRe[i] - ws.ReflCoefRe[i];
+    }
+    for (int i = 1; i <= last; ++i) {
+        ws.ReflCoefRe[last + 1 - i] = ws.ReflCoefIm[i];
+        ws.HurwitzCoefRe[last + 1 - i] = ws.HurwitzCoefIm[i];
+    }
+    // E and F are monic: the sum keeps its leading 2, the difference loses its leading term.
+    DropLeadingZero(ws.ReflCoefRe, last);
+    DropLeadingZero(ws.HurwitzCoefRe, last);
+}
+
+void AssemblePolynomials(int halfOrder, SynthesisWorkspace& ws) {
+    const int m = 2 * halfOrder;
+    MultiplyRootFactors(ws.ZeroRe, ws.ZeroIm, m, ws.ReflCoefRe, ws.ReflCoefIm);
+    // The zeros come in pairs, so F is real: its imaginary parts are rounding residue.
+    for (int i = 1; i <= m + 1; ++i) ws.ReflCoefIm[i] = 0;
+    MultiplyRootFactors(ws.PoleRe, ws.PoleIm, m, ws.HurwitzCoefRe, ws.HurwitzCoefIm);
+    FormSumAndDifference(halfOrder, ws);
+}
+
+}  // namespace zembro

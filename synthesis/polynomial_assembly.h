@@ -1,0 +1,24 @@
+#pragma once
+
+#include <span>
+
+#include "synthesis/workspace.h"
+
+namespace zembro {
+
+// Coefficients of prod_{k=1..m} (s - (r[k] + j q[k])), ascending: c[i] holds the
+// coefficient of s^(i-1), i = 1..m+1; c[m+1] is exactly 1.
+void MultiplyRootFactors(std::span<const double> r, std::span<const double> q, int m,
+                         std::span<double> cRe, std::span<double> cIm);
+
+// From the products F (ReflCoefRe) and E (HurwitzCoefRe), ascending, forms
+// E + F descending in ReflCoefRe (and ascending in ReflCoefIm) and E - F
+// descending in HurwitzCoefRe with its cancelled leading term removed (and
+// ascending in HurwitzCoefIm).
+void FormSumAndDifference(int halfOrder, SynthesisWorkspace& ws);
+
+// The whole assembly: F over the reflection zeros, E over the poles, then the
+// sum and difference handed to the ladder extraction.
+void AssemblePolynomials(int halfOrder, SynthesisWorkspace& ws);
+
+}  // namespace zembro

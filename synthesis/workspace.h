@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+
+namespace zembro {
+
+// The working arrays of one synthesis pass, with fixed capacities (the root
+// arrays bound the order at n <= 15). Index 0 of the root, coefficient and
+// extraction arrays is unused except where a comment says otherwise; every
+// pass writes each index range it reads, so nothing of an earlier design is
+// used. Owned by whoever runs designs; never global.
+struct SynthesisWorkspace {
+    // Prototype angles j = 0..d-1 (index 0 used).
+    std::array<double, 31> BasePoleRe{};  // -sinh(a) cos(phi_j)
+    std::array<double, 31> BasePoleIm{};  //  cosh(a) sin(phi_j)
+    std::array<double, 31> BaseZero{};    //  cosh(b) sin(phi_j); b = 0 in the base mode
+    std::array<double, 31> BaseZeroRe{};  //  ZeroSide[j+1] sinh(b) cos(phi_j), offset pass only
+
+    // Prototype roots k = 1..n.
+    std::array<double, 31> ProtoPoleRe{};
+    std::array<double, 31> ProtoPoleIm{};
+    std::array<double, 31> ProtoZero{};
+    std::array<double, 31> ProtoZeroRe{};
+
+    // Poles and reflection zeros in the normalised s-plane, k = 1..2n.
+    std::array<double, 31> PoleRe{};
+    std::array<double, 31> PoleIm{};
+    std::array<double, 61> ZeroRe{};
+    std::array<double, 31> ZeroIm{};
+
+    // Coefficients, indices 1..2n+1: first the products F and E (ascending),
+    // then E + F and E - F (see FormSumAndDifference).
+    std::array<double, 62> ReflCoefRe{};
+    std::array<double, 62> ReflCoefIm{};
+    std::array<double, 62> HurwitzCoefRe{};
+    std::array<double, 62> HurwitzCoefIm{};
+
+    // E + F at odd and E - F at even places, highest power first, 1..4n+4.
+    std::array<double, 125> ExtractionRow{};
+
+    // The normalised ladder: [0] = 1 (low-impedance termination), [1..2n] the
+    // branches from the low-impedance end (odd series, even shunt), [2n+1] =
+    // ImpedanceRatio (high-impedance termination).
+    std::array<double, 63> ElementValues{};
+};
+
+// Which zeros a pass places: those of T_n on the frequency axis (base mode), or
+// the offset zeros off the axis in the half planes that ZeroSide names.
+enum class ZeroPlacement { OnAxis, Offset };
+
+}  // namespace zembro
