@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/batch_run.h"
+#include "support/significant_digits.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+using testing::HoldsNonNumber;
+using testing::ReadFile;
+using testing::TempDir;
+
+struct BatchResult {
+    int Exit;
+    std::string Out;
+    std::string Err;
+};
+
+BatchResult Batch(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "zembro-batch");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exit = RunBatch(arguments, out, err);
+    return {exit, out.str(), err.str()};
+}
+
+TEST(ZembroBatch, TheExampleDesignAsJson) {
+    TempDir folder;
+    const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--order", "4",
+                                 "--json", "--dir", folder.Path().string()});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(doc["outcome"], "Completed");
+    EXPECT_EQ(doc["mode"], "NoAbsorption");
+    EXPECT_EQ(doc["status"], "");
+    EXPECT_EQ(doc["inputs"]["zlow"], "12.5");
+    const double expected[] = {1, 1.26, 0.685, 2.74, 0.314, 4};
+    ASSERT_EQ(doc["element_values"].size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_TRUE(testing::RoundsTo3(doc["element_values"][k].get<double>(), expected[k])) << k;
+    }
+    ASSERT_EQ(doc["elements"].size(), 4u);
+    EXPECT_EQ(doc["elements"][0]["kind"], "L");
+    EXPECT_TRUE(testing::RoundsTo3(doc["elements"][0]["value"].get<double>(), 0.833));
+    EXPECT_EQ(doc["elements"][1]["kind"], "C");
+    EXPECT_TRUE(testing::RoundsTo3(doc["elements"][1]["value"].get<double>(), 2.91));
+    EXPECT_EQ(doc["state"]["HalfOrder"], 2);
+    EXPECT_EQ(doc["state"]["ImpedanceRatio"], 4.0);
+    EXPECT_EQ(doc["state"]["ZeroSide"].size(), 11u);
+    // Full precision: the JSON number reads back as the same double.
+    EXPECT_EQ(doc["state"]["Pi"].get<double>(), 3.141592653589793);
+    EXPECT_EQ(doc["panel"].back(), "R=50 Ohm");
+    EXPECT_EQ(ReadFile(doc["report_file"].get<std::string>()),
+              ReadFile(std::string(ZEMBRO_FIXTURES) + "/base_lowpass_n4.prt"));
+}
+
+TEST(ZembroBatch, PrintsThePanelAndWritesTheReportIntoTheFolder) {
+    TempDir folder;
+    const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--order", "4",
+                                 "--dir", folder.Path().string()});
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out.substr(0, 20), "% Bandwidth =66.67 %");
+    EXPECT_NE(r.Out.find("\nL=0.833 Nano-Henry\nC=2.9083 Pico-Farad\n"), std::string::npos) << r.Out;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "zembro.prt"));
+}
+
+TEST(ZembroBatch, AnInputErrorExitsOneWithItsMessageAndNoNonNumber) {
+    TempDir folder;
+    const BatchResult r = Batch({"--f1", "4", "--f2", "2", "--zhigh", "50", "--zlow", "12.5", "--json", "--dir",
+                                 folder.Path().string()});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Err, "UPPER BAND EDGE MUST LIE ABOVE LOWER\n");
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(doc["outcome"], "BandInverted");
+    EXPECT_EQ(doc["status"], "UPPER BAND EDGE MUST LIE ABOVE LOWER");
+    EXPECT_TRUE(doc["panel"].empty());
+    EXPECT_TRUE(doc["elements"].empty());
+    EXPECT_FALSE(HoldsNonNumber(r.Out));
+    EXPECT_FALSE(HoldsNonNumber(ReadFile(folder.Path() / "zembro.prt")));
+
+    // Missing texts are empty texts, as empty boxes are.
+    const BatchResult empty = Batch({"--f1", "2", "--f2", "4", "--dir", folder.Path().string()});
+    EXPECT_EQ(empty.Exit, 1);
+    EXPECT_EQ(empty.Err, "TERMINATIONS MUST BE POSITIVE\n");
+    EXPECT_EQ(empty.Out, "");
+}
+
+TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
+    TempDir folder;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--order", "3"},
+        {"--order", "twelve"},
+        {"--topology", "bandpass"},
+        {"--mode", "semi"},
+        {"--load", "SLC"},
+        {"--offset-unit", "percent"},
+        {"--right", "3"},
+        {"--right", "0"},
+        {"--frequency", "2"},
+        {"stray"},
+    };
+    const std::vector<std::string> design = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
+                                             "--order", "4", "--dir", folder.Path().string()};
+    for (const std::vector<std::string>& wrong : cases) {
+        SCOPED_TRACE(wrong[0] + (wrong.size() > 1 ? " " + wrong[1] : ""));
+        std::vector<std::string> arguments = design;
+        arguments.insert(arguments.end(), wrong.begin(), wrong.end());
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "zembro.prt"));
+    }
+    EXPECT_EQ(Batch(design).Exit, 0);
+}
+
+TEST(ZembroBatch, AReportFileThatCannotBeWrittenExitsOne) {
+    TempDir folder;
+    std::filesystem::create_directory(folder.Path() / "zembro.prt");
+    const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--dir",
+                                 folder.Path().string()});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_NE(r.Err.find("REPORT FILE COULD NOT BE WRITTEN"), std::string::npos);
+    EXPECT_NE(r.Out.find("R=50 Ohm"), std::string::npos);  // the panel still shows the design
+}
+
+}  // namespace
+}  // namespace zembro

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "report/design_report.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+using testing::DesignRun;
+using testing::HoldsNonNumber;
+using testing::Request;
+
+// Inputs outside what can be designed: the run stops before any synthesis,
+// says what is wrong on the status line and in the report file after its
+// header, lists nothing, and prints no "nan" or "inf".
+TEST(Calculate, InputsOutsideTheDomainAreRefusedWithAClearMessage) {
+    struct Case {
+        DesignRequest request;
+        Outcome outcome;
+        const char* status;
+    };
+    const Case cases[] = {
+        {Request("4", "2", "50", "12.5", 4), Outcome::BandInverted, "UPPER BAND EDGE MUST LIE ABOVE LOWER"},
+        {Request("2", "2", "50", "12.5", 4), Outcome::BandInverted, "UPPER BAND EDGE MUST LIE ABOVE LOWER"},
+        {Request("", "", "50", "12.5", 2), Outcome::BandInverted, "UPPER BAND EDGE MUST LIE ABOVE LOWER"},
+        {Request("-1", "2", "50", "12.5", 2), Outcome::BandEdgeNegative, "BAND EDGES MUST NOT BE NEGATIVE"},
+        {Request("1", "1e999", "50", "12.5", 2), Outcome::BandEdgeBeyondRange, "BAND EDGE BEYOND RANGE"},
+        {Request("0", "2", "50", "12.5", 2, Topology::QuasiHighpass), Outcome::HighpassLowerEdgeZero,
+         "QUASI-HIGHPASS NEEDS LOWER EDGE ABOVE 0"},
+        {Request("2", "4", "50", "", 2), Outcome::TerminationNotPositive, "TERMINATIONS MUST BE POSITIVE"},
+        {Request("2", "4", "-50", "12.5", 2), Outcome::TerminationNotPositive, "TERMINATIONS MUST BE POSITIVE"},
+        {Request("2", "4", "1E999", "12.5", 2), Outcome::TerminationBeyondRange, "TERMINATION BEYOND RANGE"},
+        {Request("2", "4", "50", "50.0", 2), Outcome::TerminationsEqual, "TERMINATIONS MUST NOT BE EQUAL"},
+        {Request("2", "4", "12.5", "50", 2), Outcome::TerminationsSwapped, "HIGH Z MUST BE ABOVE LOW Z"},
+        {Request("2", "4", "50", "12.5", 3), Outcome::NetworkOrderNotOffered, "NETWORK ORDER MUST BE 2, 4, 6, 8 OR 10"},
+        // Finite inputs whose parameters overflow a double.
+        {Request("1e300", "1.7e308", "50", "12.5", 2), Outcome::BeyondPrecision,
+         "NO SOLUTION WITH AVAILABLE PRECISION"},
+        {Request("2", "4", "1e300", "1e-300", 4), Outcome::BeyondPrecision, "NO SOLUTION WITH AVAILABLE PRECISION"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("F1 \"" + c.request.LowerFreqText + "\" F2 \"" + c.request.UpperFreqText + "\" high \"" +
+                     c.request.HighZText + "\" low \"" + c.request.LowZText + "\"");
+        DesignRun run(c.request);
+        EXPECT_EQ(run.Result.Outcome, c.outcome);
+        EXPECT_EQ(run.View.Status, c.status);
+        EXPECT_TRUE(run.View.Panel.empty());
+        EXPECT_TRUE(run.Result.ReportWritten);
+        const std::string report = run.Report();
+        EXPECT_NE(report.find("Low  Z termination =" + c.request.LowZText + " Ohms\r\n\r\n" +
+                              std::string(LeftMargin) + "   ***   " +
+                              c.status + "   ***\r\n\r\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("R="), std::string::npos);
+        EXPECT_FALSE(HoldsNonNumber(report));
+    }
+}
+
+// A band that is finite in every parameter but so narrow or so wide that the
+// expansion runs out of precision still never prints a non-positive or
+// non-finite element: it is refused, or it is a listed design.
+TEST(Calculate, ExtremeButValidInputsGiveADesignOrARefusalNeverNonsense) {
+    const DesignRequest requests[] = {
+        Request("1", "1.0000001", "50", "12.5", 10),
+        Request("0", "1", "1e6", "1", 10),
+        Request("1e-300", "2e-300", "50", "12.5", 4),
+        Request("1e-300", "2e-300", "50", "12.5", 4, Topology::QuasiHighpass),
+        Request("1e200", "2e200", "50", "12.5", 4, Topology::QuasiHighpass),
+        Request("2", "4", "50.0000000001", "50", 10),
+        Request("0.001", "100", "1e5", "1", 10, Topology::QuasiHighpass),
+    };
+    for (const DesignRequest& request : requests) {
+        SCOPED_TRACE(request.LowerFreqText + " to " + request.UpperFreqText + ", " + request.HighZText + " to " +
+                     request.LowZText);
+        DesignRun run(request);
+        const std::string report = run.Report();
+        EXPECT_FALSE(HoldsNonNumber(report)) << report;
+        for (const std::string& line : run.View.Panel) {
+            EXPECT_FALSE(HoldsNonNumber(line)) << line;
+            EXPECT_EQ(line.find("=-"), std::string::npos) << line;
+        }
+        if (IsCompleted(run.Result.Outcome)) {
+            EXPECT_EQ(run.View.Status, "");
+        } else {
+            EXPECT_EQ(run.Result.Outcome, Outcome::BeyondPrecision);
+        }
+    }
+}
+
+TEST(Calculate, BaseModeHidesTheSecondaryWindowsAndGreysTheLoadEntry) {
+    DesignRequest request = Request("2", "4", "50", "12.5", 6);
+    DesignState state;
+    SynthesisWorkspace ws;
+    testing::RecordingView view;
+    testing::RecordingWindows windows;
+    windows.AbsorptionVisible = windows.ManualVisible = true;
+    testing::TempDir folder;
+    const CalculationResult result = Calculate(request, state, ws, windows, view, folder.Path());
+    EXPECT_EQ(result.Mode, DesignMode::NoAbsorption);
+    EXPECT_FALSE(windows.AbsorptionVisible);
+    EXPECT_FALSE(windows.ManualVisible);
+    EXPECT_EQ(windows.LoadCaption, "");
+    EXPECT_EQ(windows.LoadShade, EntryShade::LightGrey);
+    EXPECT_TRUE(windows.LoadEntryCleared);
+    EXPECT_EQ(windows.ZeroRowsHalfOrder, 3);
+    EXPECT_EQ(view.Clears, 1);
+    EXPECT_EQ(view.Status, "");  // the old status text is gone
+    EXPECT_EQ(state.Pi, 3.141592653589793);
+}
+
+TEST(Calculate, TwoRunsOnTheSameRequestGiveTheSameState) {
+    DesignRun first(Request("1", "3", "75", "25", 8));
+    DesignRun second(Request("1", "3", "75", "25", 8));
+    EXPECT_EQ(std::memcmp(&first.State, &second.State, sizeof(DesignState)), 0);
+    EXPECT_EQ(first.View.Panel, second.View.Panel);
+    EXPECT_EQ(first.Report(), second.Report());
+}
+
+// A report file that cannot be created: the design still shows on the panel
+// and the status line says the file was not written.
+TEST(Calculate, AReportFileThatCannotBeCreatedIsReportedNotFatal) {
+    testing::TempDir folder;
+    std::filesystem::create_directory(folder.Path() / "zembro.prt");
+    DesignRequest request = Request("2", "4", "50", "12.5", 4);
+    DesignState state;
+    SynthesisWorkspace ws;
+    testing::RecordingView view;
+    testing::RecordingWindows windows;
+    const CalculationResult result = Calculate(request, state, ws, windows, view, folder.Path());
+    EXPECT_EQ(result.Outcome, Outcome::Completed);
+    EXPECT_FALSE(result.ReportWritten);
+    EXPECT_EQ(view.Status, ReportNotWrittenStatus);
+    EXPECT_EQ(view.Panel.back(), "R=50 Ohm");
+}
+
+}  // namespace
+}  // namespace zembro

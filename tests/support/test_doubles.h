@@ -1,0 +1,121 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/calculate.h"
+#include "core/design_windows.h"
+#include "report/report_view.h"
+
+namespace zembro::testing {
+
+// Records what the report shows on the panel and the status line.
+class RecordingView : public ReportView {
+public:
+    void AppendLine(const std::string& text) override { Panel.push_back(text); }
+    void Clear() override {
+        Panel.clear();
+        ++Clears;
+    }
+    void SetStatus(const std::string& text) override { Status = text; }
+
+    std::vector<std::string> Panel;
+    std::string Status = "left over from an earlier design";
+    int Clears = 0;
+};
+
+// Records what Calculate does to the secondary windows.
+class RecordingWindows : public DesignWindows {
+public:
+    void ShowAbsorptionWindow(bool visible) override { AbsorptionVisible = visible; }
+    void ShowManualWindow(bool visible) override { ManualVisible = visible; }
+    void SetLoadCaption(const std::string& caption) override { LoadCaption = caption; }
+    void SetLoadEntryShade(EntryShade shade) override { LoadShade = shade; }
+    void ClearLoadEntry() override { LoadEntryCleared = true; }
+    void SetOffsetText(const std::string& text) override { OffsetText = text; }
+    void RefreshZeroRows(int halfOrder) override { ZeroRowsHalfOrder = halfOrder; }
+
+    bool AbsorptionVisible = false;
+    bool ManualVisible = false;
+    std::string LoadCaption = "unchanged";
+    EntryShade LoadShade = EntryShade::White;
+    bool LoadEntryCleared = false;
+    std::string OffsetText = "unchanged";
+    int ZeroRowsHalfOrder = 0;
+};
+
+// A temporary folder for report files, removed at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("zembro-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// "nan" or "inf" as a word of its own ("Nano-Henry" is not one).
+inline bool HoldsNonNumber(const std::string& text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"nan", "inf"}) {
+        for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+            const bool startsWord = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
+            const bool endsWord = at + 3 >= lower.size() || !std::isalpha(static_cast<unsigned char>(lower[at + 3]));
+            if (startsWord && endsWord) return true;
+        }
+    }
+    return false;
+}
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One whole design with fresh state, as a Calculate from the windows runs it.
+struct DesignRun {
+    DesignRequest Request;
+    DesignState State;
+    SynthesisWorkspace Workspace;
+    RecordingView View;
+    RecordingWindows Windows;
+    TempDir Folder;
+    CalculationResult Result{};
+
+    explicit DesignRun(DesignRequest request) : Request(std::move(request)) {
+        Result = Calculate(Request, State, Workspace, Windows, View, Folder.Path());
+    }
+    std::string Report() const { return ReadFile(Folder.Path() / "zembro.prt"); }
+};
+
+inline DesignRequest Request(std::string f1, std::string f2, std::string high, std::string low, int order,
+                             Topology topology = Topology::QuasiLowpass) {
+    DesignRequest r;
+    r.LowerFreqText = std::move(f1);
+    r.UpperFreqText = std::move(f2);
+    r.HighZText = std::move(high);
+    r.LowZText = std::move(low);
+    r.Order = order;
+    r.Topology = topology;
+    return r;
+}
+
+}  // namespace zembro::testing
