@@ -144,10 +144,6 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         }
         request.ZeroRight[static_cast<std::size_t>(k)] = true;
     }
-    if (request.Absorb) {
-        err << "zembro-batch: --mode " << o.Mode << ": the absorbing modes are not available in this build\n";
-        return 1;
-    }
 
     DesignState state;
     SynthesisWorkspace ws;
@@ -175,6 +171,16 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
                               {"state", StateJson(state)},
                               {"element_values", elementValues},
                               {"elements", elements}};
+        if (result.Mode == DesignMode::AutomaticAbsorption && ws.Search.CycleCount > 0) {
+            nlohmann::ordered_json cycles = nlohmann::ordered_json::array();
+            for (int c = 0; c < ws.Search.CycleCount; ++c) {
+                const SearchCycle& cycle = ws.Search.Cycles[static_cast<std::size_t>(c)];
+                cycles.push_back({{"base_offset", cycle.BaseOffset},
+                                  {"q_at_base", cycle.QAtBase},
+                                  {"q_at_perturbed", cycle.QAtPerturbed}});
+            }
+            doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
+        }
         out << doc.dump(2) << "\n";
     } else {
         for (const std::string& line : view.Panel) out << line << "\n";

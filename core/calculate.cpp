@@ -6,7 +6,9 @@
 #include "core/number_parsing.h"
 #include "core/response_parameters.h"
 #include "report/design_report.h"
+#include "synthesis/automatic_absorption.h"
 #include "synthesis/base_mode.h"
+#include "synthesis/manual_placement.h"
 
 namespace zembro {
 
@@ -97,7 +99,9 @@ CalculationResult Calculate(DesignRequest& request, DesignState& state, Synthesi
         switch (mode) {
         case DesignMode::NoAbsorption: outcome = SynthesizeBaseMode(request, state, ws, report); break;
         case DesignMode::AutomaticAbsorption:
-        case DesignMode::ManualPlacement: outcome = Outcome::BeyondPrecision; break;
+            outcome = SynthesizeAutomaticAbsorption(request, state, ws, report);
+            break;
+        case DesignMode::ManualPlacement: outcome = SynthesizeManualPlacement(request, state, ws, report); break;
         }
     }
     if (!report.Written()) view.SetStatus(ReportNotWrittenStatus);

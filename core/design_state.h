@@ -31,6 +31,8 @@ struct DesignState {
     double LoadQ = 0;           // load reactance normalised to its own resistance
     int AbsorbSign = 0;         // -1 series load, +1 shunt load
     std::array<int, 11> ZeroSide{};  // index 1..n: -1 left half plane, +1 right
+
+    bool operator==(const DesignState&) const = default;
 };
 
 }  // namespace zembro

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/number_parsing.h"
+#include "core/response_parameters.h"
 
 namespace zembro {
 
@@ -27,6 +28,22 @@ std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const Des
     // the terminations the wrong way round it would not match the printed ones.
     if (high < low) return Outcome::TerminationsSwapped;
 
+    const DesignMode mode = DecideMode(request);
+    // The offset modes need an offset below the mismatch loss of the terminations.
+    const double mismatch = (state.ImpedanceRatio - 1) * (state.ImpedanceRatio - 1) / (4 * state.ImpedanceRatio);
+    if (mode == DesignMode::ManualPlacement && !(ReadOffset(request).Factor < mismatch)) {
+        return Outcome::OffsetTooLarge;
+    }
+    if (mode == DesignMode::AutomaticAbsorption) {
+        if (!(AutomaticStartOffset < mismatch)) return Outcome::TerminationsTooClose;
+        const double element = ParseLeadingNumber(request.LoadElementText);
+        if (!std::isfinite(element)) return Outcome::LoadElementBeyondRange;
+        // The shunt inductance and the series capacitance divide their termination.
+        const bool divides = request.LoadType == LoadType::PRL || request.LoadType == LoadType::SRC;
+        if (divides && element == 0) return Outcome::LoadElementZero;
+        if (!std::isfinite(state.LoadQ)) return Outcome::LoadElementBeyondRange;
+    }
+
     // What double precision cannot carry: a band or ratio that overflows, a
     // band or ratio so narrow that the ripple factor vanishes.
     const double derived[] = {state.CenterFreqMHz, state.FracBandwidth, state.HalfSpanSq,
@@ -38,10 +55,11 @@ std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const Des
     if (!(state.EpsilonSq > 0) || !(state.PoleParam > 0) || !(state.HalfSpanSq > 0)) {
         return Outcome::BeyondPrecision;
     }
-    if (DecideMode(request) == DesignMode::NoAbsorption &&
+    if (mode == DesignMode::NoAbsorption &&
         (!std::isfinite(state.RippleLossDb) || !std::isfinite(state.RippleVswr))) {
         return Outcome::BeyondPrecision;
     }
+    if (mode != DesignMode::NoAbsorption && !std::isfinite(state.ZeroParam)) return Outcome::BeyondPrecision;
     return std::nullopt;
 }
 

@@ -17,7 +17,12 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::TerminationNotPositive: return "TerminationNotPositive";
     case Outcome::TerminationsEqual: return "TerminationsEqual";
     case Outcome::TerminationsSwapped: return "TerminationsSwapped";
+    case Outcome::OffsetTooLarge: return "OffsetTooLarge";
+    case Outcome::TerminationsTooClose: return "TerminationsTooClose";
+    case Outcome::LoadElementZero: return "LoadElementZero";
+    case Outcome::LoadElementBeyondRange: return "LoadElementBeyondRange";
     case Outcome::BeyondPrecision: return "BeyondPrecision";
+    case Outcome::SearchNotConverged: return "SearchNotConverged";
     }
     return "Unknown";
 }

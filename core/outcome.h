@@ -21,7 +21,12 @@ enum class Outcome {
     TerminationNotPositive,
     TerminationsEqual,
     TerminationsSwapped,
+    OffsetTooLarge,          // manual offset at or above the mismatch loss
+    TerminationsTooClose,    // the automatic mode's first offset reaches the mismatch loss
+    LoadElementZero,         // a zero divisor of LoadQ
+    LoadElementBeyondRange,
     BeyondPrecision,
+    SearchNotConverged,      // the automatic search reached its bound on cycles
 };
 
 // A design was completed and listed (the minimum-Q case included).

@@ -20,12 +20,6 @@ double ConvertOffset(DesignRequest& request, DesignWindows& windows) {
     return reading.Factor;
 }
 
-// EpsilonSq of the offset modes: the mismatch loss less the offset, spread over T^2.
-double OffsetEpsilonSq(const DesignState& state, double t) {
-    double r = state.ImpedanceRatio;
-    return (((r - 1) * (r - 1) / 4) / r - state.OffsetFactor) / (t * t);
-}
-
 }  // namespace
 
 double ChebyshevAtZeroFrequency(const DesignState& state) {
@@ -33,7 +27,10 @@ double ChebyshevAtZeroFrequency(const DesignState& state) {
     return Cosh(state.HalfOrder * ArcCosh(x0));
 }
 
-void ComputeOffsetTail(DesignState& state) {
+void ComputeOffsetResponse(DesignState& state) {
+    const double r = state.ImpedanceRatio;
+    const double t = ChebyshevAtZeroFrequency(state);
+    state.EpsilonSq = (((r - 1) * (r - 1) / 4) / r - state.OffsetFactor) / (t * t);
     state.PoleParam = ArcSinh(std::sqrt((1 + state.OffsetFactor) / state.EpsilonSq)) / state.HalfOrder;
     state.ZeroParam = ArcSinh(std::sqrt(state.OffsetFactor / state.EpsilonSq)) / state.HalfOrder;
 }
@@ -89,24 +86,20 @@ void ComputeResponseParameters(DesignRequest& request, DesignState& state,
         break;
     }
     case DesignMode::AutomaticAbsorption:
-        state.OffsetFactor = 0.0002;
-        state.EpsilonSq = OffsetEpsilonSq(state, t);
-        ComputeOffsetTail(state);
+        state.OffsetFactor = AutomaticStartOffset;
+        ComputeOffsetResponse(state);
         break;
     case DesignMode::ManualPlacement:
         state.OffsetFactor = ConvertOffset(request, windows);
-        state.EpsilonSq = OffsetEpsilonSq(state, t);
-        ComputeOffsetTail(state);
+        ComputeOffsetResponse(state);
         break;
     }
     view.SetStatus("");
 }
 
 void ComputeOffsetParameters(DesignRequest& request, DesignState& state, DesignWindows& windows) {
-    const double t = ChebyshevAtZeroFrequency(state);
     state.OffsetFactor = ConvertOffset(request, windows);
-    state.EpsilonSq = OffsetEpsilonSq(state, t);
-    ComputeOffsetTail(state);
+    ComputeOffsetResponse(state);
 }
 
 }  // namespace zembro

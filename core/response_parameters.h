@@ -30,7 +30,13 @@ OffsetReading ReadOffset(const DesignRequest& request);
 // T_n(x0): the Chebyshev term at zero frequency.
 double ChebyshevAtZeroFrequency(const DesignState& state);
 
-// PoleParam and ZeroParam from OffsetFactor and EpsilonSq (the offset modes).
-void ComputeOffsetTail(DesignState& state);
+// The response of the offset modes for the current OffsetFactor: EpsilonSq
+// (the mismatch loss less the offset, spread over T_n(x0)^2), PoleParam and
+// ZeroParam.
+void ComputeOffsetResponse(DesignState& state);
+
+// The offset of the automatic mode's first pass: a minimum passband loss of
+// about 0.00087 dB.
+inline constexpr double AutomaticStartOffset = 0.0002;
 
 }  // namespace zembro

@@ -20,7 +20,12 @@ std::string_view InputProblemText(Outcome outcome) {
     case Outcome::TerminationNotPositive: return "TERMINATIONS MUST BE POSITIVE";
     case Outcome::TerminationsEqual: return "TERMINATIONS MUST NOT BE EQUAL";
     case Outcome::TerminationsSwapped: return "HIGH Z MUST BE ABOVE LOW Z";
+    case Outcome::OffsetTooLarge: return "OFFSET MUST BE BELOW THE MISMATCH LOSS";
+    case Outcome::TerminationsTooClose: return "TERMINATIONS TOO CLOSE TO ABSORB A LOAD";
+    case Outcome::LoadElementZero: return "LOAD ELEMENT CANNOT BE 0";
+    case Outcome::LoadElementBeyondRange: return "LOAD ELEMENT BEYOND RANGE";
     case Outcome::BeyondPrecision: return "NO SOLUTION WITH AVAILABLE PRECISION";
+    case Outcome::SearchNotConverged: return "SEARCH FOR THE OFFSET DID NOT CONVERGE";
     default: return "";
     }
 }

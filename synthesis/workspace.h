@@ -4,6 +4,24 @@
 
 namespace zembro {
 
+// The cycles after which an automatic-absorption search that has not met its
+// tolerance stops.
+inline constexpr int MaximumSearchCycles = 100;
+
+// One cycle of the automatic-absorption search: its pair of passes.
+struct SearchCycle {
+    double BaseOffset = 0;    // OffsetFactor of the base pass
+    double QAtBase = 0;       // realised Q of the base pass
+    double QAtPerturbed = 0;  // realised Q of the perturbed pass
+};
+
+// What the last automatic-absorption search did.
+struct SearchRecord {
+    std::array<SearchCycle, MaximumSearchCycles> Cycles{};
+    int CycleCount = 0;  // cycles whose both passes completed
+    int PassCount = 0;   // every offset pass, the search for the largest realised Q included
+};
+
 // The working arrays of one synthesis pass, with fixed capacities (the root
 // arrays bound the order at n <= 15). Index 0 of the root, coefficient and
 // extraction arrays is unused except where a comment says otherwise; every
@@ -42,6 +60,8 @@ struct SynthesisWorkspace {
     // branches from the low-impedance end (odd series, even shunt), [2n+1] =
     // ImpedanceRatio (high-impedance termination).
     std::array<double, 63> ElementValues{};
+
+    SearchRecord Search;
 };
 
 // Which zeros a pass places: those of T_n on the frequency axis (base mode), or

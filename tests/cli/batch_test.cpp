@@ -90,6 +90,49 @@ TEST(ZembroBatch, AnInputErrorExitsOneWithItsMessageAndNoNonNumber) {
     EXPECT_EQ(empty.Out, "");
 }
 
+TEST(ZembroBatch, RunsTheAbsorbingModesWithTheirOutcomesAndExitStatus) {
+    TempDir folder;
+    const std::vector<std::string> band = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
+                                           "--order", "4", "--json", "--dir", folder.Path().string()};
+    const struct {
+        std::vector<std::string> arguments;
+        const char* outcome;
+        int exit;
+        const char* status;
+    } cases[] = {
+        {{"--mode", "auto", "--load", "SRL", "--element", "1"}, "Completed", 0, ""},
+        {{"--mode", "auto", "--load", "PRC", "--element", "2"}, "Completed", 0, ""},
+        {{"--mode", "auto", "--element", "0.1"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
+        {{"--mode", "auto", "--element", "2.5"}, "DesiredQTooLarge", 1, "        DESIRED Q IS TOO LARGE"},
+        {{"--mode", "auto", "--load", "PRL", "--element", "0"}, "LoadElementZero", 1, "LOAD ELEMENT CANNOT BE 0"},
+        {{"--mode", "manual", "--offset", "0.1", "--right", "1"}, "Completed", 0, ""},
+        {{"--mode", "manual", "--offset", "1.2", "--offset-unit", "vswr"}, "Completed", 0, ""},
+        {{"--mode", "manual", "--offset", "0.0009"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
+        {{"--mode", "manual", "--offset", "3"}, "OffsetTooLarge", 1, "OFFSET MUST BE BELOW THE MISMATCH LOSS"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = band;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments.back());
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, c.exit);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_EQ(doc["outcome"], c.outcome);
+        EXPECT_EQ(doc["status"], c.status);
+        EXPECT_EQ(r.Err, std::string(c.status).empty() ? "" : std::string(c.status) + "\n");
+        EXPECT_EQ(doc["elements"].size(), c.exit == 0 ? 4u : 0u);
+        EXPECT_FALSE(HoldsNonNumber(r.Out));
+    }
+    // The search's figures come with the state: the 1 nH search ends at its offset.
+    std::vector<std::string> arguments = band;
+    for (const char* a : {"--mode", "auto", "--element", "1"}) arguments.push_back(a);
+    const nlohmann::json doc = nlohmann::json::parse(Batch(arguments).Out);
+    EXPECT_TRUE(testing::RoundsTo3(doc["state"]["OffsetFactor"].get<double>(), 0.00954));
+    EXPECT_EQ(doc["state"]["ZeroSide"][3], -1);
+    EXPECT_EQ(doc["search"]["passes"], 10);
+    EXPECT_EQ(doc["search"]["cycles"].size(), 5u);
+}
+
 TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
     TempDir folder;
     const std::vector<std::vector<std::string>> cases = {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "report/design_report.h"
+#include "core/number_parsing.h"
+#include "support/designs.h"
+#include "support/significant_digits.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -114,7 +116,7 @@ TEST(Calculate, BaseModeHidesTheSecondaryWindowsAndGreysTheLoadEntry) {
 TEST(Calculate, TwoRunsOnTheSameRequestGiveTheSameState) {
     DesignRun first(Request("1", "3", "75", "25", 8));
     DesignRun second(Request("1", "3", "75", "25", 8));
-    EXPECT_EQ(std::memcmp(&first.State, &second.State, sizeof(DesignState)), 0);
+    EXPECT_EQ(first.State, second.State);
     EXPECT_EQ(first.View.Panel, second.View.Panel);
     EXPECT_EQ(first.Report(), second.Report());
 }
@@ -134,6 +136,147 @@ TEST(Calculate, AReportFileThatCannotBeCreatedIsReportedNotFatal) {
     EXPECT_FALSE(result.ReportWritten);
     EXPECT_EQ(view.Status, ReportNotWrittenStatus);
     EXPECT_EQ(view.Panel.back(), "R=50 Ohm");
+}
+
+}  // namespace
+}  // namespace zembro
+
+namespace zembro {
+namespace {
+
+using testing::AutomaticRequest;
+using testing::ManualRequest;
+
+TEST(Calculate, LoadQOfEachLoadTypeAtTheFrequencyOfItsFamily) {
+    const struct {
+        LoadType load;
+        const char* element;
+        double loadQ;  // before the search scales it
+    } cases[] = {
+        {LoadType::SRL, "1", 0.48 * 3.141592653589793},  // w0 L / Rlow
+        {LoadType::SRL, "0.1", 0.2},                      // 0.151, raised to the floor
+        {LoadType::SRL, "", 0.2},
+        {LoadType::PRL, "10", 0.298},                     // Rhigh / (wm L)
+        {LoadType::SRC, "1", 4.77},                       // 1 / (wm C Rlow)
+        {LoadType::PRC, "1", 0.3 * 3.141592653589793},    // w0 C Rhigh
+        {LoadType::PRC, "-2", 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + (IsInductiveLoad(c.load) ? " nH" : " pF"));
+        DesignRequest request = AutomaticRequest(c.load, c.element);
+        request.Absorb = true;
+        DesignState state;
+        SynthesisWorkspace ws;
+        testing::RecordingView view;
+        testing::RecordingWindows windows;
+        testing::TempDir folder;
+        Calculate(request, state, ws, windows, view, folder.Path());
+        // The search aims at LoadQ scaled by 1.0001.
+        const double loadQ = state.LoadQ / 1.0001;
+        if (c.loadQ == 0.2 || c.load == LoadType::SRL || c.load == LoadType::PRC) {
+            EXPECT_NEAR(loadQ, c.loadQ, 1e-12 * c.loadQ);
+        } else {
+            EXPECT_TRUE(testing::RoundsTo3(loadQ, c.loadQ));
+        }
+        EXPECT_EQ(state.AbsorbSign, c.load == LoadType::SRL || c.load == LoadType::SRC ? -1 : 1);
+        EXPECT_EQ(IsInductiveLoad(c.load) ? state.AbsorbL : state.AbsorbC, ParseLeadingNumber(c.element));
+    }
+}
+
+// What the user sees of the secondary windows on each path, one window set
+// carried from run to run as in the program.
+TEST(Calculate, EachModeShowsAndSetsTheSecondaryWindows) {
+    DesignState state;
+    SynthesisWorkspace ws;
+    testing::RecordingView view;
+    testing::RecordingWindows windows;
+    testing::TempDir folder;
+    auto run = [&](DesignRequest request) {
+        windows.LoadEntryCleared = false;
+        return Calculate(request, state, ws, windows, view, folder.Path());
+    };
+
+    EXPECT_EQ(run(AutomaticRequest(LoadType::PRC, "1")).Mode, DesignMode::AutomaticAbsorption);
+    EXPECT_TRUE(windows.AbsorptionVisible);
+    EXPECT_FALSE(windows.ManualVisible);
+    EXPECT_EQ(windows.LoadShade, EntryShade::White);
+    EXPECT_EQ(windows.LoadCaption, "C(pF)=");
+    EXPECT_FALSE(windows.LoadEntryCleared);
+    run(AutomaticRequest(LoadType::PRL, "10"));
+    EXPECT_EQ(windows.LoadCaption, "L(nH)=");
+
+    EXPECT_EQ(run(ManualRequest("0.1", 6)).Mode, DesignMode::ManualPlacement);
+    EXPECT_TRUE(windows.AbsorptionVisible);
+    EXPECT_TRUE(windows.ManualVisible);
+    EXPECT_EQ(windows.LoadShade, EntryShade::LightGrey);
+    EXPECT_TRUE(windows.LoadEntryCleared);
+    EXPECT_EQ(windows.LoadCaption, "L(nH)=");  // the manual mode leaves the caption
+    EXPECT_EQ(windows.ZeroRowsHalfOrder, 3);
+    const double loadQ = state.LoadQ;
+
+    EXPECT_EQ(run(testing::Request("2", "4", "50", "12.5", 4)).Mode, DesignMode::NoAbsorption);
+    EXPECT_FALSE(windows.AbsorptionVisible);
+    EXPECT_FALSE(windows.ManualVisible);
+    EXPECT_EQ(windows.LoadShade, EntryShade::LightGrey);
+    EXPECT_EQ(windows.LoadCaption, "");
+    EXPECT_EQ(state.LoadQ, loadQ);  // fields of the other modes stand
+
+    // A manual run writes its zero sides from the rows.
+    run(ManualRequest("0.1", 6, {2}));
+    EXPECT_EQ(state.ZeroSide[1], -1);
+    EXPECT_EQ(state.ZeroSide[2], 1);
+    EXPECT_EQ(state.ZeroSide[3], -1);
+}
+
+TEST(Calculate, AbsorbingModesRefuseInputsOutsideTheirDomain) {
+    const struct {
+        const char* name;
+        DesignRequest request;
+        Outcome outcome;
+        const char* status;
+    } cases[] = {
+        {"offset above the mismatch loss", ManualRequest("1.9383"), Outcome::OffsetTooLarge,
+         "OFFSET MUST BE BELOW THE MISMATCH LOSS"},
+        {"VSWR of the terminations", ManualRequest("4", 4, {}, OffsetUnit::Vswr), Outcome::OffsetTooLarge,
+         "OFFSET MUST BE BELOW THE MISMATCH LOSS"},
+        {"offset beyond range", ManualRequest("1e999"), Outcome::OffsetTooLarge,
+         "OFFSET MUST BE BELOW THE MISMATCH LOSS"},
+        {"VSWR beyond range", ManualRequest("1e300", 4, {}, OffsetUnit::Vswr), Outcome::OffsetTooLarge,
+         "OFFSET MUST BE BELOW THE MISMATCH LOSS"},
+        {"equal terminations with an offset", ManualRequest("0.1", 4, {}, OffsetUnit::Decibel, "2", "4", "50", "50"),
+         Outcome::TerminationsEqual, "TERMINATIONS MUST NOT BE EQUAL"},
+        {"terminations too close to absorb",
+         AutomaticRequest(LoadType::SRL, "1", 4, "2", "4", "51", "50"), Outcome::TerminationsTooClose,
+         "TERMINATIONS TOO CLOSE TO ABSORB A LOAD"},
+        {"shunt inductance of 0", AutomaticRequest(LoadType::PRL, "0"), Outcome::LoadElementZero,
+         "LOAD ELEMENT CANNOT BE 0"},
+        {"series capacitance empty", AutomaticRequest(LoadType::SRC, ""), Outcome::LoadElementZero,
+         "LOAD ELEMENT CANNOT BE 0"},
+        {"series capacitance -0", AutomaticRequest(LoadType::SRC, "-0"), Outcome::LoadElementZero,
+         "LOAD ELEMENT CANNOT BE 0"},
+        {"series inductance with no low Z", AutomaticRequest(LoadType::SRL, "1", 4, "2", "4", "50", ""),
+         Outcome::TerminationNotPositive, "TERMINATIONS MUST BE POSITIVE"},
+        {"element beyond range", AutomaticRequest(LoadType::SRL, "1e999"), Outcome::LoadElementBeyondRange,
+         "LOAD ELEMENT BEYOND RANGE"},
+        {"load Q beyond range", AutomaticRequest(LoadType::SRC, "1e-320"), Outcome::LoadElementBeyondRange,
+         "LOAD ELEMENT BEYOND RANGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        EXPECT_EQ(run.Result.Outcome, c.outcome);
+        EXPECT_EQ(run.View.Status, c.status);
+        EXPECT_TRUE(run.View.Panel.empty());
+        const std::string report = run.Report();
+        EXPECT_EQ(report.rfind(std::string(LeftMargin) + "   ZEMBRO IMPEDANCE MATCH\r\n", 0), 0u);  // offset header
+        EXPECT_NE(report.find(std::string("***   ") + c.status + "   ***"), std::string::npos);
+        EXPECT_FALSE(HoldsNonNumber(report));
+    }
+    // The silent corrections stay silent: an offset below 0 dB, a VSWR below 1.
+    DesignRun corrected(ManualRequest("-1"));
+    EXPECT_EQ(corrected.Result.Outcome, Outcome::MinimumQCase);
+    EXPECT_EQ(corrected.Request.OffsetText, "0.0");
+    EXPECT_NE(corrected.Report().find("R=50 Ohm"), std::string::npos);
 }
 
 }  // namespace

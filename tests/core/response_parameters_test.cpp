@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/hyperbolic.h"
 #include "core/response_parameters.h"
@@ -82,6 +83,93 @@ TEST(Hyperbolic, InverseFunctionsUndoTheirFunctions) {
     EXPECT_EQ(ArcCosh(1), 0);
     EXPECT_EQ(Cosh(0), 1);
     EXPECT_EQ(Sinh(0), 0);
+}
+
+}  // namespace
+}  // namespace zembro
+
+namespace zembro {
+namespace {
+
+struct OffsetCase {
+    const char* name;
+    bool automatic;
+    const char* offset;
+    OffsetUnit unit;
+    double offsetFactor;  // exact where the formula has a closed form
+    double epsilonSq, poleParam, zeroParam;  // quoted to three digits; 0 where none is quoted
+    const char* correctedText;  // what Offset_text then shows
+};
+
+TEST(ComputeResponseParameters, OffsetModesOfTheTwoToFourGigahertzExample) {
+    const OffsetCase cases[] = {
+        {"manual 0.1 dB", false, "0.1", OffsetUnit::Decibel, std::pow(10.0, 0.01) - 1, 0.0260, 1.27, 0.422, "0.1"},
+        {"manual VSWR 1.2", false, "1.2", OffsetUnit::Vswr, 1.0 / 120, 0.0267, 0, 0.267, "1.2"},
+        {"automatic", true, "", OffsetUnit::Decibel, 0.0002, 0.0271, 0, 0.0429, "unchanged"},
+        {"manual 0 dB", false, "0", OffsetUnit::Decibel, 0, 0.0271, 1.25, 0, "0"},
+        {"manual VSWR 1", false, "1", OffsetUnit::Vswr, 0, 0.0271, 1.25, 0, "1"},
+        {"manual -3 dB", false, "-3", OffsetUnit::Decibel, 0, 0.0271, 1.25, 0, "0.0"},
+        {"manual VSWR 0.5", false, "0.5", OffsetUnit::Vswr, 0, 0.0271, 1.25, 0, "1.0"},
+        {"manual empty dB", false, "", OffsetUnit::Decibel, 0, 0.0271, 1.25, 0, ""},
+        {"manual empty VSWR", false, "", OffsetUnit::Vswr, 0, 0.0271, 1.25, 0, "1.0"},
+    };
+    for (const OffsetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignRequest request = Request("2", "4", "50", "12.5", 4);
+        request.Absorb = true;
+        request.AbsorbAutomatic = c.automatic;
+        request.OffsetText = c.offset;
+        request.OffsetUnit = c.unit;
+        DesignState s;
+        s.RippleLossDb = 7;  // written by the synthesis of these modes, not here
+        s.RippleVswr = 8;
+        RecordingWindows windows;
+        RecordingView view;
+        ComputeResponseParameters(request, s, windows, view);
+        EXPECT_NEAR(s.OffsetFactor, c.offsetFactor, kFormulaTolerance);
+        EXPECT_TRUE(RoundsTo3(s.EpsilonSq, c.epsilonSq));
+        if (c.poleParam != 0) {
+            EXPECT_TRUE(RoundsTo3(s.PoleParam, c.poleParam));
+        }
+        if (c.zeroParam != 0) {
+            EXPECT_TRUE(RoundsTo3(s.ZeroParam, c.zeroParam));
+        } else {
+            EXPECT_EQ(s.ZeroParam, 0);
+        }
+        EXPECT_EQ(s.RippleLossDb, 7);
+        EXPECT_EQ(s.RippleVswr, 8);
+        if (std::string(c.correctedText) != "unchanged") {
+            EXPECT_EQ(request.OffsetText, c.correctedText);
+        }
+        const bool corrected = std::string(c.correctedText) != c.offset && std::string(c.correctedText) != "unchanged";
+        EXPECT_EQ(windows.OffsetText, corrected ? c.correctedText : "unchanged");
+
+        // The offset block again, as the manual mode runs it after reading the zero sides.
+        if (!c.automatic) {
+            DesignState again = s;
+            ComputeOffsetParameters(request, again, windows);
+            EXPECT_EQ(again.OffsetFactor, s.OffsetFactor);
+            EXPECT_EQ(again.EpsilonSq, s.EpsilonSq);
+            EXPECT_EQ(again.PoleParam, s.PoleParam);
+            EXPECT_EQ(again.ZeroParam, s.ZeroParam);
+        }
+    }
+}
+
+// A VSWR V and the mismatch loss of V in dB give the same offset.
+TEST(ComputeResponseParameters, TheTwoOffsetUnitsAgree) {
+    for (double v : {1.05, 1.2, 1.5, 2.0}) {
+        const double gamma = (v - 1) / (v + 1);
+        const double db = -10 * std::log10(1 - gamma * gamma);
+        DesignRequest byVswr;
+        byVswr.OffsetText = std::to_string(v);
+        byVswr.OffsetUnit = OffsetUnit::Vswr;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", db);
+        DesignRequest byDb;
+        byDb.OffsetText = text;
+        EXPECT_NEAR(ReadOffset(byVswr).Factor, ReadOffset(byDb).Factor, 1e-14) << v;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "report/design_report.h"
 #include "report/format_pattern.h"
+#include "support/designs.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -33,6 +34,29 @@ TEST(DesignReport, BaseModeReportsMatchTheirFixturesByteForByte) {
     const Case cases[] = {
         {"base_lowpass_n4.prt", Request("2", "4", "50", "12.5", 4)},
         {"base_highpass_n10.prt", Request(" 2", "4.0", "100", "50.0", 10, Topology::QuasiHighpass)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        DesignRun run(c.request);
+        EXPECT_EQ(run.Report(), Fixture(c.fixture));
+    }
+}
+
+TEST(DesignReport, AbsorbingModeReportsMatchTheirFixturesByteForByte) {
+    struct Case {
+        const char* fixture;
+        DesignRequest request;
+    };
+    const Case cases[] = {
+        {"automatic_completed.prt", testing::AutomaticRequest(LoadType::SRL, "1")},
+        {"automatic_minimum_q.prt", testing::AutomaticRequest(LoadType::SRL, "0.1")},
+        {"automatic_q_too_large.prt", testing::AutomaticRequest(LoadType::SRL, "2.5")},
+        {"manual_out_of_range.prt", testing::ManualRequest("22", 2, {}, OffsetUnit::Decibel, "1", "9", "1000", "1")},
+        {"manual_n6_second_right.prt", [] {
+             DesignRequest r = testing::ManualRequest("0.1", 6, {2});
+             r.Topology = Topology::QuasiHighpass;
+             return r;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

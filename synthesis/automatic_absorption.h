@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/design_request.h"
+#include "core/design_state.h"
+#include "core/outcome.h"
+#include "report/design_report.h"
+#include "synthesis/workspace.h"
+
+namespace zembro {
+
+// Absorbs the load into the ladder: with every reflection zero on the load's
+// side, a Newton search on OffsetFactor for the offset at which the element at
+// the load's end realises LoadQ. The Newton step is kept while it stays inside
+// the bracket of offsets known to realise less and more than the target;
+// otherwise the bracket is bisected, and where no offset above the target is
+// known yet the realised Q is searched for its largest value first. The cycles
+// are recorded in ws.Search.
+Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState& state,
+                                      SynthesisWorkspace& ws, DesignReport& report);
+
+}  // namespace zembro

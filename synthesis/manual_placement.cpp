@@ -1,0 +1,43 @@
+#include "synthesis/manual_placement.h"
+
+#include "synthesis/base_mode.h"
+#include "synthesis/offset_pass.h"
+
+namespace zembro {
+
+namespace {
+
+// Below this offset the zeros lie practically on the frequency axis: the
+// design is practically the base-mode one, the minimum-Q case.
+constexpr double MinimumQOffsetDb = 0.001;
+
+}  // namespace
+
+Outcome SynthesizeManualPlacement(const DesignRequest& request, DesignState& state,
+                                  SynthesisWorkspace& ws, DesignReport& report) {
+    constexpr DesignMode mode = DesignMode::ManualPlacement;
+    report.OpenReport(HeaderStyle::OffsetHeader, request, state);
+    if (RunOffsetPass(state, ws)) {
+        report.ReportOutcome(Outcome::SolutionOutOfRange, mode);
+        report.CloseReport();
+        return Outcome::SolutionOutOfRange;
+    }
+    if (!IsPrintableLadder(request, state, ws)) {
+        report.ReportOutcome(Outcome::BeyondPrecision, mode);
+        report.CloseReport();
+        return Outcome::BeyondPrecision;
+    }
+    const double offsetDb = ComputeOffsetFigures(state);
+    Outcome outcome = Outcome::Completed;
+    if (offsetDb < MinimumQOffsetDb) {
+        outcome = Outcome::MinimumQCase;
+        report.ReportOutcome(outcome, mode);
+    }
+    report.WriteOffsetParameters(state, offsetDb);
+    report.WriteElementListing(request, state, ws.ElementValues);
+    report.WriteZeroPlacement(state);
+    report.CloseReport();
+    return outcome;
+}
+
+}  // namespace zembro
