@@ -16,8 +16,6 @@ namespace {
 constexpr double TargetScale = 1.0001;         // LoadQ is aimed at slightly above the load's own Q
 constexpr double PerturbationRatio = 1.0001;   // perturbed offset over base offset
 constexpr double RelativeStep = 0.0001;        // PerturbationRatio - 1, in the slope
-constexpr double Tolerance = 0.00005;          // relative deviation of the realised Q
-constexpr double SmallestNewOffset = 0.0005;   // below it the minimum-Q step follows
 constexpr double MinimumQOffset = 1E-10;       // the offset of the minimum-Q design
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
@@ -90,6 +88,14 @@ std::optional<double> FindOffsetAboveTarget(DesignState& state, SynthesisWorkspa
 
 }  // namespace
 
+bool MeetsTarget(double target, double realizedQ) {
+    return std::fabs((target - realizedQ) / target) < Tolerance;
+}
+
+double NewtonOffset(double trialOffset, double target, double qAtBase, double qAtPerturbed) {
+    return trialOffset + RelativeStep * trialOffset * (target - qAtPerturbed) / (qAtPerturbed - qAtBase);
+}
+
 Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState& state,
                                       SynthesisWorkspace& ws, DesignReport& report) {
     constexpr DesignMode mode = DesignMode::AutomaticAbsorption;
@@ -134,7 +140,7 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState&
         ws.Search.Cycles[static_cast<std::size_t>(cycle - 1)] = {trialOffset, qAtBase, qAtPerturbed};
         ws.Search.CycleCount = cycle;
 
-        if (minimumQReached || std::fabs((state.LoadQ - qAtPerturbed) / state.LoadQ) < Tolerance) break;
+        if (minimumQReached || MeetsTarget(state.LoadQ, qAtPerturbed)) break;
 
         // A positive slope means the rising side of the curve. There a base
         // offset that realises less than the target lies below the solution;
@@ -147,8 +153,7 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState&
 
         double newOffset = 0;
         if (rising) {
-            newOffset = trialOffset + RelativeStep * trialOffset * (state.LoadQ - qAtPerturbed) /
-                                          (qAtPerturbed - qAtBase);
+            newOffset = NewtonOffset(trialOffset, state.LoadQ, qAtBase, qAtPerturbed);
             const bool inside = newOffset >= bracket.Below && newOffset <= bracket.Above;
             // Only a step from above the target leaves the bracket; it goes
             // below the base offset, so a bracket above exists. A step below

@@ -8,6 +8,18 @@
 
 namespace zembro {
 
+inline constexpr double Tolerance = 0.00005;         // relative deviation of the realised Q that ends the search
+inline constexpr double SmallestNewOffset = 0.0005;  // a step below it is the minimum-Q step
+
+// The end test of a cycle, strict: the realised Q of the perturbed pass within
+// the tolerance of the target.
+bool MeetsTarget(double target, double realizedQ);
+
+// The Newton estimate of the next offset from a pair of passes a relative
+// 0.0001 apart: the residual of the perturbed pass over the slope between the
+// two, added to the base offset.
+double NewtonOffset(double trialOffset, double target, double qAtBase, double qAtPerturbed);
+
 // Absorbs the load into the ladder: with every reflection zero on the load's
 // side, a Newton search on OffsetFactor for the offset at which the element at
 // the load's end realises LoadQ. The Newton step is kept while it stays inside

@@ -7,6 +7,7 @@
 #include "report/design_report.h"
 #include "support/designs.h"
 #include "support/significant_digits.h"
+#include "synthesis/automatic_absorption.h"
 #include "synthesis/offset_pass.h"
 
 namespace zembro {
@@ -164,6 +165,19 @@ TEST(AutomaticAbsorption, TheSearchIsRightOnBothSidesOfTheLargestRealisedQ) {
         EXPECT_LT(std::fabs(RealizedQ(run) - run.State.LoadQ) / run.State.LoadQ, 0.00005);
         EXPECT_EQ(run.View.Panel.back(), "R=1000 Ohm");
     }
+}
+
+// The search's two thresholds are strict: a deviation of exactly the tolerance
+// goes on searching, a step of exactly the smallest offset is taken.
+TEST(AutomaticAbsorption, TheEndTestAndTheMinimumQStepAreStrict) {
+    EXPECT_FALSE(MeetsTarget(20000, 19999));  // 1 / 20000 is the tolerance itself
+    EXPECT_TRUE(MeetsTarget(20000, 19999.5));
+    EXPECT_FALSE(MeetsTarget(20000, 20001));
+    // A residual of 0 leaves the base offset as the estimate.
+    EXPECT_FALSE(NewtonOffset(0.0005, 1.5, 1.4, 1.5) < SmallestNewOffset);
+    EXPECT_TRUE(NewtonOffset(0.0004, 1.5, 1.4, 1.5) < SmallestNewOffset);
+    // The step: slope (1.5 - 1.4) over 0.0001 x 0.001, residual 0.2.
+    EXPECT_NEAR(NewtonOffset(0.001, 1.7, 1.4, 1.5), 0.001 + 0.0001 * 0.001 * 2, 1e-18);
 }
 
 TEST(ManualPlacement, ZeroSidesChangeTheValuesButNotTheFigures) {
