@@ -169,9 +169,11 @@ constexpr double kResponseTolerance = 1e-9;
 constexpr double kResolvableRipple = 16 * std::numeric_limits<double>::epsilon() / kResponseTolerance;
 
 // With the zeros off the axis every value comes from the continued fraction,
-// and at order 10 it keeps fewer digits: the response of order 10 is held to
-// 5e-7 (1.5e-7 measured, 2 to 4 GHz between 50 and 25 ohms at 0.45 dB), the
-// lower orders to kResponseTolerance.
+// which at order 10 magnifies the few-ulp rounding of the roots and
+// coefficients some 1e7 times (the same steps in 113-bit arithmetic meet the
+// response to 1e-25; in double g10 is off by up to 5e-8). The response of
+// order 10 is held to 5e-7 (1.5e-7 measured, 2 to 4 GHz between 50 and 25 ohms
+// at 0.45 dB), the lower orders to kResponseTolerance.
 double OffsetResponseTolerance(int order) { return order < 10 ? kResponseTolerance : 5e-7; }
 
 // How far an analysed loss function is from the designed one. In the band the
