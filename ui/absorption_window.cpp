@@ -1,0 +1,65 @@
+#include "ui/absorption_window.h"
+
+#include "ui/look.h"
+
+namespace zembro::ui {
+
+namespace {
+
+template <typename T>
+T* Place(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    T* control = new T(caption, parent);
+    control->setObjectName(name);
+    control->setGeometry(where);
+    return control;
+}
+
+QLabel* FamilyHeader(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    QLabel* header = Place<QLabel>(parent, name, caption, where);
+    header->setAlignment(Qt::AlignCenter);
+    header->setFrameShape(QFrame::Box);
+    SetColours(header, White, DarkBlue);
+    return header;
+}
+
+QRadioButton* Load(QWidget* parent, const char* name, const QString& caption, QRect where, bool captionLeft) {
+    QRadioButton* option = Place<QRadioButton>(parent, name, caption, where);
+    SetTextColour(option, Blue);
+    if (captionLeft) option->setLayoutDirection(Qt::RightToLeft);
+    return option;
+}
+
+}  // namespace
+
+AbsorptionWindow::AbsorptionWindow() : LayoutWindow("Absorption", 10275, 7425, 3090, 2430, Qt::Window) {
+    setObjectName("Absorption");
+    SetBackground(this, LightGrey);
+    setFont(LayoutFont("Arial", 7.5, true));
+
+    LC_load = Place<QGroupBox>(this, "LC_load", " Type of Load", TwipsRect(240, 0, 2535, 1455));
+    SetTextColour(LC_load, Black);
+    QLP_label = FamilyHeader(LC_load, "QLP_label", "Quasi-LP", TwipsRect(240, 360, 852, 252));
+    QHP_label = FamilyHeader(LC_load, "QHP_label", "Quasi-HP", TwipsRect(1440, 360, 855, 255));
+    SRL = Load(LC_load, "SRL", "Series RL", TwipsRect(120, 720, 1095, 255), true);
+    SRC = Load(LC_load, "SRC", "Series RC", TwipsRect(1320, 720, 1095, 255), false);
+    PRC = Load(LC_load, "PRC", "Shunt RC", TwipsRect(120, 1080, 1095, 255), true);
+    PRL = Load(LC_load, "PRL", "Shunt RL", TwipsRect(1320, 1080, 1092, 252), false);
+    SRL->setChecked(true);
+
+    Label1 = Place<QLabel>(this, "Label1", "ABSORPTION:", TwipsRect(240, 1680, 1212, 252));
+    Label1->setAlignment(Qt::AlignCenter);
+    SetTextColour(Label1, Red);
+    LC_auto = Place<QRadioButton>(this, "LC_auto", "Automatic", TwipsRect(1560, 1560, 1212, 252));
+    LC_man = Place<QRadioButton>(this, "LC_man", "Manual", TwipsRect(1560, 1800, 1212, 252));
+    SetTextColour(LC_auto, Red);
+    SetTextColour(LC_man, Red);
+    LC_auto->setChecked(true);
+
+    LC_label = Place<QLabel>(this, "LC_label", "", TwipsRect(720, 2040, 612, 252));
+    LC_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LC_text = Place<QLineEdit>(this, "LC_text", "", TwipsRect(1560, 2040, 612, 288));
+    LC_text->setFrame(false);
+    SetColours(LC_text, Black, LightGrey);
+}
+
+}  // namespace zembro::ui

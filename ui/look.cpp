@@ -1,0 +1,100 @@
+#include "ui/look.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <cmath>
+
+#include "ui/zembro_icon.xpm"
+
+namespace zembro::ui {
+
+namespace {
+
+double PixelsPerTwip() {
+    double dpi = 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInch();
+    return dpi / 1440.0;
+}
+
+// Text boxes and panels paint their text area with Base and Text; labels and
+// buttons with Window and WindowText.
+bool PaintsBase(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
+}
+
+}  // namespace
+
+int Twips(int twips) { return static_cast<int>(std::lround(twips * PixelsPerTwip())); }
+
+QRect TwipsRect(int left, int top, int width, int height) {
+    return {Twips(left), Twips(top), Twips(width), Twips(height)};
+}
+
+void InstallFontSubstitutions() {
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("Arial Narrow", "Liberation Sans Narrow");
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QFont::insertSubstitution("Small Fonts", "Liberation Sans");
+    QFont::insertSubstitutions("Brush Script MT", {"Kaushan Script", "Liberation Serif"});
+}
+
+QFont LayoutFont(const QString& family, double pointSize, bool bold, bool italic) {
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& text) {
+    // Enabled controls only: a disabled one keeps the style's grey.
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
+    // Readable on the windows' grey, yet plainly not available.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, MidGrey);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Light, LightGrey);
+    widget->setPalette(palette);
+}
+
+void SetBackground(QWidget* widget, const QColor& background) {
+    QPalette palette = widget->palette();
+    palette.setColor(PaintsBase(widget) ? QPalette::Base : QPalette::Window, background);
+    widget->setPalette(palette);
+    if (!PaintsBase(widget)) widget->setAutoFillBackground(true);
+}
+
+void SetColours(QWidget* widget, const QColor& text, const QColor& background) {
+    SetTextColour(widget, text);
+    SetBackground(widget, background);
+}
+
+QColor BackgroundOf(const QWidget* widget) {
+    return widget->palette().color(PaintsBase(widget) ? QPalette::Base : QPalette::Window);
+}
+
+void SelectOption(QRadioButton* option) {
+    if (option->isChecked()) return;
+    option->setChecked(true);
+    emit option->clicked(true);
+}
+
+void DeselectOption(QRadioButton* option) {
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+}
+
+QPixmap ZembroPicture() { return QPixmap(zembro_icon_xpm); }
+
+}  // namespace zembro::ui

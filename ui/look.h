@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QRadioButton;
+class QWidget;
+
+namespace zembro::ui {
+
+// The windows' colours.
+inline const QColor White(255, 255, 255);
+inline const QColor LightGrey(192, 192, 192);  // the windows' own background
+inline const QColor DarkBlue(0, 0, 192);
+inline const QColor Blue(0, 0, 255);
+inline const QColor Red(255, 0, 0);
+inline const QColor Green(0, 255, 0);
+inline const QColor Yellow(255, 255, 0);
+inline const QColor MidGrey(128, 128, 128);
+inline const QColor Black(0, 0, 0);
+inline const QColor LightYellow(255, 255, 128);
+
+// Layouts are given in twips, 1/1440 inch: 15 twips to a pixel at 96 dpi,
+// scaled with the screen's logical dpi so that the windows keep their
+// proportions on any screen.
+int Twips(int twips);
+QRect TwipsRect(int left, int top, int width, int height);
+
+// Maps the font names of the layout to installed fonts (Liberation Sans for
+// "Arial", Liberation Sans Narrow for "Arial Narrow", a script font for "Brush
+// Script MT"); called once when the application starts.
+void InstallFontSubstitutions();
+QFont LayoutFont(const QString& family, double pointSize, bool bold = false, bool italic = false);
+
+// Foreground and background of a label, text box or button.
+void SetColours(QWidget* widget, const QColor& text, const QColor& background);
+void SetTextColour(QWidget* widget, const QColor& text);
+void SetBackground(QWidget* widget, const QColor& background);
+QColor BackgroundOf(const QWidget* widget);
+
+// Selecting an option from the program runs its click behaviour as a user's
+// click does, when it was not selected before; disabled options too.
+void SelectOption(QRadioButton* option);
+// Clears an option without selecting another of its group.
+void DeselectOption(QRadioButton* option);
+
+// The 32 by 32 picture of the main window, also the windows' icon.
+QPixmap ZembroPicture();
+
+}  // namespace zembro::ui

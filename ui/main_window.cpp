@@ -1,0 +1,385 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+
+#include "core/calculate.h"
+#include "report/design_report.h"
+#include "ui/look.h"
+#include "ui/qt_print_sink.h"
+
+namespace zembro::ui {
+
+namespace {
+
+template <typename T>
+T* Place(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    T* control = new T(caption, parent);
+    control->setObjectName(name);
+    control->setGeometry(where);
+    return control;
+}
+
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, QRect where, Qt::Alignment alignment) {
+    QLabel* label = Place<QLabel>(parent, name, text, where);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* Entry(QWidget* parent, const char* name, QRect where) {
+    QLineEdit* box = Place<QLineEdit>(parent, name, "", where);
+    box->setAlignment(Qt::AlignCenter);
+    return box;
+}
+
+QRadioButton* Option(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    QRadioButton* option = Place<QRadioButton>(parent, name, caption, where);
+    SetTextColour(option, Blue);
+    return option;
+}
+
+QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    QGroupBox* frame = Place<QGroupBox>(parent, name, caption, where);
+    SetTextColour(frame, Blue);
+    return frame;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(makePrinter)) {
+    setObjectName("Zembro");
+    setWindowTitle("Zembro Matching Network");
+    setWindowIcon(QIcon(ZembroPicture()));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (!makePrinter_) makePrinter_ = [] { return std::make_unique<QtPrintSink>(); };
+
+    // The client area holds every control at its place; the window takes its size.
+    Client = new QWidget(this);
+    Client->setObjectName("Client");
+    Client->setFixedSize(Twips(5970), Twips(5085));
+    SetBackground(Client, LightGrey);
+    Client->setFont(LayoutFont("Arial", 7.5, true));
+    setCentralWidget(Client);
+    move(Twips(4185), Twips(3210));
+
+    Label1 = Caption(Client, "Label1", "Korvanex", TwipsRect(480, 120, 972, 252), Qt::AlignHCenter);
+    Label2 = Caption(Client, "Label2", "Design Tools", TwipsRect(240, 360, 1452, 252), Qt::AlignHCenter);
+    for (QLabel* maker : {Label1, Label2}) {
+        SetTextColour(maker, Red);
+        maker->setFont(LayoutFont("Arial", 9.75, true, true));
+    }
+    Image1 = Place<QLabel>(Client, "Image1", "", TwipsRect(1680, 240, 480, 480));
+    Image1->setPixmap(ZembroPicture());
+    Image1->setAlignment(Qt::AlignCenter);
+    PrintOut = Place<QPushButton>(Client, "PrintOut", "Print", TwipsRect(2280, 240, 492, 372));
+
+    Caption(Client, "F1_label", "Lower Freq.=", TwipsRect(120, 840, 1092, 252), Qt::AlignRight);
+    F1_text = Entry(Client, "F1_text", TwipsRect(1320, 840, 972, 288));
+    Caption(Client, "GHz_1", "GHz", TwipsRect(2400, 840, 372, 252), Qt::AlignHCenter);
+    Caption(Client, "F2_label", "Upper Freq.=", TwipsRect(120, 1200, 1092, 252), Qt::AlignRight);
+    F2_text = Entry(Client, "F2_text", TwipsRect(1320, 1200, 972, 288));
+    Caption(Client, "GHz_2", "GHz", TwipsRect(2400, 1200, 372, 252), Qt::AlignHCenter);
+    Caption(Client, "Z_hi", "High Z Port =", TwipsRect(120, 1560, 1092, 252), Qt::AlignRight);
+    Zhigh_text = Entry(Client, "Zhigh_text", TwipsRect(1320, 1560, 972, 288));
+    QLabel* ohms1 = Caption(Client, "Ohms1", QString::fromUtf8("\u03A9"), TwipsRect(2400, 1560, 372, 252), Qt::AlignHCenter);
+    Caption(Client, "Z_lo", "Low Z Port =", TwipsRect(120, 1920, 1092, 252), Qt::AlignRight);
+    Zlow_text = Entry(Client, "Zlow_text", TwipsRect(1320, 1920, 972, 288));
+    QLabel* ohms2 = Caption(Client, "Ohms2", QString::fromUtf8("\u03A9"), TwipsRect(2400, 1920, 372, 252), Qt::AlignHCenter);
+    ohms1->setFont(LayoutFont("Arial", 9.75));
+    ohms2->setFont(LayoutFont("Arial", 9.75));
+
+    N_Order = Frame(Client, "N_Order", "Net.Order", TwipsRect(120, 2400, 972, 2172));
+    N2 = Option(N_Order, "N2", "  2", TwipsRect(240, 240, 492, 372));
+    N4 = Option(N_Order, "N4", "  4", TwipsRect(240, 600, 492, 372));
+    N6 = Option(N_Order, "N6", "  6", TwipsRect(240, 960, 492, 372));
+    N8 = Option(N_Order, "N8", "  8", TwipsRect(240, 1320, 492, 372));
+    N10 = Option(N_Order, "N10", " 10", TwipsRect(240, 1680, 492, 372));
+    N2->setChecked(true);
+
+    Frame1 = Frame(Client, "Frame1", "LC Absorption", TwipsRect(1320, 2400, 1392, 732));
+    LC_abs = Option(Frame1, "LC_abs", "Yes", TwipsRect(120, 240, 612, 312));
+    LC_noabs = Option(Frame1, "LC_noabs", "No", TwipsRect(720, 240, 492, 312));
+    LC_noabs->setLayoutDirection(Qt::RightToLeft);
+    LC_noabs->setChecked(true);
+
+    Frame2 = Frame(Client, "Frame2", "", TwipsRect(1320, 3240, 1392, 912));
+    Frame2->setFont(LayoutFont("MS Sans Serif", 8.25, true));
+    QLP_select = Option(Frame2, "QLP_select", "Quasi-LowPass", TwipsRect(60, 180, 1272, 312));
+    QHP_select = Option(Frame2, "QHP_select", "Quasi-HiPass", TwipsRect(60, 540, 1272, 312));
+    for (QRadioButton* family : {QLP_select, QHP_select}) family->setFont(LayoutFont("Arial Narrow", 7.5, true));
+    QLP_select->setChecked(true);
+
+    Calc_Zembro = Place<QPushButton>(Client, "Calc_Zembro", "Calculate", TwipsRect(1320, 4260, 1392, 312));
+    Calc_Zembro->setDefault(true);
+    GetAboutZembro = Place<QPushButton>(Client, "GetAboutZembro", "About Zembro", TwipsRect(192, 4704, 2508, 300));
+
+    Zembro_Out = Place<QPlainTextEdit>(Client, "Zembro_Out", "", TwipsRect(2880, 120, 3012, 4212));
+    Zembro_Out->setReadOnly(true);
+    Zembro_Out->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Zembro_Out->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Zembro_Out->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Zembro_Out->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Zembro_Out->setFont(LayoutFont("Small Fonts", 6.75));
+    Zembro_Out->setPalette(QApplication::palette(Zembro_Out));
+
+    Error_text = Place<QLineEdit>(Client, "Error_text", "", TwipsRect(3000, 4380, 2712, 288));
+    Error_text->setReadOnly(true);
+    Error_text->setFrame(false);
+    Error_text->setAlignment(Qt::AlignCenter);
+    Error_text->setFocusPolicy(Qt::NoFocus);
+    SetColours(Error_text, Red, LightGrey);
+
+    // The inputs from top to bottom; Enter in a box calculates.
+    QWidget::setTabOrder(F1_text, F2_text);
+    QWidget::setTabOrder(F2_text, Zhigh_text);
+    QWidget::setTabOrder(Zhigh_text, Zlow_text);
+    QWidget::setTabOrder(Zlow_text, N2);
+    QWidget::setTabOrder(N2, LC_abs);
+    QWidget::setTabOrder(LC_abs, QLP_select);
+    QWidget::setTabOrder(QLP_select, Calc_Zembro);
+    QWidget::setTabOrder(Calc_Zembro, GetAboutZembro);
+    QWidget::setTabOrder(GetAboutZembro, PrintOut);
+    QWidget::setTabOrder(PrintOut, Zembro_Out);
+    for (QLineEdit* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) {
+        connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+    }
+
+    connect(Calc_Zembro, &QPushButton::clicked, this, &MainWindow::Calculate);
+    connect(PrintOut, &QPushButton::clicked, this, &MainWindow::Print);
+    connect(GetAboutZembro, &QPushButton::clicked, this, [this] { About()->show(); });
+    connect(LC_abs, &QRadioButton::clicked, this, &MainWindow::OnAbsorbYes);
+    connect(LC_noabs, &QRadioButton::clicked, this, &MainWindow::OnAbsorbNo);
+    for (QRadioButton* order : {N2, N4, N6, N8, N10}) connect(order, &QRadioButton::clicked, this, &MainWindow::OnOrder);
+    connect(QLP_select, &QRadioButton::clicked, this, [this] { OnTopology(QLP_select, Topology::QuasiLowpass); });
+    connect(QHP_select, &QRadioButton::clicked, this, [this] { OnTopology(QHP_select, Topology::QuasiHighpass); });
+}
+
+MainWindow::~MainWindow() {
+    delete absorption_;
+    delete manual_;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The program ends with its main window, and the secondary windows with it.
+    if (absorption_) absorption_->hide();
+    if (manual_) manual_->hide();
+    if (about_) about_->hide();
+    event->accept();
+    QApplication::quit();
+}
+
+AbsorptionWindow* MainWindow::Absorption() {
+    if (!absorption_) {
+        absorption_ = new AbsorptionWindow();
+        WireAbsorption();
+        for (QLineEdit* box : {absorption_->LC_text}) connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+    }
+    return absorption_;
+}
+
+ManualWindow* MainWindow::Manual() {
+    if (!manual_) {
+        manual_ = new ManualWindow();
+        connect(manual_->Offset_text, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+    }
+    return manual_;
+}
+
+AboutWindow* MainWindow::About() {
+    if (!about_) about_ = new AboutWindow(this);
+    return about_;
+}
+
+void MainWindow::WireAbsorption() {
+    AbsorptionWindow* a = absorption_;
+    connect(a->SRL, &QRadioButton::clicked, this, [this] { ShowLoadEntry("L(nH)="); });
+    connect(a->PRL, &QRadioButton::clicked, this, [this] { ShowLoadEntry("L(nH)="); });
+    connect(a->SRC, &QRadioButton::clicked, this, [this] { ShowLoadEntry("C(pF)="); });
+    connect(a->PRC, &QRadioButton::clicked, this, [this] { ShowLoadEntry("C(pF)="); });
+    connect(a->LC_auto, &QRadioButton::clicked, this, &MainWindow::OnAutomatic);
+    connect(a->LC_man, &QRadioButton::clicked, this, &MainWindow::OnManual);
+}
+
+// ---- ReportView
+
+void MainWindow::AppendLine(const std::string& text) { Zembro_Out->appendPlainText(QString::fromStdString(text)); }
+void MainWindow::Clear() { Zembro_Out->clear(); }
+void MainWindow::SetStatus(const std::string& text) { Error_text->setText(QString::fromStdString(text)); }
+
+// ---- The windows that Calculate prepares
+
+void MainWindow::ShowAbsorptionWindow(bool visible) { Absorption()->setVisible(visible); }
+void MainWindow::ShowManualWindow(bool visible) { Manual()->setVisible(visible); }
+void MainWindow::SetLoadCaption(const std::string& caption) {
+    Absorption()->LC_label->setText(QString::fromStdString(caption));
+}
+void MainWindow::SetLoadEntryShade(EntryShade shade) {
+    SetBackground(Absorption()->LC_text, shade == EntryShade::White ? White : LightGrey);
+}
+void MainWindow::ClearLoadEntry() { Absorption()->LC_text->clear(); }
+void MainWindow::SetOffsetText(const std::string& text) {
+    Manual()->Offset_text->setText(QString::fromStdString(text));
+}
+
+int MainWindow::SelectedHalfOrder() const {
+    if (N2->isChecked()) return 1;
+    if (N4->isChecked()) return 2;
+    if (N6->isChecked()) return 3;
+    if (N8->isChecked()) return 4;
+    return 5;
+}
+
+void MainWindow::RefreshZeroRows(int) {
+    state_.HalfOrder = SelectedHalfOrder();
+    Manual()->ShowRowsOfOrder(state_.HalfOrder);
+}
+
+void MainWindow::CollectZeroSides(const DesignRequest&, DesignState& state) {
+    ManualWindow* m = Manual();
+    for (int k = 1; k <= 5; ++k) state.ZeroSide[k] = -1;
+    for (int row = 1; row <= 5; ++row) m->Zeros[row]->setVisible(false);
+    state.HalfOrder = SelectedHalfOrder();
+    m->ShowRowsOfOrder(state.HalfOrder);
+    for (int zero = 1; zero <= state.HalfOrder; ++zero) {
+        if (m->Zero_R[ManualWindow::RowOfZero(state.HalfOrder, zero)]->isChecked()) state.ZeroSide[zero] = 1;
+    }
+}
+
+DesignRequest MainWindow::ReadRequest() {
+    DesignRequest r;
+    r.LowerFreqText = F1_text->text().toStdString();
+    r.UpperFreqText = F2_text->text().toStdString();
+    r.HighZText = Zhigh_text->text().toStdString();
+    r.LowZText = Zlow_text->text().toStdString();
+    r.Order = 2 * SelectedHalfOrder();
+    r.Topology = QLP_select->isChecked() ? Topology::QuasiLowpass : Topology::QuasiHighpass;
+    r.Absorb = LC_abs->isChecked();
+    AbsorptionWindow* a = Absorption();
+    r.AbsorbAutomatic = a->LC_auto->isChecked();
+    if (a->SRL->isChecked()) {
+        r.LoadType = LoadType::SRL;
+    } else if (a->PRL->isChecked()) {
+        r.LoadType = LoadType::PRL;
+    } else if (a->SRC->isChecked()) {
+        r.LoadType = LoadType::SRC;
+    } else if (a->PRC->isChecked()) {
+        r.LoadType = LoadType::PRC;
+    }
+    r.LoadElementText = a->LC_text->text().toStdString();
+    ManualWindow* m = Manual();
+    r.OffsetText = m->Offset_text->text().toStdString();
+    r.OffsetUnit = m->dB_select->isChecked() ? OffsetUnit::Decibel : OffsetUnit::Vswr;
+    const int n = r.Order / 2;
+    for (int zero = 1; zero <= n; ++zero) r.ZeroRight[zero] = m->Zero_R[ManualWindow::RowOfZero(n, zero)]->isChecked();
+    return r;
+}
+
+// ---- Click behaviours
+
+void MainWindow::Calculate() {
+    DesignRequest request = ReadRequest();
+    zembro::Calculate(request, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
+}
+
+void MainWindow::Print() {
+    const std::unique_ptr<PrintSink> printer = makePrinter_();
+    const PrintOutcome outcome = PrintReport(QDir::current().filePath(ReportFileName).toStdString(), *printer);
+    if (outcome != PrintOutcome::Printed) SetStatus(PrintStatus(outcome));
+}
+
+void MainWindow::GreyLoadEntry() {
+    AbsorptionWindow* a = Absorption();
+    SetBackground(a->LC_text, LightGrey);
+    a->LC_text->clear();
+    a->LC_label->setText("");
+}
+
+void MainWindow::OnAbsorbYes() {
+    if (QLP_select->isChecked()) ApplyTopologyToLoads(Topology::QuasiLowpass);
+    if (QHP_select->isChecked()) ApplyTopologyToLoads(Topology::QuasiHighpass);
+    AbsorptionWindow* a = Absorption();
+    a->show();
+    Manual()->hide();
+    if (a->SRL->isChecked() || a->PRL->isChecked()) {
+        SetBackground(a->LC_text, White);
+        a->LC_label->setText("L(nH)=");
+    }
+    if (a->SRC->isChecked() || a->PRC->isChecked()) {
+        SetBackground(a->LC_text, White);
+        a->LC_label->setText("C(pF)=");
+    }
+    if (a->LC_man->isChecked()) GreyLoadEntry();
+}
+
+void MainWindow::OnAbsorbNo() {
+    Absorption()->hide();
+    Manual()->hide();
+    GreyLoadEntry();
+}
+
+void MainWindow::OnOrder() {
+    if (Absorption()->LC_man->isChecked()) {
+        CollectZeroSides(DesignRequest{}, state_);
+    } else {
+        RefreshZeroRows(SelectedHalfOrder());
+    }
+}
+
+void MainWindow::OnTopology(QRadioButton* option, Topology topology) {
+    if (option->isChecked()) ApplyTopologyToLoads(topology);
+    if (Absorption()->LC_man->isChecked()) GreyLoadEntry();
+}
+
+void MainWindow::ApplyTopologyToLoads(Topology topology) {
+    AbsorptionWindow* a = Absorption();
+    const bool highpass = topology == Topology::QuasiHighpass;
+    a->SRC->setEnabled(highpass);
+    a->PRL->setEnabled(highpass);
+    SetBackground(a->QHP_label, highpass ? DarkBlue : LightGrey);
+    if (highpass) {
+        SelectOption(a->SRC);
+        DeselectOption(a->SRL);
+    } else {
+        DeselectOption(a->SRC);
+        SelectOption(a->SRL);
+    }
+    a->SRL->setEnabled(!highpass);
+    a->PRC->setEnabled(!highpass);
+    SetBackground(a->QLP_label, highpass ? LightGrey : DarkBlue);
+}
+
+void MainWindow::ShowLoadEntry(const QString& caption) {
+    AbsorptionWindow* a = Absorption();
+    SetBackground(a->LC_text, White);
+    a->LC_label->setText(caption);
+    if (a->LC_man->isChecked()) GreyLoadEntry();
+}
+
+void MainWindow::OnAutomatic() {
+    AbsorptionWindow* a = Absorption();
+    if (!a->LC_auto->isChecked()) return;
+    const bool inductive = a->SRL->isChecked() || a->PRL->isChecked();
+    const bool capacitive = a->SRC->isChecked() || a->PRC->isChecked();
+    if (inductive || capacitive) {
+        a->show();
+        Manual()->hide();
+        SetBackground(a->LC_text, White);
+        a->LC_label->setText(inductive ? "L(nH)=" : "C(pF)=");
+    }
+}
+
+void MainWindow::OnManual() {
+    AbsorptionWindow* a = Absorption();
+    if (!a->LC_man->isChecked()) return;
+    a->show();
+    ManualWindow* m = Manual();
+    m->show();
+    SetBackground(a->LC_text, LightGrey);
+    a->LC_text->clear();
+    a->LC_label->setText("");
+    for (int row = 1; row <= 5; ++row) SelectOption(m->Zero_L[row]);
+}
+
+}  // namespace zembro::ui
