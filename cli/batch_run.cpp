@@ -46,6 +46,18 @@ struct BatchOptions {
     bool Json = false;
 };
 
+// A text that would break the report file's line structure: a carriage
+// return, a line feed or another control character but the tab. The windows'
+// single-line boxes cannot hold one.
+const CLI::Validator SingleLineText(
+    [](std::string& text) -> std::string {
+        for (unsigned char c : text) {
+            if ((c < 0x20 && c != '\t') || c == 0x7F) return "the text holds a control character";
+        }
+        return "";
+    },
+    "TEXT");
+
 const std::map<std::string, LoadType> LoadNames = {
     {"SRL", LoadType::SRL}, {"SRC", LoadType::SRC}, {"PRL", LoadType::PRL}, {"PRC", LoadType::PRC}};
 
@@ -101,24 +113,34 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     BatchOptions o;
     CLI::App app{"Zembro: an equiripple Chebyshev impedance-matching ladder from the command line",
                  "zembro-batch"};
-    app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed");
-    app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed");
-    app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed");
-    app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed");
+    app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText);
+    app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText);
+    app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")->check(SingleLineText);
+    app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed")->check(SingleLineText);
     app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10}));
     app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember({"lowpass", "highpass"}));
     app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
         ->check(CLI::IsMember({"none", "auto", "manual"}));
     app.add_option("--load", o.Load, "absorbed load: series or shunt R-L or R-C (default SRL, highpass SRC)")
         ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"}));
-    app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF");
-    app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed");
+    app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF")->check(SingleLineText);
+    app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed")->check(SingleLineText);
     app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember({"db", "vswr"}));
     app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(',');
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
 
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    // CLI11 reads "--name=" with nothing after the sign as "--name" without a
+    // value and takes the next argument for it; an empty text is meant.
+    std::vector<std::string> reversed;
+    for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) {
+        if (a->size() > 3 && a->rfind("--", 0) == 0 && a->find('=') == a->size() - 1) {
+            reversed.push_back("");
+            reversed.push_back(a->substr(0, a->size() - 1));
+        } else {
+            reversed.push_back(*a);
+        }
+    }
     if (!reversed.empty()) reversed.pop_back();  // the program name
     try {
         app.parse(reversed);
@@ -126,7 +148,12 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         out << app.help();
         return 0;
     } catch (const CLI::ParseError& e) {
-        err << "zembro-batch: " << e.what() << "\n";
+        // One line, whatever the arguments it quotes hold.
+        std::string message = e.what();
+        for (char& c : message) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        }
+        err << "zembro-batch: " << message << "\n";
         return 2;
     }
 
@@ -181,7 +208,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             }
             doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
         }
-        out << doc.dump(2) << "\n";
+        // Texts are taken as typed, in any encoding: bytes that are not UTF-8
+        // show as the replacement character rather than ending the program.
+        out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     } else {
         for (const std::string& line : view.Panel) out << line << "\n";
     }

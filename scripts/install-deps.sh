@@ -2,6 +2,13 @@
 # Installs what building and testing Zembro needs on a Debian machine (bookworm or later).
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libcli11-dev nlohmann-json3-dev)
+# The windows and printing: Qt 6 Widgets and PrintSupport, the layout's fonts, and
+# poppler's pdftotext for reading printed pages back in the tests.
+packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-utils)
+# The end-to-end print test's print server, CUPS, with its PDF printer.
+packages+=(cups printer-driver-cups-pdf)
+# The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

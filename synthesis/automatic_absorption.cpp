@@ -1,5 +1,6 @@
 #include "synthesis/automatic_absorption.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -121,9 +122,11 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState&
         return outcome;
     };
     // No offset realises the target: the search ends as the loss test ends it,
-    // with the state of the step that found it.
+    // with the state and the ladder of the step that found it.
+    std::array<double, 63> valuesAtStep{};
     auto tooLarge = [&](const DesignState& atStep) {
         state = atStep;
+        ws.ElementValues = valuesAtStep;
         return stop(Outcome::DesiredQTooLarge);
     };
 
@@ -170,6 +173,7 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState&
                 if (rippleDb + offsetDb >= state.StopbandLossDb) {
                     // Newton overshoots on the steep rise; the solution may lie below the limit.
                     DesignState atStep = state;
+                    valuesAtStep = ws.ElementValues;
                     atStep.OffsetFactor = newOffset;
                     atStep.RippleLossDb = rippleDb;
                     const std::optional<double> above =
@@ -185,6 +189,7 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, DesignState&
             // At or past the largest realised Q, below the target: either the
             // solution lies below this offset or there is none.
             const DesignState atStep = state;
+            valuesAtStep = ws.ElementValues;
             const std::optional<double> above = FindOffsetAboveTarget(state, ws, bracket.Below, perturbedOffset);
             if (!above) return tooLarge(atStep);
             bracket.Above = *above;

@@ -33,8 +33,8 @@ int FirstElementOutOfRange(const std::array<double, 63>& elementValues, int half
 
 double ComputeOffsetFigures(DesignState& state) {
     const double decibelFactor = DecibelFactor();
-    const double total = state.OffsetFactor + state.EpsilonSq;
-    const double gamma = std::sqrt(total / (1 + total));
+    const double gamma = std::sqrt((state.OffsetFactor + state.EpsilonSq) /
+                                   (1 + state.OffsetFactor + state.EpsilonSq));
     state.RippleVswr = (gamma + 1) / (1 - gamma);
     state.RippleLossDb = decibelFactor * std::log((1 + state.OffsetFactor + state.EpsilonSq) / (1 + state.OffsetFactor));
     return decibelFactor * std::log(1 + state.OffsetFactor);

@@ -23,7 +23,7 @@ QLabel* FamilyHeader(QWidget* parent, const char* name, const QString& caption, 
 }
 
 QRadioButton* Load(QWidget* parent, const char* name, const QString& caption, QRect where, bool captionLeft) {
-    QRadioButton* option = Place<QRadioButton>(parent, name, caption, where);
+    QRadioButton* option = Place<OptionButton>(parent, name, caption, where);
     SetTextColour(option, Blue);
     if (captionLeft) option->setLayoutDirection(Qt::RightToLeft);
     return option;
@@ -45,15 +45,17 @@ AbsorptionWindow::AbsorptionWindow() : LayoutWindow("Absorption", 10275, 7425, 3
     PRC = Load(LC_load, "PRC", "Shunt RC", TwipsRect(120, 1080, 1095, 255), true);
     PRL = Load(LC_load, "PRL", "Shunt RL", TwipsRect(1320, 1080, 1092, 252), false);
     SRL->setChecked(true);
+    GroupOptions(LC_load, {SRL, SRC, PRC, PRL});
 
     Label1 = Place<QLabel>(this, "Label1", "ABSORPTION:", TwipsRect(240, 1680, 1212, 252));
     Label1->setAlignment(Qt::AlignCenter);
     SetTextColour(Label1, Red);
-    LC_auto = Place<QRadioButton>(this, "LC_auto", "Automatic", TwipsRect(1560, 1560, 1212, 252));
-    LC_man = Place<QRadioButton>(this, "LC_man", "Manual", TwipsRect(1560, 1800, 1212, 252));
+    LC_auto = Place<OptionButton>(this, "LC_auto", "Automatic", TwipsRect(1560, 1560, 1212, 252));
+    LC_man = Place<OptionButton>(this, "LC_man", "Manual", TwipsRect(1560, 1800, 1212, 252));
     SetTextColour(LC_auto, Red);
     SetTextColour(LC_man, Red);
     LC_auto->setChecked(true);
+    GroupOptions(this, {LC_auto, LC_man});
 
     LC_label = Place<QLabel>(this, "LC_label", "", TwipsRect(720, 2040, 612, 252));
     LC_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

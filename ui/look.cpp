@@ -1,6 +1,7 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
@@ -89,10 +90,27 @@ void SelectOption(QRadioButton* option) {
     emit option->clicked(true);
 }
 
+void GroupOptions(QWidget* owner, std::initializer_list<QRadioButton*> options) {
+    auto* group = new QButtonGroup(owner);
+    for (QRadioButton* option : options) group->addButton(option);
+    // Tab enters the group at its selected option (at its first while none is
+    // selected); the arrow keys move within it.
+    auto followSelection = [group] {
+        QAbstractButton* selected = group->checkedButton();
+        if (selected == nullptr && !group->buttons().isEmpty()) selected = group->buttons().front();
+        for (QAbstractButton* option : group->buttons()) {
+            option->setFocusPolicy(option == selected ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    };
+    QObject::connect(group, &QButtonGroup::buttonToggled, group, followSelection);
+    followSelection();
+}
+
 void DeselectOption(QRadioButton* option) {
-    option->setAutoExclusive(false);
+    QButtonGroup* group = option->group();
+    if (group) group->setExclusive(false);
     option->setChecked(false);
-    option->setAutoExclusive(true);
+    if (group) group->setExclusive(true);
 }
 
 QPixmap ZembroPicture() { return QPixmap(zembro_icon_xpm); }

@@ -2,10 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRadioButton>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
-class QRadioButton;
 class QWidget;
 
 namespace zembro::ui {
@@ -39,6 +40,19 @@ void SetColours(QWidget* widget, const QColor& text, const QColor& background);
 void SetTextColour(QWidget* widget, const QColor& text);
 void SetBackground(QWidget* widget, const QColor& background);
 QColor BackgroundOf(const QWidget* widget);
+
+// An option button that takes a click anywhere on it, its caption's blank
+// space included, as the layout's option buttons do.
+class OptionButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// Makes the options one exclusive group of their own, whatever widget holds them.
+void GroupOptions(QWidget* owner, std::initializer_list<QRadioButton*> options);
 
 // Selecting an option from the program runs its click behaviour as a user's
 // click does, when it was not selected before; disabled options too.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLayout>
 
 #include "core/calculate.h"
 #include "report/design_report.h"
@@ -34,7 +35,7 @@ QLineEdit* Entry(QWidget* parent, const char* name, QRect where) {
 }
 
 QRadioButton* Option(QWidget* parent, const char* name, const QString& caption, QRect where) {
-    QRadioButton* option = Place<QRadioButton>(parent, name, caption, where);
+    QRadioButton* option = Place<OptionButton>(parent, name, caption, where);
     SetTextColour(option, Blue);
     return option;
 }
@@ -62,6 +63,8 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
     SetBackground(Client, LightGrey);
     Client->setFont(LayoutFont("Arial", 7.5, true));
     setCentralWidget(Client);
+    // Fixed: the window is as large as its client area and cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(Twips(4185), Twips(3210));
 
     Label1 = Caption(Client, "Label1", "Korvanex", TwipsRect(480, 120, 972, 252), Qt::AlignHCenter);
@@ -97,12 +100,14 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
     N8 = Option(N_Order, "N8", "  8", TwipsRect(240, 1320, 492, 372));
     N10 = Option(N_Order, "N10", " 10", TwipsRect(240, 1680, 492, 372));
     N2->setChecked(true);
+    GroupOptions(N_Order, {N2, N4, N6, N8, N10});
 
     Frame1 = Frame(Client, "Frame1", "LC Absorption", TwipsRect(1320, 2400, 1392, 732));
     LC_abs = Option(Frame1, "LC_abs", "Yes", TwipsRect(120, 240, 612, 312));
     LC_noabs = Option(Frame1, "LC_noabs", "No", TwipsRect(720, 240, 492, 312));
     LC_noabs->setLayoutDirection(Qt::RightToLeft);
     LC_noabs->setChecked(true);
+    GroupOptions(Frame1, {LC_abs, LC_noabs});
 
     Frame2 = Frame(Client, "Frame2", "", TwipsRect(1320, 3240, 1392, 912));
     Frame2->setFont(LayoutFont("MS Sans Serif", 8.25, true));
@@ -110,6 +115,7 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
     QHP_select = Option(Frame2, "QHP_select", "Quasi-HiPass", TwipsRect(60, 540, 1272, 312));
     for (QRadioButton* family : {QLP_select, QHP_select}) family->setFont(LayoutFont("Arial Narrow", 7.5, true));
     QLP_select->setChecked(true);
+    GroupOptions(Frame2, {QLP_select, QHP_select});
 
     Calc_Zembro = Place<QPushButton>(Client, "Calc_Zembro", "Calculate", TwipsRect(1320, 4260, 1392, 312));
     Calc_Zembro->setDefault(true);
@@ -131,17 +137,11 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
     Error_text->setFocusPolicy(Qt::NoFocus);
     SetColours(Error_text, Red, LightGrey);
 
-    // The inputs from top to bottom; Enter in a box calculates.
-    QWidget::setTabOrder(F1_text, F2_text);
-    QWidget::setTabOrder(F2_text, Zhigh_text);
-    QWidget::setTabOrder(Zhigh_text, Zlow_text);
-    QWidget::setTabOrder(Zlow_text, N2);
-    QWidget::setTabOrder(N2, LC_abs);
-    QWidget::setTabOrder(LC_abs, QLP_select);
-    QWidget::setTabOrder(QLP_select, Calc_Zembro);
-    QWidget::setTabOrder(Calc_Zembro, GetAboutZembro);
-    QWidget::setTabOrder(GetAboutZembro, PrintOut);
-    QWidget::setTabOrder(PrintOut, Zembro_Out);
+    // The inputs from top to bottom, every option of a group in the chain (the
+    // selected one takes the focus); Enter in a box calculates.
+    const QList<QWidget*> tabs = {PrintOut, F1_text, F2_text, Zhigh_text, Zlow_text, N2, N4, N6, N8, N10, LC_abs,
+                                  LC_noabs, QLP_select, QHP_select, Calc_Zembro, GetAboutZembro, Zembro_Out};
+    for (int i = 0; i + 1 < tabs.size(); ++i) QWidget::setTabOrder(tabs[i], tabs[i + 1]);
     for (QLineEdit* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) {
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
     }
@@ -204,8 +204,16 @@ void MainWindow::WireAbsorption() {
 
 // ---- ReportView
 
-void MainWindow::AppendLine(const std::string& text) { Zembro_Out->appendPlainText(QString::fromStdString(text)); }
-void MainWindow::Clear() { Zembro_Out->clear(); }
+void MainWindow::AppendLine(const std::string& text) {
+    // The panel is set whole from its lines: appending to an empty panel would
+    // swallow a leading empty line.
+    panelLines_ << QString::fromStdString(text);
+    Zembro_Out->setPlainText(panelLines_.join('\n'));
+}
+void MainWindow::Clear() {
+    panelLines_.clear();
+    Zembro_Out->clear();
+}
 void MainWindow::SetStatus(const std::string& text) { Error_text->setText(QString::fromStdString(text)); }
 
 // ---- The windows that Calculate prepares

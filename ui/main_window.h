@@ -108,6 +108,7 @@ private:
     DesignState state_;
     SynthesisWorkspace workspace_;
     PrinterFactory makePrinter_;
+    QStringList panelLines_;
     QPointer<AbsorptionWindow> absorption_;
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;

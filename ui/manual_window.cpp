@@ -67,7 +67,7 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
         strip->setGeometry(TwipsRect(384, r.top, 2316, 204));
         SetBackground(strip, Black);
         auto option = [&](const QString& name, int leftTwips) {
-            QRadioButton* button = new QRadioButton(strip);
+            QRadioButton* button = new OptionButton(strip);
             button->setObjectName(name);
             button->setGeometry(TwipsRect(leftTwips, 0, r.width, 252));
             button->setCursor(Qt::CrossCursor);
@@ -78,13 +78,18 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
         Zeros[row] = strip;
         Zero_L[row] = option(QString("Zero_L%1").arg(row), r.left);
         Zero_R[row] = option(QString("Zero_R%1").arg(row), r.right);
+        GroupOptions(strip, {Zero_L[row], Zero_R[row]});
     }
     Zero_L[3]->setChecked(true);
 
-    // The axes of the plane, over the rows' strips.
+    // The axes of the plane, over the rows' strips; the axis ends at omega 1 and omega 2.
     Line(this, "Line9", TwipsRect(1560, 528, 30, 2868 - 528));
     Line(this, "Line3", TwipsRect(60, 1680, 300 - 60, 15));
     Line(this, "Line4", TwipsRect(2700, 1680, 2940 - 2700, 15));
+    for (QLabel* omega : {omega1, omega2}) {
+        SetBackground(omega, Black);
+        omega->raise();
+    }
 
     Caption(this, "LC_label", "Offset =", TwipsRect(120, 3180, 972, 252), Green);
     Offset_text = new QLineEdit("0.0", this);
@@ -96,10 +101,10 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
     frame->setObjectName("Frame1");
     frame->setGeometry(TwipsRect(1680, 2832, 1212, 660));
     SetBackground(frame, Black);
-    VSWR_select = new QRadioButton("VSWR", frame);
+    VSWR_select = new OptionButton("VSWR", frame);
     VSWR_select->setObjectName("VSWR_select");
     VSWR_select->setGeometry(TwipsRect(144, 192, 972, 252));
-    dB_select = new QRadioButton("dB", frame);
+    dB_select = new OptionButton("dB", frame);
     dB_select->setObjectName("dB_select");
     dB_select->setGeometry(TwipsRect(144, 384, 972, 252));
     SetColours(VSWR_select, Green, Black);
@@ -107,6 +112,7 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
     VSWR_select->setStyleSheet(kGreenOption);
     dB_select->setStyleSheet(kGreenOption);
     dB_select->setChecked(true);
+    GroupOptions(frame, {VSWR_select, dB_select});
 }
 
 int ManualWindow::RowOfZero(int halfOrder, int zero) {

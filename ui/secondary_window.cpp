@@ -7,7 +7,8 @@ namespace zembro::ui {
 LayoutWindow::LayoutWindow(const QString& caption, int left, int top, int width, int height,
                            Qt::WindowFlags kind)
     : QWidget(nullptr, kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint) {
+                           Qt::WindowCloseButtonHint |
+                           (kind == Qt::Dialog ? Qt::WindowFlags() : Qt::WindowMinimizeButtonHint)) {
     setWindowTitle(caption);
     setWindowIcon(QIcon(ZembroPicture()));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -133,6 +133,34 @@ TEST(ZembroBatch, RunsTheAbsorbingModesWithTheirOutcomesAndExitStatus) {
     EXPECT_EQ(doc["search"]["cycles"].size(), 5u);
 }
 
+// An empty text given as "--name=" stays empty and takes nothing from the next argument.
+TEST(ZembroBatch, AnEmptyTextAfterTheEqualsSignIsEmpty) {
+    TempDir folder;
+    const BatchResult r = Batch({"--f1=1", "--f2=9", "--zhigh=1000", "--zlow=1", "--mode=manual", "--element=",
+                                 "--offset=22", "--json", "--dir=" + folder.Path().string()});
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(doc["inputs"]["element"], "");
+    EXPECT_EQ(doc["inputs"]["offset"], "22");
+    EXPECT_EQ(doc["outcome"], "SolutionOutOfRange");
+    EXPECT_EQ(r.Exit, 1);
+    // A text that itself ends in an equals sign is taken whole.
+    const BatchResult equals = Batch({"--f1=2", "--f2=4", "--zhigh=50=", "--zlow=12.5", "--json",
+                                      "--dir=" + folder.Path().string()});
+    EXPECT_EQ(nlohmann::json::parse(equals.Out)["inputs"]["zhigh"], "50=");
+}
+
+// A text in another encoding than UTF-8 stands in the report as typed and in
+// the JSON as the replacement character.
+TEST(ZembroBatch, TextsThatAreNotUtf8StillGiveValidJson) {
+    TempDir folder;
+    const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50 \xb5", "--zlow", "12.5", "--json",
+                                 "--dir", folder.Path().string()});
+    EXPECT_EQ(r.Exit, 0);
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(doc["inputs"]["zhigh"], "50 \xef\xbf\xbd");
+    EXPECT_NE(ReadFile(folder.Path() / "zembro.prt").find("=50 \xb5 Ohms"), std::string::npos);
+}
+
 TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
     TempDir folder;
     const std::vector<std::vector<std::string>> cases = {
@@ -146,6 +174,12 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
         {"--right", "0"},
         {"--frequency", "2"},
         {"stray"},
+        {"stray\nline"},
+        // Texts that would break the report file's lines.
+        {"--zlow", "12.5\r\n        R=1 Ohm"},
+        {"--f1", std::string("2\0", 2)},
+        {"--element", "1\x1b[2J"},
+        {"--offset", "0.1\x7f"},
     };
     const std::vector<std::string> design = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
                                              "--order", "4", "--dir", folder.Path().string()};
@@ -160,6 +194,10 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
         EXPECT_FALSE(std::filesystem::exists(folder.Path() / "zembro.prt"));
     }
     EXPECT_EQ(Batch(design).Exit, 0);
+    // A tab is a blank the number reading drops.
+    std::vector<std::string> tabbed = design;
+    tabbed[7] = "12\t.5";
+    EXPECT_EQ(Batch(tabbed).Exit, 0);
 }
 
 TEST(ZembroBatch, AReportFileThatCannotBeWrittenExitsOne) {

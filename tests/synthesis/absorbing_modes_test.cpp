@@ -109,8 +109,9 @@ TEST(AutomaticAbsorption, ALoadBeyondTheLargestRealisedQIsDesiredQTooLarge) {
         ASSERT_EQ(search.CycleCount, 3);
         EXPECT_TRUE(RoundsTo3(search.Cycles[1].BaseOffset, 0.0294));
         EXPECT_TRUE(RoundsTo3(search.Cycles[2].BaseOffset, 0.264));
-        // The state is that of the rejected step.
+        // The state is that of the rejected step, the ladder that of its perturbed pass.
         EXPECT_TRUE(RoundsTo3(run.State.OffsetFactor, 0.575));
+        EXPECT_EQ(run.Workspace.ElementValues[1], search.Cycles[2].QAtPerturbed);
         EXPECT_GT(10 * std::log10(1 + run.State.OffsetFactor), run.State.StopbandLossDb);
         EXPECT_TRUE(run.View.Panel.empty());
     }

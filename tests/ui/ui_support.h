@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include "ui/application.h"
 #include "ui/main_window.h"
@@ -46,8 +47,10 @@ struct MainWindowFixture {
         Type(window->Zlow_text, low);
     }
     QStringList Panel() const {
-        const QString text = window->Zembro_Out->toPlainText();
-        return text.isEmpty() ? QStringList{} : text.split('\n');
+        QStringList lines;
+        for (QTextBlock b = window->Zembro_Out->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+        if (lines == QStringList{""}) lines.clear();  // an empty panel
+        return lines;
     }
 };
 

@@ -1,0 +1,203 @@
+// Turns arbitrary bytes into a whole design request, runs Calculate into a
+// temporary folder, and stops at the first report, panel or status line that
+// breaks what a user may rely on.
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_run.h"
+#include "core/calculate.h"
+#include "report/design_report.h"
+
+namespace {
+
+using namespace zembro;
+
+// The input is one design, one field a line: F1, F2, high Z, low Z, order,
+// topology, mode, load, element, offset, offset unit, zero sides. The choices
+// are read from their line's first byte.
+std::vector<std::string> Fields(const uint8_t* bytes, size_t size) {
+    std::vector<std::string> fields(12);
+    std::size_t field = 0;
+    for (size_t i = 0; i < size && field < fields.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ++field;
+        } else {
+            fields[field].push_back(static_cast<char>(bytes[i]));
+        }
+    }
+    return fields;
+}
+
+// A text keeps its printable bytes and tabs: the windows' single-line boxes
+// hold no other control character, and the batch refuses them.
+std::string Text(const std::string& field) {
+    std::string text;
+    for (unsigned char c : field) {
+        if (c == '\t' || (c >= 0x20 && c != 0x7F)) text.push_back(static_cast<char>(c));
+    }
+    return text;
+}
+
+int Choice(const std::string& field, int choices) {
+    return field.empty() ? 0 : static_cast<unsigned char>(field[0]) % choices;
+}
+
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+        char pattern[] = "/tmp/zembro-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) std::abort();
+        return std::filesystem::path(made);
+    }();
+    return folder;
+}
+
+class CapturingView : public ReportView {
+public:
+    void AppendLine(const std::string& text) override { Panel.push_back(text); }
+    void Clear() override { Panel.clear(); }
+    void SetStatus(const std::string& text) override { Status = text; }
+    std::vector<std::string> Panel;
+    std::string Status;
+};
+
+class NoWindows : public DesignWindows {
+public:
+    void ShowAbsorptionWindow(bool) override {}
+    void ShowManualWindow(bool) override {}
+    void SetLoadCaption(const std::string&) override {}
+    void SetLoadEntryShade(EntryShade) override {}
+    void ClearLoadEntry() override {}
+    void SetOffsetText(const std::string&) override {}
+    void RefreshZeroRows(int) override {}
+};
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+// "nan" or "inf" as a word of its own, or a negative element value.
+bool Nonsense(const std::string& line) {
+    std::string lower(line);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"nan", "inf"}) {
+        for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+            const bool starts = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
+            const bool ends = at + 3 >= lower.size() || !std::isalpha(static_cast<unsigned char>(lower[at + 3]));
+            if (starts && ends) return true;
+        }
+    }
+    return line.rfind("L=-", 0) == 0 || line.rfind("C=-", 0) == 0;
+}
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// In the order of the LoadType enumerators.
+const char* const kLoadNames[] = {"SRL", "SRC", "PRL", "PRC"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    const std::vector<std::string> f = Fields(bytes, size);
+    DesignRequest request;
+    request.LowerFreqText = Text(f[0]);
+    request.UpperFreqText = Text(f[1]);
+    request.HighZText = Text(f[2]);
+    request.LowZText = Text(f[3]);
+    request.Order = 2 * (1 + Choice(f[4], 5));
+    request.Topology = Choice(f[5], 2) == 0 ? Topology::QuasiLowpass : Topology::QuasiHighpass;
+    const int mode = Choice(f[6], 3);
+    request.Absorb = mode != 0;
+    request.AbsorbAutomatic = mode == 1;
+    const int load = Choice(f[7], 4);
+    request.LoadType = static_cast<LoadType>(load);
+    request.LoadElementText = Text(f[8]);
+    request.OffsetText = Text(f[9]);
+    request.OffsetUnit = Choice(f[10], 2) == 0 ? OffsetUnit::Decibel : OffsetUnit::Vswr;
+    std::vector<int> right;
+    const int sides = Choice(f[11], 32);
+    for (int k = 1; k <= 5; ++k) {
+        request.ZeroRight[k] = (sides >> (k - 1)) & 1;
+        if (request.ZeroRight[k] && k <= request.Order / 2) right.push_back(k);
+    }
+    const DesignRequest asTyped = request;
+
+    DesignState state;
+    SynthesisWorkspace ws;
+    CapturingView view;
+    NoWindows windows;
+    const CalculationResult result = Calculate(request, state, ws, windows, view, Folder());
+    const std::string report = Read(Folder() / ReportFileName);
+
+    if (!result.ReportWritten) Fail("report not written", "");
+    if (report.size() < 2 || report.substr(report.size() - 2) != "\r\n") Fail("report not closed by a line end", report);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < report.size(); start = end + 2) {
+        end = report.find("\r\n", start);
+        if (end == std::string::npos) Fail("a line without CR LF", report);
+        const std::string line = report.substr(start, end - start);
+        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) {
+            Fail("a bare CR or LF inside a line", report);
+        }
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        if (Nonsense(line)) Fail("nonsense in the report", report);
+    }
+    for (const std::string& line : view.Panel) {
+        if (Nonsense(line)) Fail("nonsense on the panel", line);
+    }
+    if (Nonsense(view.Status)) Fail("nonsense on the status line", view.Status);
+
+    if (IsCompleted(result.Outcome)) {
+        int first = -1, last = -1;
+        for (int i = 0; i < static_cast<int>(view.Panel.size()); ++i) {
+            if (view.Panel[i].rfind("R=", 0) == 0) (first < 0 ? first : last) = i;
+        }
+        if (first < 0 || last < 0 || last - first - 1 != request.Order) Fail("listing without N element lines", report);
+    } else if (!view.Panel.empty()) {
+        Fail("a stopped design left lines on the panel", view.Panel.front());
+    }
+
+    // zembro-batch with the same inputs ends in the same outcome and says so by its exit status.
+    std::vector<std::string> arguments = {
+        "zembro-batch", "--f1=" + asTyped.LowerFreqText, "--f2=" + asTyped.UpperFreqText,
+        "--zhigh=" + asTyped.HighZText, "--zlow=" + asTyped.LowZText,
+        "--order=" + std::to_string(asTyped.Order),
+        std::string("--topology=") + (asTyped.Topology == Topology::QuasiHighpass ? "highpass" : "lowpass"),
+        std::string("--mode=") + (mode == 0 ? "none" : mode == 1 ? "auto" : "manual"),
+        std::string("--load=") + kLoadNames[load], "--element=" + asTyped.LoadElementText,
+        "--offset=" + asTyped.OffsetText,
+        std::string("--offset-unit=") + (asTyped.OffsetUnit == OffsetUnit::Vswr ? "vswr" : "db"),
+        "--dir=" + Folder().string(), "--json"};
+    if (!right.empty()) {
+        std::string list;
+        for (int k : right) list += (list.empty() ? "" : ",") + std::to_string(k);
+        arguments.push_back("--right=" + list);
+    }
+    std::ostringstream out, err;
+    const int exit = RunBatch(arguments, out, err);
+    if (exit != (IsCompleted(result.Outcome) ? 0 : 1)) {
+        Fail("zembro-batch's exit status and the outcome disagree", std::string(OutcomeName(result.Outcome)) + " exit " +
+                                                                        std::to_string(exit) + "\n" + err.str());
+    }
+    if (out.str().find("\"outcome\": \"" + std::string(OutcomeName(result.Outcome)) + "\"") == std::string::npos) {
+        Fail("zembro-batch reports another outcome", out.str());
+    }
+    return 0;
+}

@@ -1,0 +1,243 @@
+// The Print button: the report file of the working folder reaches the printer
+// line by line, here a PDF file read back with pdftotext, and each way a
+// print can fail shows in the status line while the window carries on.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/qt_print_sink.h"
+#include "ui_support.h"
+
+using namespace zembro::ui;
+using namespace zembro::ui::testing;
+
+namespace {
+
+// Reading a PDF back needs poppler-utils; without it a test cannot see what
+// was printed and skips.
+#define REQUIRE_POPPLER()                                                                         \
+    do {                                                                                          \
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||                              \
+            QStandardPaths::findExecutable("pdfinfo").isEmpty())                                  \
+            QSKIP("pdftotext and pdfinfo (Debian's poppler-utils) are needed to read the PDF back"); \
+    } while (false)
+
+QByteArray Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning() << program << arguments << "failed:" << process.readAllStandardError();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// One line of the PDF's text, and whether a new page starts with it.
+struct PdfLine {
+    QString text;
+    bool pageStart = false;
+};
+
+// The text of the PDF, a printed line a line here. pdftotext ends each page
+// with a form feed and leaves out the blank space at the top and the bottom of
+// a page, so the text is cut into pages at the form feeds, each page's first
+// line is marked, and a page's trailing empty lines are dropped.
+QList<PdfLine> PdfLines(const QString& pdf) {
+    QList<PdfLine> lines;
+    for (const QString& page : QString::fromUtf8(Run("pdftotext", {"-layout", pdf, "-"})).split('\f')) {
+        QStringList pageLines = page.split('\n');
+        while (!pageLines.isEmpty() && pageLines.last().trimmed().isEmpty()) pageLines.removeLast();
+        for (int k = 0; k < pageLines.size(); ++k) lines.append({pageLines[k], k == 0});
+    }
+    return lines;
+}
+
+int PdfPages(const QString& pdf) {
+    const QString info = QString::fromUtf8(Run("pdfinfo", {pdf}));
+    const QRegularExpressionMatch pages = QRegularExpression(R"(^Pages:\s+(\d+)\s*$)",
+                                                             QRegularExpression::MultilineOption)
+                                              .match(info);
+    return pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
+
+// The report file as its lines: each one ends in CR LF.
+QStringList ReportLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QString text = QString::fromLatin1(file.readAll());
+    if (!text.endsWith("\r\n")) return {};
+    text.chop(2);
+    return text.split("\r\n");
+}
+
+// How a printed line reads in pdftotext's text. pdftotext rebuilds the blanks
+// of a line from the gaps between the glyphs it finds on the page: the left
+// margin of eight blanks that every report line starts with comes out as an
+// indentation of its own choosing, the blanks at a line's end leave no gap to
+// find, and with a proportional font a run of blanks inside a line is
+// measured against the width of a blank and may come out longer or shorter.
+// So leading and trailing blanks are dropped and a run inside is one blank;
+// every other character must come through as it is.
+QString Printed(const QString& line) { return line.simplified(); }
+
+// The PDF text holds the report's lines one for one, in the report's order
+// and nothing else. The report's empty lines are blank vertical space on the
+// page, which pdftotext writes as as many empty lines, so a run of empty
+// report lines must come out as a run as long; only at a page break may it be
+// shorter, since pdftotext drops the blank space at the bottom and the top of
+// a page.
+void ExpectSameLines(const QStringList& report, const QList<PdfLine>& pdf) {
+    QVERIFY2(!report.isEmpty(), "the report file holds no lines");
+    QVERIFY2(!pdf.isEmpty(), "pdftotext found no text in the PDF");
+    int at = 0;            // the next PDF line to look at
+    int emptyWanted = 0;   // empty report lines since the last matched one
+    for (int r = 0; r < report.size(); ++r) {
+        const QString wanted = Printed(report[r]);
+        if (wanted.isEmpty()) {
+            ++emptyWanted;
+            continue;
+        }
+        const QString where = QString("report line %1 \"%2\"").arg(QString::number(r + 1), report[r]);
+        bool pageBreak = at == 0;  // the top of the first page
+        int emptyFound = 0;
+        for (; at < pdf.size() && Printed(pdf[at].text).isEmpty(); ++at, ++emptyFound) pageBreak |= pdf[at].pageStart;
+        QVERIFY2(at < pdf.size(), qPrintable(where + " is missing from the end of the PDF"));
+        pageBreak |= pdf[at].pageStart;
+        QVERIFY2(pageBreak ? emptyFound <= emptyWanted : emptyFound == emptyWanted,
+                 qPrintable(QString("%1 follows %2 empty line(s) in the PDF, %3 in the report")
+                                .arg(where, QString::number(emptyFound), QString::number(emptyWanted))));
+        QVERIFY2(Printed(pdf[at].text) == wanted,
+                 qPrintable(QString("%1 reads \"%2\" in the PDF").arg(where, pdf[at].text)));
+        ++at;
+        emptyWanted = 0;
+    }
+    while (at < pdf.size() && Printed(pdf[at].text).isEmpty()) ++at;
+    const QString extra = at < pdf.size() ? pdf[at].text : QString();
+    QVERIFY2(at == pdf.size(), qPrintable(QString("the PDF holds more than the report: \"%1\"").arg(extra)));
+}
+
+}  // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir out_;  // the PDF files, apart from the window's working folder
+
+    QString PdfPath(const QString& name) const { return out_.filePath(name); }
+    static MainWindow::PrinterFactory PdfPrinter(const QString& path) {
+        return [path] { return QtPrintSink::PdfFile(path); };
+    }
+
+private slots:
+    void initTestCase() {
+        PrepareApplication(*qApp);
+        QVERIFY(out_.isValid());
+    }
+
+    // A design typed and calculated in the window, then printed: the PDF
+    // holds the report file's lines and the status line stays empty.
+    void printsTheCalculatedDesign_data() {
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("base ladder N=10") << false;
+        QTest::newRow("manual zero placement N=10") << true;
+    }
+    void printsTheCalculatedDesign() {
+        REQUIRE_POPPLER();
+        QFETCH(bool, manual);
+        const QString pdf = PdfPath(QString("design_%1.pdf").arg(manual ? "manual" : "base"));
+        MainWindowFixture f(PdfPrinter(pdf));
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(f.window->N10);
+        if (manual) {
+            Click(f.window->LC_abs);
+            Click(f.window->Absorption()->LC_man);
+            Click(f.window->Manual()->Zero_R[4]);
+            Type(f.window->Manual()->Offset_text, "0.1");
+        }
+        Click(f.window->Calc_Zembro);
+        QCOMPARE(f.window->Error_text->text(), QString());
+        const QStringList report = ReportLines(f.ReportPath());
+        QVERIFY2(report.contains("        R=12.5 Ohm"), qPrintable(report.join('\n')));
+        if (manual) QVERIFY(report.contains("          REFLECTION ZERO PLACEMENT"));
+
+        Click(f.window->PrintOut);
+        QCOMPARE(f.window->Error_text->text(), QString());
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(PdfPages(pdf), 1);
+        ExpectSameLines(report, PdfLines(pdf));
+    }
+
+    // A report longer than a page goes on over the next pages, none of its
+    // lines lost at a page break.
+    void longReportRunsOverSeveralPages() {
+        REQUIRE_POPPLER();
+        const QString pdf = PdfPath("long.pdf");
+        MainWindowFixture f(PdfPrinter(pdf));
+        QStringList written;
+        for (int k = 1; k <= 200; ++k) {
+            // Empty lines alone and in pairs, and blanks inside lines as the report has them.
+            if (k % 25 == 0 || k % 50 == 49) {
+                written << QString();
+            } else {
+                written << QString("        Line %1 of the long report:  C=%2 Pico-Farad").arg(k).arg(k * 0.25);
+            }
+        }
+        QFile file(f.ReportPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write((written.join("\r\n") + "\r\n").toLatin1()) > 0);
+        file.close();
+
+        Click(f.window->PrintOut);
+        QCOMPARE(f.window->Error_text->text(), QString());
+        QVERIFY(QFile::exists(pdf));
+        QVERIFY2(PdfPages(pdf) > 1, qPrintable(QString("%1 page(s)").arg(PdfPages(pdf))));
+        ExpectSameLines(ReportLines(f.ReportPath()), PdfLines(pdf));
+    }
+
+    // Each failure shows its status, prints nothing, and leaves the window
+    // able to calculate as before.
+    void failuresShowInTheStatusLine_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no report file") << "missing" << "NO REPORT TO PRINT";
+        QTest::newRow("report file is a folder") << "folder" << "REPORT FILE CANNOT BE READ";
+        QTest::newRow("printer does not exist") << "printer" << "NO PRINTER AVAILABLE";
+    }
+    void failuresShowInTheStatusLine() {
+        QFETCH(QString, failure);
+        QFETCH(QString, status);
+        const QString pdf = PdfPath("failure_" + failure + ".pdf");
+        MainWindow::PrinterFactory printer = PdfPrinter(pdf);
+        if (failure == "printer") printer = [] { return QtPrintSink::Named("no-such-printer"); };
+        MainWindowFixture f(printer);
+        f.TypeDesign("2", "4", "50", "12.5");
+        if (failure == "folder") QVERIFY(QDir().mkdir(f.ReportPath()));
+        if (failure == "printer") {
+            Click(f.window->Calc_Zembro);
+            QVERIFY(QFileInfo(f.ReportPath()).isFile());
+            QCOMPARE(f.window->Error_text->text(), QString());
+        }
+
+        Click(f.window->PrintOut);
+        QCOMPARE(f.window->Error_text->text(), status);
+        QVERIFY(!QFile::exists(pdf));
+
+        // The window goes on: a Calculate fills the panel again.
+        f.window->Zembro_Out->clear();
+        if (failure == "folder") QVERIFY(QDir().rmdir(f.ReportPath()));
+        Click(f.window->N4);
+        Click(f.window->Calc_Zembro);
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.Panel().contains("R=12.5 Ohm"));
+        QCOMPARE(f.window->Error_text->text(), QString());
+        QVERIFY(QFileInfo(f.ReportPath()).isFile());
+    }
+};
+
+QTEST_MAIN(PrintTest)
+#include "print_test.moc"

@@ -1,0 +1,400 @@
+// The windows driven as a user drives them: clicks and typing.
+
+#include <QTest>
+
+#include "report/design_report.h"
+#include "support/designs.h"
+#include "ui/look.h"
+#include "ui_support.h"
+
+using namespace zembro;
+using namespace zembro::ui;
+using namespace zembro::ui::testing;
+
+namespace {
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList PanelOf(const zembro::testing::DesignRun& run) {
+    QStringList lines;
+    for (const std::string& line : run.View.Panel) lines << Text(line);
+    return lines;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+}  // namespace
+
+class Windows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(*qApp); }
+
+    void startsInItsInitialState() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        QCOMPARE(w.windowTitle(), QString("Zembro Matching Network"));
+        QVERIFY(w.N2->isChecked());
+        QVERIFY(w.LC_noabs->isChecked());
+        QVERIFY(w.QLP_select->isChecked());
+        for (QLineEdit* box : {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text, w.Error_text}) {
+            QVERIFY(box->text().isEmpty());
+        }
+        QVERIFY(w.Zembro_Out->toPlainText().isEmpty());
+        QVERIFY(!w.HasAbsorption());
+        QVERIFY(!w.HasManual());
+        QCOMPARE(w.Client->size(), QSize(Twips(5970), Twips(5085)));
+        QCOMPARE(w.Zembro_Out->geometry(), TwipsRect(2880, 120, 3012, 4212));
+        QCOMPARE(w.N10->geometry(), TwipsRect(240, 1680, 492, 372));  // within its frame
+        QCOMPARE(w.Error_text->palette().color(QPalette::Text), ui::Red);
+        QCOMPARE(BackgroundOf(w.Error_text), LightGrey);
+        QCOMPARE(w.Label1->text(), QString("Korvanex"));
+        QVERIFY(!w.Image1->pixmap().isNull());
+        QCOMPARE(w.Image1->pixmap().size(), QSize(32, 32));
+        QVERIFY(w.findChild<QLabel*>("Ohms1")->text() == QString::fromUtf8("\u03A9"));
+        QVERIFY(w.Zembro_Out->isReadOnly());
+        QVERIFY(w.Zembro_Out->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    void yesWithTheHighpassFamilyOffersItsLoads() {
+        MainWindowFixture f;
+        Click(f.window->QHP_select);
+        Click(f.window->LC_abs);
+        AbsorptionWindow* a = f.window->Absorption();
+        QVERIFY(a->isVisible());
+        QVERIFY(a->SRC->isChecked());
+        QVERIFY(a->SRC->isEnabled());
+        QVERIFY(a->PRL->isEnabled());
+        QVERIFY(!a->SRL->isEnabled());
+        QVERIFY(!a->PRC->isEnabled());
+        QCOMPARE(BackgroundOf(a->QHP_label), DarkBlue);
+        QCOMPARE(BackgroundOf(a->QLP_label), LightGrey);
+        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
+        QCOMPARE(BackgroundOf(a->LC_text), ui::White);
+        // A load that the family does not allow cannot be chosen.
+        Click(a->SRL);
+        QVERIFY(a->SRC->isChecked());
+    }
+
+    void theTopologyDecidesTheLoadsAndTheCaption() {
+        MainWindowFixture f;
+        Click(f.window->LC_abs);
+        AbsorptionWindow* a = f.window->Absorption();
+        QVERIFY(a->SRL->isChecked());
+        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
+        Click(a->PRC);
+        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
+        Click(f.window->QHP_select);
+        QVERIFY(a->SRC->isChecked());
+        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
+        Click(a->PRL);
+        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
+        Click(f.window->QLP_select);
+        QVERIFY(a->SRL->isChecked());  // the family's series load replaces the one chosen before
+        QVERIFY(!a->PRL->isEnabled());
+        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
+        QCOMPARE(BackgroundOf(a->QLP_label), DarkBlue);
+
+        // In the manual mode the load entry stays grey and empty.
+        Click(a->LC_man);
+        Click(f.window->QHP_select);
+        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
+        QVERIFY(a->LC_text->text().isEmpty());
+        QVERIFY(a->LC_label->text().isEmpty());
+        Click(a->SRC);
+        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
+        QVERIFY(a->LC_label->text().isEmpty());
+    }
+
+    void manualAndAutomaticSwitchTheWindows() {
+        MainWindowFixture f;
+        Click(f.window->LC_abs);
+        AbsorptionWindow* a = f.window->Absorption();
+        QTest::keyClicks(a->LC_text, "2.2");
+        Click(a->LC_man);
+        ManualWindow* m = f.window->Manual();
+        QVERIFY(m->isVisible());
+        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
+        QVERIFY(a->LC_text->text().isEmpty());
+        QVERIFY(a->LC_label->text().isEmpty());
+        for (int row = 1; row <= 5; ++row) QVERIFY(m->Zero_L[row]->isChecked());
+
+        Click(a->LC_auto);
+        QVERIFY(!m->isVisible());
+        QVERIFY(a->isVisible());
+        QCOMPARE(BackgroundOf(a->LC_text), ui::White);
+        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
+        QVERIFY(a->LC_text->text().isEmpty());
+
+        // "Yes" always hides the manual window; "No" hides both and clears the entry.
+        Click(a->LC_man);
+        Click(f.window->LC_abs);
+        QVERIFY(!m->isVisible());
+        QVERIFY(a->isVisible());
+        Click(f.window->LC_noabs);
+        QVERIFY(!a->isVisible());
+        QVERIFY(!m->isVisible());
+        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
+        QVERIFY(a->LC_label->text().isEmpty());
+    }
+
+    void zeroRowsFollowTheOrder() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const struct {
+            QRadioButton* order;
+            QList<int> rows;
+        } cases[] = {
+            {w.N2, {3}}, {w.N4, {2, 4}}, {w.N6, {1, 3, 5}}, {w.N8, {1, 2, 4, 5}}, {w.N10, {1, 2, 3, 4, 5}},
+        };
+        ManualWindow* m = w.Manual();
+        for (const auto& c : cases) {
+            Click(c.order);
+            for (int row = 1; row <= 5; ++row) {
+                QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+            }
+            QCOMPARE(w.State().HalfOrder, static_cast<int>(c.rows.size()));
+        }
+    }
+
+    void zeroRowsGiveTheZeroSides() {
+        const struct {
+            const char* name;
+            int order;
+            QList<int> rightRows;
+            QList<int> sides;  // ZeroSide[1..5]
+        } cases[] = {
+            {"order 2, middle row right", 2, {3}, {1, -1, -1, -1, -1}},
+            {"order 6, rows 1 and 5 right", 6, {1, 5}, {1, -1, 1, -1, -1}},
+            {"order 10, row 4 right", 10, {4}, {-1, -1, -1, 1, -1}},
+            {"order 8, hidden row 3 right", 8, {3}, {-1, -1, -1, -1, -1}},
+            {"order 4, rows 2 and 4 right", 4, {2, 4}, {1, 1, -1, -1, -1}},
+        };
+        for (const auto& c : cases) {
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            Click(w.LC_abs);
+            Click(w.Absorption()->LC_man);
+            ManualWindow* m = w.Manual();
+            QRadioButton* orders[] = {nullptr, w.N2, w.N4, w.N6, w.N8, w.N10};
+            Click(w.N10);
+            for (int row : c.rightRows) Click(m->Zero_R[row]);
+            // An order button with "Manual" selected collects the sides at once.
+            Click(orders[c.order / 2]);
+            for (int k = 1; k <= 5; ++k) {
+                QVERIFY2(w.State().ZeroSide[k] == c.sides[k - 1], c.name);
+            }
+        }
+    }
+
+    void aChangeOfOrderKeepsTheRowsChoices() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        Click(w.N10);
+        ManualWindow* m = w.Manual();
+        m->show();
+        Click(m->Zero_R[1]);
+        Click(m->Zero_R[3]);
+        Click(m->Zero_L[5]);
+        Click(w.N4);
+        Click(w.N10);
+        QVERIFY(m->Zero_R[1]->isChecked());
+        QVERIFY(m->Zero_R[3]->isChecked());
+        QVERIFY(m->Zero_L[5]->isChecked());
+        QVERIFY(!m->Zero_L[2]->isChecked() && !m->Zero_R[2]->isChecked());  // never chosen
+    }
+
+    void aWindowClosedWithItsCloseBoxComesBackInItsInitialState() {
+        MainWindowFixture f;
+        Click(f.window->QHP_select);
+        Click(f.window->LC_abs);
+        QPointer<AbsorptionWindow> first = f.window->Absorption();
+        QVERIFY(first->SRC->isChecked());
+        first->close();
+        QTRY_VERIFY(first.isNull());
+        AbsorptionWindow* again = f.window->Absorption();
+        QVERIFY(!again->isVisible());
+        QVERIFY(again->SRL->isChecked());
+        QVERIFY(again->SRC->isEnabled());
+        QVERIFY(again->LC_auto->isChecked());
+
+        QPointer<ManualWindow> manual = f.window->Manual();
+        manual->Offset_text->setText("3");
+        manual->close();
+        QTRY_VERIFY(manual.isNull());
+        QCOMPARE(f.window->Manual()->Offset_text->text(), QString("0.0"));
+        QVERIFY(f.window->Manual()->Zero_L[3]->isChecked());
+
+        // Hidden by the program, a window keeps its settings.
+        f.window->Manual()->Offset_text->setText("0.5");
+        Click(f.window->LC_noabs);
+        QCOMPARE(f.window->Manual()->Offset_text->text(), QString("0.5"));
+    }
+
+    void eachModeGivesTheEnginesPanelAndReport() {
+        struct Case {
+            const char* name;
+            std::function<void(MainWindowFixture&)> choose;
+            DesignRequest request;
+        };
+        const Case cases[] = {
+            {"no absorption, N=4",
+             [](MainWindowFixture& f) { Click(f.window->N4); },
+             zembro::testing::Request("2", "4", "50", "12.5", 4)},
+            {"automatic, series R-L 1 nH",
+             [](MainWindowFixture& f) {
+                 Click(f.window->N4);
+                 Click(f.window->LC_abs);
+                 QTest::keyClicks(f.window->Absorption()->LC_text, "1");
+             },
+             zembro::testing::AutomaticRequest(LoadType::SRL, "1")},
+            {"automatic, highpass series R-C 1 pF",
+             [](MainWindowFixture& f) {
+                 Click(f.window->N6);
+                 Click(f.window->QHP_select);
+                 Click(f.window->LC_abs);
+                 QTest::keyClicks(f.window->Absorption()->LC_text, "1");
+             },
+             zembro::testing::AutomaticRequest(LoadType::SRC, "1", 6, "2", "4", "50", "12.5",
+                                               Topology::QuasiHighpass)},
+            {"manual, N=6, second zero right, 0.1 dB",
+             [](MainWindowFixture& f) {
+                 Click(f.window->N6);
+                 Click(f.window->LC_abs);
+                 Click(f.window->Absorption()->LC_man);
+                 Click(f.window->Manual()->Zero_R[3]);
+                 Type(f.window->Manual()->Offset_text, "0.1");
+             },
+             zembro::testing::ManualRequest("0.1", 6, {2})},
+        };
+        for (const Case& c : cases) {
+            MainWindowFixture f;
+            f.TypeDesign("2", "4", "50", "12.5");
+            c.choose(f);
+            Click(f.window->Calc_Zembro);
+            zembro::testing::DesignRun engine(c.request);
+            QCOMPARE(f.Panel(), PanelOf(engine));
+            QVERIFY2(ReadAll(f.ReportPath()) == QByteArray::fromStdString(engine.Report()), c.name);
+            QCOMPARE(f.window->Error_text->text(), Text(engine.View.Status));
+        }
+    }
+
+    // What the user sees of the secondary windows on each path of Calculate.
+    void calculateShowsAndSetsTheSecondaryWindows() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(w.LC_abs);
+        AbsorptionWindow* a = w.Absorption();
+        Click(a->PRC);
+        QTest::keyClicks(a->LC_text, "1");
+        w.Absorption()->hide();
+        Click(w.Calc_Zembro);
+        QVERIFY(a->isVisible());
+        QVERIFY(!w.Manual()->isVisible());
+        QCOMPARE(BackgroundOf(a->LC_text), ui::White);
+        QCOMPARE(a->LC_text->text(), QString("1"));
+        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
+
+        Click(a->LC_man);
+        w.Manual()->hide();
+        Type(w.Manual()->Offset_text, "-3");
+        Click(w.Calc_Zembro);
+        QVERIFY(a->isVisible());
+        QVERIFY(w.Manual()->isVisible());
+        QCOMPARE(w.Manual()->Offset_text->text(), QString("0.0"));  // the silent correction shows
+        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
+        QCOMPARE(w.Error_text->text(), QString("          - MINIMUM Q CASE -"));
+
+        // A manual run emptied the load entry: the automatic mode then reads 0.
+        Click(a->LC_auto);
+        Click(w.Calc_Zembro);
+        QCOMPARE(w.State().AbsorbC, 0.0);
+
+        Click(w.LC_noabs);
+        a->show();
+        w.Manual()->show();
+        Click(w.Calc_Zembro);
+        QVERIFY(!a->isVisible());
+        QVERIFY(!w.Manual()->isVisible());
+        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
+        QVERIFY(a->LC_label->text().isEmpty());
+        QVERIFY(w.Error_text->text().isEmpty());
+        QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
+    }
+
+    void enterInATextBoxCalculatesAndABadInputSaysWhatIsWrong() {
+        MainWindowFixture f;
+        f.TypeDesign("4", "2", "50", "12.5");
+        QTest::keyClick(f.window->Zlow_text, Qt::Key_Return);
+        QCOMPARE(f.window->Error_text->text(), QString("UPPER BAND EDGE MUST LIE ABOVE LOWER"));
+        QVERIFY(f.Panel().isEmpty());
+        Type(f.window->F1_text, "2");
+        Type(f.window->F2_text, "4");
+        QTest::keyClick(f.window->F2_text, Qt::Key_Enter);
+        QVERIFY(f.window->Error_text->text().isEmpty());
+        QCOMPARE(f.Panel().size(), 5 + 7);
+    }
+
+    void aReportFileThatCannotBeWrittenLeavesTheDesignOnThePanel() {
+        MainWindowFixture f;
+        QDir(f.folder.path()).mkdir("zembro.prt");
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(f.window->Calc_Zembro);
+        QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
+        QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
+    }
+
+    void theAboutWindowNamesTheMaker() {
+        MainWindowFixture f;
+        Click(f.window->GetAboutZembro);
+        AboutWindow* about = f.window->About();
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->windowTitle(), QString("About Zembro Match   -   Version 1.0"));
+        QCOMPARE(about->Label1->text(), QString("Korvanex Design Tools"));
+        QVERIFY(about->email->text().contains("README"));
+        QVERIFY(!(about->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(f.window->isVisible());  // not blocking
+    }
+
+    // Fixed in size, and every option group reachable by Tab before Calculate.
+    void windowsAreFixedAndTabFollowsTheInputs() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        for (QWidget* window : std::initializer_list<QWidget*>{&w, w.Absorption(), w.Manual(), w.About()}) {
+            QCOMPARE(window->minimumSize(), window->maximumSize());
+        }
+        Click(w.N6);
+        Click(w.QHP_select);
+        QApplication::setActiveWindow(&w);
+        w.Zlow_text->setFocus();
+        QList<QWidget*> reached;
+        for (int i = 0; i < 8 && QApplication::focusWidget() != w.Calc_Zembro; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QCOMPARE(reached.back(), static_cast<QWidget*>(w.Calc_Zembro));
+        QVERIFY(reached.contains(w.N6));
+        QVERIFY(reached.contains(w.QHP_select));
+        QVERIFY(reached.indexOf(w.N6) < reached.indexOf(w.QHP_select));
+        QCOMPARE(QFontInfo(w.QLP_select->font()).family(), QString("Liberation Sans Narrow"));
+    }
+
+    void closingTheMainWindowClosesTheOthers() {
+        MainWindowFixture f;
+        Click(f.window->LC_abs);
+        Click(f.window->Absorption()->LC_man);
+        QVERIFY(f.window->Manual()->isVisible());
+        f.window->close();
+        QVERIFY(!f.window->Absorption()->isVisible());
+        QVERIFY(!f.window->Manual()->isVisible());
+    }
+};
+
+QTEST_MAIN(Windows)
+#include "windows_test.moc"
