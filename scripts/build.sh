@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds Zembro into build/ (or the folder given as the first argument).
+# Configures and builds Zembro into build/ (or the folder given as the first argument;
+# further arguments go to CMake, e.g. -DZEMBRO_SANITIZE=ON).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"

@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Builds Zembro and runs every test.
+# Builds Zembro and runs every test; then builds it again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test once more; then runs each fuzz target
+# for a fixed number of inputs. Any failure or sanitizer report fails the whole run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
-"$root/scripts/build.sh" "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+jobs="$(nproc)"
+
+echo "=== build and tests"
+"$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+echo "=== build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+"$root/scripts/build.sh" "$root/build-asan" -DZEMBRO_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ZEMBRO_SOAK_RUNS=2000 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+echo "=== fuzz targets"
+"$root/scripts/fuzz.sh"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, libFuzzer and the sanitizers into build-fuzz/ and
+# runs each for a fixed number of inputs from its seed corpus. Any crash, hang (10 s on
+# one input), sanitizer report or broken invariant stops the run with a non-zero status.
+#   ENGINE_RUNS, BATCH_RUNS: inputs per target (default 60000 and 100000).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEMBRO_FUZZ=ON -DZEMBRO_UI=OFF -DZEMBRO_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+run() {
+  local target=$1 runs=$2
+  shift 2
+  mkdir -p "$work/$target"
+  echo "== $target: $runs inputs"
+  # The first folder takes the new inputs; the seeds stay as committed.
+  "$build/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$target-" "$@" "$work/$target" "$root/fuzz/corpus/${target%_fuzz}" 2>&1 |
+    grep -E "^(#[0-9]+[[:space:]]+(INITED|DONE)|Done|stat::|==[0-9]+==|SUMMARY|invariant)" || true
+  if ls "$work/$target-"* >/dev/null 2>&1; then
+    echo "$target found a failing input:" >&2
+    ls "$work/$target-"* >&2
+    return 1
+  fi
+}
+run engine_fuzz "${ENGINE_RUNS:-60000}" -dict="$root/fuzz/engine.dict"
+run batch_fuzz "${BATCH_RUNS:-100000}" -max_len=4096

@@ -1,0 +1,103 @@
+// A long session: thousands of Calculates through the main window in every
+// mode and order, the inputs changing between them and the secondary windows
+// closed with their close boxes and opened again. Every report file must be
+// complete, and the memory must not grow beyond a small bound after warm-up
+// (in the sanitizer build LeakSanitizer checks for leaks at the end instead).
+
+#include <QFile>
+#include <QTest>
+
+#include "ui_support.h"
+
+using namespace zembro::ui;
+using namespace zembro::ui::testing;
+
+namespace {
+
+long ResidentKiB() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;  // pages of 4 KiB
+}
+
+int Runs() {
+    bool ok = false;
+    const int runs = qEnvironmentVariableIntValue("ZEMBRO_SOAK_RUNS", &ok);
+    return ok && runs > 0 ? runs : 3000;
+}
+
+}  // namespace
+
+class Soak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(*qApp); }
+
+    void thousandsOfCalculates() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
+        const int runs = Runs();
+        const int warmUp = std::min(300, runs / 4);
+        long before = 0;
+        int completed = 0;
+        for (int i = 0; i < runs; ++i) {
+            if (i == warmUp) before = ResidentKiB();
+            w.F1_text->setText(QString::number(1 + (i % 7) * 0.3));
+            w.F2_text->setText(QString::number((1 + (i % 7) * 0.3) * (1.4 + (i % 5) * 0.45)));
+            w.Zhigh_text->setText(QString::number(50 + (i % 3) * 25));
+            w.Zlow_text->setText(i % 97 == 0 ? "" : QString::number(5 + (i % 11) * 2.5));
+            Click(orders[i % 5]);
+            Click(i % 2 ? w.QHP_select : w.QLP_select);
+            switch (i % 3) {
+            case 0: Click(w.LC_noabs); break;
+            case 1:
+                Click(w.LC_abs);
+                Click(w.Absorption()->LC_auto);
+                w.Absorption()->LC_text->setText(QString::number(0.1 + (i % 13) * 0.4));
+                break;
+            case 2:
+                Click(w.LC_abs);
+                Click(w.Absorption()->LC_man);
+                Click(w.Manual()->Zero_R[1 + i % 5]);
+                w.Manual()->Offset_text->setText(QString::number((i % 9) * 0.05));
+                break;
+            }
+            Click(w.Calc_Zembro);
+            // Between two clicks the program's event loop runs.
+            QCoreApplication::processEvents();
+
+            QFile report(f.ReportPath());
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            const QByteArray text = report.readAll();
+            QVERIFY2(text.endsWith("\r\n"), qPrintable(QString("run %1").arg(i)));
+            QVERIFY(text.contains("Low  Z termination ="));
+            const QStringList panel = f.Panel();
+            if (!panel.isEmpty()) {
+                ++completed;
+                QVERIFY2(text.contains(("        " + panel.back() + "\r\n").toUtf8()),
+                         qPrintable(QString("run %1: %2").arg(i).arg(panel.back())));
+            }
+            if (i % 50 == 49) {
+                w.Absorption()->close();
+                w.Manual()->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+            }
+        }
+        const long after = ResidentKiB();
+        qInfo("%d Calculates, %d listed designs; resident memory after warm-up %ld KiB, at the end %ld KiB", runs,
+              completed, before, after);
+        QVERIFY(completed > runs / 3);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A few pages of allocator slack; a leak of one small object per run
+        // would show as hundreds of KiB.
+        QVERIFY2(after - before < 512, qPrintable(QString("grew by %1 KiB").arg(after - before)));
+#endif
+    }
+};
+
+QTEST_MAIN(Soak)
+#include "soak_test.moc"
