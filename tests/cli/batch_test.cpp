@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cli/batch_run.h"
@@ -200,14 +202,53 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
     EXPECT_EQ(Batch(tabbed).Exit, 0);
 }
 
+// Report files that cannot be written: the design still shows, the run says
+// why on standard error and exits non-zero.
 TEST(ZembroBatch, AReportFileThatCannotBeWrittenExitsOne) {
+    const struct {
+        const char* name;
+        std::function<std::filesystem::path(const std::filesystem::path&)> prepare;  // gives --dir
+    } faults[] = {
+        {"zembro.prt is a folder",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_directory(d / "zembro.prt");
+             return d;
+         }},
+        {"a full disk",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_symlink("/dev/full", d / "zembro.prt");
+             return d;
+         }},
+        {"a folder that does not exist", [](const std::filesystem::path& d) { return d / "missing" / "deeper"; }},
+        {"a folder of a read-only file system", [](const std::filesystem::path&) {
+             return std::filesystem::path("/proc/self");
+         }},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        TempDir folder;
+        const std::filesystem::path dir = fault.prepare(folder.Path());
+        const BatchResult r =
+            Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--dir", dir.string()});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_NE(r.Err.find("REPORT FILE COULD NOT BE WRITTEN"), std::string::npos);
+        EXPECT_NE(r.Err.find("zembro-batch: cannot write " + (dir / "zembro.prt").string()), std::string::npos);
+        EXPECT_NE(r.Out.find("R=50 Ohm"), std::string::npos);  // the panel still shows the design
+    }
+}
+
+TEST(ZembroBatch, AReadOnlyFolderIsReportedWhenPermissionsApply) {
     TempDir folder;
-    std::filesystem::create_directory(folder.Path() / "zembro.prt");
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (std::ofstream(folder.Path() / "probe")) {
+        std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "running as a user who writes without permission (root)";
+    }
     const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--dir",
                                  folder.Path().string()});
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find("REPORT FILE COULD NOT BE WRITTEN"), std::string::npos);
-    EXPECT_NE(r.Out.find("R=50 Ohm"), std::string::npos);  // the panel still shows the design
 }
 
 }  // namespace

@@ -342,12 +342,24 @@ private slots:
     }
 
     void aReportFileThatCannotBeWrittenLeavesTheDesignOnThePanel() {
-        MainWindowFixture f;
-        QDir(f.folder.path()).mkdir("zembro.prt");
-        f.TypeDesign("2", "4", "50", "12.5");
-        Click(f.window->Calc_Zembro);
-        QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
-        QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
+        for (const bool fullDisk : {false, true}) {
+            MainWindowFixture f;
+            if (fullDisk) {
+                QVERIFY(QFile::link("/dev/full", f.ReportPath()));
+            } else {
+                QDir(f.folder.path()).mkdir("zembro.prt");
+            }
+            f.TypeDesign("2", "4", "50", "12.5");
+            Click(f.window->Calc_Zembro);
+            QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
+            QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
+            // The program goes on: the next design, into a file that can be written.
+            QFile::remove(f.ReportPath());
+            QDir(f.folder.path()).rmdir("zembro.prt");
+            Click(f.window->Calc_Zembro);
+            QVERIFY(f.window->Error_text->text().isEmpty());
+            QVERIFY(QFile::exists(f.ReportPath()));
+        }
     }
 
     void theAboutWindowNamesTheMaker() {
