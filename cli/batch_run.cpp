@@ -6,34 +6,13 @@
 #include <optional>
 
 #include "core/calculate.h"
+#include "analysis/absorption_limit.h"
+#include "analysis/exports.h"
 #include "report/design_report.h"
 
 namespace zembro {
 
 namespace {
-
-// The panel and the status line of a console run, printed when it ends.
-class ConsoleView : public ReportView {
-public:
-    void AppendLine(const std::string& text) override { Panel.push_back(text); }
-    void Clear() override { Panel.clear(); }
-    void SetStatus(const std::string& text) override { Status = text; }
-
-    std::vector<std::string> Panel;
-    std::string Status;
-};
-
-// No secondary windows: the zero rows are the request's ZeroRight flags.
-class ConsoleWindows : public DesignWindows {
-public:
-    void ShowAbsorptionWindow(bool) override {}
-    void ShowManualWindow(bool) override {}
-    void SetLoadCaption(const std::string&) override {}
-    void SetLoadEntryShade(EntryShade) override {}
-    void ClearLoadEntry() override {}
-    void SetOffsetText(const std::string&) override {}
-    void RefreshZeroRows(int) override {}
-};
 
 struct BatchOptions {
     DesignRequest Request;
@@ -44,6 +23,11 @@ struct BatchOptions {
     std::vector<int> Right;
     std::string Directory = ".";
     bool Json = false;
+    // Exports of the completed design, each written to its own file.
+    std::optional<std::string> SpiceFile;
+    std::optional<std::string> TouchstoneFile;
+    std::optional<std::string> CsvFile;
+    std::optional<std::string> ResponseFile;
 };
 
 // A text that would break the report file's line structure: a carriage
@@ -107,6 +91,29 @@ nlohmann::ordered_json InputsJson(const BatchOptions& o, const std::string& load
             {"dir", o.Directory}};
 }
 
+// The gain-bandwidth limit of the automatic mode: the bound for the load and
+// the design's own largest in-band reflection (null unless completed); after
+// DesiredQTooLarge also the largest Q the order can absorb and the smallest
+// order that would absorb the load (null when none up to 10 does).
+nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState& state, Outcome outcome) {
+    nlohmann::ordered_json limit = {{"gamma_bound", nullptr}, {"vswr_bound", nullptr},
+                                    {"gamma_design", nullptr}, {"vswr_design", nullptr}};
+    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, state, outcome)) {
+        limit["gamma_bound"] = l->Bound.Gamma;
+        limit["vswr_bound"] = l->Bound.Vswr;
+        if (l->Design) {
+            limit["gamma_design"] = l->Design->Gamma;
+            limit["vswr_design"] = l->Design->Vswr;
+        }
+    }
+    if (outcome == Outcome::DesiredQTooLarge) {
+        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, state);
+        limit["largest_absorbable_q"] = advice.Largest ? nlohmann::ordered_json(advice.Largest->Q) : nullptr;
+        limit["smallest_order"] = advice.SmallestOrder ? nlohmann::ordered_json(*advice.SmallestOrder) : nullptr;
+    }
+    return limit;
+}
+
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -129,6 +136,10 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(',');
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
+    app.add_option("--spice", o.SpiceFile, "write the ladder as a SPICE subcircuit to FILE");
+    app.add_option("--touchstone", o.TouchstoneFile, "write the ladder's S-parameters (Touchstone .s2p) to FILE");
+    app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE");
+    app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
 
     // CLI11 reads "--name=" with nothing after the sign as "--name" without a
     // value and takes the next argument for it; an empty text is meant.
@@ -174,10 +185,38 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
 
     DesignState state;
     SynthesisWorkspace ws;
-    ConsoleView view;
-    ConsoleWindows windows;
+    TextReportView view;
+    NoSecondaryWindows windows;
     const CalculationResult result = Calculate(request, state, ws, windows, view, o.Directory);
     const std::filesystem::path reportFile = std::filesystem::path(o.Directory) / ReportFileName;
+
+    // The exports need a listed ladder; each names its file when it cannot be written.
+    const std::pair<const std::optional<std::string>*, std::string (*)(const DesignRequest&, const DesignState&,
+                                                                        std::span<const double>)>
+        exports[] = {
+            {&o.SpiceFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                 return SpiceSubcircuit(r, s, g);
+             }},
+            {&o.TouchstoneFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                 return TouchstoneFile(r, s, g);
+             }},
+            {&o.CsvFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                 return ElementTableCsv(r, s, g);
+             }},
+            {&o.ResponseFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                 return ResponseCsv(r, s, g);
+             }},
+        };
+    std::vector<std::string> exportErrors;
+    for (const auto& [file, text] : exports) {
+        if (!*file) continue;
+        if (!IsCompleted(result.Outcome)) {
+            exportErrors.push_back("zembro-batch: no design to write to " + **file);
+        } else if (!WriteExportFile(**file, text(request, state, ws.ElementValues))) {
+            exportErrors.push_back("zembro-batch: cannot write " + **file);
+        }
+    }
+    const bool exportFailed = !exportErrors.empty();
 
     if (o.Json) {
         nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
@@ -208,6 +247,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             }
             doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
         }
+        if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, state, result.Outcome);
         // Texts are taken as typed, in any encoding: bytes that are not UTF-8
         // show as the replacement character rather than ending the program.
         out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
@@ -216,6 +256,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
     if (!view.Status.empty()) err << view.Status << "\n";
     if (!result.ReportWritten) err << "zembro-batch: cannot write " << reportFile.string() << "\n";
+    for (const std::string& message : exportErrors) err << message << "\n";
+    if (exportFailed) return 1;
     return IsCompleted(result.Outcome) && result.ReportWritten ? 0 : 1;
 }
 

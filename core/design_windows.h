@@ -39,4 +39,17 @@ public:
     }
 };
 
+// A design run with no secondary windows, as the batch front end runs one: the
+// zero rows are the request's ZeroRight flags.
+class NoSecondaryWindows : public DesignWindows {
+public:
+    void ShowAbsorptionWindow(bool) override {}
+    void ShowManualWindow(bool) override {}
+    void SetLoadCaption(const std::string&) override {}
+    void SetLoadEntryShade(EntryShade) override {}
+    void ClearLoadEntry() override {}
+    void SetOffsetText(const std::string&) override {}
+    void RefreshZeroRows(int) override {}
+};
+
 }  // namespace zembro

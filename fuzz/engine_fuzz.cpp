@@ -61,26 +61,6 @@ const std::filesystem::path& Folder() {
     return folder;
 }
 
-class CapturingView : public ReportView {
-public:
-    void AppendLine(const std::string& text) override { Panel.push_back(text); }
-    void Clear() override { Panel.clear(); }
-    void SetStatus(const std::string& text) override { Status = text; }
-    std::vector<std::string> Panel;
-    std::string Status;
-};
-
-class NoWindows : public DesignWindows {
-public:
-    void ShowAbsorptionWindow(bool) override {}
-    void ShowManualWindow(bool) override {}
-    void SetLoadCaption(const std::string&) override {}
-    void SetLoadEntryShade(EntryShade) override {}
-    void ClearLoadEntry() override {}
-    void SetOffsetText(const std::string&) override {}
-    void RefreshZeroRows(int) override {}
-};
-
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.c_str());
     std::abort();
@@ -139,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     DesignState state;
     SynthesisWorkspace ws;
-    CapturingView view;
-    NoWindows windows;
+    TextReportView view;
+    NoSecondaryWindows windows;
     const CalculationResult result = Calculate(request, state, ws, windows, view, Folder());
     const std::string report = Read(Folder() / ReportFileName);
 

@@ -9,6 +9,8 @@ packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-u
 packages+=(cups printer-driver-cups-pdf)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
 packages+=(clang libclang-rt-14-dev)
+packages+=(libbenchmark-dev)
+packages+=(ngspice python3-scikit-rf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

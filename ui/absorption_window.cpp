@@ -6,14 +6,6 @@ namespace zembro::ui {
 
 namespace {
 
-template <typename T>
-T* Place(QWidget* parent, const char* name, const QString& caption, QRect where) {
-    T* control = new T(caption, parent);
-    control->setObjectName(name);
-    control->setGeometry(where);
-    return control;
-}
-
 QLabel* FamilyHeader(QWidget* parent, const char* name, const QString& caption, QRect where) {
     QLabel* header = Place<QLabel>(parent, name, caption, where);
     header->setAlignment(Qt::AlignCenter);

@@ -5,9 +5,9 @@
 #include <QRadioButton>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <initializer_list>
 
-class QWidget;
 
 namespace zembro::ui {
 
@@ -53,6 +53,15 @@ protected:
 
 // Makes the options one exclusive group of their own, whatever widget holds them.
 void GroupOptions(QWidget* owner, std::initializer_list<QRadioButton*> options);
+
+// A control with its name and caption at its place in its container.
+template <typename T>
+T* Place(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    T* control = new T(caption, parent);
+    control->setObjectName(name);
+    control->setGeometry(where);
+    return control;
+}
 
 // Selecting an option from the program runs its click behaviour as a user's
 // click does, when it was not selected before; disabled options too.

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
+#include <QMenuBar>
 #include <QLayout>
 
+#include "analysis/exports.h"
 #include "core/calculate.h"
 #include "report/design_report.h"
 #include "ui/look.h"
@@ -13,14 +16,6 @@
 namespace zembro::ui {
 
 namespace {
-
-template <typename T>
-T* Place(QWidget* parent, const char* name, const QString& caption, QRect where) {
-    T* control = new T(caption, parent);
-    control->setObjectName(name);
-    control->setGeometry(where);
-    return control;
-}
 
 QLabel* Caption(QWidget* parent, const char* name, const QString& text, QRect where, Qt::Alignment alignment) {
     QLabel* label = Place<QLabel>(parent, name, text, where);
@@ -146,6 +141,7 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
     }
 
+    BuildMenus();
     connect(Calc_Zembro, &QPushButton::clicked, this, &MainWindow::Calculate);
     connect(PrintOut, &QPushButton::clicked, this, &MainWindow::Print);
     connect(GetAboutZembro, &QPushButton::clicked, this, [this] { About()->show(); });
@@ -159,6 +155,82 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
 MainWindow::~MainWindow() {
     delete absorption_;
     delete manual_;
+    delete response_;
+}
+
+void MainWindow::BuildMenus() {
+    if (!chooseFile_) {
+        chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
+            return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+        };
+    }
+    auto action = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    ActionPrint = action(file, "ActionPrint", "&Print", [this] { Print(); });
+    ActionPrint->setShortcut(QKeySequence::Print);
+    file->addSeparator();
+    ActionExportSpice = action(file, "ActionExportSpice", "Export &SPICE netlist...", [this] { Export(ExportKind::Spice); });
+    ActionExportTouchstone =
+        action(file, "ActionExportTouchstone", "Export &Touchstone...", [this] { Export(ExportKind::Touchstone); });
+    ActionExportTable =
+        action(file, "ActionExportTable", "Export &element table...", [this] { Export(ExportKind::ElementTable); });
+    file->addSeparator();
+    ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
+    ActionQuit->setShortcut(QKeySequence::Quit);
+    QMenu* view = menuBar()->addMenu("&View");
+    ActionResponse = action(view, "ActionResponse", "&Response", [this] {
+        Response()->show();
+        Response()->raise();
+    });
+    QMenu* help = menuBar()->addMenu("&Help");
+    ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
+}
+
+void MainWindow::Export(ExportKind kind) {
+    if (!last_.Listed()) {
+        SetStatus("NO DESIGN TO EXPORT");
+        return;
+    }
+    const DesignSnapshot& d = last_;
+    QString caption, suggestion, filter;
+    std::string text;
+    switch (kind) {
+    case ExportKind::Spice:
+        caption = "Export SPICE netlist";
+        suggestion = "zembro.cir";
+        filter = "SPICE netlists (*.cir *.sp *.net)";
+        text = SpiceSubcircuit(d.Request, d.State, d.ElementValues);
+        break;
+    case ExportKind::Touchstone:
+        caption = "Export Touchstone";
+        suggestion = "zembro.s2p";
+        filter = "Touchstone two-ports (*.s2p)";
+        text = TouchstoneFile(d.Request, d.State, d.ElementValues);
+        break;
+    case ExportKind::ElementTable:
+        caption = "Export element table";
+        suggestion = "zembro.csv";
+        filter = "CSV tables (*.csv)";
+        text = ElementTableCsv(d.Request, d.State, d.ElementValues);
+        break;
+    }
+    const QString path = chooseFile_(caption, suggestion, filter);
+    if (path.isEmpty()) return;
+    if (!WriteExportFile(path.toStdString(), text)) SetStatus("EXPORT FILE COULD NOT BE WRITTEN");
+}
+
+ResponseWindow* MainWindow::Response() {
+    if (!response_) {
+        response_ = new ResponseWindow();
+        response_->setAttribute(Qt::WA_DeleteOnClose);
+        response_->ShowDesign(last_);
+    }
+    return response_;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -166,6 +238,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (absorption_) absorption_->hide();
     if (manual_) manual_->hide();
     if (about_) about_->hide();
+    if (response_) response_->hide();
     event->accept();
     QApplication::quit();
 }
@@ -288,7 +361,10 @@ DesignRequest MainWindow::ReadRequest() {
 
 void MainWindow::Calculate() {
     DesignRequest request = ReadRequest();
-    zembro::Calculate(request, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
+    const CalculationResult result =
+        zembro::Calculate(request, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
+    last_ = {request, state_, workspace_.ElementValues, result, true};
+    if (response_) response_->ShowDesign(last_);
 }
 
 void MainWindow::Print() {

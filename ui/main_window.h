@@ -18,7 +18,9 @@
 #include "synthesis/workspace.h"
 #include "ui/about_window.h"
 #include "ui/absorption_window.h"
+#include "ui/design_snapshot.h"
 #include "ui/manual_window.h"
+#include "ui/response_window.h"
 
 namespace zembro::ui {
 
@@ -32,12 +34,19 @@ public:
     // test hands in another.
     using PrinterFactory = std::function<std::unique_ptr<PrintSink>()>;
     explicit MainWindow(PrinterFactory makePrinter = {});
+
+    // Asks where an export goes: a file name, or empty when the user cancels.
+    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     ~MainWindow() override;
 
     // The secondary windows, created hidden in their initial state on first use.
     AbsorptionWindow* Absorption();
     ManualWindow* Manual();
     AboutWindow* About();
+    ResponseWindow* Response();
+    bool HasResponse() const { return response_ != nullptr; }
+    const DesignSnapshot& LastDesign() const { return last_; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
 
@@ -87,6 +96,15 @@ public:
     QPlainTextEdit* Zembro_Out;
     QLineEdit* Error_text;
 
+    // The menu bar, above the client area.
+    QAction* ActionPrint;
+    QAction* ActionExportSpice;
+    QAction* ActionExportTouchstone;
+    QAction* ActionExportTable;
+    QAction* ActionQuit;
+    QAction* ActionResponse;
+    QAction* ActionAbout;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -104,6 +122,9 @@ private:
     void GreyLoadEntry();
     int SelectedHalfOrder() const;
     void WireAbsorption();
+    void BuildMenus();
+    enum class ExportKind { Spice, Touchstone, ElementTable };
+    void Export(ExportKind kind);
 
     DesignState state_;
     SynthesisWorkspace workspace_;
@@ -112,6 +133,9 @@ private:
     QPointer<AbsorptionWindow> absorption_;
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
+    QPointer<ResponseWindow> response_;
+    DesignSnapshot last_;
+    FileChooser chooseFile_;
 };
 
 }  // namespace zembro::ui

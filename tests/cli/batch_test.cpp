@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -249,6 +251,131 @@ TEST(ZembroBatch, AReadOnlyFolderIsReportedWhenPermissionsApply) {
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find("REPORT FILE COULD NOT BE WRITTEN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zembro
+
+namespace zembro {
+namespace {
+
+const std::vector<std::string> kExampleDesign = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
+                                                 "--order", "4"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, std::initializer_list<std::string> more) {
+    arguments.insert(arguments.end(), more);
+    return arguments;
+}
+
+std::string FirstLineStarting(const std::string& text, const std::string& start) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(start, 0) == 0) return line;
+    }
+    return "";
+}
+
+// Each export option writes its file of the completed design; the panel and
+// the report stay as they are without them.
+TEST(ZembroBatch, TheExportOptionsWriteTheirFilesBesideTheUnchangedReport) {
+    TempDir folder;
+    const std::filesystem::path spice = folder.Path() / "ladder.cir";
+    const std::filesystem::path s2p = folder.Path() / "ladder.s2p";
+    const std::filesystem::path csv = folder.Path() / "elements.csv";
+    const std::filesystem::path sweep = folder.Path() / "response.csv";
+    const BatchResult plain = Batch(With(kExampleDesign, {"--dir", folder.Path().string()}));
+    const std::string report = ReadFile(folder.Path() / "zembro.prt");
+    const BatchResult r = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--spice", spice.string(),
+                                                      "--touchstone", s2p.string(), "--csv", csv.string(),
+                                                      "--response", sweep.string()}));
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, plain.Out);
+    EXPECT_EQ(ReadFile(folder.Path() / "zembro.prt"), report);
+    EXPECT_EQ(FirstLineStarting(ReadFile(spice), ".SUBCKT"), ".SUBCKT ZEMBRO_LADDER LO HI");
+    EXPECT_EQ(FirstLineStarting(ReadFile(spice), "L1 "), "L1 LO N1 8.329722975223396e-10");
+    EXPECT_EQ(FirstLineStarting(ReadFile(s2p), "#"), "# GHZ S RI R 50");
+    EXPECT_EQ(FirstLineStarting(ReadFile(csv), "1,"), "1,series,L,0.8329722975223396,nH,1.2560926322591968");
+    EXPECT_EQ(FirstLineStarting(ReadFile(sweep), "frequency_ghz,").substr(0, 45),
+              "frequency_ghz,designed_insertion_loss_db,inse");
+    // 401 frequencies and a header.
+    const std::string response = ReadFile(sweep);
+    EXPECT_EQ(std::count(response.begin(), response.end(), '\n'), 402);
+}
+
+// A design that stopped has no ladder to export, and a file that cannot be
+// written is named: both exit 1 with a line each on standard error.
+TEST(ZembroBatch, AnExportWithoutADesignOrItsFolderExitsOne) {
+    TempDir folder;
+    const std::filesystem::path spice = folder.Path() / "ladder.cir";
+    const BatchResult stopped = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--mode", "auto",
+                                                            "--element", "2.5", "--spice", spice.string()}));
+    EXPECT_EQ(stopped.Exit, 1);
+    EXPECT_EQ(stopped.Err, "        DESIRED Q IS TOO LARGE\nzembro-batch: no design to write to " + spice.string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(spice));
+
+    const std::string missing = (folder.Path() / "missing" / "ladder.csv").string();
+    const BatchResult unwritable = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--csv", missing}));
+    EXPECT_EQ(unwritable.Exit, 1);
+    EXPECT_EQ(unwritable.Err, "zembro-batch: cannot write " + missing + "\n");
+    // The report is written all the same.
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "zembro.prt"));
+}
+
+// The automatic mode's JSON carries the limit: the bound for the load, the
+// design's own largest in-band reflection, and after DesiredQTooLarge what
+// the order can absorb and which order would absorb the load.
+TEST(ZembroBatch, TheAutomaticModeReportsTheGainBandwidthLimit) {
+    TempDir folder;
+    const std::vector<std::string> json = With(kExampleDesign, {"--json", "--dir", folder.Path().string()});
+
+    const nlohmann::json done = nlohmann::json::parse(Batch(With(json, {"--mode", "auto", "--element", "1"})).Out);
+    ASSERT_EQ(done["outcome"], "Completed");
+    const nlohmann::json& limit = done["limit"];
+    // A series 1 nH on 12.5 ohm over 2 to 4 GHz: exp(-pi 12.5 / (1e-9 2 pi 2e9)) = exp(-3.125).
+    EXPECT_NEAR(limit["gamma_bound"].get<double>(), std::exp(-3.125), 1e-15);
+    EXPECT_NEAR(limit["vswr_bound"].get<double>(), (1 + std::exp(-3.125)) / (1 - std::exp(-3.125)), 1e-14);
+    // The design's peak is the report's VSWR.
+    const double gamma = limit["gamma_design"].get<double>();
+    EXPECT_NEAR(limit["vswr_design"].get<double>(), done["state"]["RippleVswr"].get<double>(), 1e-12);
+    EXPECT_NEAR((1 + gamma) / (1 - gamma), done["state"]["RippleVswr"].get<double>(), 1e-12);
+    EXPECT_GT(gamma, limit["gamma_bound"].get<double>());
+    EXPECT_FALSE(limit.contains("largest_absorbable_q"));
+    EXPECT_FALSE(limit.contains("smallest_order"));
+
+    const struct {
+        const char* element;    // series L, nH
+        const char* order;
+        double largestQ;        // the realised Q at the top of its curve, as the scan finds it
+        nlohmann::json smallest;  // the smallest order that absorbs the load
+    } tooLarge[] = {
+        {"2.5", "4", 3.2296293854, nullptr},
+        {"1.8", "2", 2.5980762114, 4},
+    };
+    for (const auto& c : tooLarge) {
+        SCOPED_TRACE(std::string(c.element) + " nH, N=" + c.order);
+        const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--order", c.order,
+                                     "--mode", "auto", "--element", c.element, "--json", "--dir",
+                                     folder.Path().string()});
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        ASSERT_EQ(doc["outcome"], "DesiredQTooLarge");
+        const nlohmann::json& l = doc["limit"];
+        EXPECT_TRUE(l["gamma_bound"].is_number());
+        EXPECT_TRUE(l["gamma_design"].is_null());
+        EXPECT_TRUE(l["vswr_design"].is_null());
+        // The scan's result to the ten digits quoted.
+        EXPECT_NEAR(l["largest_absorbable_q"].get<double>(), c.largestQ, 1e-9);
+        EXPECT_LT(l["largest_absorbable_q"].get<double>(), doc["state"]["LoadQ"].get<double>());
+        EXPECT_EQ(l["smallest_order"], c.smallest);
+        EXPECT_FALSE(HoldsNonNumber(r.Out));
+    }
+
+    // No load is absorbed in the other modes.
+    for (const char* mode : {"none", "manual"}) {
+        const nlohmann::json doc = nlohmann::json::parse(Batch(With(json, {"--mode", mode})).Out);
+        EXPECT_FALSE(doc.contains("limit")) << mode;
+    }
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ private slots:
         QVERIFY(f.window->Manual()->grab().save(folder + "/manual_window.png"));
         QVERIFY(f.window->grab().save(folder + "/main_window_manual.png"));
 
+        Click(f.window->LC_noabs);
+        Click(f.window->N4);
+        Click(f.window->Calc_Zembro);
+        f.window->ActionResponse->trigger();
+        QVERIFY(f.window->Response()->grab().save(folder + "/response_window.png"));
+        Click(f.window->LC_abs);
+        Click(f.window->Absorption()->LC_auto);
+        QTest::keyClicks(f.window->Absorption()->LC_text, "1");
+        Click(f.window->Calc_Zembro);
+        QVERIFY(f.window->Response()->grab().save(folder + "/response_window_absorbing.png"));
+
         Click(f.window->GetAboutZembro);
         QVERIFY(f.window->About()->grab().save(folder + "/about_window.png"));
     }

@@ -1,0 +1,112 @@
+#pragma once
+
+// The designs the engine benchmarks run, and the preparation that Calculate
+// gives each mode before its synthesis, so that a synthesis can be timed on
+// its own from the very state a Calculate would hand it.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "core/calculate.h"
+#include "core/number_parsing.h"
+#include "core/response_parameters.h"
+#include "support/designs.h"
+#include "support/test_doubles.h"
+
+namespace zembro::bench {
+
+using zembro::testing::AutomaticRequest;
+using zembro::testing::ManualRequest;
+using zembro::testing::RecordingView;
+using zembro::testing::RecordingWindows;
+using zembro::testing::Request;
+
+// The example band and terminations: 2 to 4 GHz, 50 to 12.5 ohms.
+inline DesignRequest BaseRequest(int order) { return Request("2", "4", "50", "12.5", order); }
+
+// An offset of 0.1 dB with zero pairs 2 and 4 in the right half plane.
+inline DesignRequest OffsetRequest(int order) { return ManualRequest("0.1", order, {2, 4}); }
+
+// The load's Q as Calculate derives it from the load element: at the centre
+// frequency for SRL and PRC, at the geometric band centre for SRC and PRL.
+inline double LoadQOf(const DesignRequest& request, const DesignState& state) {
+    const double rLow = ParseLeadingNumber(request.LowZText);
+    const double rHigh = ParseLeadingNumber(request.HighZText);
+    const double f0 = state.CenterFreqMHz;
+    const double pi = state.Pi;
+    const double lower = state.LowerEdgeNorm;
+    const double upper = state.UpperEdgeNorm;
+    switch (request.LoadType) {
+    case LoadType::SRL: return 2 * pi * f0 * 0.001 * state.AbsorbL / rLow;
+    case LoadType::PRL: return rHigh / (2 * pi * lower * upper * f0 * 0.001 * state.AbsorbL);
+    case LoadType::SRC: return 1 / ((rLow + rLow) * pi * lower * upper * f0 * 1E-6 * state.AbsorbC);
+    case LoadType::PRC: return (rHigh + rHigh) * pi * f0 * 1E-6 * state.AbsorbC;
+    }
+    return 0;
+}
+
+// The state a Calculate hands to the synthesis of the request's mode: the
+// response parameters, then what the mode's preparation adds (the load and its
+// Q, or the zero sides and the offset block). The windows and the view see
+// what they would see in a Calculate.
+inline DesignState PreparedState(DesignRequest& request, DesignWindows& windows, ReportView& view) {
+    DesignState state;
+    state.Pi = 4 * std::atan(1.0);
+    ComputeResponseParameters(request, state, windows, view);
+    view.Clear();
+    switch (DecideMode(request)) {
+    case DesignMode::NoAbsorption:
+        windows.ShowAbsorptionWindow(false);
+        windows.ShowManualWindow(false);
+        windows.SetLoadCaption("");
+        windows.SetLoadEntryShade(EntryShade::LightGrey);
+        windows.ClearLoadEntry();
+        break;
+    case DesignMode::AutomaticAbsorption: {
+        windows.ShowAbsorptionWindow(true);
+        windows.ShowManualWindow(false);
+        windows.SetLoadEntryShade(EntryShade::White);
+        const bool inductive = IsInductiveLoad(request.LoadType);
+        windows.SetLoadCaption(inductive ? "L(nH)=" : "C(pF)=");
+        (inductive ? state.AbsorbL : state.AbsorbC) = ParseLeadingNumber(request.LoadElementText);
+        const bool series = request.LoadType == LoadType::SRL || request.LoadType == LoadType::SRC;
+        state.AbsorbSign = series ? -1 : 1;
+        state.LoadQ = std::fmax(LoadQOf(request, state), 0.2);
+        break;
+    }
+    case DesignMode::ManualPlacement:
+        windows.ShowAbsorptionWindow(true);
+        windows.ShowManualWindow(true);
+        windows.SetLoadEntryShade(EntryShade::LightGrey);
+        windows.ClearLoadEntry();
+        windows.CollectZeroSides(request, state);
+        ComputeOffsetParameters(request, state, windows);
+        break;
+    }
+    return state;
+}
+
+// A folder for report files under base, removed at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::filesystem::path& base) {
+        static int counter = 0;
+        path_ = base / ("zembro-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace zembro::bench

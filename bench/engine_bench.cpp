@@ -1,0 +1,287 @@
+// Speed of a design: the synthesis passes alone, the absorbing searches, a
+// whole Calculate per mode with its report file, the number-to-text rule, and
+// beside them the limits a design cannot beat: the same work with the report
+// going to the null device (its text built by the report's own operations,
+// no file system touched), and the bare file system cost of the report file.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/input_checks.h"
+#include "design_cases.h"
+#include "report/design_report.h"
+#include "report/format_pattern.h"
+#include "synthesis/automatic_absorption.h"
+#include "synthesis/base_mode.h"
+#include "synthesis/manual_placement.h"
+#include "synthesis/offset_pass.h"
+
+using namespace zembro;
+using namespace zembro::bench;
+
+namespace {
+
+// Writes go nowhere and the open and close are those of a device: the report's
+// text is still formatted into the stream's buffer, as for a file.
+const std::filesystem::path NullDevice = "/dev/null";
+
+// Where report files go: the system's temporary folder (a disk in general)
+// and, where there is one, the memory-backed /dev/shm.
+struct Place {
+    std::string Name;
+    std::filesystem::path Base;
+};
+
+std::vector<Place> Places() {
+    std::vector<Place> places{{"tmp", std::filesystem::temp_directory_path()}};
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+        places.push_back({"shm", "/dev/shm"});
+    }
+    return places;
+}
+
+struct ModeCase {
+    std::string Name;
+    std::function<DesignRequest()> Make;
+};
+
+// The whole-design cases, all of order 10.
+std::vector<ModeCase> ModeCases() {
+    return {
+        {"base", [] { return BaseRequest(10); }},
+        {"auto_srl_2nH", [] { return AutomaticRequest(LoadType::SRL, "2", 10); }},
+        {"manual", [] { return OffsetRequest(10); }},
+    };
+}
+
+Outcome Synthesize(const DesignRequest& request, DesignState& state, SynthesisWorkspace& ws,
+                   DesignReport& report) {
+    switch (DecideMode(request)) {
+    case DesignMode::NoAbsorption: return SynthesizeBaseMode(request, state, ws, report);
+    case DesignMode::AutomaticAbsorption: return SynthesizeAutomaticAbsorption(request, state, ws, report);
+    case DesignMode::ManualPlacement: return SynthesizeManualPlacement(request, state, ws, report);
+    }
+    return Outcome::Completed;
+}
+
+// Calculate's work with the report into file: the preparation, the limits and
+// the synthesis of the mode.
+Outcome CalculateInto(DesignRequest& request, SynthesisWorkspace& ws, RecordingWindows& windows,
+                      RecordingView& view, const std::filesystem::path& file, DesignState& state) {
+    state = PreparedState(request, windows, view);
+    DesignReport report(file, view);
+    if (const auto problem = CheckDesignLimits(request, state)) {
+        const DesignMode mode = DecideMode(request);
+        report.OpenReport(mode == DesignMode::NoAbsorption ? HeaderStyle::BaseHeader : HeaderStyle::OffsetHeader,
+                          request, state);
+        report.ReportOutcome(*problem, mode);
+        report.CloseReport();
+        return *problem;
+    }
+    return Synthesize(request, state, ws, report);
+}
+
+// --- the synthesis passes alone
+
+void BM_RunBasePass(benchmark::State& s) {
+    DesignRequest request = BaseRequest(static_cast<int>(s.range(0)));
+    RecordingWindows windows;
+    RecordingView view;
+    const DesignState state = PreparedState(request, windows, view);
+    SynthesisWorkspace ws;
+    for (auto _ : s) {
+        RunBasePass(state, ws);
+        benchmark::DoNotOptimize(ws.ElementValues);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RunBasePass)->DenseRange(2, 10, 2);
+
+void BM_RunOffsetPass(benchmark::State& s) {
+    DesignRequest request = OffsetRequest(static_cast<int>(s.range(0)));
+    RecordingWindows windows;
+    RecordingView view;
+    const DesignState state = PreparedState(request, windows, view);
+    SynthesisWorkspace ws;
+    for (auto _ : s) {
+        auto outcome = RunOffsetPass(state, ws);
+        benchmark::DoNotOptimize(outcome);
+        benchmark::DoNotOptimize(ws.ElementValues);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RunOffsetPass)->DenseRange(2, 10, 2);
+
+// --- the syntheses of the modes, their report into the null device
+
+void SynthesisToNullDevice(benchmark::State& s, DesignRequest request) {
+    RecordingWindows windows;
+    RecordingView view;
+    const DesignState prepared = PreparedState(request, windows, view);
+    SynthesisWorkspace ws;
+    DesignState state;
+    for (auto _ : s) {
+        state = prepared;
+        view.Clear();
+        DesignReport report(NullDevice, view);
+        benchmark::DoNotOptimize(Synthesize(request, state, ws, report));
+    }
+    s.counters["passes"] = ws.Search.PassCount;
+}
+
+// --- whole designs
+
+void BM_Calculate(benchmark::State& s, const ModeCase& mode, const Place& place) {
+    ScratchFolder folder(place.Base);
+    const DesignRequest original = mode.Make();
+    DesignState state;
+    SynthesisWorkspace ws;
+    RecordingWindows windows;
+    RecordingView view;
+    for (auto _ : s) {
+        DesignRequest request = original;
+        const CalculationResult result = Calculate(request, state, ws, windows, view, folder.Path());
+        if (!result.ReportWritten) s.SkipWithError("the report file was not written");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// The same work as a Calculate, with the report into the null device.
+void BM_CalculateReportToNullDevice(benchmark::State& s, const ModeCase& mode) {
+    const DesignRequest original = mode.Make();
+    DesignState state;
+    SynthesisWorkspace ws;
+    RecordingWindows windows;
+    RecordingView view;
+    for (auto _ : s) {
+        DesignRequest request = original;
+        benchmark::DoNotOptimize(CalculateInto(request, ws, windows, view, NullDevice, state));
+    }
+}
+
+// The bare cost of the report file: open with create and truncate, write
+// 1 KiB, close, on the same name in the same folder as a Calculate.
+void BareReportFile(benchmark::State& s, const std::filesystem::path& file) {
+    const std::string kibibyte(1024, 'x');
+    for (auto _ : s) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, kibibyte.data(), kibibyte.size()) != static_cast<ssize_t>(kibibyte.size())) {
+            s.SkipWithError("the file could not be written");
+        }
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void BM_FileCreateWrite1KiB(benchmark::State& s, const Place& place) {
+    ScratchFolder folder(place.Base);
+    BareReportFile(s, folder.Path() / ReportFileName);
+}
+
+void BM_NullDeviceWrite1KiB(benchmark::State& s) { BareReportFile(s, NullDevice); }
+BENCHMARK(BM_NullDeviceWrite1KiB);
+
+// --- the number-to-text rule
+
+void BM_FormatPattern(benchmark::State& s, double value, std::string_view pattern) {
+    for (auto _ : s) {
+        std::string text = FormatPattern(value, pattern);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+// The cases through the mirrored preparation must give what Calculate gives:
+// the same state, panel and report file. Otherwise the synthesis figures would
+// time another design than the whole-design ones.
+bool PreparationMatchesCalculate() {
+    std::vector<ModeCase> cases = ModeCases();
+    for (int order = 2; order <= 10; order += 2) {
+        cases.push_back({"base N" + std::to_string(order), [order] { return BaseRequest(order); }});
+        cases.push_back({"offset N" + std::to_string(order), [order] { return OffsetRequest(order); }});
+    }
+    cases.push_back({"auto_srl_1nH_n4", [] { return AutomaticRequest(LoadType::SRL, "1", 4); }});
+    cases.push_back({"auto_src_2pF_n4", [] { return AutomaticRequest(LoadType::SRC, "2", 4); }});
+    bool same = true;
+    for (const ModeCase& c : cases) {
+        ScratchFolder folder(std::filesystem::temp_directory_path());
+        DesignRequest viaCalculate = c.Make();
+        DesignState calculated;
+        SynthesisWorkspace ws1;
+        RecordingWindows windows1;
+        RecordingView view1;
+        Calculate(viaCalculate, calculated, ws1, windows1, view1, folder.Path());
+
+        DesignRequest mirrored = c.Make();
+        DesignState state;
+        SynthesisWorkspace ws2;
+        RecordingWindows windows2;
+        RecordingView view2;
+        CalculateInto(mirrored, ws2, windows2, view2, folder.Path() / "mirrored.prt", state);
+
+        const bool ok = state == calculated && view1.Panel == view2.Panel && view1.Status == view2.Status &&
+                        zembro::testing::ReadFile(folder.Path() / ReportFileName) ==
+                            zembro::testing::ReadFile(folder.Path() / "mirrored.prt");
+        if (!ok) std::fprintf(stderr, "the prepared design %s differs from its Calculate\n", c.Name.c_str());
+        same = same && ok;
+    }
+    return same;
+}
+
+void RegisterCases() {
+    benchmark::RegisterBenchmark("BM_SynthesizeBaseMode/N10/null", SynthesisToNullDevice, BaseRequest(10));
+    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/null", SynthesisToNullDevice,
+                                 AutomaticRequest(LoadType::SRL, "1", 4));
+    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRC_2pF_N4/null", SynthesisToNullDevice,
+                                 AutomaticRequest(LoadType::SRC, "2", 4));
+    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_2nH_N10/null", SynthesisToNullDevice,
+                                 AutomaticRequest(LoadType::SRL, "2", 10));
+    benchmark::RegisterBenchmark("BM_SynthesizeManualPlacement/N10/null", SynthesisToNullDevice,
+                                 OffsetRequest(10));
+
+    static const std::vector<ModeCase> modes = ModeCases();
+    static const std::vector<Place> places = Places();
+    for (const ModeCase& mode : modes) {
+        for (const Place& place : places) {
+            benchmark::RegisterBenchmark(("BM_Calculate/" + mode.Name + "/" + place.Name).c_str(), BM_Calculate,
+                                         mode, place);
+        }
+        benchmark::RegisterBenchmark(("BM_Calculate/" + mode.Name + "/null").c_str(),
+                                     BM_CalculateReportToNullDevice, mode);
+    }
+    for (const Place& place : places) {
+        benchmark::RegisterBenchmark(("BM_FileCreateWrite1KiB/" + place.Name).c_str(), BM_FileCreateWrite1KiB,
+                                     place);
+    }
+
+    struct PatternCase {
+        const char* Pattern;
+        double Value;
+    };
+    // Typical figures of the example design: order, bandwidth, losses, VSWR, elements.
+    static const PatternCase patterns[] = {{"##", 10},          {"###.##", 66.666666666666671},
+                                           {"##.####", 1.9382002601611283}, {"##.###", 1.3881237},
+                                           {"#0.####", 2.9083428},          {"#0.###", 0.11612903}};
+    for (const PatternCase& p : patterns) {
+        benchmark::RegisterBenchmark((std::string("BM_FormatPattern/\"") + p.Pattern + "\"").c_str(),
+                                     BM_FormatPattern, p.Value, std::string_view(p.Pattern));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!PreparationMatchesCalculate()) return 1;
+    RegisterCases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,312 @@
+// The exports of a design: the SPICE subcircuit run by ngspice between its
+// terminations, the Touchstone file's form and data, the element table.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/exports.h"
+#include "analysis/network_analysis.h"
+#include "core/number_parsing.h"
+#include "report/design_report.h"
+#include "support/designs.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+using testing::DesignRun;
+using testing::ReadFile;
+using testing::Request;
+using testing::TempDir;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ',')) fields.push_back(field);
+    return fields;
+}
+
+// The designs every export is checked on: both families, both absorbing modes
+// with zeros on either side, the widest band and largest ratio at order 10.
+struct ExportCase {
+    const char* name;
+    DesignRequest request;
+};
+
+std::vector<ExportCase> Cases() {
+    return {
+        {"example, N=4 lowpass", Request("2", "4", "50", "12.5", 4)},
+        {"1-9 GHz 100/1 ohm, N=10 highpass", Request("1", "9", "100", "1", 10, Topology::QuasiHighpass)},
+        {"automatic series L of 1 nH, N=6", testing::AutomaticRequest(LoadType::SRL, "1", 6)},
+        {"automatic shunt L of 3 nH, N=4 highpass",
+         testing::AutomaticRequest(LoadType::PRL, "3", 4, "2", "4", "50", "12.5", Topology::QuasiHighpass)},
+        {"manual 0.3 dB, pairs 1 and 3 right, N=8", testing::ManualRequest("0.3", 8, {1, 3})},
+    };
+}
+
+// ---------------------------------------------------------------------------
+// SPICE
+
+// The subcircuit read back: every element line between .SUBCKT and .ENDS.
+struct SpiceElement {
+    std::string Name, From, To;
+    double Value;
+};
+
+TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
+    for (const ExportCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues, "MATCH1");
+        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        std::vector<SpiceElement> elements;
+        bool inside = false;
+        bool closed = false;
+        for (const std::string& line : Lines(text)) {
+            if (line.empty() || line[0] == '*') continue;
+            const std::vector<std::string> w = Words(line);
+            if (w[0] == ".SUBCKT") {
+                EXPECT_EQ(w, (std::vector<std::string>{".SUBCKT", "MATCH1", "LO", "HI"}));
+                inside = true;
+            } else if (w[0] == ".ENDS") {
+                closed = inside;
+                inside = false;
+            } else {
+                ASSERT_TRUE(inside) << "a line outside the subcircuit: " << line;
+                ASSERT_EQ(w.size(), 4u) << line;
+                elements.push_back({w[0], w[1], w[2], std::strtod(w[3].c_str(), nullptr)});
+            }
+        }
+        EXPECT_TRUE(closed);
+        ASSERT_EQ(elements.size(), network.Branches.size());
+        // Walk the ladder: a series branch moves the line on to a new node, a
+        // shunt branch goes from the line to ground; the line starts at LO and
+        // ends at HI.
+        std::string node = "LO";
+        std::map<std::string, int> seen{{"LO", 1}};
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const LadderBranch& b = network.Branches[i];
+            const SpiceElement& e = elements[i];
+            SCOPED_TRACE(e.Name);
+            EXPECT_EQ(e.Name[0], b.Kind);
+            EXPECT_EQ(e.From, node);
+            if (b.Placement == BranchPlacement::Series) {
+                EXPECT_EQ(seen[e.To]++, 0) << "a series branch must lead to a new node";
+                node = e.To;
+            } else {
+                EXPECT_EQ(e.To, "0");
+            }
+            // Full precision: the text is the value's shortest digits with the
+            // exponent moved by 9 or 12, so it reads back within one rounding.
+            const double si = b.Value * (b.Kind == 'L' ? 1e-9 : 1e-12);
+            EXPECT_NEAR(e.Value / si, 1, 4e-16);
+        }
+        EXPECT_EQ(node, "HI");
+        // The bench: the low termination from the source to LO, the high one from HI to ground.
+        const std::vector<std::string> bench = Lines(SpiceTestBench(text));
+        ASSERT_EQ(bench.size(), 5u);
+        EXPECT_EQ(Words(bench[1]), (std::vector<std::string>{"RLOW", "SRC", "LO", ExactNumber(network.LowOhms)}));
+        EXPECT_EQ(Words(bench[2]), (std::vector<std::string>{"XLADDER", "LO", "HI", "MATCH1"}));
+        EXPECT_EQ(Words(bench[3]), (std::vector<std::string>{"RHIGH", "HI", "0", ExactNumber(network.HighOhms)}));
+    }
+}
+
+bool HaveProgram(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// ngspice, in batch mode, runs the exported file as it stands, included into
+// a deck of its bench lines; the AC analysis between the terminations is the
+// engine's transducer gain. With a 1 V source behind Rs and the ladder loaded
+// by Rl, the power into Rl is |V(HI)|^2 / Rl and the source's available power
+// 1 / (4 Rs): the gain is 4 Rs / Rl |V(HI)|^2.
+TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
+    if (!HaveProgram("ngspice")) GTEST_SKIP() << "ngspice is not installed (Debian package ngspice)";
+    double worstDb = 0;
+    for (const ExportCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        TempDir folder;
+        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues);
+        const std::filesystem::path ladder = folder.Path() / "ladder.cir";
+        const std::filesystem::path data = folder.Path() / "ac.txt";
+        ASSERT_TRUE(WriteExportFile(ladder, text));
+        std::ofstream deck(folder.Path() / "deck.cir");
+        deck << "Zembro ladder between its terminations\n"
+             << ".include " << ladder.string() << "\n"
+             << SpiceTestBench(text) << ".control\nrun\nset numdgt=16\nset wr_singlescale\n"
+             << "wrdata " << data.string() << " vr(hi) vi(hi)\nquit\n.endc\n.end\n";
+        deck.close();
+        const std::string command = "cd " + folder.Path().string() + " && ngspice -b deck.cir > ngspice.log 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.Path() / "ngspice.log");
+
+        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const double rs = network.LowOhms;
+        const double rl = network.HighOhms;
+        std::ifstream in(data);
+        int rows = 0;
+        for (double hz, re, im; in >> hz >> re >> im; ++rows) {
+            const double spice = 4 * rs / rl * (re * re + im * im);
+            const double engine = AnalyseNetwork(network, hz / 1e9).TransducerGain;
+            const double differenceDb = std::abs(10 * std::log10(spice / engine));
+            // ngspice solves the same linear circuit in double precision; its
+            // matrix solution and the 16 digits it writes agree to about 1e-12.
+            EXPECT_LT(differenceDb, 1e-6) << hz << " Hz";
+            worstDb = std::max(worstDb, differenceDb);
+        }
+        EXPECT_EQ(rows, 401) << ReadFile(folder.Path() / "ngspice.log");
+    }
+    std::printf("largest difference between ngspice and the engine: %.3g dB\n", worstDb);
+}
+
+// ---------------------------------------------------------------------------
+// Touchstone
+
+TEST(TouchstoneExport, IsAnRiTwoPortFileOfALosslessReciprocalLadderOverTheSweep) {
+    for (const ExportCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const std::vector<double> sweep = ResponseSweepGHz(run.State, 101);
+        int options = 0;
+        std::vector<std::vector<double>> rows;
+        for (const std::string& line : Lines(TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, 101))) {
+            if (line.empty() || line[0] == '!') continue;
+            if (line[0] == '#') {
+                EXPECT_EQ(line, "# GHZ S RI R 50");
+                ++options;
+                continue;
+            }
+            EXPECT_EQ(options, 1) << "the option line comes before the data";
+            std::vector<double> numbers;
+            for (const std::string& w : Words(line)) numbers.push_back(std::strtod(w.c_str(), nullptr));
+            ASSERT_EQ(numbers.size(), 9u) << line;
+            rows.push_back(numbers);
+        }
+        EXPECT_EQ(options, 1);
+        ASSERT_EQ(rows.size(), sweep.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<double>& r = rows[i];
+            EXPECT_EQ(r[0], sweep[i]);  // the shortest digits read back exactly
+            const double s11 = r[1] * r[1] + r[2] * r[2];
+            const double s21 = r[3] * r[3] + r[4] * r[4];
+            const double s22 = r[7] * r[7] + r[8] * r[8];
+            // A lossless ladder at any reference: |S11|^2 + |S21|^2 = 1 and
+            // |S11| = |S22|; a reciprocal one: S12 = S21. Rounding of the chain.
+            EXPECT_NEAR(s11 + s21, 1, 1e-12) << r[0];
+            EXPECT_NEAR(s11, s22, 1e-12) << r[0];
+            EXPECT_NEAR(r[5], r[3], 1e-13) << r[0];
+            EXPECT_NEAR(r[6], r[4], 1e-13) << r[0];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CSV
+
+TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
+    for (const ExportCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const std::vector<ListedElement> listed = ListElements(run.Request, run.State, run.Workspace.ElementValues);
+        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.State, run.Workspace.ElementValues));
+        const std::size_t n = listed.size();
+        ASSERT_EQ(lines.size(), n + 3);
+        EXPECT_EQ(lines[0], "position,placement,kind,value,unit,normalized");
+        for (std::size_t row = 1; row < lines.size(); ++row) {
+            const std::size_t position = row - 1;
+            SCOPED_TRACE("position " + std::to_string(position));
+            const std::vector<std::string> f = Fields(lines[row]);
+            ASSERT_EQ(f.size(), 6u);
+            EXPECT_EQ(f[0], std::to_string(position));
+            // Values in full: the text reads back as the very double.
+            EXPECT_EQ(std::strtod(f[5].c_str(), nullptr), run.Workspace.ElementValues[position]);
+            if (position == 0 || position == n + 1) {
+                EXPECT_EQ(f[1], "termination");
+                EXPECT_EQ(f[2], "R");
+                EXPECT_EQ(f[3], position == 0 ? run.Request.LowZText : run.Request.HighZText);
+                EXPECT_EQ(f[4], "ohm");
+                continue;
+            }
+            const ListedElement& e = listed[position - 1];
+            EXPECT_EQ(f[1], position % 2 == 1 ? "series" : "shunt");
+            EXPECT_EQ(f[2], std::string(1, e.Kind));
+            EXPECT_EQ(std::strtod(f[3].c_str(), nullptr), e.Value);
+            EXPECT_EQ(f[4], e.Kind == 'L' ? "nH" : "pF");
+        }
+    }
+}
+
+TEST(ResponseExport, TheSweepHoldsTheDesignedAndBothAnalysedCurves) {
+    DesignRun run(testing::AutomaticRequest(LoadType::SRL, "1", 4));
+    ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+    const std::vector<std::string> lines = Lines(ResponseCsv(run.Request, run.State, run.Workspace.ElementValues, 201));
+    ASSERT_EQ(lines.size(), 202u);
+    const std::vector<std::string> header = Fields(lines[0]);
+    ASSERT_EQ(header.size(), 16u);
+    EXPECT_EQ(header[0], "frequency_ghz");
+    EXPECT_EQ(header[1], "designed_insertion_loss_db");
+    EXPECT_EQ(header[2], "insertion_loss_db");
+    EXPECT_EQ(header[9], "printed_insertion_loss_db");
+    const double peakDb = 10 * std::log10(1 + run.State.OffsetFactor + run.State.EpsilonSq);
+    const double offsetDb = 10 * std::log10(1 + run.State.OffsetFactor);
+    double bandMax = 0;
+    double bandMin = 1e9;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 16u);
+        const double ghz = std::strtod(f[0].c_str(), nullptr);
+        const double designed = std::strtod(f[1].c_str(), nullptr);
+        const double computed = std::strtod(f[2].c_str(), nullptr);
+        const double printed = std::strtod(f[9].c_str(), nullptr);
+        // The computed ladder is the designed response (1e-9 of the loss);
+        // the printed one is 4 decimals of nH and pF off it, some 1e-4 dB.
+        EXPECT_NEAR(computed, designed, 1e-8 * (1 + designed)) << ghz;
+        EXPECT_NEAR(printed, designed, 0.01) << ghz;
+        // The return loss and VSWR of the same point describe one reflection.
+        const double gamma = std::pow(10, -std::strtod(f[3].c_str(), nullptr) / 20);
+        EXPECT_NEAR(std::strtod(f[4].c_str(), nullptr), (1 + gamma) / (1 - gamma), 1e-9) << ghz;
+        if (ghz >= 2 && ghz <= 4) {
+            bandMax = std::max(bandMax, computed);
+            bandMin = std::min(bandMin, computed);
+        }
+    }
+    // In the band the loss runs between the offset and offset plus ripple.
+    EXPECT_LE(bandMax, peakDb + 1e-9);
+    EXPECT_GE(bandMin, offsetDb - 1e-9);
+}
+
+TEST(ExportFile, IsWrittenWholeOrReportedAsNotWritten) {
+    TempDir folder;
+    EXPECT_TRUE(WriteExportFile(folder.Path() / "a.csv", "x,y\n1,2\n"));
+    EXPECT_EQ(ReadFile(folder.Path() / "a.csv"), "x,y\n1,2\n");
+    EXPECT_FALSE(WriteExportFile(folder.Path() / "missing" / "a.csv", "x"));
+}
+
+}  // namespace
+}  // namespace zembro
