@@ -134,7 +134,7 @@ void SynthesisToNullDevice(benchmark::State& s, DesignRequest request) {
         DesignReport report(NullDevice, view);
         benchmark::DoNotOptimize(Synthesize(request, state, ws, report));
     }
-    s.counters["passes"] = ws.Search.PassCount;
+    if (ws.Search.PassCount > 0) s.SetLabel(std::to_string(ws.Search.PassCount) + " offset passes");
 }
 
 // --- whole designs
@@ -269,7 +269,7 @@ void RegisterCases() {
                                            {"##.####", 1.9382002601611283}, {"##.###", 1.3881237},
                                            {"#0.####", 2.9083428},          {"#0.###", 0.11612903}};
     for (const PatternCase& p : patterns) {
-        benchmark::RegisterBenchmark((std::string("BM_FormatPattern/\"") + p.Pattern + "\"").c_str(),
+        benchmark::RegisterBenchmark((std::string("BM_FormatPattern/") + p.Pattern).c_str(),
                                      BM_FormatPattern, p.Value, std::string_view(p.Pattern));
     }
 }

@@ -25,25 +25,31 @@ inline long long MonotonicNs() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
+// The window's own paint event may never come when its children cover it
+// wholly (the main window's client area does), so the first paint of any
+// widget of the window counts.
 class FirstShowProbe : public QObject {
 public:
-    explicit FirstShowProbe(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+    explicit FirstShowProbe(QWidget& window) : QObject(&window), window_(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !armed_) {
-            armed_ = true;
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, [] {
-                std::printf("%s %lld\n", ShownMarker, MonotonicNs());
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
+        if (event->type() != QEvent::Paint || armed_ || !watched->isWidgetType()) return false;
+        if (static_cast<QWidget*>(watched)->window() != &window_) return false;
+        armed_ = true;
+        QApplication::instance()->removeEventFilter(this);
+        QTimer::singleShot(0, [] {
+            std::printf("%s %lld\n", ShownMarker, MonotonicNs());
+            std::fflush(stdout);
+            QApplication::quit();
+        });
         return false;
     }
 
 private:
+    QWidget& window_;
     bool armed_ = false;
 };
 

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEMBRO_FUZZ=ON -DZEMBRO_UI=OFF -DZEMBRO_TESTS=OFF >/dev/null
+  -DZEMBRO_FUZZ=ON -DZEMBRO_UI=OFF -DZEMBRO_TESTS=OFF -DZEMBRO_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, into build-bench/ or the folder given as the first
+# argument) and runs all three: the engine's speed (Google Benchmark, 5 repetitions),
+# the start-up against a minimal Qt program (30 starts each) and a session of
+# 10,000 Calculates through the main window; then prints a table of medians and ratios.
+# ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-bench}"
+repetitions="${ZEMBRO_BENCH_REPETITIONS:-5}"
+starts="${ZEMBRO_BENCH_STARTS:-30}"
+calculates="${ZEMBRO_BENCH_CALCULATES:-10000}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEMBRO_BENCH=ON >/dev/null
+if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
+  echo "Google Benchmark is missing: run scripts/install-deps.sh first" >&2
+  exit 1
+fi
+targets=(engine_bench)
+grep -q "build bench/session_bench" "$build/build.ninja" && targets+=(minimal_window zembro_first_show startup_bench session_bench)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+echo "=== engine: $repetitions repetitions of each benchmark"
+"$build/bench/engine_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/engine.csv" --benchmark_out_format=csv
+# name (without _median) and median wall time in ns
+awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name);
+          f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f }' \
+  "$out/engine.csv" >"$out/figures"
+
+if [ -x "$build/bench/startup_bench" ]; then
+  echo "=== start-up: $starts starts of each program"
+  "$build/bench/startup_bench" "$build/bench/minimal_window" "$build/bench/zembro_first_show" "$starts" |
+    tee "$out/startup.txt"
+  echo "=== session: $calculates Calculates through the main window"
+  QT_QPA_PLATFORM=offscreen "$build/bench/session_bench" "$calculates" 2>/dev/null | tee "$out/session.txt"
+  grep -h '^RESULT ' "$out/startup.txt" "$out/session.txt" | cut -d' ' -f2- >>"$out/figures"
+fi
+
+awk -v cores="$(nproc)" '
+  { v[$1] = $2 }
+  function has(k) { return k in v }
+  function us(k) { return has(k) ? sprintf("%10.2f us", v[k] / 1000) : sprintf("%13s", "-") }
+  function ns(k) { return has(k) ? sprintf("%10.0f ns", v[k]) : sprintf("%13s", "-") }
+  function ratio(a, b) { return (has(a) && has(b) && v[b] > 0) ? v[a] / v[b] : -1 }
+  function verdict(ok) { return ok ? "met" : "MISSED" }
+  END {
+    printf "\nMedians (wall time), %d cores\n", cores
+    printf "\n%-44s %13s\n", "synthesis without report", "median"
+    for (n = 2; n <= 10; n += 2) printf "%-44s %s\n", "RunBasePass N=" n, ns("BM_RunBasePass/" n)
+    for (n = 2; n <= 10; n += 2) printf "%-44s %s\n", "RunOffsetPass N=" n, ns("BM_RunOffsetPass/" n)
+    printf "\n%-44s %13s\n", "synthesis, report into the null device", "median"
+    printf "%-44s %s\n", "SynthesizeBaseMode N=10", us("BM_SynthesizeBaseMode/N10/null")
+    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRL 1 nH N=4", us("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/null")
+    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRC 2 pF N=4", us("BM_SynthesizeAutomaticAbsorption/SRC_2pF_N4/null")
+    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRL 2 nH N=10", us("BM_SynthesizeAutomaticAbsorption/SRL_2nH_N10/null")
+    printf "%-44s %s\n", "SynthesizeManualPlacement N=10", us("BM_SynthesizeManualPlacement/N10/null")
+    printf "\n%-30s %13s %13s %13s\n", "whole Calculate, N=10", "temp folder", "/dev/shm", "null device"
+    split("base auto_srl_2nH manual", modes, " ")
+    for (i = 1; i <= 3; ++i) {
+      m = modes[i]
+      printf "%-30s %s %s %s\n", m, us("BM_Calculate/" m "/tmp"), us("BM_Calculate/" m "/shm"), us("BM_Calculate/" m "/null")
+    }
+    printf "%-30s %s %s %s\n", "bare create+write 1 KiB+close", us("BM_FileCreateWrite1KiB/tmp"),
+           us("BM_FileCreateWrite1KiB/shm"), us("BM_NullDeviceWrite1KiB")
+    printf "%-30s %13.2f %13.2f %13.2f\n", "base / bare", ratio("BM_Calculate/base/tmp", "BM_FileCreateWrite1KiB/tmp"),
+           ratio("BM_Calculate/base/shm", "BM_FileCreateWrite1KiB/shm"), ratio("BM_Calculate/base/null", "BM_NullDeviceWrite1KiB")
+    printf "\n%-44s %13s\n", "FormatPattern", "median"
+    split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
+    for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
+    if (has("startup_time_ratio")) {
+      printf "\n%-30s %13s %13s %13s\n", "start-up to first show", "minimal", "zembro", "ratio"
+      printf "%-30s %10.2f ms %10.2f ms %13.2f\n", "time", v["startup_shown_ms_minimal"], v["startup_shown_ms_zembro"], v["startup_time_ratio"]
+      printf "%-30s %9d KiB %9d KiB %13.2f\n", "peak memory", v["startup_peak_kib_minimal"], v["startup_peak_kib_zembro"], v["startup_memory_ratio"]
+      printf "\n%-44s %13s\n", "session, " v["session_calculates"] " Calculates (one run)", "KiB"
+      printf "%-44s %13d\n", "resident after the first Calculate", v["session_resident_first_kib"]
+      printf "%-44s %13d\n", "resident at the end", v["session_resident_end_kib"]
+      printf "%-44s %13d\n", "resident growth since the first", v["session_resident_growth_kib"]
+      printf "%-44s %13d\n", "resident growth since the warm-up", v["session_resident_growth_after_warmup_kib"]
+      printf "%-44s %13d\n", "heap-in-use growth since the first", v["session_heap_growth_kib"]
+      printf "%-44s %13d\n", "heap-in-use growth since the warm-up", v["session_heap_growth_after_warmup_kib"]
+    }
+    printf "\ngoals\n"
+    r = ratio("BM_Calculate/base/tmp", "BM_FileCreateWrite1KiB/tmp")
+    printf "  base design N=10 within 2x its bare report file (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
+    s = v["BM_RunBasePass/10"] / 1000
+    printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
+    if (has("startup_time_ratio")) {
+      printf "  start-up within 1.3x the minimal program: %.2f  %s\n", v["startup_time_ratio"], verdict(v["startup_time_ratio"] <= 1.3)
+      printf "  peak memory within 1.3x the minimal program: %.2f  %s\n", v["startup_memory_ratio"], verdict(v["startup_memory_ratio"] <= 1.3)
+      g = v["session_heap_growth_after_warmup_kib"]
+      printf "  no growth over the session beyond noise (heap after warm-up, 64 KiB): %d KiB  %s\n", g, verdict(g < 64)
+    }
+  }' "$out/figures"
