@@ -30,24 +30,6 @@ inline DesignRequest BaseRequest(int order) { return Request("2", "4", "50", "12
 // An offset of 0.1 dB with zero pairs 2 and 4 in the right half plane.
 inline DesignRequest OffsetRequest(int order) { return ManualRequest("0.1", order, {2, 4}); }
 
-// The load's Q as Calculate derives it from the load element: at the centre
-// frequency for SRL and PRC, at the geometric band centre for SRC and PRL.
-inline double LoadQOf(const DesignRequest& request, const DesignState& state) {
-    const double rLow = ParseLeadingNumber(request.LowZText);
-    const double rHigh = ParseLeadingNumber(request.HighZText);
-    const double f0 = state.CenterFreqMHz;
-    const double pi = state.Pi;
-    const double lower = state.LowerEdgeNorm;
-    const double upper = state.UpperEdgeNorm;
-    switch (request.LoadType) {
-    case LoadType::SRL: return 2 * pi * f0 * 0.001 * state.AbsorbL / rLow;
-    case LoadType::PRL: return rHigh / (2 * pi * lower * upper * f0 * 0.001 * state.AbsorbL);
-    case LoadType::SRC: return 1 / ((rLow + rLow) * pi * lower * upper * f0 * 1E-6 * state.AbsorbC);
-    case LoadType::PRC: return (rHigh + rHigh) * pi * f0 * 1E-6 * state.AbsorbC;
-    }
-    return 0;
-}
-
 // The state a Calculate hands to the synthesis of the request's mode: the
 // response parameters, then what the mode's preparation adds (the load and its
 // Q, or the zero sides and the offset block). The windows and the view see
@@ -74,7 +56,7 @@ inline DesignState PreparedState(DesignRequest& request, DesignWindows& windows,
         (inductive ? state.AbsorbL : state.AbsorbC) = ParseLeadingNumber(request.LoadElementText);
         const bool series = request.LoadType == LoadType::SRL || request.LoadType == LoadType::SRC;
         state.AbsorbSign = series ? -1 : 1;
-        state.LoadQ = std::fmax(LoadQOf(request, state), 0.2);
+        state.LoadQ = std::fmax(ComputeLoadQ(request, state), 0.2);
         break;
     }
     case DesignMode::ManualPlacement:

@@ -14,28 +14,6 @@ namespace zembro {
 
 namespace {
 
-// The load's reactance normalised to its own termination, at the centre
-// frequency for the quasi-lowpass loads (SRL, PRC) and at the geometric band
-// centre wm = w0 LowerEdgeNorm UpperEdgeNorm for the quasi-highpass ones.
-// 0.001 turns MHz x nH into ohms, 1E-6 MHz x pF x ohms into a pure number.
-double ComputeLoadQ(const DesignRequest& request, const DesignState& state) {
-    const double rLow = ParseLeadingNumber(request.LowZText);
-    const double rHigh = ParseLeadingNumber(request.HighZText);
-    const double f0 = state.CenterFreqMHz;
-    const double pi = state.Pi;
-    const double l = state.AbsorbL;
-    const double c = state.AbsorbC;
-    const double lower = state.LowerEdgeNorm;
-    const double upper = state.UpperEdgeNorm;
-    switch (request.LoadType) {
-    case LoadType::SRL: return 2 * pi * f0 * 0.001 * l / rLow;
-    case LoadType::PRL: return rHigh / (2 * pi * lower * upper * f0 * 0.001 * l);
-    case LoadType::SRC: return 1 / ((rLow + rLow) * pi * lower * upper * f0 * 1E-6 * c);
-    case LoadType::PRC: return (rHigh + rHigh) * pi * f0 * 1E-6 * c;
-    }
-    return 0;
-}
-
 void PrepareNoAbsorption(DesignWindows& windows) {
     windows.ShowAbsorptionWindow(false);
     windows.ShowManualWindow(false);
@@ -71,6 +49,24 @@ void PrepareManualPlacement(DesignRequest& request, DesignState& state, DesignWi
 }
 
 }  // namespace
+
+double ComputeLoadQ(const DesignRequest& request, const DesignState& state) {
+    const double rLow = ParseLeadingNumber(request.LowZText);
+    const double rHigh = ParseLeadingNumber(request.HighZText);
+    const double f0 = state.CenterFreqMHz;
+    const double pi = state.Pi;
+    const double l = state.AbsorbL;
+    const double c = state.AbsorbC;
+    const double lower = state.LowerEdgeNorm;
+    const double upper = state.UpperEdgeNorm;
+    switch (request.LoadType) {
+    case LoadType::SRL: return 2 * pi * f0 * 0.001 * l / rLow;
+    case LoadType::PRL: return rHigh / (2 * pi * lower * upper * f0 * 0.001 * l);
+    case LoadType::SRC: return 1 / ((rLow + rLow) * pi * lower * upper * f0 * 1E-6 * c);
+    case LoadType::PRC: return (rHigh + rHigh) * pi * f0 * 1E-6 * c;
+    }
+    return 0;
+}
 
 CalculationResult Calculate(DesignRequest& request, DesignState& state, SynthesisWorkspace& ws,
                             DesignWindows& windows, ReportView& view,

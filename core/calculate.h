@@ -25,6 +25,13 @@ CalculationResult Calculate(DesignRequest& request, DesignState& state, Synthesi
                             DesignWindows& windows, ReportView& view,
                             const std::filesystem::path& reportDirectory);
 
+// The load's reactance normalised to its own termination (LoadQ before its
+// floor of 0.2), from AbsorbL or AbsorbC: at the centre frequency for the
+// quasi-lowpass loads (SRL, PRC), at the geometric band centre
+// wm = w0 LowerEdgeNorm UpperEdgeNorm for the quasi-highpass ones (SRC, PRL).
+// 0.001 turns MHz x nH into ohms, 1E-6 MHz x pF x ohms into a pure number.
+double ComputeLoadQ(const DesignRequest& request, const DesignState& state);
+
 // The status text shown when the report file could not be written.
 inline constexpr const char* ReportNotWrittenStatus = "REPORT FILE COULD NOT BE WRITTEN";
 
