@@ -136,11 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
         lines.push_back(line);
     }
+    // The lines that print a text as typed may hold "inf" or "nan" because the
+    // user typed it; every other line is the program's own.
+    auto echoesInput = [](std::string line) {
+        if (line.rfind(LeftMargin, 0) == 0) line.erase(0, LeftMargin.size());
+        for (const char* prefix : {"Lower band edge: F1=", "Upper band edge: F2=", "High Z termination =",
+                                   "Low  Z termination =", "R="}) {
+            if (line.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    };
     for (const std::string& line : lines) {
-        if (Nonsense(line)) Fail("nonsense in the report", report);
+        if (!echoesInput(line) && Nonsense(line)) Fail("nonsense in the report", report);
     }
     for (const std::string& line : view.Panel) {
-        if (Nonsense(line)) Fail("nonsense on the panel", line);
+        if (!echoesInput(line) && Nonsense(line)) Fail("nonsense on the panel", line);
     }
     if (Nonsense(view.Status)) Fail("nonsense on the status line", view.Status);
 

@@ -21,8 +21,12 @@ run() {
     -artifact_prefix="$work/$target-" "$@" "$work/$target" "$root/fuzz/corpus/${target%_fuzz}" 2>&1 |
     grep -E "^(#[0-9]+[[:space:]]+(INITED|DONE)|Done|stat::|==[0-9]+==|SUMMARY|invariant)" || true
   if ls "$work/$target-"* >/dev/null 2>&1; then
-    echo "$target found a failing input:" >&2
-    ls "$work/$target-"* >&2
+    mkdir -p "$build/artifacts"
+    cp "$work/$target-"* "$build/artifacts/"
+    echo "$target found a failing input, kept in $build/artifacts:" >&2
+    for input in "$work/$target-"*; do
+      echo "$(basename "$input"): $(base64 -w0 "$input")" >&2
+    done
     return 1
   fi
 }
