@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang, libFuzzer and the sanitizers into build-fuzz/ and
 # runs each for a fixed number of inputs from its seed corpus. Any crash, hang (10 s on
 # one input), sanitizer report or broken invariant stops the run with a non-zero status.
-#   ENGINE_RUNS, BATCH_RUNS: inputs per target (default 60000 and 100000).
+#   ENGINE_RUNS, BATCH_RUNS: inputs per target (default 60000 and 100000); FUZZ_SEED: the
+#   random seed (default 1, so that a run is repeatable; 0 lets libFuzzer choose).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
@@ -17,7 +18,7 @@ run() {
   mkdir -p "$work/$target"
   echo "== $target: $runs inputs"
   # The first folder takes the new inputs; the seeds stay as committed.
-  "$build/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz/$target" -runs="$runs" -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/$target-" "$@" "$work/$target" "$root/fuzz/corpus/${target%_fuzz}" 2>&1 |
     grep -E "^(#[0-9]+[[:space:]]+(INITED|DONE)|Done|stat::|==[0-9]+==|SUMMARY|invariant)" || true
   if ls "$work/$target-"* >/dev/null 2>&1; then
