@@ -39,35 +39,7 @@ inline DesignState PreparedState(DesignRequest& request, DesignWindows& windows,
     state.Pi = 4 * std::atan(1.0);
     ComputeResponseParameters(request, state, windows, view);
     view.Clear();
-    switch (DecideMode(request)) {
-    case DesignMode::NoAbsorption:
-        windows.ShowAbsorptionWindow(false);
-        windows.ShowManualWindow(false);
-        windows.SetLoadCaption("");
-        windows.SetLoadEntryShade(EntryShade::LightGrey);
-        windows.ClearLoadEntry();
-        break;
-    case DesignMode::AutomaticAbsorption: {
-        windows.ShowAbsorptionWindow(true);
-        windows.ShowManualWindow(false);
-        windows.SetLoadEntryShade(EntryShade::White);
-        const bool inductive = IsInductiveLoad(request.LoadType);
-        windows.SetLoadCaption(inductive ? "L(nH)=" : "C(pF)=");
-        (inductive ? state.AbsorbL : state.AbsorbC) = ParseLeadingNumber(request.LoadElementText);
-        const bool series = request.LoadType == LoadType::SRL || request.LoadType == LoadType::SRC;
-        state.AbsorbSign = series ? -1 : 1;
-        state.LoadQ = std::fmax(ComputeLoadQ(request, state), 0.2);
-        break;
-    }
-    case DesignMode::ManualPlacement:
-        windows.ShowAbsorptionWindow(true);
-        windows.ShowManualWindow(true);
-        windows.SetLoadEntryShade(EntryShade::LightGrey);
-        windows.ClearLoadEntry();
-        windows.CollectZeroSides(request, state);
-        ComputeOffsetParameters(request, state, windows);
-        break;
-    }
+    PrepareDesignMode(request, state, windows);
     return state;
 }
 

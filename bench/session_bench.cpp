@@ -47,38 +47,10 @@ int main(int argc, char** argv) {
     PrepareApplication(app);
     MainWindowFixture f;
     MainWindow& w = *f.window;
-    QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
     const int warmUp = std::min(300, runs / 4);
     Memory afterFirst, afterWarmUp;
     for (int i = 0; i < runs; ++i) {
-        w.F1_text->setText(QString::number(1 + (i % 7) * 0.3));
-        w.F2_text->setText(QString::number((1 + (i % 7) * 0.3) * (1.4 + (i % 5) * 0.45)));
-        w.Zhigh_text->setText(QString::number(50 + (i % 3) * 25));
-        w.Zlow_text->setText(i % 97 == 0 ? "" : QString::number(5 + (i % 11) * 2.5));
-        Click(orders[i % 5]);
-        Click(i % 2 ? w.QHP_select : w.QLP_select);
-        switch (i % 3) {
-        case 0: Click(w.LC_noabs); break;
-        case 1:
-            Click(w.LC_abs);
-            Click(w.Absorption()->LC_auto);
-            w.Absorption()->LC_text->setText(QString::number(0.1 + (i % 13) * 0.4));
-            break;
-        case 2:
-            Click(w.LC_abs);
-            Click(w.Absorption()->LC_man);
-            Click(w.Manual()->Zero_R[1 + i % 5]);
-            w.Manual()->Offset_text->setText(QString::number((i % 9) * 0.05));
-            break;
-        }
-        Click(w.Calc_Zembro);
-        QCoreApplication::processEvents();
-        if (i % 50 == 49) {
-            w.Absorption()->close();
-            w.Manual()->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
+        CalculateVariedDesign(w, i);
         if (i == 0) afterFirst = Now();
         if (i == warmUp - 1) afterWarmUp = Now();
     }

@@ -68,6 +68,14 @@ double ComputeLoadQ(const DesignRequest& request, const DesignState& state) {
     return 0;
 }
 
+void PrepareDesignMode(DesignRequest& request, DesignState& state, DesignWindows& windows) {
+    switch (DecideMode(request)) {
+    case DesignMode::NoAbsorption: PrepareNoAbsorption(windows); break;
+    case DesignMode::AutomaticAbsorption: PrepareAutomaticAbsorption(request, state, windows); break;
+    case DesignMode::ManualPlacement: PrepareManualPlacement(request, state, windows); break;
+    }
+}
+
 CalculationResult Calculate(DesignRequest& request, DesignState& state, SynthesisWorkspace& ws,
                             DesignWindows& windows, ReportView& view,
                             const std::filesystem::path& reportDirectory) {
@@ -76,11 +84,7 @@ CalculationResult Calculate(DesignRequest& request, DesignState& state, Synthesi
     ComputeResponseParameters(request, state, windows, view);
     view.Clear();
 
-    switch (mode) {
-    case DesignMode::NoAbsorption: PrepareNoAbsorption(windows); break;
-    case DesignMode::AutomaticAbsorption: PrepareAutomaticAbsorption(request, state, windows); break;
-    case DesignMode::ManualPlacement: PrepareManualPlacement(request, state, windows); break;
-    }
+    PrepareDesignMode(request, state, windows);
 
     DesignReport report(reportDirectory / ReportFileName, view);
     Outcome outcome = Outcome::Completed;

@@ -25,6 +25,12 @@ CalculationResult Calculate(DesignRequest& request, DesignState& state, Synthesi
                             DesignWindows& windows, ReportView& view,
                             const std::filesystem::path& reportDirectory);
 
+// Prepares the request's mode after the response parameters: shows or hides
+// the secondary windows and sets the load entry; derives the load and its Q
+// (automatic absorption), or the zero sides and the offset block again
+// (manual placement).
+void PrepareDesignMode(DesignRequest& request, DesignState& state, DesignWindows& windows);
+
 // The load's reactance normalised to its own termination (LoadQ before its
 // floor of 0.2), from AbsorbL or AbsorbC: at the centre frequency for the
 // quasi-lowpass loads (SRL, PRC), at the geometric band centre

@@ -38,36 +38,13 @@ private slots:
     void thousandsOfCalculates() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
         const int runs = Runs();
         const int warmUp = std::min(300, runs / 4);
         long before = 0;
         int completed = 0;
         for (int i = 0; i < runs; ++i) {
             if (i == warmUp) before = ResidentKiB();
-            w.F1_text->setText(QString::number(1 + (i % 7) * 0.3));
-            w.F2_text->setText(QString::number((1 + (i % 7) * 0.3) * (1.4 + (i % 5) * 0.45)));
-            w.Zhigh_text->setText(QString::number(50 + (i % 3) * 25));
-            w.Zlow_text->setText(i % 97 == 0 ? "" : QString::number(5 + (i % 11) * 2.5));
-            Click(orders[i % 5]);
-            Click(i % 2 ? w.QHP_select : w.QLP_select);
-            switch (i % 3) {
-            case 0: Click(w.LC_noabs); break;
-            case 1:
-                Click(w.LC_abs);
-                Click(w.Absorption()->LC_auto);
-                w.Absorption()->LC_text->setText(QString::number(0.1 + (i % 13) * 0.4));
-                break;
-            case 2:
-                Click(w.LC_abs);
-                Click(w.Absorption()->LC_man);
-                Click(w.Manual()->Zero_R[1 + i % 5]);
-                w.Manual()->Offset_text->setText(QString::number((i % 9) * 0.05));
-                break;
-            }
-            Click(w.Calc_Zembro);
-            // Between two clicks the program's event loop runs.
-            QCoreApplication::processEvents();
+            CalculateVariedDesign(w, i);
 
             QFile report(f.ReportPath());
             QVERIFY(report.open(QIODevice::ReadOnly));
@@ -79,12 +56,6 @@ private slots:
                 ++completed;
                 QVERIFY2(text.contains(("        " + panel.back() + "\r\n").toUtf8()),
                          qPrintable(QString("run %1: %2").arg(i).arg(panel.back())));
-            }
-            if (i % 50 == 49) {
-                w.Absorption()->close();
-                w.Manual()->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
             }
         }
         const long after = ResidentKiB();

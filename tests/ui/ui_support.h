@@ -54,4 +54,40 @@ struct MainWindowFixture {
     }
 };
 
+// Design number i of a long session: the band, terminations, order, family
+// and mode all change from one to the next, and every 50th design closes the
+// secondary windows with their close boxes. The event loop runs between the
+// clicks, as in the program.
+inline void CalculateVariedDesign(MainWindow& w, int i) {
+    QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
+    w.F1_text->setText(QString::number(1 + (i % 7) * 0.3));
+    w.F2_text->setText(QString::number((1 + (i % 7) * 0.3) * (1.4 + (i % 5) * 0.45)));
+    w.Zhigh_text->setText(QString::number(50 + (i % 3) * 25));
+    w.Zlow_text->setText(i % 97 == 0 ? "" : QString::number(5 + (i % 11) * 2.5));
+    Click(orders[i % 5]);
+    Click(i % 2 ? w.QHP_select : w.QLP_select);
+    switch (i % 3) {
+    case 0: Click(w.LC_noabs); break;
+    case 1:
+        Click(w.LC_abs);
+        Click(w.Absorption()->LC_auto);
+        w.Absorption()->LC_text->setText(QString::number(0.1 + (i % 13) * 0.4));
+        break;
+    case 2:
+        Click(w.LC_abs);
+        Click(w.Absorption()->LC_man);
+        Click(w.Manual()->Zero_R[1 + i % 5]);
+        w.Manual()->Offset_text->setText(QString::number((i % 9) * 0.05));
+        break;
+    }
+    Click(w.Calc_Zembro);
+    QCoreApplication::processEvents();
+    if (i % 50 == 49) {
+        w.Absorption()->close();
+        w.Manual()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace zembro::ui::testing
