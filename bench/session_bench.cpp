@@ -21,13 +21,6 @@ using namespace zembro::ui::testing;
 
 namespace {
 
-long ResidentKiB() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 // Bytes the allocator has handed out and not had back.
 long HeapInUseKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 

@@ -16,6 +16,7 @@
 #include "cli/batch_run.h"
 #include "core/calculate.h"
 #include "report/design_report.h"
+#include "support/test_doubles.h"
 
 namespace {
 
@@ -68,16 +69,7 @@ const std::filesystem::path& Folder() {
 
 // "nan" or "inf" as a word of its own, or a negative element value.
 bool Nonsense(const std::string& line) {
-    std::string lower(line);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* word : {"nan", "inf"}) {
-        for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
-            const bool starts = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
-            const bool ends = at + 3 >= lower.size() || !std::isalpha(static_cast<unsigned char>(lower[at + 3]));
-            if (starts && ends) return true;
-        }
-    }
-    return line.rfind("L=-", 0) == 0 || line.rfind("C=-", 0) == 0;
+    return zembro::testing::HoldsNonNumber(line) || line.rfind("L=-", 0) == 0 || line.rfind("C=-", 0) == 0;
 }
 
 std::string Read(const std::filesystem::path& file) {

@@ -14,13 +14,6 @@ using namespace zembro::ui::testing;
 
 namespace {
 
-long ResidentKiB() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;  // pages of 4 KiB
-}
-
 int Runs() {
     bool ok = false;
     const int runs = qEnvironmentVariableIntValue("ZEMBRO_SOAK_RUNS", &ok);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -53,6 +56,14 @@ struct MainWindowFixture {
         return lines;
     }
 };
+
+// The resident memory of this process, KiB.
+inline long ResidentKiB() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 // Design number i of a long session: the band, terminations, order, family
 // and mode all change from one to the next, and every 50th design closes the
