@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 #include "analysis/network_analysis.h"
-#include "core/number_parsing.h"
+#include "core/design_inputs.h"
 #include "core/response_parameters.h"
+#include "core/units.h"
+#include "synthesis/absorption_search.h"
+#include "synthesis/golden_section.h"
 #include "synthesis/offset_pass.h"
 #include "synthesis/workspace.h"
 
@@ -37,20 +39,21 @@ namespace {
 // Check case: series 15 ohm and 0.5 pF over 8 to 18 GHz: pi 15 0.5e-12 (2 pi 14.4e9) = 2.1318, so
 // G >= 0.1186 and the VSWR >= 1.269.
 double FanoExponent(LoadType load, double r, double element, double omega1, double omega2) {
-    const double pi = std::numbers::pi;
+    using units::FaradPerPicofarad;
+    using units::HenryPerNanohenry;
     const double width = omega2 - omega1;
     switch (load) {
-    case LoadType::SRL: return pi * r / (element * 1e-9 * width);
-    case LoadType::PRC: return pi / (r * element * 1e-12 * width);
-    case LoadType::SRC: return pi * r * element * 1e-12 * omega1 * (omega2 / width);
-    case LoadType::PRL: return pi * element * 1e-9 * omega1 * (omega2 / width) / r;
+    case LoadType::SRL: return Pi * r / (element * HenryPerNanohenry * width);
+    case LoadType::PRC: return Pi / (r * element * FaradPerPicofarad * width);
+    case LoadType::SRC: return Pi * r * element * FaradPerPicofarad * omega1 * (omega2 / width);
+    case LoadType::PRL: return Pi * element * HenryPerNanohenry * omega1 * (omega2 / width) / r;
     }
     return 0;
 }
 
-// The first pass's offset of the minimum-Q design: below it a ladder realises
-// no smaller Q; the smallest offset the search ever tries.
-constexpr double SmallestOffset = 1e-10;
+// The offset of the minimum-Q design: below it a ladder realises no smaller
+// Q; the smallest offset the search ever tries.
+constexpr double SmallestOffset = AbsorptionSearch::MinimumQOffset;
 
 // The realised Q of one offset pass: the element at the load's end, the first
 // (series) branch for a series load, the last (shunt) branch times the
@@ -68,11 +71,7 @@ public:
         state_.OffsetFactor = offset;
         ComputeOffsetResponse(state_);
         if (RunOffsetPass(state_, ws_)) return -std::numeric_limits<double>::infinity();
-        const int n = state_.HalfOrder;
-        const double q = state_.AbsorbSign < 0
-                             ? ws_.ElementValues[1]
-                             : ws_.ElementValues[static_cast<std::size_t>(2 * n)] *
-                                   ws_.ElementValues[static_cast<std::size_t>(2 * n + 1)];
+        const double q = RealizedQ(ws_.ElementValues, state_.HalfOrder, state_.AbsorbSign);
         return std::isfinite(q) ? q : -std::numeric_limits<double>::infinity();
     }
 
@@ -88,8 +87,8 @@ std::optional<GainBandwidthBound> BodeFanoBound(LoadType load, double resistance
     const bool finite = std::isfinite(resistanceOhms) && std::isfinite(element) && std::isfinite(f1GHz) &&
                         std::isfinite(f2GHz);
     if (!finite || !(resistanceOhms > 0) || element < 0 || f1GHz < 0 || !(f2GHz > f1GHz)) return std::nullopt;
-    const double omega1 = 2 * std::numbers::pi * f1GHz * 1e9;
-    const double omega2 = 2 * std::numbers::pi * f2GHz * 1e9;
+    const double omega1 = 2 * Pi * f1GHz * units::HzPerGhz;
+    const double omega2 = 2 * Pi * f2GHz * units::HzPerGhz;
     // An element of 0 leaves a bare resistance (series L, shunt C: no bound) or
     // an open or short circuit (series C, shunt L: nothing passes); the
     // exponent is then infinite or 0, as the limits say.
@@ -101,11 +100,11 @@ std::optional<GainBandwidthBound> BodeFanoBound(LoadType load, double resistance
 std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& request, const DesignState& state,
                                                       Outcome outcome) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const bool series = request.LoadType == LoadType::SRL || request.LoadType == LoadType::SRC;
-    const double r = ParseLeadingNumber(series ? request.LowZText : request.HighZText);
+    const DesignInputs inputs = ReadDesignInputs(request);
+    const double r = IsSeriesLoad(request.LoadType) ? inputs.LowZOhms : inputs.HighZOhms;
     const double element = IsInductiveLoad(request.LoadType) ? state.AbsorbL : state.AbsorbC;
-    const std::optional<GainBandwidthBound> bound =
-        BodeFanoBound(request.LoadType, r, element, state.LowerFreqMHz / 1000, state.UpperFreqMHz / 1000);
+    const std::optional<GainBandwidthBound> bound = BodeFanoBound(
+        request.LoadType, r, element, state.LowerFreqMHz / units::MhzPerGhz, state.UpperFreqMHz / units::MhzPerGhz);
     if (!bound) return std::nullopt;
     AbsorptionLimit limit{*bound, std::nullopt};
     if (IsCompleted(outcome)) {
@@ -116,9 +115,8 @@ std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& reque
 }
 
 std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int halfOrder) {
-    const double r = state.ImpedanceRatio;
     // At the mismatch loss no ripple is left: the offsets lie below it.
-    const double limit = (r - 1) * (r - 1) / (4 * r);
+    const double limit = MismatchFactor(state.ImpedanceRatio);
     if (!(limit > SmallestOffset) || halfOrder < 1 || halfOrder > 5) return std::nullopt;
     QCurve curve(state, halfOrder);
 
@@ -154,28 +152,12 @@ std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int half
     double a = offsets[best == 0 ? 0 : best - 1];
     double b = offsets[best + 1 == offsets.size() ? best : best + 1];
     AbsorbableQ found{q[best], offsets[best]};
-    const double ratio = (std::sqrt(5.0) - 1) / 2;
-    double x1 = b - ratio * (b - a);
-    double x2 = a + ratio * (b - a);
-    double q1 = curve.At(x1);
-    double q2 = curve.At(x2);
-    for (int i = 0; i < 200 && (b - a) > 1e-13 * limit; ++i) {
-        if (q1 < q2) {
-            a = x1;
-            x1 = x2;
-            q1 = q2;
-            x2 = a + ratio * (b - a);
-            q2 = curve.At(x2);
-        } else {
-            b = x2;
-            x2 = x1;
-            q2 = q1;
-            x1 = b - ratio * (b - a);
-            q1 = curve.At(x1);
-        }
-        if (q1 > found.Q) found = {q1, x1};
-        if (q2 > found.Q) found = {q2, x2};
-    }
+    GoldenSectionSearch(
+        a, b, 1e-13 * limit, 200, [&](double offset) { return curve.At(offset); },
+        [&](double offset, double value) {
+            if (value > found.Q) found = {value, offset};
+            return false;
+        });
     return found;
 }
 
@@ -196,17 +178,19 @@ QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignStat
 }
 
 double LoadElementOfQ(const DesignRequest& request, const DesignState& state, double q) {
-    const double rLow = ParseLeadingNumber(request.LowZText);
-    const double rHigh = ParseLeadingNumber(request.HighZText);
-    const double two_pi = 2 * std::numbers::pi;
-    const double centre = two_pi * state.CenterFreqMHz * 1e6;  // omega0, rad/s
+    const DesignInputs inputs = ReadDesignInputs(request);
+    const double rLow = inputs.LowZOhms;
+    const double rHigh = inputs.HighZOhms;
+    const double centre = 2 * Pi * state.CenterFreqMHz * units::HzPerMhz;  // omega0, rad/s
     // The geometric band centre omega1 omega2 / omega0, where the quasi-highpass loads are read.
     const double geometric = centre * state.LowerEdgeNorm * state.UpperEdgeNorm;
+    using units::NanohenryPerHenry;
+    using units::PicofaradPerFarad;
     switch (request.LoadType) {
-    case LoadType::SRL: return q * rLow / centre * 1e9;          // Q = omega0 L / R
-    case LoadType::PRL: return rHigh / (geometric * q) * 1e9;    // Q = R / (omega L)
-    case LoadType::SRC: return 1 / (geometric * rLow * q) * 1e12;  // Q = 1 / (omega C R)
-    case LoadType::PRC: return q / (centre * rHigh) * 1e12;        // Q = omega0 C R
+    case LoadType::SRL: return q * rLow / centre * NanohenryPerHenry;      // Q = omega0 L / R
+    case LoadType::PRL: return rHigh / (geometric * q) * NanohenryPerHenry;  // Q = R / (omega L)
+    case LoadType::SRC: return 1 / (geometric * rLow * q) * PicofaradPerFarad;  // Q = 1 / (omega C R)
+    case LoadType::PRC: return q / (centre * rHigh) * PicofaradPerFarad;        // Q = omega0 C R
     }
     return 0;
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "analysis/network_analysis.h"
-#include "core/number_parsing.h"
+#include "core/design_inputs.h"
+#include "core/units.h"
 
 namespace zembro {
 
@@ -36,10 +37,11 @@ std::string_view TopologyName(Topology t) {
 
 // The design in one comment line, in the words of the report.
 std::string DesignSummary(const DesignRequest& request, const DesignState& state) {
+    const DesignInputs inputs = ReadDesignInputs(request);
     return "Zembro matching ladder, " + std::string(TopologyName(request.Topology)) + ", N=" +
-           std::to_string(2 * state.HalfOrder) + ", " + ExactNumber(state.LowerFreqMHz / 1000) + " to " +
-           ExactNumber(state.UpperFreqMHz / 1000) + " GHz, " + ExactNumber(ParseLeadingNumber(request.LowZText)) + " to " +
-           ExactNumber(ParseLeadingNumber(request.HighZText)) + " ohm";
+           std::to_string(2 * state.HalfOrder) + ", " + ExactNumber(state.LowerFreqMHz / units::MhzPerGhz) +
+           " to " + ExactNumber(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + ExactNumber(inputs.LowZOhms) +
+           " to " + ExactNumber(inputs.HighZOhms) + " ohm";
 }
 
 }  // namespace
@@ -71,8 +73,8 @@ std::string SpiceSubcircuit(const DesignRequest& request, const DesignState& sta
     out << BenchPrefix << "RLOW SRC LO " << rLow << "\n";
     out << BenchPrefix << "XLADDER LO HI " << subcircuit << "\n";
     out << BenchPrefix << "RHIGH HI 0 " << rHigh << "\n";
-    out << BenchPrefix << ".AC LIN " << sweep.size() << " " << ExactNumber(sweep.front() * 1e9) << " "
-        << ExactNumber(sweep.back() * 1e9) << "\n";
+    out << BenchPrefix << ".AC LIN " << sweep.size() << " " << ExactNumber(sweep.front() * units::HzPerGhz) << " "
+        << ExactNumber(sweep.back() * units::HzPerGhz) << "\n";
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " LO HI\n";
     // Series branches carry the line from node to node, the last of them onto

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
+#include "core/design_inputs.h"
 #include "core/number_parsing.h"
-#include "report/design_report.h"
+#include "core/units.h"
 #include "report/format_pattern.h"
+#include "synthesis/listed_ladder.h"
 
 namespace zembro {
 
@@ -49,7 +50,7 @@ struct Immittance {
 
 Immittance BranchImmittance(const LadderBranch& b, double omega) {
     const bool inductor = b.Kind == 'L';
-    const double si = inductor ? b.Value * 1e-9 : b.Value * 1e-12;  // henry or farad
+    const double si = inductor ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
     // Series L and shunt C rise with frequency (j omega X); series C and shunt L
     // fall with it (1 / (j omega X) = -j / (omega X)).
     const bool rising = inductor == (b.Placement == BranchPlacement::Series);
@@ -77,7 +78,7 @@ bool LadderChain(const LadderNetwork& network, double omega, Chain& m) {
     return true;
 }
 
-double AngularFrequency(double frequencyGHz) { return 2 * std::numbers::pi * frequencyGHz * 1e9; }
+double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 
 // T_n(x) by the recurrence T0 = 1, T1 = x, T(k+1) = 2x T(k) - T(k-1), for any real x.
 double Chebyshev(int n, double x) {
@@ -99,9 +100,10 @@ double PrintedElementValue(double value) { return ParseLeadingNumber(FormatPatte
 LadderNetwork ListedNetwork(const DesignRequest& request, const DesignState& state,
                             std::span<const double> elementValues, ElementRounding rounding) {
     LadderNetwork network;
-    network.LowOhms = ParseLeadingNumber(request.LowZText);
-    network.HighOhms = ParseLeadingNumber(request.HighZText);
-    const std::vector<ListedElement> listed = ListElements(request, state, elementValues);
+    const DesignInputs inputs = ReadDesignInputs(request);
+    network.LowOhms = inputs.LowZOhms;
+    network.HighOhms = inputs.HighZOhms;
+    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, elementValues);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const double value = rounding == ElementRounding::AsPrinted ? PrintedElementValue(listed[i].Value)
                                                                     : listed[i].Value;
@@ -162,10 +164,10 @@ NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz
     r.VswrHigh = VswrOfReflection(r.ReflectionHigh);
     // S21 = 2 sqrt(rs rl) / den: its phase is -arg(den), and the group delay
     // -d(arg S21)/d(omega) = d(arg den)/d(omega) = Im(den' / den).
-    r.PhaseS21Deg = -std::arg(den) * 180 / std::numbers::pi;
+    r.PhaseS21Deg = -std::arg(den) * 180 / Pi;
     if (r.PhaseS21Deg <= -180) r.PhaseS21Deg += 360;
     const Complex slope = m.dA * rl + m.dB + m.dC * (rs * rl) + m.dD * rs;
-    r.GroupDelayNs = std::imag(slope / den) * 1e9;
+    r.GroupDelayNs = std::imag(slope / den) * units::NanosecondsPerSecond;
     return r;
 }
 
@@ -177,8 +179,8 @@ std::vector<NetworkResponse> SweepNetwork(const LadderNetwork& network, std::spa
 }
 
 std::vector<double> ResponseSweepGHz(const DesignState& state, int points) {
-    const double f1 = state.LowerFreqMHz / 1000;
-    const double f2 = state.UpperFreqMHz / 1000;
+    const double f1 = state.LowerFreqMHz / units::MhzPerGhz;
+    const double f2 = state.UpperFreqMHz / units::MhzPerGhz;
     const double bandwidth = f2 - f1;
     double low = std::max(f1 - bandwidth, f1 / 4);
     // A band from DC: start a hundredth of the band above it, where a highpass
@@ -197,7 +199,7 @@ double DesignedOffsetFactor(const DesignRequest& request, const DesignState& sta
 }
 
 double DesignedLossFunction(const DesignRequest& request, const DesignState& state, double frequencyGHz) {
-    double w = frequencyGHz * 1000 / state.CenterFreqMHz;  // normalised to the band centre
+    double w = frequencyGHz * units::MhzPerGhz / state.CenterFreqMHz;  // normalised to the band centre
     if (request.Topology == Topology::QuasiHighpass) {
         // The band maps onto itself under w -> w1 w2 / w, DC onto infinity.
         if (w == 0) return std::numeric_limits<double>::infinity();

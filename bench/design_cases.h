@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/calculate.h"
-#include "core/number_parsing.h"
-#include "core/response_parameters.h"
+#include "design/calculate.h"
 #include "support/designs.h"
 #include "support/test_doubles.h"
 
@@ -34,13 +32,14 @@ inline DesignRequest OffsetRequest(int order) { return ManualRequest("0.1", orde
 // response parameters, then what the mode's preparation adds (the load and its
 // Q, or the zero sides and the offset block). The windows and the view see
 // what they would see in a Calculate.
-inline DesignState PreparedState(DesignRequest& request, DesignWindows& windows, ReportView& view) {
-    DesignState state;
-    state.Pi = 4 * std::atan(1.0);
-    ComputeResponseParameters(request, state, windows, view);
-    view.Clear();
-    PrepareDesignMode(request, state, windows);
-    return state;
+struct PreparedDesign {
+    DesignInputs Inputs;
+    DesignState State;
+};
+inline PreparedDesign Prepare(DesignRequest& request, DesignWindows& windows, ReportView& view) {
+    PreparedDesign prepared;
+    prepared.Inputs = PrepareCalculation(request, prepared.State, windows, view);
+    return prepared;
 }
 
 // A folder for report files under base, removed at the end.

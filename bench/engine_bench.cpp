@@ -62,31 +62,14 @@ std::vector<ModeCase> ModeCases() {
     };
 }
 
-Outcome Synthesize(const DesignRequest& request, DesignState& state, SynthesisWorkspace& ws,
-                   DesignReport& report) {
-    switch (DecideMode(request)) {
-    case DesignMode::NoAbsorption: return SynthesizeBaseMode(request, state, ws, report);
-    case DesignMode::AutomaticAbsorption: return SynthesizeAutomaticAbsorption(request, state, ws, report);
-    case DesignMode::ManualPlacement: return SynthesizeManualPlacement(request, state, ws, report);
-    }
-    return Outcome::Completed;
-}
-
 // Calculate's work with the report into file: the preparation, the limits and
 // the synthesis of the mode.
 Outcome CalculateInto(DesignRequest& request, SynthesisWorkspace& ws, RecordingWindows& windows,
                       RecordingView& view, const std::filesystem::path& file, DesignState& state) {
-    state = PreparedState(request, windows, view);
+    state = DesignState{};
+    const DesignInputs inputs = PrepareCalculation(request, state, windows, view);
     DesignReport report(file, view);
-    if (const auto problem = CheckDesignLimits(request, state)) {
-        const DesignMode mode = DecideMode(request);
-        report.OpenReport(mode == DesignMode::NoAbsorption ? HeaderStyle::BaseHeader : HeaderStyle::OffsetHeader,
-                          request, state);
-        report.ReportOutcome(*problem, mode);
-        report.CloseReport();
-        return *problem;
-    }
-    return Synthesize(request, state, ws, report);
+    return SynthesizeDesign(request, inputs, state, ws, report);
 }
 
 // --- the synthesis passes alone
@@ -95,7 +78,7 @@ void BM_RunBasePass(benchmark::State& s) {
     DesignRequest request = BaseRequest(static_cast<int>(s.range(0)));
     RecordingWindows windows;
     RecordingView view;
-    const DesignState state = PreparedState(request, windows, view);
+    const DesignState state = Prepare(request, windows, view).State;
     SynthesisWorkspace ws;
     for (auto _ : s) {
         RunBasePass(state, ws);
@@ -109,7 +92,7 @@ void BM_RunOffsetPass(benchmark::State& s) {
     DesignRequest request = OffsetRequest(static_cast<int>(s.range(0)));
     RecordingWindows windows;
     RecordingView view;
-    const DesignState state = PreparedState(request, windows, view);
+    const DesignState state = Prepare(request, windows, view).State;
     SynthesisWorkspace ws;
     for (auto _ : s) {
         auto outcome = RunOffsetPass(state, ws);
@@ -125,14 +108,14 @@ BENCHMARK(BM_RunOffsetPass)->DenseRange(2, 10, 2);
 void SynthesisToNullDevice(benchmark::State& s, DesignRequest request) {
     RecordingWindows windows;
     RecordingView view;
-    const DesignState prepared = PreparedState(request, windows, view);
+    const PreparedDesign prepared = Prepare(request, windows, view);
     SynthesisWorkspace ws;
     DesignState state;
     for (auto _ : s) {
-        state = prepared;
+        state = prepared.State;
         view.Clear();
         DesignReport report(NullDevice, view);
-        benchmark::DoNotOptimize(Synthesize(request, state, ws, report));
+        benchmark::DoNotOptimize(SynthesizeDesign(request, prepared.Inputs, state, ws, report));
     }
     if (ws.Search.PassCount > 0) s.SetLabel(std::to_string(ws.Search.PassCount) + " offset passes");
 }

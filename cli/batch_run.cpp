@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/calculate.h"
+#include "design/calculate.h"
 #include "analysis/absorption_limit.h"
 #include "analysis/exports.h"
 #include "report/design_report.h"
@@ -223,7 +223,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
         nlohmann::ordered_json elements = nlohmann::ordered_json::array();
         if (IsCompleted(result.Outcome)) {
-            for (const ListedElement& e : ListElements(request, state, ws.ElementValues)) {
+            for (const ListedElement& e : ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state,
+                                                       ws.ElementValues)) {
                 elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
             }
         }

@@ -41,4 +41,8 @@ inline DesignMode DecideMode(const DesignRequest& request) {
 
 inline bool IsInductiveLoad(LoadType type) { return type == LoadType::SRL || type == LoadType::PRL; }
 
+// A series load lies in the first branch, on the low-impedance termination; a
+// shunt load across the high-impedance termination.
+inline bool IsSeriesLoad(LoadType type) { return type == LoadType::SRL || type == LoadType::SRC; }
+
 }  // namespace zembro

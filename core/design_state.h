@@ -8,7 +8,7 @@ namespace zembro {
 // window; each Calculate overwrites the fields its mode writes and leaves the
 // others as they were. All zero when created.
 struct DesignState {
-    double Pi = 0;              // 4 atan(1)
+    double Pi = 0;              // pi, 4 atan(1)
     double LowerFreqMHz = 0;    // F1
     double UpperFreqMHz = 0;    // F2
     double CenterFreqMHz = 0;   // f0 = (F1 + F2) / 2, the normalising frequency

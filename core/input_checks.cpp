@@ -2,25 +2,25 @@
 
 #include <cmath>
 
-#include "core/number_parsing.h"
 #include "core/response_parameters.h"
 
 namespace zembro {
 
-std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const DesignState& state) {
+std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const DesignInputs& inputs,
+                                         const DesignState& state) {
     const int order = request.Order;
     if (order < 2 || order > 10 || order % 2 != 0) return Outcome::NetworkOrderNotOffered;
 
-    const double f1 = ParseLeadingNumber(request.LowerFreqText);
-    const double f2 = ParseLeadingNumber(request.UpperFreqText);
+    const double f1 = inputs.LowerFreqGHz;
+    const double f2 = inputs.UpperFreqGHz;
     if (!std::isfinite(f1) || !std::isfinite(f2)) return Outcome::BandEdgeBeyondRange;
     if (f1 < 0 || f2 < 0) return Outcome::BandEdgeNegative;
     if (!(f2 > f1)) return Outcome::BandInverted;
     // The quasi-highpass elements scale with 1 / (F1 F2).
     if (request.Topology == Topology::QuasiHighpass && f1 == 0) return Outcome::HighpassLowerEdgeZero;
 
-    const double high = ParseLeadingNumber(request.HighZText);
-    const double low = ParseLeadingNumber(request.LowZText);
+    const double high = inputs.HighZOhms;
+    const double low = inputs.LowZOhms;
     if (!std::isfinite(high) || !std::isfinite(low)) return Outcome::TerminationBeyondRange;
     if (!(high > 0) || !(low > 0)) return Outcome::TerminationNotPositive;
     if (high == low) return Outcome::TerminationsEqual;
@@ -29,14 +29,15 @@ std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const Des
     if (high < low) return Outcome::TerminationsSwapped;
 
     const DesignMode mode = DecideMode(request);
-    // The offset modes need an offset below the mismatch loss of the terminations.
-    const double mismatch = (state.ImpedanceRatio - 1) * (state.ImpedanceRatio - 1) / (4 * state.ImpedanceRatio);
-    if (mode == DesignMode::ManualPlacement && !(ReadOffset(request).Factor < mismatch)) {
+    // The offset modes need an offset below the mismatch loss of the terminations:
+    // the same expression as EpsilonSq's numerator, so the two cannot disagree.
+    const double mismatch = MismatchFactor(state.ImpedanceRatio);
+    if (mode == DesignMode::ManualPlacement && !(ReadOffset(request.OffsetUnit, inputs.Offset).Factor < mismatch)) {
         return Outcome::OffsetTooLarge;
     }
     if (mode == DesignMode::AutomaticAbsorption) {
         if (!(AutomaticStartOffset < mismatch)) return Outcome::TerminationsTooClose;
-        const double element = ParseLeadingNumber(request.LoadElementText);
+        const double element = inputs.LoadElement;
         if (!std::isfinite(element)) return Outcome::LoadElementBeyondRange;
         // The shunt inductance and the series capacitance divide their termination.
         const bool divides = request.LoadType == LoadType::PRL || request.LoadType == LoadType::SRC;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/design_inputs.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "core/outcome.h"
@@ -12,6 +13,7 @@ namespace zembro {
 // matches the printed terminations, checked on the parsed inputs and on the
 // parameters that ComputeResponseParameters derived from them. Returns the
 // first limit broken, or nothing.
-std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const DesignState& state);
+std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const DesignInputs& inputs,
+                                         const DesignState& state);
 
 }  // namespace zembro

@@ -3,24 +3,29 @@
 #include <cmath>
 
 #include "core/hyperbolic.h"
-#include "core/number_parsing.h"
+#include "core/units.h"
 
 namespace zembro {
 
 namespace {
 
-// Applies the silent offset guards to the request and the Offset_text box and
-// returns OffsetFactor.
-double ConvertOffset(DesignRequest& request, DesignWindows& windows) {
-    const OffsetReading reading = ReadOffset(request);
-    if (reading.CorrectedText != nullptr) {
-        request.OffsetText = reading.CorrectedText;
-        windows.SetOffsetText(request.OffsetText);
-    }
-    return reading.Factor;
+// Applies the silent offset guards to the request's text and the inputs, and
+// writes OffsetFactor; true when the offset was corrected.
+bool ConvertOffset(DesignRequest& request, DesignInputs& inputs, DesignState& state) {
+    const OffsetReading reading = ReadOffset(request.OffsetUnit, inputs.Offset);
+    state.OffsetFactor = reading.Factor;
+    if (reading.CorrectedText == nullptr) return false;
+    request.OffsetText = reading.CorrectedText;
+    inputs.Offset = request.OffsetUnit == OffsetUnit::Decibel ? 0.0 : 1.0;
+    return true;
 }
 
 }  // namespace
+
+double MismatchFactor(double impedanceRatio) {
+    const double r = impedanceRatio;
+    return ((r - 1) * (r - 1) / 4) / r;
+}
 
 double ChebyshevAtZeroFrequency(const DesignState& state) {
     double x0 = (state.MidNorm * state.MidNorm) / state.HalfSpanSq;
@@ -28,16 +33,15 @@ double ChebyshevAtZeroFrequency(const DesignState& state) {
 }
 
 void ComputeOffsetResponse(DesignState& state) {
-    const double r = state.ImpedanceRatio;
     const double t = ChebyshevAtZeroFrequency(state);
-    state.EpsilonSq = (((r - 1) * (r - 1) / 4) / r - state.OffsetFactor) / (t * t);
+    state.EpsilonSq = (MismatchFactor(state.ImpedanceRatio) - state.OffsetFactor) / (t * t);
     state.PoleParam = ArcSinh(std::sqrt((1 + state.OffsetFactor) / state.EpsilonSq)) / state.HalfOrder;
     state.ZeroParam = ArcSinh(std::sqrt(state.OffsetFactor / state.EpsilonSq)) / state.HalfOrder;
 }
 
-OffsetReading ReadOffset(const DesignRequest& request) {
-    if (request.OffsetUnit == OffsetUnit::Decibel) {
-        double d = ParseLeadingNumber(request.OffsetText);
+OffsetReading ReadOffset(OffsetUnit unit, double offset) {
+    if (unit == OffsetUnit::Decibel) {
+        double d = offset;
         const char* corrected = nullptr;
         if (d < 0) {
             d = 0;
@@ -45,7 +49,7 @@ OffsetReading ReadOffset(const DesignRequest& request) {
         }
         return {std::pow(10.0, d / 10) - 1, corrected};
     }
-    double v = ParseLeadingNumber(request.OffsetText);
+    double v = offset;
     const char* corrected = nullptr;
     if (v < 1) {
         v = 1;
@@ -54,11 +58,10 @@ OffsetReading ReadOffset(const DesignRequest& request) {
     return {1 / (1 - (v - 1) * (v - 1) / ((v + 1) * (v + 1))) - 1, corrected};
 }
 
-void ComputeResponseParameters(DesignRequest& request, DesignState& state,
-                               DesignWindows& windows, ReportView& view) {
+bool ComputeResponseParameters(DesignRequest& request, DesignInputs& inputs, DesignState& state) {
     const DesignMode mode = DecideMode(request);
-    state.LowerFreqMHz = ParseLeadingNumber(request.LowerFreqText) * 1000;
-    state.UpperFreqMHz = ParseLeadingNumber(request.UpperFreqText) * 1000;
+    state.LowerFreqMHz = inputs.LowerFreqGHz * units::MhzPerGhz;
+    state.UpperFreqMHz = inputs.UpperFreqGHz * units::MhzPerGhz;
     const double decibelFactor = DecibelFactor();
     state.CenterFreqMHz = (state.LowerFreqMHz + state.UpperFreqMHz) * 0.5;
     state.FracBandwidth = ((state.UpperFreqMHz - state.LowerFreqMHz) * 2) /
@@ -68,16 +71,17 @@ void ComputeResponseParameters(DesignRequest& request, DesignState& state,
     state.HalfSpanSq = (state.UpperEdgeNorm * state.UpperEdgeNorm -
                         state.LowerEdgeNorm * state.LowerEdgeNorm) / 2;
     state.HalfOrder = request.Order / 2;
-    windows.RefreshZeroRows(state.HalfOrder);
-    state.ImpedanceRatio = ParseLeadingNumber(request.HighZText) / ParseLeadingNumber(request.LowZText);
+    state.ImpedanceRatio = inputs.HighZOhms / inputs.LowZOhms;
     const double r = state.ImpedanceRatio;
     state.StopbandLossDb = decibelFactor * std::log((r + 1) * (r + 1) / (4 * r));
     state.MidNorm = std::sqrt((state.LowerEdgeNorm * state.LowerEdgeNorm +
                                state.UpperEdgeNorm * state.UpperEdgeNorm) / 2);
     const double t = ChebyshevAtZeroFrequency(state);
 
+    bool corrected = false;
     switch (mode) {
     case DesignMode::NoAbsorption: {
+        // The base mode's own order of operations for (R - 1)^2 / (4 R T^2).
         state.EpsilonSq = (r - 1) * (r - 1) / ((4 * r) * (t * t));
         state.PoleParam = ArcSinh(std::sqrt(1 / state.EpsilonSq)) / state.HalfOrder;
         state.RippleLossDb = decibelFactor * std::log(1 + state.EpsilonSq);
@@ -90,16 +94,17 @@ void ComputeResponseParameters(DesignRequest& request, DesignState& state,
         ComputeOffsetResponse(state);
         break;
     case DesignMode::ManualPlacement:
-        state.OffsetFactor = ConvertOffset(request, windows);
+        corrected = ConvertOffset(request, inputs, state);
         ComputeOffsetResponse(state);
         break;
     }
-    view.SetStatus("");
+    return corrected;
 }
 
-void ComputeOffsetParameters(DesignRequest& request, DesignState& state, DesignWindows& windows) {
-    state.OffsetFactor = ConvertOffset(request, windows);
+bool ComputeOffsetParameters(DesignRequest& request, DesignInputs& inputs, DesignState& state) {
+    const bool corrected = ConvertOffset(request, inputs, state);
     ComputeOffsetResponse(state);
+    return corrected;
 }
 
 }  // namespace zembro

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/batch_run.h"
-#include "core/calculate.h"
+#include "design/calculate.h"
 #include "report/design_report.h"
 #include "support/test_doubles.h"
 

@@ -1,6 +1,5 @@
 #include "report/design_report.h"
 
-#include "core/number_parsing.h"
 #include "report/format_pattern.h"
 
 namespace zembro {
@@ -47,36 +46,6 @@ std::string OutcomeStatus(Outcome outcome, DesignMode mode) {
     case Outcome::DesiredQTooLarge: return "        DESIRED Q IS TOO LARGE";
     default: return std::string(InputProblemText(outcome));
     }
-}
-
-std::vector<ListedElement> ListElements(const DesignRequest& request, const DesignState& state,
-                                        std::span<const double> g) {
-    const int n = 2 * state.HalfOrder;
-    const double pi = state.Pi;
-    const double f0 = state.CenterFreqMHz;
-    const double f1 = state.LowerFreqMHz;
-    const double f2 = state.UpperFreqMHz;
-    std::vector<ListedElement> elements;
-    elements.reserve(static_cast<std::size_t>(n));
-    // 1000 turns MHz and ohms into nH, 1000000 MHz and ohms into pF; the low
-    // termination Z is the impedance level of every element.
-    if (request.Topology == Topology::QuasiHighpass) {
-        const double rangeProduct = ((4 * (pi * pi)) * f1) * f2;
-        for (int k = 2; k <= n; k += 2) {
-            double z = ParseLeadingNumber(request.LowZText);
-            elements.push_back({'C', (((1000000 / ((rangeProduct * g[k - 1]) * z)) * 2) * pi) * f0});
-            z = ParseLeadingNumber(request.LowZText);
-            elements.push_back({'L', ((((1000 / (rangeProduct * g[k])) * z) * 2) * pi) * f0});
-        }
-    } else {
-        for (int k = 2; k <= n; k += 2) {
-            double z = ParseLeadingNumber(request.LowZText);
-            elements.push_back({'L', ((1000 * g[k - 1]) * z) / ((2 * pi) * f0)});
-            z = ParseLeadingNumber(request.LowZText);
-            elements.push_back({'C', (1000000 * g[k]) / (((2 * z) * pi) * f0)});
-        }
-    }
-    return elements;
 }
 
 DesignReport::DesignReport(std::filesystem::path file, ReportView& view)
@@ -130,14 +99,13 @@ void DesignReport::WriteOffsetParameters(const DesignState& state, double offset
     BothLine("");
 }
 
-void DesignReport::WriteElementListing(const DesignRequest& request, const DesignState& state,
-                                       std::span<const double> elementValues) {
+void DesignReport::WriteElementListing(const DesignRequest& request, const ListedLadder& ladder) {
     BothLine("");
     BothLine(request.Topology == Topology::QuasiHighpass ? "*** QUASI-HIGHPASS MATCH ***"
                                                          : "*** QUASI-LOWPASS  MATCH ***");
     BothLine("----------------------------");
     BothLine("R=" + request.LowZText + " Ohm");
-    for (const ListedElement& element : ListElements(request, state, elementValues)) {
+    for (const ListedElement& element : ladder) {
         BothLine(ElementLine(element));
     }
     BothLine("R=" + request.HighZText + " Ohm");

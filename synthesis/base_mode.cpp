@@ -1,8 +1,7 @@
 #include "synthesis/base_mode.h"
 
-#include <cmath>
-
 #include "synthesis/ladder_extraction.h"
+#include "synthesis/listed_ladder.h"
 #include "synthesis/polynomial_assembly.h"
 #include "synthesis/prototype_roots.h"
 
@@ -16,32 +15,20 @@ void RunBasePass(const DesignState& state, SynthesisWorkspace& ws) {
     CompleteAntimetric(state.HalfOrder, state.ImpedanceRatio, ws);
 }
 
-bool IsPrintableLadder(const DesignRequest& request, const DesignState& state,
-                       const SynthesisWorkspace& ws) {
-    const int n = 2 * state.HalfOrder;
-    for (int k = 1; k <= n + 1; ++k) {
-        const double g = ws.ElementValues[k];
-        if (!std::isfinite(g) || g <= 0) return false;
-    }
-    for (const ListedElement& element : ListElements(request, state, ws.ElementValues)) {
-        if (!std::isfinite(element.Value) || element.Value <= 0) return false;
-    }
-    return true;
-}
-
-Outcome SynthesizeBaseMode(const DesignRequest& request, DesignState& state,
-                           SynthesisWorkspace& ws, DesignReport& report) {
+Outcome SynthesizeBaseMode(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
+                           SynthesisWorkspace& ws, SynthesisReport& report) {
     // The synthesis writes nothing to the report, so it runs first: a ladder
     // beyond double precision is then reported instead of printed.
     RunBasePass(state, ws);
+    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
     report.OpenReport(HeaderStyle::BaseHeader, request, state);
-    if (!IsPrintableLadder(request, state, ws)) {
+    if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, DesignMode::NoAbsorption);
         report.CloseReport();
         return Outcome::BeyondPrecision;
     }
     report.WriteBaseParameters(state);
-    report.WriteElementListing(request, state, ws.ElementValues);
+    report.WriteElementListing(request, listed);
     report.CloseReport();
     return Outcome::Completed;
 }

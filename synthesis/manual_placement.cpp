@@ -1,6 +1,6 @@
 #include "synthesis/manual_placement.h"
 
-#include "synthesis/base_mode.h"
+#include "synthesis/listed_ladder.h"
 #include "synthesis/offset_pass.h"
 
 namespace zembro {
@@ -13,8 +13,8 @@ constexpr double MinimumQOffsetDb = 0.001;
 
 }  // namespace
 
-Outcome SynthesizeManualPlacement(const DesignRequest& request, DesignState& state,
-                                  SynthesisWorkspace& ws, DesignReport& report) {
+Outcome SynthesizeManualPlacement(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
+                                  SynthesisWorkspace& ws, SynthesisReport& report) {
     constexpr DesignMode mode = DesignMode::ManualPlacement;
     report.OpenReport(HeaderStyle::OffsetHeader, request, state);
     if (RunOffsetPass(state, ws)) {
@@ -22,7 +22,8 @@ Outcome SynthesizeManualPlacement(const DesignRequest& request, DesignState& sta
         report.CloseReport();
         return Outcome::SolutionOutOfRange;
     }
-    if (!IsPrintableLadder(request, state, ws)) {
+    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
+    if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, mode);
         report.CloseReport();
         return Outcome::BeyondPrecision;
@@ -34,7 +35,7 @@ Outcome SynthesizeManualPlacement(const DesignRequest& request, DesignState& sta
         report.ReportOutcome(outcome, mode);
     }
     report.WriteOffsetParameters(state, offsetDb);
-    report.WriteElementListing(request, state, ws.ElementValues);
+    report.WriteElementListing(request, listed);
     report.WriteZeroPlacement(state);
     report.CloseReport();
     return outcome;

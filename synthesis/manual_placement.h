@@ -1,16 +1,17 @@
 #pragma once
 
+#include "core/design_inputs.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "core/outcome.h"
-#include "report/design_report.h"
+#include "synthesis/synthesis_report.h"
 #include "synthesis/workspace.h"
 
 namespace zembro {
 
 // One offset pass with the designer's offset and zero sides, then the passband
 // figures, the listing and the list of zero placements.
-Outcome SynthesizeManualPlacement(const DesignRequest& request, DesignState& state,
-                                  SynthesisWorkspace& ws, DesignReport& report);
+Outcome SynthesizeManualPlacement(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
+                                  SynthesisWorkspace& ws, SynthesisReport& report);
 
 }  // namespace zembro

@@ -21,7 +21,7 @@ std::optional<Outcome> RunOffsetPass(const DesignState& state, SynthesisWorkspac
     return std::nullopt;
 }
 
-int FirstElementOutOfRange(const std::array<double, 63>& elementValues, int halfOrder) {
+int FirstElementOutOfRange(const ElementArray& elementValues, int halfOrder) {
     for (int k = 1; k <= 2 * halfOrder; ++k) {
         // Written so that a value that is not a number, or beyond a double's
         // range, fails too: such a ladder is out of range with double precision.
@@ -29,6 +29,11 @@ int FirstElementOutOfRange(const std::array<double, 63>& elementValues, int half
         if (!(g >= SmallestElementValue) || std::isinf(g)) return k;
     }
     return 0;
+}
+
+double RealizedQ(const ElementArray& g, int halfOrder, int absorbSign) {
+    const int n = halfOrder;
+    return absorbSign < 0 ? g[1] : g[2 * n] * g[2 * n + 1];
 }
 
 double ComputeOffsetFigures(DesignState& state) {

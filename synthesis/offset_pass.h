@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 
 #include "core/design_state.h"
@@ -21,7 +20,13 @@ std::optional<Outcome> RunOffsetPass(const DesignState& state, SynthesisWorkspac
 
 // The first of ElementValues[1..2n], in ascending order, below the lower
 // limit (or not a finite number); 0 when all are in range.
-int FirstElementOutOfRange(const std::array<double, 63>& elementValues, int halfOrder);
+int FirstElementOutOfRange(const ElementArray& elementValues, int halfOrder);
+
+// The Q that the element at the load's end realises: the first (series)
+// branch for a series load (absorbSign -1), the last (shunt) branch times the
+// high-impedance termination ElementValues[2n+1] for a shunt load (+1), that
+// is its Q against the termination it loads.
+double RealizedQ(const ElementArray& elementValues, int halfOrder, int absorbSign);
 
 // Writes RippleVswr and RippleLossDb from OffsetFactor and EpsilonSq and
 // returns OffsetDb, the minimum passband loss in dB.

@@ -4,6 +4,15 @@
 
 namespace zembro {
 
+// The most branches a ladder of the workspace can have: the root arrays bound
+// the half order at 15.
+inline constexpr int MaximumLadderElements = 30;
+
+// The normalised ladder: [0] = 1 (low-impedance termination), [1..2n] the
+// branches from the low-impedance end (odd series, even shunt), [2n+1] =
+// ImpedanceRatio (high-impedance termination).
+using ElementArray = std::array<double, 63>;
+
 // The cycles after which an automatic-absorption search that has not met its
 // tolerance stops.
 inline constexpr int MaximumSearchCycles = 100;
@@ -56,10 +65,7 @@ struct SynthesisWorkspace {
     // E + F at odd and E - F at even places, highest power first, 1..4n+4.
     std::array<double, 125> ExtractionRow{};
 
-    // The normalised ladder: [0] = 1 (low-impedance termination), [1..2n] the
-    // branches from the low-impedance end (odd series, even shunt), [2n+1] =
-    // ImpedanceRatio (high-impedance termination).
-    std::array<double, 63> ElementValues{};
+    ElementArray ElementValues{};
 
     SearchRecord Search;
 };

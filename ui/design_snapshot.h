@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/calculate.h"
+#include "design/calculate.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 

@@ -8,7 +8,7 @@
 #include <QLayout>
 
 #include "analysis/exports.h"
-#include "core/calculate.h"
+#include "design/calculate.h"
 #include "report/design_report.h"
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "core/design_state.h"
-#include "core/design_windows.h"
+#include "design/design_windows.h"
 #include "report/print_report.h"
 #include "report/report_view.h"
 #include "synthesis/workspace.h"

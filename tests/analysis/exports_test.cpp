@@ -233,7 +233,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const std::vector<ListedElement> listed = ListElements(run.Request, run.State, run.Workspace.ElementValues);
+        const std::vector<ListedElement> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
         const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.State, run.Workspace.ElementValues));
         const std::size_t n = listed.size();
         ASSERT_EQ(lines.size(), n + 3);

@@ -172,7 +172,7 @@ TEST(NetworkAnalysis, AgreesWithAnIndependentChainAnalysis) {
             DesignRun run(Request("1", "9", "100", "1", order, topology));
             ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
             const std::vector<ListedElement> elements =
-                ListElements(run.Request, run.State, run.Workspace.ElementValues);
+                testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
             const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
             for (double f : {0.3, 1.0, 5.0, 9.0, 30.0}) {
                 const testing::LadderResponse expected = testing::PhysicalLadderResponse(elements, 1, 100, f * 1000);

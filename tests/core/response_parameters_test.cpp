@@ -11,21 +11,24 @@
 namespace zembro {
 namespace {
 
-using testing::RecordingView;
-using testing::RecordingWindows;
 using testing::Request;
 using testing::RoundsTo3;
 
 // Relative rounding of a few steps of double arithmetic on these inputs.
 constexpr double kFormulaTolerance = 1e-13;
 
+// The response parameters of a request read as Calculate reads it; true when
+// the offset was corrected.
+bool ComputeFor(DesignRequest& request, DesignState& s) {
+    DesignInputs inputs = ReadDesignInputs(request);
+    return ComputeResponseParameters(request, inputs, s);
+}
+
 TEST(ComputeResponseParameters, TheTwoToFourGigahertzExample) {
     DesignRequest request = Request("2", "4", "50", "12.5", 4);
     DesignState s;
-    RecordingWindows windows;
-    RecordingView view;
     s.Pi = 4 * std::atan(1.0);
-    ComputeResponseParameters(request, s, windows, view);
+    EXPECT_FALSE(ComputeFor(request, s));
 
     EXPECT_EQ(s.LowerFreqMHz, 2000);
     EXPECT_EQ(s.UpperFreqMHz, 4000);
@@ -47,8 +50,6 @@ TEST(ComputeResponseParameters, TheTwoToFourGigahertzExample) {
     EXPECT_TRUE(RoundsTo3(s.RippleVswr, 1.39));
     // The loss at zero frequency is the mismatch loss: 1 + EpsilonSq T^2 = (R+1)^2 / 4R.
     EXPECT_NEAR(1 + s.EpsilonSq * t * t, 25.0 / 16, kFormulaTolerance);
-    EXPECT_EQ(view.Status, "");
-    EXPECT_EQ(windows.ZeroRowsHalfOrder, 2);
 }
 
 TEST(ComputeResponseParameters, TheNormalisedBandSatisfiesItsIdentities) {
@@ -57,9 +58,7 @@ TEST(ComputeResponseParameters, TheNormalisedBandSatisfiesItsIdentities) {
         SCOPED_TRACE(std::string(band[0]) + " to " + band[1] + " GHz");
         DesignRequest request = Request(band[0], band[1], "50", "10", 6);
         DesignState s;
-        RecordingWindows windows;
-        RecordingView view;
-        ComputeResponseParameters(request, s, windows, view);
+        ComputeFor(request, s);
         const double f1 = s.LowerFreqMHz, f2 = s.UpperFreqMHz;
         EXPECT_NEAR(s.HalfSpanSq, s.FracBandwidth, kFormulaTolerance);
         EXPECT_NEAR(s.MidNorm * s.MidNorm, 1 + s.FracBandwidth * s.FracBandwidth / 4, kFormulaTolerance);
@@ -123,9 +122,8 @@ TEST(ComputeResponseParameters, OffsetModesOfTheTwoToFourGigahertzExample) {
         DesignState s;
         s.RippleLossDb = 7;  // written by the synthesis of these modes, not here
         s.RippleVswr = 8;
-        RecordingWindows windows;
-        RecordingView view;
-        ComputeResponseParameters(request, s, windows, view);
+        DesignInputs inputs = ReadDesignInputs(request);
+        const bool corrected = ComputeResponseParameters(request, inputs, s);
         EXPECT_NEAR(s.OffsetFactor, c.offsetFactor, kFormulaTolerance);
         EXPECT_TRUE(RoundsTo3(s.EpsilonSq, c.epsilonSq));
         if (c.poleParam != 0) {
@@ -141,13 +139,12 @@ TEST(ComputeResponseParameters, OffsetModesOfTheTwoToFourGigahertzExample) {
         if (std::string(c.correctedText) != "unchanged") {
             EXPECT_EQ(request.OffsetText, c.correctedText);
         }
-        const bool corrected = std::string(c.correctedText) != c.offset && std::string(c.correctedText) != "unchanged";
-        EXPECT_EQ(windows.OffsetText, corrected ? c.correctedText : "unchanged");
+        EXPECT_EQ(corrected, std::string(c.correctedText) != c.offset && std::string(c.correctedText) != "unchanged");
 
         // The offset block again, as the manual mode runs it after reading the zero sides.
         if (!c.automatic) {
             DesignState again = s;
-            ComputeOffsetParameters(request, again, windows);
+            EXPECT_FALSE(ComputeOffsetParameters(request, inputs, again));
             EXPECT_EQ(again.OffsetFactor, s.OffsetFactor);
             EXPECT_EQ(again.EpsilonSq, s.EpsilonSq);
             EXPECT_EQ(again.PoleParam, s.PoleParam);
@@ -168,7 +165,9 @@ TEST(ComputeResponseParameters, TheTwoOffsetUnitsAgree) {
         std::snprintf(text, sizeof text, "%.17g", db);
         DesignRequest byDb;
         byDb.OffsetText = text;
-        EXPECT_NEAR(ReadOffset(byVswr).Factor, ReadOffset(byDb).Factor, 1e-14) << v;
+        EXPECT_NEAR(ReadOffset(OffsetUnit::Vswr, ReadDesignInputs(byVswr).Offset).Factor,
+                    ReadOffset(OffsetUnit::Decibel, ReadDesignInputs(byDb).Offset).Factor, 1e-14)
+            << v;
     }
 }
 

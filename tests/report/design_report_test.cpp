@@ -108,8 +108,8 @@ TEST(DesignReport, DenormalisesTheNormalisedValuesToPicofaradAndNanohenry) {
     const double g[] = {1, 1, 1, 1};
     DesignRequest lowpass = Request("1", "3", "100", "50", 2);
     DesignRequest highpass = Request("1", "3", "100", "50", 2, Topology::QuasiHighpass);
-    const auto lp = ListElements(lowpass, s, g);
-    const auto hp = ListElements(highpass, s, g);
+    const auto lp = testing::ListedElementsOf(lowpass, s, g);
+    const auto hp = testing::ListedElementsOf(highpass, s, g);
     // Closed forms: L = 1000 Z g / (2 pi F0), C = 1e6 g / (2 pi F0 Z), and for
     // the highpass C = 1e6 F0 / (2 pi Z g F1 F2), L = 1000 Z F0 / (2 pi g F1 F2).
     const double twoPi = 2 * s.Pi;

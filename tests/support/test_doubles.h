@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/calculate.h"
-#include "core/design_windows.h"
+#include "core/number_parsing.h"
+#include "design/calculate.h"
+#include "design/design_windows.h"
 #include "report/report_view.h"
+#include "synthesis/listed_ladder.h"
 
 namespace zembro::testing {
 
@@ -116,6 +118,14 @@ inline DesignRequest Request(std::string f1, std::string f2, std::string high, s
     r.Order = order;
     r.Topology = topology;
     return r;
+}
+
+// The listed ladder of a request's topology and low-impedance termination.
+inline std::vector<ListedElement> ListedElementsOf(const DesignRequest& request, const DesignState& state,
+                                                   std::span<const double> elementValues) {
+    const ListedLadder ladder =
+        ListElements(request.Topology, ParseLeadingNumber(request.LowZText), state, elementValues);
+    return {ladder.begin(), ladder.end()};
 }
 
 }  // namespace zembro::testing

@@ -7,6 +7,7 @@
 #include "report/design_report.h"
 #include "support/designs.h"
 #include "support/significant_digits.h"
+#include "synthesis/absorption_search.h"
 #include "synthesis/automatic_absorption.h"
 #include "synthesis/offset_pass.h"
 
@@ -26,10 +27,11 @@ void ExpectElementValues(const DesignRun& run, const std::vector<double>& quoted
 }
 
 double RealizedQ(const DesignRun& run) {
-    const int n = run.State.HalfOrder;
-    const auto& g = run.Workspace.ElementValues;
-    return run.State.AbsorbSign < 0 ? g[1] : g[2 * n] * g[2 * n + 1];
+    return zembro::RealizedQ(run.Workspace.ElementValues, run.State.HalfOrder, run.State.AbsorbSign);
 }
+
+// How far the realised Q of a design lies from the search's target, relative.
+double Deviation(const DesignRun& run) { return std::fabs(RealizedQ(run) - run.State.LoadQ) / run.State.LoadQ; }
 
 // The worked searches between 2 and 4 GHz, 50 and 12.5 ohms, N = 4.
 TEST(AutomaticAbsorption, CompletedSearchesTakeTheirCyclesAndEndAtTheirValues) {
@@ -68,7 +70,7 @@ TEST(AutomaticAbsorption, CompletedSearchesTakeTheirCyclesAndEndAtTheirValues) {
         EXPECT_TRUE(RoundsTo3(run.State.RippleVswr, c.vswr));
         EXPECT_TRUE(RoundsTo3(run.State.RippleLossDb, c.rippleDb));
         // The search's own tolerance on the scaled target.
-        EXPECT_LT(std::fabs(RealizedQ(run) - run.State.LoadQ) / run.State.LoadQ, 0.00005);
+        EXPECT_LT(Deviation(run), AbsorptionSearch::Tolerance);
     }
 }
 
@@ -129,13 +131,11 @@ double QAtOffset(DesignState state, double offset) {
     state.OffsetFactor = offset;
     ComputeOffsetResponse(state);
     if (RunOffsetPass(state, ws)) return -1;
-    const int n = state.HalfOrder;
-    return state.AbsorbSign < 0 ? ws.ElementValues[1] : ws.ElementValues[2 * n] * ws.ElementValues[2 * n + 1];
+    return zembro::RealizedQ(ws.ElementValues, state.HalfOrder, state.AbsorbSign);
 }
 
 double LargestRealizedQ(const DesignState& state) {
-    const double r = state.ImpedanceRatio;
-    const double limit = (r - 1) * (r - 1) / (4 * r);
+    const double limit = MismatchFactor(state.ImpedanceRatio);
     double best = 0;
     for (int i = 1; i < 4000; ++i) best = std::fmax(best, QAtOffset(state, limit * i / 4000));
     return best;
@@ -163,22 +163,70 @@ TEST(AutomaticAbsorption, TheSearchIsRightOnBothSidesOfTheLargestRealisedQ) {
         EXPECT_EQ(run.Result.Outcome, Outcome::Completed);
         EXPECT_EQ(run.View.Status, "");
         EXPECT_TRUE(RoundsTo3(run.State.OffsetFactor, 31.9));
-        EXPECT_LT(std::fabs(RealizedQ(run) - run.State.LoadQ) / run.State.LoadQ, 0.00005);
+        EXPECT_LT(Deviation(run), AbsorptionSearch::Tolerance);
         EXPECT_EQ(run.View.Panel.back(), "R=1000 Ohm");
     }
 }
 
-// The search's two thresholds are strict: a deviation of exactly the tolerance
-// goes on searching, a step of exactly the smallest offset is taken.
-TEST(AutomaticAbsorption, TheEndTestAndTheMinimumQStepAreStrict) {
-    EXPECT_FALSE(MeetsTarget(20000, 19999));  // 1 / 20000 is the tolerance itself
-    EXPECT_TRUE(MeetsTarget(20000, 19999.5));
-    EXPECT_FALSE(MeetsTarget(20000, 20001));
-    // A residual of 0 leaves the base offset as the estimate.
-    EXPECT_FALSE(NewtonOffset(0.0005, 1.5, 1.4, 1.5) < SmallestNewOffset);
-    EXPECT_TRUE(NewtonOffset(0.0004, 1.5, 1.4, 1.5) < SmallestNewOffset);
-    // The step: slope (1.5 - 1.4) over 0.0001 x 0.001, residual 0.2.
-    EXPECT_NEAR(NewtonOffset(0.001, 1.7, 1.4, 1.5), 0.001 + 0.0001 * 0.001 * 2, 1e-18);
+// The end test is strict: a deviation of exactly the tolerance goes on searching.
+TEST(AutomaticAbsorption, TheEndTestIsStrict) {
+    EXPECT_FALSE(AbsorptionSearch::MeetsTarget(20000, 19999));  // 1 / 20000 is the tolerance itself
+    EXPECT_TRUE(AbsorptionSearch::MeetsTarget(20000, 19999.5));
+    EXPECT_FALSE(AbsorptionSearch::MeetsTarget(20000, 20001));
+}
+
+// What the search promises, over loads from far below to far above what each
+// order absorbs, on both families and both sides: it ends within its bound on
+// cycles; a completed design realises the target within the tolerance, with
+// the ladder of its last perturbed pass; the minimum-Q case ends one cycle
+// after its step, at the smallest offset; a load too large lies above every
+// Q the order realises.
+TEST(AutomaticAbsorption, TheSearchKeepsItsPromisesOverAGridOfLoads) {
+    struct Load {
+        LoadType type;
+        Topology topology;
+    };
+    const Load loads[] = {{LoadType::SRL, Topology::QuasiLowpass},
+                          {LoadType::PRC, Topology::QuasiLowpass},
+                          {LoadType::SRC, Topology::QuasiHighpass},
+                          {LoadType::PRL, Topology::QuasiHighpass}};
+    const char* elements[] = {"0.05", "0.3", "0.8", "1.5", "3", "8", "20"};
+    int completed = 0, minimumQ = 0, tooLarge = 0;
+    for (const Load& load : loads) {
+        for (int order = 2; order <= 10; order += 4) {
+            for (const char* element : elements) {
+                SCOPED_TRACE(std::string(element) + ", N=" + std::to_string(order) + ", load " +
+                             std::to_string(static_cast<int>(load.type)));
+                DesignRun run(AutomaticRequest(load.type, element, order, "1", "2", "50", "10", load.topology));
+                const SearchRecord& search = run.Workspace.Search;
+                ASSERT_GE(search.CycleCount, 1);
+                ASSERT_LE(search.CycleCount, MaximumSearchCycles);
+                EXPECT_GE(search.PassCount, 2 * search.CycleCount);
+                const SearchCycle& last = search.Cycles[static_cast<std::size_t>(search.CycleCount - 1)];
+                switch (run.Result.Outcome) {
+                case Outcome::Completed:
+                    ++completed;
+                    EXPECT_LT(Deviation(run), AbsorptionSearch::Tolerance);
+                    EXPECT_EQ(RealizedQ(run), last.QAtPerturbed);
+                    break;
+                case Outcome::MinimumQCase:
+                    ++minimumQ;
+                    EXPECT_EQ(last.BaseOffset, AbsorptionSearch::MinimumQOffset);
+                    EXPECT_EQ(RealizedQ(run), last.QAtPerturbed);
+                    break;
+                case Outcome::DesiredQTooLarge:
+                    ++tooLarge;
+                    EXPECT_LT(LargestRealizedQ(run.State), run.State.LoadQ);
+                    break;
+                default: ADD_FAILURE() << "outcome " << OutcomeName(run.Result.Outcome);
+                }
+            }
+        }
+    }
+    // The grid reaches every outcome of the search.
+    EXPECT_GT(completed, 10);
+    EXPECT_GT(minimumQ, 3);
+    EXPECT_GT(tooLarge, 3);
 }
 
 TEST(ManualPlacement, ZeroSidesChangeTheValuesButNotTheFigures) {

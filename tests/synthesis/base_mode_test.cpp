@@ -147,10 +147,9 @@ TEST(BaseMode, PolynomialsReproduceTheirRoots) {
             DesignRequest request = Request(band[0], band[1], "50", "20", order);
             DesignState s;
             SynthesisWorkspace ws;
-            testing::RecordingView view;
-            testing::RecordingWindows windows;
             s.Pi = 4 * std::atan(1.0);
-            ComputeResponseParameters(request, s, windows, view);
+            DesignInputs inputs = ReadDesignInputs(request);
+            ComputeResponseParameters(request, inputs, s);
             BuildPrototypeRoots(s, ws);
             MapRootsToBand(s, ws);
             const int n = s.HalfOrder;

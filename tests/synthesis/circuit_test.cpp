@@ -218,8 +218,8 @@ void CheckDesignedResponse(const Band& band, const Terminations& t, int order, D
     const double rLow = std::stod(t.low);
     const double rHigh = std::stod(t.high);
     const std::span<const double> g(lp.Workspace.ElementValues);
-    const std::vector<ListedElement> lpElements = ListElements(lp.Request, lp.State, g);
-    const std::vector<ListedElement> hpElements = ListElements(hp.Request, hp.State, hp.Workspace.ElementValues);
+    const std::vector<ListedElement> lpElements = testing::ListedElementsOf(lp.Request, lp.State, g);
+    const std::vector<ListedElement> hpElements = testing::ListedElementsOf(hp.Request, hp.State, hp.Workspace.ElementValues);
     ASSERT_EQ(lpElements.size(), static_cast<std::size_t>(order));
     ASSERT_EQ(hpElements.size(), static_cast<std::size_t>(order));
     ASSERT_EQ(g[0], 1);
@@ -286,7 +286,7 @@ TEST(DesignedLadder, HighpassListingIsTheLowpassLadderAtTheImageFrequency) {
         ASSERT_EQ(hp.Result.Outcome, Outcome::Completed);
         const DesignState& s = hp.State;
         const std::span<const double> g(hp.Workspace.ElementValues);
-        const std::vector<ListedElement> elements = ListElements(hp.Request, s, g);
+        const std::vector<ListedElement> elements = testing::ListedElementsOf(hp.Request, s, g);
 
         EXPECT_DOUBLE_EQ(HighpassImage(s, s.LowerEdgeNorm), s.UpperEdgeNorm);
         EXPECT_DOUBLE_EQ(HighpassImage(s, s.UpperEdgeNorm), s.LowerEdgeNorm);
@@ -374,7 +374,7 @@ TEST(DesignedLadder, OffsetLaddersHaveTheOffsetResponseForEveryChoiceOfSides) {
                         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
                         const DesignState& s = run.State;
                         const std::span<const double> g(run.Workspace.ElementValues);
-                        const std::vector<ListedElement> elements = ListElements(run.Request, s, g);
+                        const std::vector<ListedElement> elements = testing::ListedElementsOf(run.Request, s, g);
                         for (double w : ProbeFrequencies(s)) {
                             const double designed = DesignedLoss(s, w, s.OffsetFactor);
                             const double d = LossDeviation(NormalisedLowpassResponse(g, order, w).Loss, designed,
