@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 
-#include "report/design_report.h"
+#include <cmath>
+#include <cstdio>
+
 #include "core/number_parsing.h"
+#include "core/response_parameters.h"
+#include "report/design_report.h"
 #include "support/designs.h"
 #include "support/significant_digits.h"
 #include "support/test_doubles.h"
@@ -65,19 +69,26 @@ TEST(Calculate, InputsOutsideTheDomainAreRefusedWithAClearMessage) {
 // expansion runs out of precision still never prints a non-positive or
 // non-finite element: it is refused, or it is a listed design.
 TEST(Calculate, ExtremeButValidInputsGiveADesignOrARefusalNeverNonsense) {
-    const DesignRequest requests[] = {
-        Request("1", "1.0000001", "50", "12.5", 10),
-        Request("0", "1", "1e6", "1", 10),
-        Request("1e-300", "2e-300", "50", "12.5", 4),
-        Request("1e-300", "2e-300", "50", "12.5", 4, Topology::QuasiHighpass),
-        Request("1e200", "2e200", "50", "12.5", 4, Topology::QuasiHighpass),
-        Request("2", "4", "50.0000000001", "50", 10),
-        Request("0.001", "100", "1e5", "1", 10, Topology::QuasiHighpass),
+    struct Case {
+        DesignRequest request;
+        Outcome outcome;
     };
-    for (const DesignRequest& request : requests) {
+    const Case cases[] = {
+        {Request("1", "1.0000001", "50", "12.5", 10), Outcome::Completed},
+        {Request("0", "1", "1e6", "1", 10), Outcome::Completed},
+        {Request("1e-300", "2e-300", "50", "12.5", 4), Outcome::Completed},
+        // The quasi-highpass elements scale with 1 / (F1 F2): beyond a double's range.
+        {Request("1e-300", "2e-300", "50", "12.5", 4, Topology::QuasiHighpass), Outcome::BeyondPrecision},
+        {Request("1e200", "2e200", "50", "12.5", 4, Topology::QuasiHighpass), Outcome::BeyondPrecision},
+        {Request("2", "4", "50.0000000001", "50", 10), Outcome::Completed},
+        {Request("0.001", "100", "1e5", "1", 10, Topology::QuasiHighpass), Outcome::Completed},
+    };
+    for (const Case& c : cases) {
+        const DesignRequest& request = c.request;
         SCOPED_TRACE(request.LowerFreqText + " to " + request.UpperFreqText + ", " + request.HighZText + " to " +
                      request.LowZText);
         DesignRun run(request);
+        EXPECT_EQ(run.Result.Outcome, c.outcome);
         const std::string report = run.Report();
         EXPECT_FALSE(HoldsNonNumber(report)) << report;
         for (const std::string& line : run.View.Panel) {
@@ -86,8 +97,9 @@ TEST(Calculate, ExtremeButValidInputsGiveADesignOrARefusalNeverNonsense) {
         }
         if (IsCompleted(run.Result.Outcome)) {
             EXPECT_EQ(run.View.Status, "");
+            EXPECT_EQ(run.View.Panel.size(), static_cast<std::size_t>(request.Order + 10));
         } else {
-            EXPECT_EQ(run.Result.Outcome, Outcome::BeyondPrecision);
+            EXPECT_TRUE(run.View.Panel.empty());
         }
     }
 }
@@ -166,13 +178,10 @@ TEST(Calculate, LoadQOfEachLoadTypeAtTheFrequencyOfItsFamily) {
         DesignRequest request = AutomaticRequest(c.load, c.element);
         request.Absorb = true;
         DesignState state;
-        SynthesisWorkspace ws;
         testing::RecordingView view;
         testing::RecordingWindows windows;
-        testing::TempDir folder;
-        Calculate(request, state, ws, windows, view, folder.Path());
-        // The search aims at LoadQ scaled by 1.0001.
-        const double loadQ = state.LoadQ / 1.0001;
+        PrepareCalculation(request, state, windows, view);
+        const double loadQ = state.LoadQ;
         if (c.loadQ == 0.2 || c.load == LoadType::SRL || c.load == LoadType::PRC) {
             EXPECT_NEAR(loadQ, c.loadQ, 1e-12 * c.loadQ);
         } else {
@@ -277,6 +286,30 @@ TEST(Calculate, AbsorbingModesRefuseInputsOutsideTheirDomain) {
     EXPECT_EQ(corrected.Result.Outcome, Outcome::MinimumQCase);
     EXPECT_EQ(corrected.Request.OffsetText, "0.0");
     EXPECT_NE(corrected.Report().find("R=50 Ohm"), std::string::npos);
+}
+
+// Right at the mismatch limit the input check and the offset response read
+// one expression: an offset whose factor reaches the limit is refused as too
+// large, never left for the synthesis to fail on a ripple factor of 0.
+TEST(Calculate, AnOffsetRightAtTheMismatchLimitIsTooLarge) {
+    int atOrAbove = 0;
+    for (const char* high : {"50", "37", "100", "75", "61.3"}) {
+        const double r = ParseLeadingNumber(high) / 12.5;
+        const double limit = MismatchFactor(r);
+        double db = 10 * std::log10(1 + limit);
+        for (int up = 0; up < 20; ++up) db = std::nextafter(db, 10.0);
+        for (int step = 0; step < 40; ++step, db = std::nextafter(db, 0.0)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.17g", db);
+            const double factor = ReadOffset(OffsetUnit::Decibel, ParseLeadingNumber(text)).Factor;
+            if (factor < limit) continue;
+            ++atOrAbove;
+            SCOPED_TRACE(std::string(text) + " dB, high Z " + high);
+            DesignRun run(ManualRequest(text, 4, {}, OffsetUnit::Decibel, "2", "4", high, "12.5"));
+            EXPECT_EQ(run.Result.Outcome, Outcome::OffsetTooLarge);
+        }
+    }
+    EXPECT_GT(atOrAbove, 5 * 20);  // the scan crossed the limit for every ratio
 }
 
 }  // namespace
