@@ -7,9 +7,6 @@
 #include <QMenuBar>
 #include <QLayout>
 
-#include "analysis/exports.h"
-#include "design/calculate.h"
-#include "report/design_report.h"
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"
 
@@ -43,13 +40,18 @@ QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption, QRec
 
 }  // namespace
 
-MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(makePrinter)) {
+MainWindow::MainWindow(PrinterFactory makePrinter) {
     setObjectName("Zembro");
     setWindowTitle("Zembro Matching Network");
     setWindowIcon(QIcon(ZembroPicture()));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    if (!makePrinter_) makePrinter_ = [] { return std::make_unique<QtPrintSink>(); };
+    if (!makePrinter) makePrinter = [] { return std::make_unique<QtPrintSink>(); };
+    // An export asks for its file in a dialog over this window.
+    auto chooseFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+    };
+    controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile));
 
     // The client area holds every control at its place; the window takes its size.
     Client = new QWidget(this);
@@ -143,7 +145,7 @@ MainWindow::MainWindow(PrinterFactory makePrinter) : makePrinter_(std::move(make
 
     BuildMenus();
     connect(Calc_Zembro, &QPushButton::clicked, this, &MainWindow::Calculate);
-    connect(PrintOut, &QPushButton::clicked, this, &MainWindow::Print);
+    connect(PrintOut, &QPushButton::clicked, this, [this] { controller_->Print(); });
     connect(GetAboutZembro, &QPushButton::clicked, this, [this] { About()->show(); });
     connect(LC_abs, &QRadioButton::clicked, this, &MainWindow::OnAbsorbYes);
     connect(LC_noabs, &QRadioButton::clicked, this, &MainWindow::OnAbsorbNo);
@@ -159,11 +161,6 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildMenus() {
-    if (!chooseFile_) {
-        chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
-            return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
-        };
-    }
     auto action = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
@@ -171,14 +168,15 @@ void MainWindow::BuildMenus() {
         return a;
     };
     QMenu* file = menuBar()->addMenu("&File");
-    ActionPrint = action(file, "ActionPrint", "&Print", [this] { Print(); });
+    ActionPrint = action(file, "ActionPrint", "&Print", [this] { controller_->Print(); });
     ActionPrint->setShortcut(QKeySequence::Print);
     file->addSeparator();
-    ActionExportSpice = action(file, "ActionExportSpice", "Export &SPICE netlist...", [this] { Export(ExportKind::Spice); });
-    ActionExportTouchstone =
-        action(file, "ActionExportTouchstone", "Export &Touchstone...", [this] { Export(ExportKind::Touchstone); });
-    ActionExportTable =
-        action(file, "ActionExportTable", "Export &element table...", [this] { Export(ExportKind::ElementTable); });
+    ActionExportSpice = action(file, "ActionExportSpice", "Export &SPICE netlist...",
+                               [this] { controller_->Export(ExportKind::Spice); });
+    ActionExportTouchstone = action(file, "ActionExportTouchstone", "Export &Touchstone...",
+                                    [this] { controller_->Export(ExportKind::Touchstone); });
+    ActionExportTable = action(file, "ActionExportTable", "Export &element table...",
+                               [this] { controller_->Export(ExportKind::ElementTable); });
     file->addSeparator();
     ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
     ActionQuit->setShortcut(QKeySequence::Quit);
@@ -191,44 +189,11 @@ void MainWindow::BuildMenus() {
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
 }
 
-void MainWindow::Export(ExportKind kind) {
-    if (!last_.Listed()) {
-        SetStatus("NO DESIGN TO EXPORT");
-        return;
-    }
-    const DesignSnapshot& d = last_;
-    QString caption, suggestion, filter;
-    std::string text;
-    switch (kind) {
-    case ExportKind::Spice:
-        caption = "Export SPICE netlist";
-        suggestion = "zembro.cir";
-        filter = "SPICE netlists (*.cir *.sp *.net)";
-        text = SpiceSubcircuit(d.Request, d.State, d.ElementValues);
-        break;
-    case ExportKind::Touchstone:
-        caption = "Export Touchstone";
-        suggestion = "zembro.s2p";
-        filter = "Touchstone two-ports (*.s2p)";
-        text = TouchstoneFile(d.Request, d.State, d.ElementValues);
-        break;
-    case ExportKind::ElementTable:
-        caption = "Export element table";
-        suggestion = "zembro.csv";
-        filter = "CSV tables (*.csv)";
-        text = ElementTableCsv(d.Request, d.State, d.ElementValues);
-        break;
-    }
-    const QString path = chooseFile_(caption, suggestion, filter);
-    if (path.isEmpty()) return;
-    if (!WriteExportFile(path.toStdString(), text)) SetStatus("EXPORT FILE COULD NOT BE WRITTEN");
-}
-
 ResponseWindow* MainWindow::Response() {
     if (!response_) {
         response_ = new ResponseWindow();
         response_->setAttribute(Qt::WA_DeleteOnClose);
-        response_->ShowDesign(last_);
+        response_->ShowDesign(controller_->LastDesign());
     }
     return response_;
 }
@@ -275,57 +240,12 @@ void MainWindow::WireAbsorption() {
     connect(a->LC_man, &QRadioButton::clicked, this, &MainWindow::OnManual);
 }
 
-// ---- ReportView
-
-void MainWindow::AppendLine(const std::string& text) {
-    // The panel is set whole from its lines: appending to an empty panel would
-    // swallow a leading empty line.
-    panelLines_ << QString::fromStdString(text);
-    Zembro_Out->setPlainText(panelLines_.join('\n'));
-}
-void MainWindow::Clear() {
-    panelLines_.clear();
-    Zembro_Out->clear();
-}
-void MainWindow::SetStatus(const std::string& text) { Error_text->setText(QString::fromStdString(text)); }
-
-// ---- The windows that Calculate prepares
-
-void MainWindow::ShowAbsorptionWindow(bool visible) { Absorption()->setVisible(visible); }
-void MainWindow::ShowManualWindow(bool visible) { Manual()->setVisible(visible); }
-void MainWindow::SetLoadCaption(const std::string& caption) {
-    Absorption()->LC_label->setText(QString::fromStdString(caption));
-}
-void MainWindow::SetLoadEntryShade(EntryShade shade) {
-    SetBackground(Absorption()->LC_text, shade == EntryShade::White ? White : LightGrey);
-}
-void MainWindow::ClearLoadEntry() { Absorption()->LC_text->clear(); }
-void MainWindow::SetOffsetText(const std::string& text) {
-    Manual()->Offset_text->setText(QString::fromStdString(text));
-}
-
 int MainWindow::SelectedHalfOrder() const {
     if (N2->isChecked()) return 1;
     if (N4->isChecked()) return 2;
     if (N6->isChecked()) return 3;
     if (N8->isChecked()) return 4;
     return 5;
-}
-
-void MainWindow::RefreshZeroRows(int) {
-    state_.HalfOrder = SelectedHalfOrder();
-    Manual()->ShowRowsOfOrder(state_.HalfOrder);
-}
-
-void MainWindow::CollectZeroSides(const DesignRequest&, DesignState& state) {
-    ManualWindow* m = Manual();
-    for (int k = 1; k <= 5; ++k) state.ZeroSide[k] = -1;
-    for (int row = 1; row <= 5; ++row) m->Zeros[row]->setVisible(false);
-    state.HalfOrder = SelectedHalfOrder();
-    m->ShowRowsOfOrder(state.HalfOrder);
-    for (int zero = 1; zero <= state.HalfOrder; ++zero) {
-        if (m->Zero_R[ManualWindow::RowOfZero(state.HalfOrder, zero)]->isChecked()) state.ZeroSide[zero] = 1;
-    }
 }
 
 DesignRequest MainWindow::ReadRequest() {
@@ -359,19 +279,7 @@ DesignRequest MainWindow::ReadRequest() {
 
 // ---- Click behaviours
 
-void MainWindow::Calculate() {
-    DesignRequest request = ReadRequest();
-    const CalculationResult result =
-        zembro::Calculate(request, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
-    last_ = {request, state_, workspace_.ElementValues, result, true};
-    if (response_) response_->ShowDesign(last_);
-}
-
-void MainWindow::Print() {
-    const std::unique_ptr<PrintSink> printer = makePrinter_();
-    const PrintOutcome outcome = PrintReport(QDir::current().filePath(ReportFileName).toStdString(), *printer);
-    if (outcome != PrintOutcome::Printed) SetStatus(PrintStatus(outcome));
-}
+void MainWindow::Calculate() { controller_->Calculate(ReadRequest()); }
 
 void MainWindow::GreyLoadEntry() {
     AbsorptionWindow* a = Absorption();
@@ -404,11 +312,8 @@ void MainWindow::OnAbsorbNo() {
 }
 
 void MainWindow::OnOrder() {
-    if (Absorption()->LC_man->isChecked()) {
-        CollectZeroSides(DesignRequest{}, state_);
-    } else {
-        RefreshZeroRows(SelectedHalfOrder());
-    }
+    const bool manualPlacement = Absorption()->LC_man->isChecked();
+    controller_->ChooseOrder(ReadRequest(), manualPlacement);
 }
 
 void MainWindow::OnTopology(QRadioButton* option, Topology topology) {

@@ -8,37 +8,32 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <functional>
 #include <memory>
 
-#include "core/design_state.h"
-#include "design/design_windows.h"
-#include "report/print_report.h"
-#include "report/report_view.h"
-#include "synthesis/workspace.h"
+#include "core/design_request.h"
 #include "ui/about_window.h"
 #include "ui/absorption_window.h"
-#include "ui/design_snapshot.h"
+#include "ui/design_controller.h"
 #include "ui/manual_window.h"
 #include "ui/response_window.h"
 
 namespace zembro::ui {
 
 // The main window: every input of a design but the load and the zero sides,
-// Calculate, Print and About, the report panel and the status line. It owns
-// the design's state, steers the two secondary windows, and is the report's
-// view and the windows that Calculate prepares.
-class MainWindow : public QMainWindow, public ReportView, public DesignWindows {
+// Calculate, Print and About, the report panel and the status line, and the
+// menu bar. It holds the secondary windows and their click behaviours, reads
+// the request from its controls, and hands Calculate, Print and the exports
+// to its design controller.
+class MainWindow : public QMainWindow {
 public:
     // makePrinter gives the printer of a Print; the default printer unless a
     // test hands in another.
-    using PrinterFactory = std::function<std::unique_ptr<PrintSink>()>;
+    using PrinterFactory = DesignController::PrinterFactory;
     explicit MainWindow(PrinterFactory makePrinter = {});
-
-    // Asks where an export goes: a file name, or empty when the user cancels.
-    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
-    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     ~MainWindow() override;
+
+    // The design behind the window: its state, the last design, the exports.
+    DesignController& Controller() { return *controller_; }
 
     // The secondary windows, created hidden in their initial state on first use.
     AbsorptionWindow* Absorption();
@@ -46,26 +41,8 @@ public:
     AboutWindow* About();
     ResponseWindow* Response();
     bool HasResponse() const { return response_ != nullptr; }
-    const DesignSnapshot& LastDesign() const { return last_; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
-
-    const DesignState& State() const { return state_; }
-
-    // ReportView
-    void AppendLine(const std::string& text) override;
-    void Clear() override;
-    void SetStatus(const std::string& text) override;
-
-    // DesignWindows
-    void ShowAbsorptionWindow(bool visible) override;
-    void ShowManualWindow(bool visible) override;
-    void SetLoadCaption(const std::string& caption) override;
-    void SetLoadEntryShade(EntryShade shade) override;
-    void ClearLoadEntry() override;
-    void SetOffsetText(const std::string& text) override;
-    void RefreshZeroRows(int halfOrder) override;
-    void CollectZeroSides(const DesignRequest& request, DesignState& state) override;
 
     // The request as the controls stand.
     DesignRequest ReadRequest();
@@ -110,7 +87,6 @@ protected:
 
 private:
     void Calculate();
-    void Print();
     void OnAbsorbYes();
     void OnAbsorbNo();
     void OnOrder();
@@ -123,19 +99,12 @@ private:
     int SelectedHalfOrder() const;
     void WireAbsorption();
     void BuildMenus();
-    enum class ExportKind { Spice, Touchstone, ElementTable };
-    void Export(ExportKind kind);
 
-    DesignState state_;
-    SynthesisWorkspace workspace_;
-    PrinterFactory makePrinter_;
-    QStringList panelLines_;
+    std::unique_ptr<DesignController> controller_;
     QPointer<AbsorptionWindow> absorption_;
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
     QPointer<ResponseWindow> response_;
-    DesignSnapshot last_;
-    FileChooser chooseFile_;
 };
 
 }  // namespace zembro::ui

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(loss.UpperEdgeGHz, 4.0);
         QVERIFY(loss.FrequenciesGHz.front() < 2.0 && loss.FrequenciesGHz.back() > 4.0);
         // In the band the computed ladder loses at most the designed ripple, 0.1161 dB.
-        const double ripple = 10 * std::log10(1 + w.State().EpsilonSq);
+        const double ripple = 10 * std::log10(1 + w.Controller().State().EpsilonSq);
         for (double ghz : {2.0, 2.5, 3.0, 3.5, 4.0}) {
             const double db = ValueNear(loss, loss.Curves[0], ghz);
             QVERIFY2(db >= -1e-9 && db <= ripple + 0.01, qPrintable(QString::number(db)));
@@ -112,7 +112,7 @@ private slots:
         MainWindowFixture f;
         MainWindow& w = *f.window;
         QString chosen;
-        w.SetFileChooser([&](const QString&, const QString& suggestion, const QString&) {
+        w.Controller().SetFileChooser([&](const QString&, const QString& suggestion, const QString&) {
             chosen = f.folder.filePath(suggestion);
             return chosen;
         });
@@ -134,10 +134,11 @@ private slots:
         QVERIFY(w.Error_text->text().isEmpty());
 
         // A cancelled dialog writes nothing; a place that cannot be written says so.
-        w.SetFileChooser([](const QString&, const QString&, const QString&) { return QString(); });
+        w.Controller().SetFileChooser([](const QString&, const QString&, const QString&) { return QString(); });
         w.ActionExportSpice->trigger();
         QVERIFY(w.Error_text->text().isEmpty());
-        w.SetFileChooser([](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
+        w.Controller().SetFileChooser(
+            [](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
         w.ActionExportSpice->trigger();
         QCOMPARE(w.Error_text->text(), QString("EXPORT FILE COULD NOT BE WRITTEN"));
     }

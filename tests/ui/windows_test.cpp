@@ -143,6 +143,7 @@ private slots:
         QVERIFY(a->LC_label->text().isEmpty());
     }
 
+    // Without and with manual placement chosen, an order button shows the rows of its order at once.
     void zeroRowsFollowTheOrder() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
@@ -153,12 +154,58 @@ private slots:
             {w.N2, {3}}, {w.N4, {2, 4}}, {w.N6, {1, 3, 5}}, {w.N8, {1, 2, 4, 5}}, {w.N10, {1, 2, 3, 4, 5}},
         };
         ManualWindow* m = w.Manual();
-        for (const auto& c : cases) {
-            Click(c.order);
-            for (int row = 1; row <= 5; ++row) {
-                QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+        for (const bool manual : {false, true}) {
+            if (manual) {
+                Click(w.LC_abs);
+                Click(w.Absorption()->LC_man);
             }
-            QCOMPARE(w.State().HalfOrder, static_cast<int>(c.rows.size()));
+            for (const auto& c : cases) {
+                Click(c.order);
+                for (int row = 1; row <= 5; ++row) {
+                    QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+                }
+                QCOMPARE(w.Controller().State().HalfOrder, static_cast<int>(c.rows.size()));
+            }
+        }
+    }
+
+    // What Calculate asks of the windows: the rows of the half order it
+    // names, whichever order button is selected, and the zero sides of those
+    // rows written into the state it hands in, the window's own left alone.
+    void theWindowsFollowTheOrderCalculateNames() {
+        const struct {
+            int halfOrder;
+            QList<int> rows;
+            QList<int> rightRows;
+            QList<int> sides;  // ZeroSide[1..5]
+        } cases[] = {
+            {1, {3}, {3, 5}, {1, -1, -1, -1, -1}},
+            {2, {2, 4}, {4}, {-1, 1, -1, -1, -1}},
+            {3, {1, 3, 5}, {1, 2, 5}, {1, -1, 1, -1, -1}},
+            {4, {1, 2, 4, 5}, {2, 3, 5}, {-1, 1, -1, 1, -1}},
+            {5, {1, 2, 3, 4, 5}, {1, 3, 4}, {1, -1, 1, 1, -1}},
+        };
+        for (const auto& c : cases) {
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            Click(c.halfOrder == 1 ? w.N10 : w.N2);  // a button of another order
+            ManualWindow* m = w.Manual();
+            for (int row : c.rightRows) m->Zero_R[row]->setChecked(true);
+            DesignController& controller = w.Controller();
+            const DesignState before = controller.State();
+
+            controller.RefreshZeroRows(c.halfOrder);
+            for (int row = 1; row <= 5; ++row) QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+
+            controller.RefreshZeroRows(c.halfOrder == 5 ? 1 : 5);  // the rows of another order
+            DesignRequest request;
+            request.Order = 2 * c.halfOrder;
+            DesignState collected;
+            controller.CollectZeroSides(request, collected);
+            QCOMPARE(collected.HalfOrder, c.halfOrder);
+            for (int k = 1; k <= 5; ++k) QCOMPARE(collected.ZeroSide[k], c.sides[k - 1]);
+            for (int row = 1; row <= 5; ++row) QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+            QVERIFY(controller.State() == before);
         }
     }
 
@@ -187,7 +234,7 @@ private slots:
             // An order button with "Manual" selected collects the sides at once.
             Click(orders[c.order / 2]);
             for (int k = 1; k <= 5; ++k) {
-                QVERIFY2(w.State().ZeroSide[k] == c.sides[k - 1], c.name);
+                QVERIFY2(w.Controller().State().ZeroSide[k] == c.sides[k - 1], c.name);
             }
         }
     }
@@ -314,7 +361,7 @@ private slots:
         // A manual run emptied the load entry: the automatic mode then reads 0.
         Click(a->LC_auto);
         Click(w.Calc_Zembro);
-        QCOMPARE(w.State().AbsorbC, 0.0);
+        QCOMPARE(w.Controller().State().AbsorbC, 0.0);
 
         Click(w.LC_noabs);
         a->show();

@@ -1,0 +1,93 @@
+#include "ui/design_controller.h"
+
+#include <QDir>
+
+#include "design/calculate.h"
+#include "report/design_report.h"
+#include "ui/look.h"
+#include "ui/main_window.h"
+
+namespace zembro::ui {
+
+DesignController::DesignController(MainWindow& window, PrinterFactory makePrinter, FileChooser chooseFile)
+    : window_(window), makePrinter_(std::move(makePrinter)), exporter_(std::move(chooseFile)) {}
+
+void DesignController::Calculate(const DesignRequest& request) {
+    request_ = request;
+    const CalculationResult result =
+        zembro::Calculate(request_, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
+    last_ = {request_, state_, workspace_.ElementValues, result, true};
+    if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
+}
+
+void DesignController::Print() {
+    const std::unique_ptr<PrintSink> printer = makePrinter_();
+    const PrintOutcome outcome = PrintReport(QDir::current().filePath(ReportFileName).toStdString(), *printer);
+    if (outcome != PrintOutcome::Printed) SetStatus(PrintStatus(outcome));
+}
+
+void DesignController::Export(ExportKind kind) {
+    const QString status = ExportStatus(exporter_.Export(last_, kind));
+    if (!status.isEmpty()) SetStatus(status.toStdString());
+}
+
+void DesignController::ChooseOrder(const DesignRequest& request, bool manualPlacement) {
+    if (manualPlacement) {
+        CollectZeroSides(request, state_);
+    } else {
+        state_.HalfOrder = request.Order / 2;
+        RefreshZeroRows(state_.HalfOrder);
+    }
+}
+
+// ---- ReportView
+
+void DesignController::AppendLine(const std::string& text) {
+    // The panel is set whole from its lines: appending to an empty panel would
+    // swallow a leading empty line.
+    panelLines_ << QString::fromStdString(text);
+    window_.Zembro_Out->setPlainText(panelLines_.join('\n'));
+}
+
+void DesignController::Clear() {
+    panelLines_.clear();
+    window_.Zembro_Out->clear();
+}
+
+void DesignController::SetStatus(const std::string& text) { window_.Error_text->setText(QString::fromStdString(text)); }
+
+// ---- The windows that Calculate prepares
+
+void DesignController::ShowAbsorptionWindow(bool visible) { window_.Absorption()->setVisible(visible); }
+void DesignController::ShowManualWindow(bool visible) { window_.Manual()->setVisible(visible); }
+
+void DesignController::SetLoadCaption(const std::string& caption) {
+    window_.Absorption()->LC_label->setText(QString::fromStdString(caption));
+}
+
+void DesignController::SetLoadEntryShade(EntryShade shade) {
+    SetBackground(window_.Absorption()->LC_text, shade == EntryShade::White ? White : LightGrey);
+}
+
+void DesignController::ClearLoadEntry() { window_.Absorption()->LC_text->clear(); }
+
+void DesignController::SetOffsetText(const std::string& text) {
+    window_.Manual()->Offset_text->setText(QString::fromStdString(text));
+}
+
+void DesignController::RefreshZeroRows(int halfOrder) { window_.Manual()->ShowRowsOfOrder(halfOrder); }
+
+void DesignController::CollectZeroSides(const DesignRequest& request, DesignState& state) {
+    // The rows of the request's order, each zero on the side its row's option
+    // chooses; the zeros beyond the order stay on the left.
+    ManualWindow* m = window_.Manual();
+    state.HalfOrder = request.Order / 2;
+    m->ShowRowsOfOrder(state.HalfOrder);
+    for (int zero = 1; zero <= 5; ++zero) {
+        const bool right =
+            zero <= state.HalfOrder && m->Zero_R[ManualWindow::RowOfZero(state.HalfOrder, zero)]->isChecked();
+        state.ZeroSide[zero] = right ? 1 : -1;
+    }
+}
+
+}  // namespace zembro::ui

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/design_request.h"
+#include "core/design_state.h"
+#include "design/design_windows.h"
+#include "report/print_report.h"
+#include "report/report_view.h"
+#include "synthesis/workspace.h"
+#include "ui/design_exporter.h"
+#include "ui/design_snapshot.h"
+
+namespace zembro::ui {
+
+class MainWindow;
+
+// The windows' side of a design: it holds the design being calculated, its
+// state and the synthesis workspace, runs Calculate with the main window's
+// panel and status line as the report's view and the Absorption and Manual
+// placement windows as the windows it prepares, keeps the last design for the
+// Response window and the exports, and prints the report file.
+class DesignController : public ReportView, public DesignWindows {
+public:
+    // makePrinter gives the printer of a Print; the default printer unless a
+    // test hands in another.
+    using PrinterFactory = std::function<std::unique_ptr<PrintSink>()>;
+    using FileChooser = DesignExporter::FileChooser;
+    DesignController(MainWindow& window, PrinterFactory makePrinter, FileChooser chooseFile);
+
+    // One design from the request as the controls stood: the panel, the status
+    // line, the report file, the secondary windows and the Response window follow it.
+    void Calculate(const DesignRequest& request);
+    // The report file of the working folder to the printer; a failure shows in the status line.
+    void Print();
+    void Export(ExportKind kind);
+    void SetFileChooser(FileChooser chooser) { exporter_.SetFileChooser(std::move(chooser)); }
+
+    // An order chosen: the Manual placement window shows the zero rows of it,
+    // and the design's state takes its half order. With manual placement
+    // chosen, the state takes the zero sides of those rows as well.
+    void ChooseOrder(const DesignRequest& request, bool manualPlacement);
+
+    const DesignState& State() const { return state_; }
+    const DesignSnapshot& LastDesign() const { return last_; }
+
+    // ReportView: the panel Zembro_Out and the status line Error_text.
+    void AppendLine(const std::string& text) override;
+    void Clear() override;
+    void SetStatus(const std::string& text) override;
+
+    // DesignWindows: the Absorption and Manual placement windows.
+    void ShowAbsorptionWindow(bool visible) override;
+    void ShowManualWindow(bool visible) override;
+    void SetLoadCaption(const std::string& caption) override;
+    void SetLoadEntryShade(EntryShade shade) override;
+    void ClearLoadEntry() override;
+    void SetOffsetText(const std::string& text) override;
+    void RefreshZeroRows(int halfOrder) override;
+    void CollectZeroSides(const DesignRequest& request, DesignState& state) override;
+
+private:
+    MainWindow& window_;
+    PrinterFactory makePrinter_;
+    DesignExporter exporter_;
+    DesignRequest request_;
+    DesignState state_;
+    SynthesisWorkspace workspace_;
+    DesignSnapshot last_;
+    QStringList panelLines_;
+};
+
+}  // namespace zembro::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "ui/design_snapshot.h"
+
+namespace zembro::ui {
+
+// The formats the last design is exported in.
+enum class ExportKind { Spice, Touchstone, ElementTable };
+
+enum class ExportOutcome {
+    Written,     // the file holds the whole export
+    Cancelled,   // the user chose no file: nothing written
+    NoDesign,    // no completed design to export
+    NotWritten,  // the chosen file could not be written whole
+};
+
+// The status text of an export; empty when there is nothing to tell.
+QString ExportStatus(ExportOutcome outcome);
+
+// Writes the last design into a file that the user chooses.
+class DesignExporter {
+public:
+    // Asks where an export goes: a file name, or empty when the user cancels.
+    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
+    explicit DesignExporter(FileChooser chooser) : chooseFile_(std::move(chooser)) {}
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // Asks for a file only when the design was listed, then writes the export into it.
+    ExportOutcome Export(const DesignSnapshot& design, ExportKind kind) const;
+
+private:
+    FileChooser chooseFile_;
+};
+
+}  // namespace zembro::ui
