@@ -14,32 +14,45 @@ QString ExportStatus(ExportOutcome outcome) {
     return {};
 }
 
-ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind) const {
-    if (!d.Listed()) return ExportOutcome::NoDesign;
-    QString caption, suggestion, filter;
-    std::string text;
+namespace {
+
+// What the file dialog offers for each export, and the text it writes.
+struct ExportForm {
+    const char* Caption;
+    const char* Suggestion;
+    const char* Filter;
+    std::string (*Text)(const DesignRequest&, const DesignState&, std::span<const double>);
+};
+
+ExportForm FormOf(ExportKind kind) {
     switch (kind) {
     case ExportKind::Spice:
-        caption = "Export SPICE netlist";
-        suggestion = "zembro.cir";
-        filter = "SPICE netlists (*.cir *.sp *.net)";
-        text = SpiceSubcircuit(d.Request, d.State, d.ElementValues);
-        break;
+        return {"Export SPICE netlist", "zembro.cir", "SPICE netlists (*.cir *.sp *.net)",
+                [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                    return SpiceSubcircuit(r, s, g);
+                }};
     case ExportKind::Touchstone:
-        caption = "Export Touchstone";
-        suggestion = "zembro.s2p";
-        filter = "Touchstone two-ports (*.s2p)";
-        text = TouchstoneFile(d.Request, d.State, d.ElementValues);
-        break;
+        return {"Export Touchstone", "zembro.s2p", "Touchstone two-ports (*.s2p)",
+                [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                    return TouchstoneFile(r, s, g);
+                }};
     case ExportKind::ElementTable:
-        caption = "Export element table";
-        suggestion = "zembro.csv";
-        filter = "CSV tables (*.csv)";
-        text = ElementTableCsv(d.Request, d.State, d.ElementValues);
-        break;
+        return {"Export element table", "zembro.csv", "CSV tables (*.csv)",
+                [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
+                    return ElementTableCsv(r, s, g);
+                }};
     }
-    const QString path = chooseFile_(caption, suggestion, filter);
+    return {"", "", "", nullptr};
+}
+
+}  // namespace
+
+ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind) const {
+    if (!d.Listed()) return ExportOutcome::NoDesign;
+    const ExportForm form = FormOf(kind);
+    const QString path = chooseFile_(form.Caption, form.Suggestion, form.Filter);
     if (path.isEmpty()) return ExportOutcome::Cancelled;
+    const std::string text = form.Text(d.Request, d.State, d.ElementValues);
     return WriteExportFile(path.toStdString(), text) ? ExportOutcome::Written : ExportOutcome::NotWritten;
 }
 
