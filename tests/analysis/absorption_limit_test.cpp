@@ -113,6 +113,7 @@ TEST(AbsorptionLimit, EveryAbsorbingDesignLiesAboveTheBoundOfItsLoad) {
                  {LoadType::PRC, "2", Topology::QuasiLowpass, "50"},
                  {LoadType::SRC, "2", Topology::QuasiHighpass, "12.5"},
                  {LoadType::PRL, "3", Topology::QuasiHighpass, "50"}};
+    int completed = 0;
     for (const auto& l : loads) {
         for (int order : {2, 4, 6, 8, 10}) {
             SCOPED_TRACE(std::string(l.element) + " of load " + std::to_string(static_cast<int>(l.load)) +
@@ -128,6 +129,7 @@ TEST(AbsorptionLimit, EveryAbsorbingDesignLiesAboveTheBoundOfItsLoad) {
                 EXPECT_FALSE(limit->Design);
                 continue;
             }
+            ++completed;
             ASSERT_TRUE(limit->Design);
             EXPECT_EQ(limit->Design->Gamma, DesignedWorstReflection(run.Request, run.State));
             EXPECT_GE(limit->Design->Gamma, limit->Bound.Gamma);
@@ -135,6 +137,8 @@ TEST(AbsorptionLimit, EveryAbsorbingDesignLiesAboveTheBoundOfItsLoad) {
                         limit->Bound.Gamma, limit->Design->Gamma);
         }
     }
+    std::printf("completed designs: %d of 25\n", completed);
+    EXPECT_GE(completed, 20);  // all but the largest loads at N=2 absorb: the comparison is made
     // Only the automatic mode absorbs a load.
     DesignRun plain(testing::Request("2", "4", "50", "12.5", 4));
     EXPECT_FALSE(ComputeAbsorptionLimit(plain.Request, plain.State, plain.Result.Outcome));

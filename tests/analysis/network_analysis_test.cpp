@@ -291,6 +291,7 @@ TEST(DesignedResponse, TheAnalysedListingHasTheEquirippleResponseAtEveryOrderInB
 // automatic mode's absorbed loads, whose offset stays in the state.
 TEST(DesignedResponse, OffsetLaddersOfBothAbsorbingModesHaveTheOffsetResponse) {
     double worst[11] = {};
+    int manualDesigns = 0;
     for (int order : {2, 4, 6, 8, 10}) {
         const int n = order / 2;
         for (const char* offset : {"0.05", "0.3"}) {
@@ -303,14 +304,16 @@ TEST(DesignedResponse, OffsetLaddersOfBothAbsorbingModesHaveTheOffsetResponse) {
                 for (int k : right) request.ZeroRight[static_cast<std::size_t>(k)] = true;
                 SCOPED_TRACE("manual N=" + std::to_string(order) + ", " + offset + " dB, sides " + std::to_string(sides));
                 DesignRun run(request);
-                if (run.Result.Outcome == Outcome::SolutionOutOfRange) continue;
                 ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
+                ++manualDesigns;
                 const double d = WorstDeviation(run);
                 EXPECT_LT(d, OffsetTolerance(order));
                 worst[order] = std::max(worst[order], d);
             }
         }
     }
+    std::printf("manual designs analysed: %d\n", manualDesigns);
+    EXPECT_EQ(manualDesigns, 62);  // every zero-side choice of the table
     const struct {
         LoadType load;
         const char* element;
