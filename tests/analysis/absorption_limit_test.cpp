@@ -318,8 +318,11 @@ TEST(LoadElementOfQ, IsTheElementWhoseQTheDesignReads) {
         char text[40];
         std::snprintf(text, sizeof text, "%.17g", element);
         request.LoadElementText = text;
-        DesignRun again(request);
-        EXPECT_NEAR(again.State.LoadQ / (c.q * 1.0001), 1, 1e-14);
+        DesignState prepared;
+        testing::RecordingWindows windows;
+        testing::RecordingView view;
+        PrepareCalculation(request, prepared, windows, view);
+        EXPECT_NEAR(prepared.LoadQ / c.q, 1, 1e-14);
     }
 }
 

@@ -87,8 +87,12 @@ TEST(AutomaticAbsorption, ALoadBelowTheSmallestOffsetsQIsTheMinimumQCase) {
         EXPECT_EQ(run.Result.Outcome, Outcome::MinimumQCase);
         EXPECT_EQ(run.View.Status, "          - MINIMUM Q CASE -");
         EXPECT_EQ(run.Workspace.Search.PassCount, 4);
-        EXPECT_EQ(run.Workspace.Search.Cycles[1].BaseOffset, 1E-10);
-        EXPECT_EQ(run.State.OffsetFactor, 1E-10 * 1.0001);
+        // One more cycle at the smallest offset, whose perturbed pass is the
+        // design: practically no offset.
+        const SearchCycle& last = run.Workspace.Search.Cycles[1];
+        EXPECT_EQ(last.BaseOffset, AbsorptionSearch::MinimumQOffset);
+        EXPECT_EQ(RealizedQ(run), last.QAtPerturbed);
+        EXPECT_LT(10 * std::log10(1 + run.State.OffsetFactor), 1e-8);
         EXPECT_EQ(run.State.ZeroSide[1], c.side);
         EXPECT_EQ(run.State.ZeroSide[3], c.side);
         ExpectElementValues(run, {1, 1.26, 0.685, 2.74, 0.314, 4});
