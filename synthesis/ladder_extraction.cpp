@@ -1,6 +1,39 @@
 #include "synthesis/ladder_extraction.h"
 
+#include <utility>
+
 namespace zembro {
+
+namespace {
+
+using Extended = long double;
+
+// The first n partial quotients of numerator / denominator about s = infinity
+// into quotients[1..n]: numerator of degree 2n and denominator of degree
+// 2n - 1, both ascending by power. Each step divides the leading terms and
+// leaves numerator - quotient s denominator, whose two leading terms vanish
+// because every transmission zero lies at infinity; the denominator and the
+// remainder are the next step's pair.
+void ExpandFirstHalf(const std::array<Extended, 31>& numerator, const std::array<Extended, 31>& denominator,
+                     int n, std::array<Extended, 16>& quotients) {
+    std::array<Extended, 31> first;
+    std::array<Extended, 31> second;
+    for (int i = 0; i <= 2 * n; ++i) {
+        first[i] = numerator[i];
+        second[i] = denominator[i];
+    }
+    Extended* upper = first.data();   // degree d
+    Extended* lower = second.data();  // degree d - 1
+    for (int v = 1, d = 2 * n;; ++v, --d) {
+        const Extended q = upper[d] / lower[d - 1];
+        quotients[v] = q;
+        if (v == n) break;
+        for (int i = d - 2; i >= 1; --i) upper[i] = upper[i] - q * lower[i - 1];
+        std::swap(upper, lower);
+    }
+}
+
+}  // namespace
 
 void ExtractLadder(int halfOrder, SynthesisWorkspace& ws) {
     const int n = halfOrder;
@@ -33,6 +66,25 @@ void CompleteAntimetric(int halfOrder, double impedanceRatio, SynthesisWorkspace
         g[2 * n + 1 - k] = even ? g[k] * impedanceRatio : g[k] / impedanceRatio;
     }
     g[2 * n + 1] = impedanceRatio;
+}
+
+void ExtractLadderFromBothEnds(int halfOrder, SynthesisWorkspace& ws) {
+    const int n = halfOrder;
+    ExtendedPassArrays& x = ws.Extended;
+    auto& g = ws.ElementValues;
+    ExpandFirstHalf(x.Sum, x.Difference, n, x.FromLowEnd);
+    ExpandFirstHalf(x.MirroredSum, x.MirroredDifference, n, x.FromHighEnd);
+    // The ladder's own high-impedance termination, Z(0): at zero frequency
+    // the series branches short and the shunt branches open.
+    const Extended termination = x.Sum[0] / x.Difference[0];
+    for (int k = 1; k <= n; ++k) {
+        g[k] = static_cast<double>(x.FromLowEnd[k]);
+        // Quotient k of the mirrored expansion is a shunt branch of the ladder
+        // for odd k, a series branch for even k.
+        const bool shunt = k % 2 == 1;
+        g[2 * n + 1 - k] =
+            static_cast<double>(shunt ? x.FromHighEnd[k] / termination : x.FromHighEnd[k] * termination);
+    }
 }
 
 }  // namespace zembro

@@ -11,10 +11,9 @@ namespace zembro {
 
 std::optional<Outcome> RunOffsetPass(const DesignState& state, SynthesisWorkspace& ws) {
     const int n = state.HalfOrder;
-    BuildPrototypeRoots(state, ws, ZeroPlacement::Offset);
-    MapRootsToBand(state, ws, ZeroPlacement::Offset);
-    AssemblePolynomials(n, ws);
-    ExtractLadder(n, ws);
+    PlaceOffsetRoots(state, ws);
+    AssembleOffsetPolynomials(n, ws);
+    ExtractLadderFromBothEnds(n, ws);
     ws.ElementValues[0] = 1;
     ws.ElementValues[2 * n + 1] = state.ImpedanceRatio;
     if (FirstElementOutOfRange(ws.ElementValues, n) != 0) return Outcome::SolutionOutOfRange;

@@ -13,9 +13,12 @@ inline constexpr double SmallestElementValue = 0.001;
 
 // One synthesis pass with an offset: the base-mode chain with the reflection
 // zeros off the frequency axis, each pair k in the half plane ZeroSide[k]
-// names, every value from the continued fraction (a ladder with zeros off the
+// names, every value from a continued fraction (a ladder with zeros off the
 // axis is in general not antimetric), and each value checked against the
-// lower limit in ascending order. Returns SolutionOutOfRange or nothing.
+// lower limit in ascending order. Returns SolutionOutOfRange or nothing. The
+// pass computes in long double and expands the ladder from both of its ends:
+// in double one expansion over all 2n branches lost up to seven digits at
+// order 10.
 std::optional<Outcome> RunOffsetPass(const DesignState& state, SynthesisWorkspace& ws);
 
 // The first of ElementValues[1..2n], in ascending order, below the lower

@@ -4,6 +4,28 @@ namespace zembro {
 
 namespace {
 
+using Extended = long double;
+
+// The product of the quadratic factors s^2 + linear[k] s + constant[k],
+// k = 1..n, ascending by power into product[0..2n]. Each factor's leading 1
+// keeps the product monic exactly.
+void MultiplyQuadraticFactors(const std::array<Extended, 16>& linear, const std::array<Extended, 16>& constant,
+                              int n, std::array<Extended, 31>& product) {
+    std::array<Extended, 31> c;
+    c[0] = 1;
+    for (int k = 1; k <= n; ++k) {
+        const int degree = 2 * k;
+        const Extended b = linear[k];
+        const Extended a = constant[k];
+        c[degree] = 1;
+        c[degree - 1] = degree >= 3 ? c[degree - 3] + b : b;
+        for (int i = degree - 2; i >= 2; --i) c[i] = c[i - 2] + b * c[i - 1] + a * c[i];
+        if (degree >= 3) c[1] = b * c[0] + a * c[1];
+        c[0] = a * c[0];
+    }
+    for (int i = 0; i <= 2 * n; ++i) product[i] = c[i];
+}
+
 // Removes a leading coefficient of exactly 0 from a descending sequence.
 void DropLeadingZero(std::array<double, 62>& c, int last) {
     if (c[1] != 0) return;
@@ -59,6 +81,22 @@ void AssemblePolynomials(int halfOrder, SynthesisWorkspace& ws) {
     for (int i = 1; i <= m + 1; ++i) ws.ReflCoefIm[i] = 0;
     MultiplyRootFactors(ws.PoleRe, ws.PoleIm, m, ws.HurwitzCoefRe, ws.HurwitzCoefIm);
     FormSumAndDifference(halfOrder, ws);
+}
+
+void AssembleOffsetPolynomials(int halfOrder, SynthesisWorkspace& ws) {
+    const int n = halfOrder;
+    ExtendedPassArrays& x = ws.Extended;
+    MultiplyQuadraticFactors(x.PoleLinear, x.PoleConstant, n, x.Hurwitz);
+    MultiplyQuadraticFactors(x.ZeroLinear, x.ZeroConstant, n, x.Reflection);
+    for (int i = 0; i <= 2 * n; ++i) {
+        x.Sum[i] = x.Hurwitz[i] + x.Reflection[i];
+        x.Difference[i] = x.Hurwitz[i] - x.Reflection[i];
+    }
+    for (int i = 0; i <= 2 * n; ++i) {
+        const bool odd = i % 2 == 1;
+        x.MirroredSum[i] = odd ? x.Difference[i] : x.Sum[i];
+        x.MirroredDifference[i] = odd ? x.Sum[i] : x.Difference[i];
+    }
 }
 
 }  // namespace zembro

@@ -21,4 +21,11 @@ void FormSumAndDifference(int halfOrder, SynthesisWorkspace& ws);
 // sum and difference handed to the ladder extraction.
 void AssemblePolynomials(int halfOrder, SynthesisWorkspace& ws);
 
+// The offset pass's assembly in extended precision, from the pairs' quadratic
+// factors in ws.Extended: E, F, E + F, E - F, and the same with every zero
+// pair mirrored. Mirroring the zeros turns F(s) into F(-s), which negates F's
+// odd powers: E + F(-s) has the even powers of E + F and the odd ones of
+// E - F, and E - F(-s) the other way round.
+void AssembleOffsetPolynomials(int halfOrder, SynthesisWorkspace& ws);
+
 }  // namespace zembro

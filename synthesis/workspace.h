@@ -31,6 +31,38 @@ struct SearchRecord {
     int PassCount = 0;   // every offset pass, the search for the largest realised Q included
 };
 
+// The offset pass computes in long double (64-bit significand) and expands
+// the ladder from both ends. With the reflection zeros off the axis neither
+// half of the ladder follows from the other, and every step of the continued
+// fraction magnifies the rounding of the steps before it: one expansion over
+// all 2n branches in double lost up to seven digits at order 10. Pair and
+// quotient arrays are indexed k = 1..n, polynomial coefficients by their power
+// of s, 0..2n. The capacities bound the order at n <= 15, as the root arrays
+// of SynthesisWorkspace do.
+struct ExtendedPassArrays {
+    // Pair k's quadratic factor s^2 + Linear s + Constant, whose roots are
+    // sigma +- j omega: Linear = -2 sigma, Constant = sigma^2 + omega^2.
+    std::array<long double, 16> PoleLinear{};
+    std::array<long double, 16> PoleConstant{};
+    std::array<long double, 16> ZeroLinear{};
+    std::array<long double, 16> ZeroConstant{};
+
+    std::array<long double, 31> Hurwitz{};     // E, the product of the pole factors
+    std::array<long double, 31> Reflection{};  // F, the product of the zero factors
+    // E + F and E - F (degree 2n - 1: both are monic), and the same with every
+    // zero pair mirrored across the imaginary axis, E + F(-s) and E - F(-s).
+    std::array<long double, 31> Sum{};
+    std::array<long double, 31> Difference{};
+    std::array<long double, 31> MirroredSum{};
+    std::array<long double, 31> MirroredDifference{};
+
+    // The first n partial quotients of Sum / Difference (the ladder from its
+    // low-impedance end) and of MirroredSum / MirroredDifference (the ladder
+    // from its high-impedance end).
+    std::array<long double, 16> FromLowEnd{};
+    std::array<long double, 16> FromHighEnd{};
+};
+
 // The working arrays of one synthesis pass, with fixed capacities (the root
 // arrays bound the order at n <= 15). Index 0 of the root, coefficient and
 // extraction arrays is unused except where a comment says otherwise; every
@@ -41,7 +73,7 @@ struct SynthesisWorkspace {
     std::array<double, 31> BasePoleRe{};  // -sinh(a) cos(phi_j)
     std::array<double, 31> BasePoleIm{};  //  cosh(a) sin(phi_j)
     std::array<double, 31> BaseZero{};    //  cosh(b) sin(phi_j); b = 0 in the base mode
-    std::array<double, 31> BaseZeroRe{};  //  ZeroSide[j+1] sinh(b) cos(phi_j), offset pass only
+    std::array<double, 31> BaseZeroRe{};  //  sinh(b) cos(phi_j), offset pass only
 
     // Prototype roots k = 1..n.
     std::array<double, 31> ProtoPoleRe{};
@@ -56,22 +88,23 @@ struct SynthesisWorkspace {
     std::array<double, 31> ZeroIm{};
 
     // Coefficients, indices 1..2n+1: first the products F and E (ascending),
-    // then E + F and E - F (see FormSumAndDifference).
+    // then E + F and E - F (see FormSumAndDifference). The base pass's only:
+    // the offset pass keeps its coefficients in Extended.
     std::array<double, 62> ReflCoefRe{};
     std::array<double, 62> ReflCoefIm{};
     std::array<double, 62> HurwitzCoefRe{};
     std::array<double, 62> HurwitzCoefIm{};
 
-    // E + F at odd and E - F at even places, highest power first, 1..4n+4.
+    // E + F at odd and E - F at even places, highest power first, 1..4n+4
+    // (the base pass's).
     std::array<double, 125> ExtractionRow{};
+
+    // The offset pass in extended precision; see ExtendedPassArrays.
+    ExtendedPassArrays Extended;
 
     ElementArray ElementValues{};
 
     SearchRecord Search;
 };
-
-// Which zeros a pass places: those of T_n on the frequency axis (base mode), or
-// the offset zeros off the axis in the half planes that ZeroSide names.
-enum class ZeroPlacement { OnAxis, Offset };
 
 }  // namespace zembro
