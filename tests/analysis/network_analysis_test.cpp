@@ -203,12 +203,9 @@ const Band kBands[] = {{"1", "1.05"}, {"2", "4"}, {"1", "9"}, {"0.1", "3"}};
 const Terminations kTerminations[] = {{"50", "48"}, {"50", "12.5"}, {"100", "1"}};
 
 // The synthesis keeps the response to 1e-9 relative to the ripple (or to the
-// loss itself outside the band) at every order without an offset and up to
-// order 8 with one: the analysis must add nothing measurable to that. At order
-// 10 with an offset the continued fraction magnifies the roots' rounding some
-// 1e7 times, and the ladder itself holds only 5e-7.
+// loss itself outside the band) at every order, with an offset or without:
+// the analysis must add nothing measurable to that.
 constexpr double kResponseTolerance = 1e-9;
-double OffsetTolerance(int order) { return order < 10 ? kResponseTolerance : 5e-7; }
 
 // |S21|^2 near 1 has an ulp of 2.2e-16: a ripple below 16 ulps over the
 // tolerance cannot be resolved, so the measure never divides by less.
@@ -291,7 +288,7 @@ TEST(DesignedResponse, TheAnalysedListingHasTheEquirippleResponseAtEveryOrderInB
 // automatic mode's absorbed loads, whose offset stays in the state.
 TEST(DesignedResponse, OffsetLaddersOfBothAbsorbingModesHaveTheOffsetResponse) {
     double worst[11] = {};
-    int manualDesigns = 0;
+    int completed = 0;
     for (int order : {2, 4, 6, 8, 10}) {
         const int n = order / 2;
         for (const char* offset : {"0.05", "0.3"}) {
@@ -305,15 +302,13 @@ TEST(DesignedResponse, OffsetLaddersOfBothAbsorbingModesHaveTheOffsetResponse) {
                 SCOPED_TRACE("manual N=" + std::to_string(order) + ", " + offset + " dB, sides " + std::to_string(sides));
                 DesignRun run(request);
                 ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
-                ++manualDesigns;
+                ++completed;
                 const double d = WorstDeviation(run);
-                EXPECT_LT(d, OffsetTolerance(order));
+                EXPECT_LT(d, kResponseTolerance);
                 worst[order] = std::max(worst[order], d);
             }
         }
     }
-    std::printf("manual designs analysed: %d\n", manualDesigns);
-    EXPECT_EQ(manualDesigns, 62);  // every zero-side choice of the table
     const struct {
         LoadType load;
         const char* element;
@@ -328,12 +323,13 @@ TEST(DesignedResponse, OffsetLaddersOfBothAbsorbingModesHaveTheOffsetResponse) {
             DesignRun run(testing::AutomaticRequest(l.load, l.element, order, "2", "4", "50", "12.5", l.topology));
             ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
             const double d = WorstDeviation(run);
-            EXPECT_LT(d, OffsetTolerance(order));
+            EXPECT_LT(d, kResponseTolerance);
             worst[order] = std::max(worst[order], d);
         }
     }
     std::printf("largest deviation of an offset ladder by order: 2: %.3g, 4: %.3g, 6: %.3g, 8: %.3g, 10: %.3g\n",
                 worst[2], worst[4], worst[6], worst[8], worst[10]);
+    EXPECT_EQ(completed, 62) << "every manual design of the grid";
 }
 
 // The design's largest in-band reflection, found by sweeping the analysed

@@ -332,11 +332,12 @@ TEST(OffsetPass, AllZerosRightGiveTheAllLeftLadderTurnedEndForEnd) {
             const auto& mirrored = right.Workspace.ElementValues;
             for (int k = 1; k <= order; ++k) {
                 const double expected = k % 2 == 1 ? g[order + 1 - k] * r : g[order + 1 - k] / r;
-                // Two independent expansions, each rounding over 2n steps; the
-                // order-10 expansion with zeros well off the axis keeps about
-                // eight digits (1.7e-8 relative measured at 1.5 dB).
-                const double tolerance = order < 10 ? 1e-9 : 5e-8;
-                EXPECT_NEAR(mirrored[k], expected, tolerance * expected) << "g" << k;
+                // The pass expands each ladder's far half from its zeros
+                // mirrored in the polynomials; here that half meets the near
+                // half of the other ladder, expanded from zeros placed on the
+                // other side. They differ by the rounding of the scaling by the
+                // termination alone.
+                EXPECT_NEAR(mirrored[k], expected, 1e-14 * expected) << "g" << k;
             }
         }
     }

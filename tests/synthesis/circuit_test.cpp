@@ -168,14 +168,6 @@ constexpr double kResponseTolerance = 1e-9;
 // the loss just outside the band by 1.5e-15, 7 ulps.
 constexpr double kResolvableRipple = 16 * std::numeric_limits<double>::epsilon() / kResponseTolerance;
 
-// With the zeros off the axis every value comes from the continued fraction,
-// which at order 10 magnifies the few-ulp rounding of the roots and
-// coefficients some 1e7 times (the same steps in 113-bit arithmetic meet the
-// response to 1e-25; in double g10 is off by up to 5e-8). The response of
-// order 10 is held to 5e-7 (1.5e-7 measured, 2 to 4 GHz between 50 and 25 ohms
-// at 0.45 dB), the lower orders to kResponseTolerance.
-double OffsetResponseTolerance(int order) { return order < 10 ? kResponseTolerance : 5e-7; }
-
 // How far an analysed loss function is from the designed one. In the band the
 // designed loss runs between 0 and EpsilonSq, so the difference is measured
 // against the ripple (a ladder that merely matches well passes nothing here),
@@ -348,13 +340,16 @@ namespace {
 
 // Every ladder of an offset pass, whatever the sides of its zero pairs, has
 // the response 1 / (1 + OffsetFactor + EpsilonSq T_n(x)^2): mirroring a pair
-// across the imaginary axis leaves |F(jw)| as it is.
+// across the imaginary axis leaves |F(jw)| as it is. Every order is held to
+// kResponseTolerance: the offset pass keeps its ladders to some 1e-12 of the
+// exact ones (see precision_test.cpp).
 TEST(DesignedLadder, OffsetLaddersHaveTheOffsetResponseForEveryChoiceOfSides) {
     const Band bands[] = {{"1", "1.5"}, {"2", "4"}, {"1", "9"}};
     const Terminations terminations[] = {{"50", "25"}, {"100", "1"}};
     const char* offsets[] = {"0.02", "0.2", "0.45"};  // below the 0.51 dB mismatch of 50 to 25 ohms
     double worst = 0;
     std::string worstAt;
+    int completed = 0;
     for (const Band& band : bands) {
         for (const Terminations& t : terminations) {
             for (int order : kOrders) {
@@ -370,8 +365,8 @@ TEST(DesignedLadder, OffsetLaddersHaveTheOffsetResponseForEveryChoiceOfSides) {
                             Describe(band, t, order) + ", " + offset + " dB, sides " + std::to_string(sides);
                         SCOPED_TRACE(name);
                         DesignRun run(request);
-                        if (run.Result.Outcome == Outcome::SolutionOutOfRange) continue;
                         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
+                        ++completed;
                         const DesignState& s = run.State;
                         const std::span<const double> g(run.Workspace.ElementValues);
                         const std::vector<ListedElement> elements = testing::ListedElementsOf(run.Request, s, g);
@@ -384,8 +379,8 @@ TEST(DesignedLadder, OffsetLaddersHaveTheOffsetResponseForEveryChoiceOfSides) {
                                                        w * s.CenterFreqMHz)
                                     .Loss,
                                 designed, s.EpsilonSq);
-                            EXPECT_LT(d, OffsetResponseTolerance(order)) << "w = " << w;
-                            EXPECT_LT(dl, OffsetResponseTolerance(order)) << "w = " << w;
+                            EXPECT_LT(d, kResponseTolerance) << "w = " << w;
+                            EXPECT_LT(dl, kResponseTolerance) << "w = " << w;
                             if (std::max(d, dl) > worst) {
                                 worst = std::max(d, dl);
                                 worstAt = name + ", w=" + std::to_string(w);
@@ -396,7 +391,10 @@ TEST(DesignedLadder, OffsetLaddersHaveTheOffsetResponseForEveryChoiceOfSides) {
             }
         }
     }
-    std::printf("largest deviation of an offset ladder: %.3g (%s)\n", worst, worstAt.c_str());
+    std::printf("largest deviation of an offset ladder: %.3g (%s), %d designs\n", worst, worstAt.c_str(), completed);
+    // Every design of the grid: 62 choices of sides over the orders, three
+    // offsets, three bands and two pairs of terminations.
+    EXPECT_EQ(completed, 1116);
 }
 
 }  // namespace
