@@ -41,8 +41,8 @@ void ExtractLadder(int halfOrder, SynthesisWorkspace& ws) {
     auto& g = ws.ElementValues;
     for (int i = 1; i <= 4 * n + 2; ++i) row[i] = 0;
     for (int i = 1; i <= 2 * n + 1; ++i) {
-        row[2 * i - 1] = ws.ReflCoefRe[i];
-        row[2 * i] = ws.HurwitzCoefRe[i];
+        row[2 * i - 1] = ws.SumCoef[i];
+        row[2 * i] = ws.DifferenceCoef[i];
     }
     // Step v divides a numerator at places v, v+2, ... by a denominator one
     // degree lower at places v+1, v+3, ...; the partial quotient is g_v s.

@@ -62,16 +62,12 @@ void MultiplyRootFactors(std::span<const double> r, std::span<const double> q, i
 void FormSumAndDifference(int halfOrder, SynthesisWorkspace& ws) {
     const int last = 2 * halfOrder + 1;
     for (int i = 1; i <= last; ++i) {
-        ws.ReflCoefIm[i] = ws.HurwitzCoefRe[i] + ws.ReflCoefRe[i];
-        ws.HurwitzCoefIm[i] = ws.HurwitzCoefRe[i] - ws.ReflCoefRe[i];
-    }
-    for (int i = 1; i <= last; ++i) {
-        ws.ReflCoefRe[last + 1 - i] = ws.ReflCoefIm[i];
-        ws.HurwitzCoefRe[last + 1 - i] = ws.HurwitzCoefIm[i];
+        ws.SumCoef[last + 1 - i] = ws.HurwitzCoefRe[i] + ws.ReflCoefRe[i];
+        ws.DifferenceCoef[last + 1 - i] = ws.HurwitzCoefRe[i] - ws.ReflCoefRe[i];
     }
     // E and F are monic: the sum keeps its leading 2, the difference loses its leading term.
-    DropLeadingZero(ws.ReflCoefRe, last);
-    DropLeadingZero(ws.HurwitzCoefRe, last);
+    DropLeadingZero(ws.SumCoef, last);
+    DropLeadingZero(ws.DifferenceCoef, last);
 }
 
 void AssemblePolynomials(int halfOrder, SynthesisWorkspace& ws) {

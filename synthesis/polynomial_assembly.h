@@ -12,9 +12,8 @@ void MultiplyRootFactors(std::span<const double> r, std::span<const double> q, i
                          std::span<double> cRe, std::span<double> cIm);
 
 // From the products F (ReflCoefRe) and E (HurwitzCoefRe), ascending, forms
-// E + F descending in ReflCoefRe (and ascending in ReflCoefIm) and E - F
-// descending in HurwitzCoefRe with its cancelled leading term removed (and
-// ascending in HurwitzCoefIm).
+// E + F in SumCoef and E - F in DifferenceCoef, both descending, the
+// difference with its cancelled leading term removed.
 void FormSumAndDifference(int halfOrder, SynthesisWorkspace& ws);
 
 // The whole assembly: F over the reflection zeros, E over the poles, then the

@@ -87,13 +87,16 @@ struct SynthesisWorkspace {
     std::array<double, 61> ZeroRe{};
     std::array<double, 31> ZeroIm{};
 
-    // Coefficients, indices 1..2n+1: first the products F and E (ascending),
-    // then E + F and E - F (see FormSumAndDifference). The base pass's only:
-    // the offset pass keeps its coefficients in Extended.
+    // The base pass's polynomials, indices 1..2n+1. The products F over the
+    // reflection zeros and E over the poles, ascending (F is real: its
+    // imaginary parts are set to 0)...
     std::array<double, 62> ReflCoefRe{};
     std::array<double, 62> ReflCoefIm{};
     std::array<double, 62> HurwitzCoefRe{};
     std::array<double, 62> HurwitzCoefIm{};
+    // ...and E + F and E - F, descending, the difference one degree lower.
+    std::array<double, 62> SumCoef{};
+    std::array<double, 62> DifferenceCoef{};
 
     // E + F at odd and E - F at even places, highest power first, 1..4n+4
     // (the base pass's).

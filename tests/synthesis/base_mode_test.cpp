@@ -121,20 +121,20 @@ TEST(BaseMode, PolynomialsOfTheTwoToFourGigahertzDesigns) {
     const double sum2[] = {2, 1.22, 2.96};
     const double diff2[] = {1.22, 0.741, 0};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(RoundsTo3(w2.ReflCoefRe[i + 1], sum2[i])) << i;
+        EXPECT_TRUE(RoundsTo3(w2.SumCoef[i + 1], sum2[i])) << i;
         if (diff2[i] != 0) {
-            EXPECT_TRUE(RoundsTo3(w2.HurwitzCoefRe[i + 1], diff2[i])) << i;
+            EXPECT_TRUE(RoundsTo3(w2.DifferenceCoef[i + 1], diff2[i])) << i;
         }
     }
-    EXPECT_EQ(w2.HurwitzCoefRe[3], 0);
+    EXPECT_EQ(w2.DifferenceCoef[3], 0);
 
     DesignRun four(Request("2", "4", "50", "12.5", 4));
     const SynthesisWorkspace& w4 = four.Workspace;
     const double sum4[] = {2, 1.59, 5.71, 2.70, 2.70};
     const double diff4[] = {1.59, 1.27, 2.70, 0.675};
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(RoundsTo3(w4.ReflCoefRe[i + 1], sum4[i])) << i;
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(RoundsTo3(w4.HurwitzCoefRe[i + 1], diff4[i])) << i;
-    EXPECT_EQ(w4.HurwitzCoefRe[5], 0);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(RoundsTo3(w4.SumCoef[i + 1], sum4[i])) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(RoundsTo3(w4.DifferenceCoef[i + 1], diff4[i])) << i;
+    EXPECT_EQ(w4.DifferenceCoef[5], 0);
 }
 
 // For every order and band: F is even with constant term prod ZeroIm^2, and
@@ -163,7 +163,7 @@ TEST(BaseMode, PolynomialsReproduceTheirRoots) {
 
             DesignRun run(request);
             const SynthesisWorkspace& done = run.Workspace;
-            EXPECT_NEAR(done.ReflCoefRe[2 * n + 1] / done.HurwitzCoefRe[2 * n], s.ImpedanceRatio,
+            EXPECT_NEAR(done.SumCoef[2 * n + 1] / done.DifferenceCoef[2 * n], s.ImpedanceRatio,
                         1e-9 * s.ImpedanceRatio);
         }
     }
