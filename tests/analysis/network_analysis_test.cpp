@@ -21,6 +21,9 @@
 namespace zembro {
 namespace {
 
+using testing::Band;
+using testing::Terminations;
+
 using testing::DesignedLoss;
 using testing::DesignRun;
 using testing::HighpassImage;
@@ -189,14 +192,6 @@ TEST(NetworkAnalysis, AgreesWithAnIndependentChainAnalysis) {
 // ---------------------------------------------------------------------------
 // The designed ladders: the analysis must show the response each was designed for.
 
-struct Band {
-    const char* f1;
-    const char* f2;
-};
-struct Terminations {
-    const char* high;
-    const char* low;
-};
 
 // From 4.9 % to 187 % bandwidth, impedance ratios 1.04, 4 and 100.
 const Band kBands[] = {{"1", "1.05"}, {"2", "4"}, {"1", "9"}, {"0.1", "3"}};

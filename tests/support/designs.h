@@ -7,6 +7,16 @@
 
 namespace zembro::testing {
 
+// A band and a pair of terminations as typed, for tables of designs.
+struct Band {
+    const char* f1;
+    const char* f2;
+};
+struct Terminations {
+    const char* high;
+    const char* low;
+};
+
 // The 2 to 4 GHz, 50 to 12.5 ohm design of order N in the automatic mode with a load.
 inline DesignRequest AutomaticRequest(LoadType load, std::string element, int order = 4,
                                       std::string f1 = "2", std::string f2 = "4", std::string high = "50",

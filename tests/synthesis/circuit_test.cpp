@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/designs.h"
 #include "support/ladder_analysis.h"
 #include "support/test_doubles.h"
 #include "synthesis/ladder_extraction.h"
@@ -21,6 +22,9 @@
 
 namespace zembro {
 namespace {
+
+using testing::Band;
+using testing::Terminations;
 
 using testing::ChebyshevT;
 using testing::DesignedGain;
@@ -116,15 +120,6 @@ TEST(LadderAnalysis, ChebyshevRecurrenceHoldsInsideAndOutsideTheBand) {
 // ---------------------------------------------------------------------------
 // The designed ladders.
 
-struct Band {
-    const char* f1;
-    const char* f2;
-};
-
-struct Terminations {
-    const char* high;
-    const char* low;
-};
 
 // From a few percent to beyond a hundred percent bandwidth: 4.9 %, 66.7 %, 160 %, 187 %.
 const Band kBands[] = {{"1", "1.05"}, {"2", "4"}, {"1", "9"}, {"0.1", "3"}};

@@ -22,6 +22,9 @@
 namespace zembro {
 namespace {
 
+using testing::Band;
+using testing::Terminations;
+
 using testing::RecordingView;
 using testing::RecordingWindows;
 using testing::Request;
@@ -180,15 +183,6 @@ constexpr double kTolerance = 1e-10;
 // mismatch loss.
 constexpr double kReferenceTolerance = 1e-18;
 
-struct Band {
-    const char* f1;
-    const char* f2;
-};
-
-struct Terminations {
-    const char* high;
-    const char* low;
-};
 
 // F2/F1 = 1.03, 1.05, 1.08 and 1.15 (the narrow bands, where the expansions
 // magnify most), 1.5, 2, 9 and 30.
