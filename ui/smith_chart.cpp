@@ -221,7 +221,8 @@ void SmithChart::SetMarkers(const std::vector<SmithMarker>& markers) {
         points->setData(t, re, im, true);
         points->removeFromLegend();
         markerPoints_ << points;
-        for (const Complex& point : marker.Points) {
+        for (std::size_t i = 0; i < marker.Points.size() && i < marker.LabelledPoints; ++i) {
+            const Complex& point = marker.Points[i];
             auto* label = new QCPItemText(this);
             label->position->setCoords(point.real(), point.imag());
             label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);

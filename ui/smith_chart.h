@@ -15,10 +15,13 @@ struct SmithTrace {
     std::vector<std::complex<double>> Reflection;  // at each frequency of the sweep
 };
 
-// A marker on the chart: its label and its reflection on each trace.
+// A marker on the chart: its label and its reflection on each trace; the
+// label stands beside the first LabelledPoints of them (one per port: the
+// other traces lie on top of them).
 struct SmithMarker {
     QString Label;
     std::vector<std::complex<double>> Points;
+    std::size_t LabelledPoints = 2;
 };
 
 struct SmithContent {
