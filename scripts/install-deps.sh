@@ -5,6 +5,8 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev nlohmann-json3-dev)
 # The windows and printing: Qt 6 Widgets and PrintSupport, the layout's fonts, and
 # poppler's pdftotext for reading printed pages back in the tests.
 packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-utils)
+# The Response window's charts: QCustomPlot for Qt 6, and Qt SVG for saving them as SVG.
+packages+=(libqcustomplot-dev qt6-svg-dev)
 # The end-to-end print test's print server, CUPS, with its PDF printer.
 packages+=(cups printer-driver-cups-pdf)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.

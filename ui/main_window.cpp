@@ -9,6 +9,7 @@
 
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"
+#include "ui/response_placement.h"
 
 namespace zembro::ui {
 
@@ -193,6 +194,7 @@ ResponseWindow* MainWindow::Response() {
     if (!response_) {
         response_ = new ResponseWindow();
         response_->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceResponseWindow(*response_, *this);
         response_->ShowDesign(controller_->LastDesign());
     }
     return response_;

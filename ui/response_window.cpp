@@ -1,14 +1,20 @@
 #include "ui/response_window.h"
 
-#include <QButtonGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analysis/absorption_limit.h"
-#include "analysis/network_analysis.h"
+#include "analysis/exports.h"
+#include "report/design_report.h"
 #include "ui/look.h"
+#include "ui/response_text.h"
 
 namespace zembro::ui {
 
@@ -16,32 +22,44 @@ namespace {
 
 double Db(double powerRatio) { return 10 * std::log10(powerRatio); }
 
-QString LimitText(const DesignSnapshot& d) {
-    if (d.Request.Absorb && d.Request.AbsorbAutomatic) {
-        QString text;
-        if (const auto limit = ComputeAbsorptionLimit(d.Request, d.State, d.Result.Outcome)) {
-            text = QString("Gain-bandwidth limit for this load over the band: |reflection| >= %1 (VSWR %2:1)")
-                       .arg(limit->Bound.Gamma, 0, 'f', 4)
-                       .arg(limit->Bound.Vswr, 0, 'f', 3);
-            if (limit->Design) {
-                text += QString("; this design reaches %1 (VSWR %2:1)")
-                            .arg(limit->Design->Gamma, 0, 'f', 4)
-                            .arg(limit->Design->Vswr, 0, 'f', 3);
-            }
-        }
-        if (d.Result.Outcome == Outcome::DesiredQTooLarge) {
-            const QTooLargeAdvice advice = AdviseOnQTooLarge(d.Request, d.State);
-            if (advice.Largest) {
-                text += QString("\nThe largest load Q that N=%1 can absorb in this band is %2")
-                            .arg(d.Request.Order)
-                            .arg(advice.Largest->Q, 0, 'f', 3);
-            }
-            text += advice.SmallestOrder ? QString("; the requested load needs N=%1.").arg(*advice.SmallestOrder)
-                                         : QString("; no order up to 10 absorbs the requested load.");
-        }
-        return text;
-    }
-    return {};
+const QColor ComputedColour(0, 0, 192);
+const QColor PrintedColour(220, 0, 0);
+const QColor SecondPortColour(0, 130, 0);
+const QColor SecondPortPrintedColour(230, 120, 0);
+const QColor RippleColour(0, 150, 0);
+const QColor OffsetColour(190, 100, 0);
+
+QPen CurvePen(const QColor& colour, bool dashed) {
+    return QPen(colour, dashed ? 1.6 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
+}
+
+// The scales of the whole view stop where a plot would show nothing more:
+// the curves beyond them are marked at the edge.
+constexpr double LossCeilingDb = 40;
+constexpr double ReturnLossCeilingDb = 60;
+constexpr double VswrCeiling = 10;
+constexpr int MostMarkers = 20;
+
+QTableWidgetItem* Cell(const QString& text, double value) {
+    auto* item = new QTableWidgetItem(text);
+    item->setData(Qt::UserRole, value);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+// A button no wider than its caption needs, so that the rows fit a narrow window.
+QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(caption) + 14);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return button;
+}
+
+QString Prompt() {
+    return "Point at the chart to read it. A click places a marker; the wheel or a dragged box zooms; "
+           "Shift and drag pans.";
 }
 
 }  // namespace
@@ -50,88 +68,505 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     setObjectName("Response");
     setWindowTitle("Zembro Response");
     setWindowIcon(QIcon(ZembroPicture()));
-    InsertionLoss = new ResponsePlot(this);
-    InsertionLoss->setObjectName("InsertionLoss");
-    Reflection = new ResponsePlot(this);
-    Reflection->setObjectName("Reflection");
-    ReturnLossChoice = new OptionButton("Return loss (dB)", this);
-    ReturnLossChoice->setObjectName("ReturnLossChoice");
-    VswrChoice = new OptionButton("VSWR", this);
-    VswrChoice->setObjectName("VswrChoice");
-    ReturnLossChoice->setChecked(true);
-    GroupOptions(this, {ReturnLossChoice, VswrChoice});
-    Readout = new QLabel("Move the mouse over a plot to read the curves", this);
+
+    ViewChoice = new QComboBox(this);
+    ViewChoice->setObjectName("ViewChoice");
+    ViewChoice->addItems({"Insertion loss", "Return loss", "VSWR", "S21 phase", "Group delay", "Smith chart"});
+    BandZoom = Button("Zoom to band", "BandZoom", this);
+    BandZoom->setToolTip("Show the band, the value scale fitted to the curves in it");
+    WholeSweep = Button("Whole sweep", "WholeSweep", this);
+    WholeSweep->setToolTip("Undo the zoom: the whole sweep and its scale");
+    SaveButton = Button("Save...", "SaveButton", this);
+    SaveButton->setToolTip("Save the chart as PNG, SVG or PDF, or the sweep as CSV");
+
+    Chart = new ResponseChart(this);
+    Chart->setObjectName("Chart");
+    Smith = new SmithChart(this);
+    Smith->setObjectName("Smith");
+    Charts = new QStackedWidget(this);
+    Charts->addWidget(Chart);
+    Charts->addWidget(Smith);
+
+    SweepStart = new QDoubleSpinBox(this);
+    SweepStart->setObjectName("SweepStart");
+    SweepStop = new QDoubleSpinBox(this);
+    SweepStop->setObjectName("SweepStop");
+    for (QDoubleSpinBox* box : {SweepStart, SweepStop}) {
+        box->setDecimals(4);
+        box->setRange(0, 10000);
+        box->setKeyboardTracking(false);
+        box->setAccelerated(true);
+    }
+    SweepPoints = new QSpinBox(this);
+    SweepPoints->setObjectName("SweepPoints");
+    SweepPoints->setRange(FewestSweepPoints, MostSweepPoints);
+    SweepPoints->setKeyboardTracking(false);
+    LogFrequency = new QCheckBox("Log", this);
+    LogFrequency->setObjectName("LogFrequency");
+    LogFrequency->setToolTip("Frequencies evenly spaced on a logarithmic axis");
+    DefaultSweep = Button("Default", "DefaultSweep", this);
+    DefaultSweep->setToolTip("The design's own sweep: one bandwidth either side of the band, from DC where it is near");
+
+    Readout = new QLabel(this);
     Readout->setObjectName("Readout");
+    Readout->setWordWrap(true);
+    Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    MarkerEntry = new QLineEdit(this);
+    MarkerEntry->setObjectName("MarkerEntry");
+    MarkerEntry->setPlaceholderText("GHz");
+    MarkerEntry->setMaximumWidth(70);
+    AddMarkerButton = Button("Add", "AddMarkerButton", this);
+    RemoveMarkerButton = Button("Remove", "RemoveMarkerButton", this);
+    RemoveMarkerButton->setToolTip("Remove the selected markers, or the last one");
+    ClearMarkersButton = Button("Clear", "ClearMarkersButton", this);
+    MarkerElements = new QComboBox(this);
+    MarkerElements->setObjectName("MarkerElements");
+    MarkerElements->addItems({"as computed", "as printed"});
+    MarkerElements->setToolTip("The element values whose figures the table lists");
+    Markers = new QTableWidget(0, MarkerColumnCount, this);
+    Markers->setObjectName("Markers");
+    Markers->setHorizontalHeaderLabels({"f (GHz)", "IL (dB)", "RL (dB)", "VSWR",
+                                        QString::fromUtf8("S21 (\u00B0)"), "Delay (ns)"});
+    Markers->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Markers->horizontalHeader()->setMinimumSectionSize(40);
+    Markers->verticalHeader()->setDefaultSectionSize(Markers->fontMetrics().height() + 4);
+    Markers->setSelectionBehavior(QAbstractItemView::SelectRows);
+
     Limit = new QLabel(this);
     Limit->setObjectName("Limit");
     Limit->setWordWrap(true);
+    Limit->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(ReturnLossChoice);
-    choices->addWidget(VswrChoice);
-    choices->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("View", this));
+    top->addWidget(ViewChoice);
+    top->addStretch();
+    top->addWidget(BandZoom);
+    top->addWidget(WholeSweep);
+    top->addWidget(SaveButton);
+    auto* sweep = new QHBoxLayout;
+    sweep->addWidget(new QLabel("Sweep", this));
+    sweep->addWidget(SweepStart, 1);
+    sweep->addWidget(new QLabel("to", this));
+    sweep->addWidget(SweepStop, 1);
+    sweep->addWidget(new QLabel("GHz,", this));
+    sweep->addWidget(SweepPoints, 1);
+    sweep->addWidget(new QLabel("points", this));
+    sweep->addWidget(LogFrequency);
+    sweep->addWidget(DefaultSweep);
+    auto* markers = new QHBoxLayout;
+    markers->addWidget(new QLabel("Marker at", this));
+    markers->addWidget(MarkerEntry);
+    markers->addWidget(AddMarkerButton);
+    markers->addWidget(RemoveMarkerButton);
+    markers->addWidget(ClearMarkersButton);
+    markers->addStretch();
+    markers->addWidget(MarkerElements);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Insertion loss (dB)", this));
-    layout->addWidget(InsertionLoss, 1);
-    layout->addLayout(choices);
-    layout->addWidget(Reflection, 1);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addLayout(top);
+    layout->addWidget(Charts, 1);
+    layout->addLayout(sweep);
     layout->addWidget(Readout);
+    layout->addLayout(markers);
+    layout->addWidget(Markers);
     layout->addWidget(Limit);
-    resize(720, 640);
+    resize(PreferredSize());
 
-    connect(ReturnLossChoice, &QRadioButton::toggled, this, [this] { Redraw(); });
-    for (ResponsePlot* plot : {InsertionLoss, Reflection}) {
-        connect(plot, &ResponsePlot::CursorMoved, Readout, &QLabel::setText);
-    }
+    chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+    };
+
+    connect(ViewChoice, &QComboBox::currentIndexChanged, this, [this] {
+        Charts->setCurrentWidget(View() == ResponseView::Smith ? static_cast<QWidget*>(Smith) : Chart);
+        Redraw(true);
+        RenewTexts();
+    });
+    connect(BandZoom, &QPushButton::clicked, Chart, &ResponseChart::ShowBand);
+    connect(WholeSweep, &QPushButton::clicked, this, [this] {
+        Chart->ShowWhole();
+        Smith->ShowWhole();
+    });
+    connect(SaveButton, &QPushButton::clicked, this, &ResponseWindow::Save);
+    connect(SweepStart, &QDoubleSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
+    connect(SweepStop, &QDoubleSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
+    connect(SweepPoints, &QSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
+    connect(LogFrequency, &QCheckBox::toggled, this, &ResponseWindow::ApplySweepControls);
+    connect(DefaultSweep, &QPushButton::clicked, this, [this] {
+        SweepRange sweep = DefaultSweepRange(design_.Request, design_.State);
+        sweep.Points = sweep_.Points;
+        sweep.Scale = sweep_.Scale;
+        SetSweep(sweep);
+    });
+    connect(Chart, &ResponseChart::PointerAt, this, &ResponseWindow::PointAt);
+    connect(Smith, &SmithChart::PointerAt, this, &ResponseWindow::PointAt);
+    connect(Chart, &ResponseChart::Clicked, this, &ResponseWindow::AddMarker);
+    connect(Smith, &SmithChart::Clicked, this, &ResponseWindow::AddMarker);
+    connect(MarkerEntry, &QLineEdit::returnPressed, this, &ResponseWindow::AddTypedMarker);
+    connect(AddMarkerButton, &QPushButton::clicked, this, &ResponseWindow::AddTypedMarker);
+    connect(RemoveMarkerButton, &QPushButton::clicked, this, &ResponseWindow::RemoveSelectedMarkers);
+    connect(ClearMarkersButton, &QPushButton::clicked, this, &ResponseWindow::ClearMarkers);
+    connect(MarkerElements, &QComboBox::currentIndexChanged, this, &ResponseWindow::RefreshMarkers);
+
+    ShowSweepInControls();
+    ShowDesign({});
 }
+
+// ---- The design and its sweep
 
 void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     design_ = design;
-    Redraw();
+    advice_ = AdviceFor(design_);
+    bool sameBand = false;
+    if (design_.Listed()) {
+        sameBand = design_.State.LowerFreqMHz == sweepLowerMHz_ && design_.State.UpperFreqMHz == sweepUpperMHz_ &&
+                   design_.Request.Topology == sweepTopology_;
+        if (!sameBand) {
+            SweepRange sweep = DefaultSweepRange(design_.Request, design_.State);
+            sweep.Points = sweep_.Points;
+            sweep.Scale = sweep_.Scale;
+            sweep_ = RunnableSweep(sweep);
+            sweepLowerMHz_ = design_.State.LowerFreqMHz;
+            sweepUpperMHz_ = design_.State.UpperFreqMHz;
+            sweepTopology_ = design_.Request.Topology;
+            markers_.clear();
+            pointer_.reset();
+            ShowSweepInControls();
+        }
+    }
+    Recompute();
+    Redraw(sameBand);
+    RenewTexts();
 }
 
-void ResponseWindow::Redraw() {
-    const DesignSnapshot& d = design_;
-    Limit->setText(d.Present ? LimitText(d) : QString());
-    if (!d.Listed()) {
-        InsertionLoss->SetData({});
-        Reflection->SetData({});
+void ResponseWindow::SetView(ResponseView view) { ViewChoice->setCurrentIndex(static_cast<int>(view)); }
+
+void ResponseWindow::SetSweep(const SweepRange& sweep) {
+    sweep_ = RunnableSweep(sweep);
+    ShowSweepInControls();
+    Recompute();
+    Redraw(false);
+    RenewTexts();
+}
+
+void ResponseWindow::ApplySweepControls() {
+    SweepRange sweep;
+    sweep.StartGHz = SweepStart->value();
+    sweep.StopGHz = SweepStop->value();
+    sweep.Points = SweepPoints->value();
+    sweep.Scale = LogFrequency->isChecked() ? FrequencyScale::Logarithmic : FrequencyScale::Linear;
+    if (sweep == sweep_) return;
+    SetSweep(sweep);
+}
+
+void ResponseWindow::ShowSweepInControls() {
+    const QSignalBlocker a(SweepStart), b(SweepStop), c(SweepPoints), d(LogFrequency);
+    SweepStart->setValue(sweep_.StartGHz);
+    SweepStop->setValue(sweep_.StopGHz);
+    SweepPoints->setValue(sweep_.Points);
+    LogFrequency->setChecked(sweep_.Scale == FrequencyScale::Logarithmic);
+    // The boxes hold what the sweep runs, to their decimals.
+    sweep_.StartGHz = SweepStart->value();
+    sweep_.StopGHz = SweepStop->value();
+    sweep_ = RunnableSweep(sweep_);
+}
+
+void ResponseWindow::Recompute() {
+    frequencies_.clear();
+    computed_.clear();
+    printed_.clear();
+    if (!design_.Listed()) return;
+    frequencies_ = SweepFrequencies(sweep_);
+    computedNetwork_ = ListedNetwork(design_.Request, design_.State, design_.ElementValues, ElementRounding::AsComputed);
+    printedNetwork_ = ListedNetwork(design_.Request, design_.State, design_.ElementValues, ElementRounding::AsPrinted);
+    computed_ = SweepNetwork(computedNetwork_, frequencies_);
+    printed_ = SweepNetwork(printedNetwork_, frequencies_);
+}
+
+// ---- The charts
+
+ChartContent ResponseWindow::ContentOfView() const {
+    ChartContent c;
+    c.LogFrequency = sweep_.Scale == FrequencyScale::Logarithmic;
+    const ResponseView view = View();
+    switch (view) {
+    case ResponseView::InsertionLoss: c.ValueLabel = "Insertion loss (dB)"; break;
+    case ResponseView::ReturnLoss: c.ValueLabel = "Return loss (dB)"; break;
+    case ResponseView::Vswr: c.ValueLabel = "VSWR"; break;
+    case ResponseView::Phase: c.ValueLabel = QString::fromUtf8("S21 phase (\u00B0)"); break;
+    case ResponseView::GroupDelay: c.ValueLabel = "Group delay (ns)"; break;
+    case ResponseView::Smith: break;
+    }
+    if (!design_.Listed()) {
+        c.Message = design_.Present ? QString("No response: %1")
+                                          .arg(QString::fromStdString(OutcomeStatus(design_.Result.Outcome,
+                                                                                    design_.Result.Mode))
+                                                   .trimmed())
+                                    : QString("Calculate a design to see its response");
+        return c;
+    }
+    c.FrequenciesGHz = frequencies_;
+    c.LowerEdgeGHz = design_.State.LowerFreqMHz / 1000;
+    c.UpperEdgeGHz = design_.State.UpperFreqMHz / 1000;
+    auto value = [view](const NetworkResponse& r) {
+        switch (view) {
+        case ResponseView::InsertionLoss: return r.InsertionLossDb;
+        case ResponseView::ReturnLoss: return r.ReturnLossLowDb;
+        case ResponseView::Vswr: return r.VswrLow;
+        case ResponseView::Phase: return r.PhaseS21Deg;
+        case ResponseView::GroupDelay: return r.GroupDelayNs;
+        case ResponseView::Smith: break;
+        }
+        return 0.0;
+    };
+    ChartCurve computed{"as computed", CurvePen(ComputedColour, false), {}};
+    ChartCurve printed{"as printed", CurvePen(PrintedColour, true), {}};
+    for (std::size_t i = 0; i < frequencies_.size(); ++i) {
+        computed.Values.push_back(value(computed_[i]));
+        printed.Values.push_back(value(printed_[i]));
+    }
+    c.Curves = {computed, printed};
+
+    const double offset = DesignedOffsetFactor(design_.Request, design_.State);
+    const double worst = DesignedWorstReflection(design_.Request, design_.State);
+    const QPen ripplePen(RippleColour, 1.3, Qt::DotLine);
+    switch (view) {
+    case ResponseView::InsertionLoss:
+        c.Anchor = 0;
+        c.Ceiling = LossCeilingDb;
+        c.References = {{"designed maximum loss", ripplePen, Db(1 + offset + design_.State.EpsilonSq)}};
+        if (offset > 0) c.References.push_back({"designed offset", QPen(OffsetColour, 1.3, Qt::DotLine), Db(1 + offset)});
+        break;
+    case ResponseView::ReturnLoss:
+        c.Anchor = 0;
+        c.Ceiling = ReturnLossCeilingDb;
+        c.References = {{"designed worst return loss", ripplePen, -20 * std::log10(worst)}};
+        break;
+    case ResponseView::Vswr:
+        c.Anchor = 1;
+        c.Ceiling = VswrCeiling;
+        c.References = {{"designed worst VSWR", ripplePen, VswrOfReflection(worst)}};
+        break;
+    case ResponseView::Phase:
+        c.WholeScale = QCPRange(-180, 180);
+        c.ValueStep = 45;
+        c.WrapSpan = 360;
+        break;
+    case ResponseView::GroupDelay: c.Anchor = 0; break;
+    case ResponseView::Smith: break;
+    }
+    return c;
+}
+
+SmithContent ResponseWindow::SmithContentOfSweep() const {
+    SmithContent c;
+    if (!design_.Listed()) {
+        c.Message = ContentOfView().Message;
+        return c;
+    }
+    c.FrequenciesGHz = frequencies_;
+    c.LowerEdgeGHz = design_.State.LowerFreqMHz / 1000;
+    c.UpperEdgeGHz = design_.State.UpperFreqMHz / 1000;
+    const auto ohms = [](double r) { return QString::number(r, 'g', 6) + QString::fromUtf8(" \u03A9"); };
+    struct Trace {
+        const LadderNetwork* Network;
+        bool Port2;
+        QColor Colour;
+        bool Dashed;
+        const char* Set;
+    };
+    const Trace traces[] = {
+        {&computedNetwork_, false, ComputedColour, false, ""},
+        {&computedNetwork_, true, SecondPortColour, false, ""},
+        {&printedNetwork_, false, PrintedColour, true, " printed"},
+        {&printedNetwork_, true, SecondPortPrintedColour, true, " printed"},
+    };
+    for (const Trace& t : traces) {
+        const LadderNetwork& n = *t.Network;
+        SmithTrace trace{QString("%1 (%2)%3").arg(t.Port2 ? "S22" : "S11", ohms(t.Port2 ? n.HighOhms : n.LowOhms), t.Set),
+                         CurvePen(t.Colour, t.Dashed),
+                         {}};
+        for (double f : frequencies_) {
+            const ScatteringMatrix s = ScatteringParameters(n, f, n.LowOhms, n.HighOhms);
+            trace.Reflection.push_back(t.Port2 ? s.S22 : s.S11);
+        }
+        c.Traces.push_back(std::move(trace));
+    }
+    return c;
+}
+
+void ResponseWindow::Redraw(bool keepFrequencies) {
+    const bool listed = design_.Listed();
+    for (QWidget* control : std::initializer_list<QWidget*>{BandZoom, WholeSweep, SaveButton, SweepStart, SweepStop,
+                                                            SweepPoints, LogFrequency, DefaultSweep, MarkerEntry,
+                                                            AddMarkerButton, RemoveMarkerButton, ClearMarkersButton,
+                                                            MarkerElements}) {
+        control->setEnabled(listed);
+    }
+    BandZoom->setEnabled(listed && View() != ResponseView::Smith);
+    if (View() == ResponseView::Smith) {
+        Smith->SetContent(SmithContentOfSweep());
+    } else {
+        Chart->SetContent(ContentOfView(), keepFrequencies);
+    }
+    RefreshMarkers();
+}
+
+// ---- The texts
+
+QString ResponseWindow::ReadoutAt(double f) const {
+    if (!design_.Listed()) return NoResponseText(design_, advice_);
+    const NetworkResponse c = AnalyseNetwork(computedNetwork_, f);
+    const NetworkResponse p = AnalyseNetwork(printedNetwork_, f);
+    const QString at = FrequencyText(f) + ": ";
+    auto both = [&](const QString& quantity, const QString& computed, const QString& printed) {
+        return at + QString("%1 %2 as computed, %3 as printed").arg(quantity, computed, printed);
+    };
+    switch (View()) {
+    case ResponseView::InsertionLoss:
+        return both("insertion loss", InsertionLossText(c.InsertionLossDb), InsertionLossText(p.InsertionLossDb));
+    case ResponseView::ReturnLoss:
+        return both("return loss", ReturnLossText(c.ReturnLossLowDb), ReturnLossText(p.ReturnLossLowDb));
+    case ResponseView::Vswr: return both("VSWR", VswrText(c.VswrLow), VswrText(p.VswrLow));
+    case ResponseView::Phase: return both("S21 phase", PhaseText(c.PhaseS21Deg), PhaseText(p.PhaseS21Deg));
+    case ResponseView::GroupDelay:
+        return both("group delay", GroupDelayText(c.GroupDelayNs), GroupDelayText(p.GroupDelayNs));
+    case ResponseView::Smith: {
+        const LadderNetwork& n = computedNetwork_;
+        const ScatteringMatrix s = ScatteringParameters(n, f, n.LowOhms, n.HighOhms);
+        return at + "as computed, S11 " + ReflectionText(s.S11) + "; S22 " + ReflectionText(s.S22);
+    }
+    }
+    return {};
+}
+
+void ResponseWindow::PointAt(double frequencyGHz) {
+    if (!design_.Listed() || !std::isfinite(frequencyGHz) || frequencyGHz < 0) return;
+    pointer_ = frequencyGHz;
+    Readout->setText(ReadoutAt(frequencyGHz));
+}
+
+void ResponseWindow::RenewTexts() {
+    if (!design_.Listed()) {
+        Readout->setText(NoResponseText(design_, advice_));
+    } else if (pointer_) {
+        Readout->setText(ReadoutAt(*pointer_));
+    } else {
+        Readout->setText(Prompt());
+    }
+    QString limit = LimitText(design_);
+    if (design_.Present && design_.Result.Outcome == Outcome::MinimumQCase) {
+        limit = "Minimum Q case: the design ended at the smallest offset. " + limit;
+    }
+    Limit->setText(limit);
+    Limit->setVisible(!limit.isEmpty());
+}
+
+// ---- Markers
+
+const LadderNetwork& ResponseWindow::MarkerNetwork() const {
+    return MarkerElements->currentIndex() == 1 ? printedNetwork_ : computedNetwork_;
+}
+
+void ResponseWindow::AddMarker(double frequencyGHz) {
+    if (!design_.Listed() || !std::isfinite(frequencyGHz) || frequencyGHz < 0) return;
+    if (static_cast<int>(markers_.size()) >= MostMarkers) {
+        Readout->setText(QString("At most %1 markers: remove one to place another.").arg(MostMarkers));
         return;
     }
-    const std::vector<double> sweep = ResponseSweepGHz(d.State);
-    const auto computed = SweepNetwork(ListedNetwork(d.Request, d.State, d.ElementValues, ElementRounding::AsComputed), sweep);
-    const auto printed = SweepNetwork(ListedNetwork(d.Request, d.State, d.ElementValues, ElementRounding::AsPrinted), sweep);
-    const bool vswr = VswrChoice->isChecked();
+    markers_.push_back(frequencyGHz);
+    RefreshMarkers();
+}
 
-    PlotData loss;
-    loss.FrequenciesGHz = sweep;
-    loss.LowerEdgeGHz = d.State.LowerFreqMHz / 1000;
-    loss.UpperEdgeGHz = d.State.UpperFreqMHz / 1000;
-    loss.ValueUnit = "dB";
-    PlotData reflection = loss;
-    reflection.ValueUnit = vswr ? ":1" : "dB";
-    PlotCurve lossComputed{"as computed", QColor(0, 0, 192), {}, false};
-    PlotCurve lossPrinted{"as printed", QColor(255, 0, 0), {}, true};
-    PlotCurve reflComputed{vswr ? "VSWR as computed" : "return loss as computed", QColor(0, 0, 192), {}, false};
-    PlotCurve reflPrinted{vswr ? "VSWR as printed" : "return loss as printed", QColor(255, 0, 0), {}, true};
-    for (std::size_t i = 0; i < sweep.size(); ++i) {
-        lossComputed.Values.push_back(computed[i].InsertionLossDb);
-        lossPrinted.Values.push_back(printed[i].InsertionLossDb);
-        // Return loss and VSWR are capped where the match is so good a plot cannot show it.
-        reflComputed.Values.push_back(vswr ? std::min(computed[i].VswrLow, 10.0)
-                                           : std::min(computed[i].ReturnLossLowDb, 60.0));
-        reflPrinted.Values.push_back(vswr ? std::min(printed[i].VswrLow, 10.0) : std::min(printed[i].ReturnLossLowDb, 60.0));
+void ResponseWindow::AddTypedMarker() {
+    bool number = false;
+    const double f = QLocale::c().toDouble(MarkerEntry->text().trimmed(), &number);
+    if (!number || !std::isfinite(f) || f < 0) {
+        Readout->setText("A marker needs a frequency in GHz, 0 or above.");
+        return;
     }
-    loss.Curves = {lossComputed, lossPrinted};
-    reflection.Curves = {reflComputed, reflPrinted};
-    const double offset = DesignedOffsetFactor(d.Request, d.State);
-    loss.References = {{"designed maximum passband loss", Db(1 + offset + d.State.EpsilonSq)}};
-    if (offset > 0) loss.References.push_back({"designed offset", Db(1 + offset)});
-    const double worst = DesignedWorstReflection(d.Request, d.State);
-    reflection.References = {{vswr ? "designed worst VSWR" : "designed worst return loss",
-                              vswr ? VswrOfReflection(worst) : -20 * std::log10(worst)}};
-    InsertionLoss->SetData(loss);
-    Reflection->SetData(reflection);
+    AddMarker(f);
+    MarkerEntry->clear();
+}
+
+void ResponseWindow::RemoveSelectedMarkers() {
+    QList<int> rows;
+    for (const QModelIndex& index : Markers->selectionModel()->selectedRows()) rows << index.row();
+    if (rows.isEmpty() && !markers_.empty()) rows << static_cast<int>(markers_.size()) - 1;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows) {
+        if (row >= 0 && row < static_cast<int>(markers_.size())) markers_.erase(markers_.begin() + row);
+    }
+    RefreshMarkers();
+}
+
+void ResponseWindow::ClearMarkers() {
+    markers_.clear();
+    RefreshMarkers();
+}
+
+void ResponseWindow::RefreshMarkers() {
+    const bool listed = design_.Listed();
+    const std::vector<double> shown = listed ? markers_ : std::vector<double>{};
+    Markers->clearContents();
+    Markers->setRowCount(static_cast<int>(shown.size()));
+    std::vector<SmithMarker> smith;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const double f = shown[k];
+        const NetworkResponse r = AnalyseNetwork(MarkerNetwork(), f);
+        const int row = static_cast<int>(k);
+        Markers->setVerticalHeaderItem(row, new QTableWidgetItem(QString("M%1").arg(k + 1)));
+        Markers->setItem(row, MarkerFrequencyColumn, Cell(QString::number(f, 'f', 4), f));
+        Markers->setItem(row, MarkerLossColumn, Cell(InsertionLossText(r.InsertionLossDb).remove(" dB"), r.InsertionLossDb));
+        Markers->setItem(row, MarkerReturnLossColumn, Cell(ReturnLossText(r.ReturnLossLowDb).remove(" dB"), r.ReturnLossLowDb));
+        Markers->setItem(row, MarkerVswrColumn, Cell(VswrText(r.VswrLow).remove(":1"), r.VswrLow));
+        Markers->setItem(row, MarkerPhaseColumn, Cell(PhaseText(r.PhaseS21Deg).remove(QString::fromUtf8("\u00B0")), r.PhaseS21Deg));
+        Markers->setItem(row, MarkerDelayColumn, Cell(GroupDelayText(r.GroupDelayNs).remove(" ns"), r.GroupDelayNs));
+        SmithMarker marker{QString("M%1").arg(k + 1), {}};
+        for (const LadderNetwork* n : {&computedNetwork_, &computedNetwork_, &printedNetwork_, &printedNetwork_}) {
+            const ScatteringMatrix s = ScatteringParameters(*n, f, n->LowOhms, n->HighOhms);
+            marker.Points.push_back(marker.Points.size() % 2 == 0 ? s.S11 : s.S22);
+        }
+        smith.push_back(std::move(marker));
+    }
+    // The table as tall as its rows, from one to five; more scroll.
+    const int rows = std::clamp(Markers->rowCount(), 1, 5);
+    Markers->setFixedHeight(Markers->horizontalHeader()->sizeHint().height() +
+                            rows * Markers->verticalHeader()->defaultSectionSize() + 2 * Markers->frameWidth());
+    if (View() == ResponseView::Smith) {
+        Smith->SetMarkers(smith);
+    } else {
+        Chart->SetMarkers(shown);
+    }
+}
+
+// ---- Saving
+
+bool ResponseWindow::SavePicture(const QString& path) {
+    if (!design_.Listed()) return false;
+    QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
+    return SaveChartPicture(chart, path);
+}
+
+bool ResponseWindow::SaveSweep(const QString& path) {
+    if (!design_.Listed()) return false;
+    return WriteExportFile(path.toStdString(),
+                           ResponseSweepCsv(design_.Request, design_.State, design_.ElementValues, frequencies_));
+}
+
+void ResponseWindow::Save() {
+    if (!design_.Listed()) return;
+    QString path = chooseFile_("Save the response", "zembro_response.png",
+                               "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf);;Sweep as CSV (*.csv)");
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".png";
+    const bool sweep = QFileInfo(path).suffix().compare("csv", Qt::CaseInsensitive) == 0;
+    const bool saved = sweep ? SaveSweep(path) : SavePicture(path);
+    Readout->setText(saved ? QString("Saved %1 to %2.").arg(sweep ? "the sweep" : "the chart", path)
+                           : QString("%1 could not be written (a picture is .png, .svg or .pdf; the sweep .csv).")
+                                 .arg(path));
 }
 
 }  // namespace zembro::ui

@@ -1,33 +1,133 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
-#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QWidget>
+#include <complex>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "analysis/absorption_limit.h"
+#include "analysis/network_analysis.h"
+#include "analysis/response_sweep.h"
 #include "ui/design_snapshot.h"
-#include "ui/response_plot.h"
+#include "ui/response_chart.h"
+#include "ui/smith_chart.h"
 
 namespace zembro::ui {
 
-// The response of exactly the network the report lists: insertion loss and
-// return loss (or VSWR) against frequency, for the element values as computed
-// and as printed, with the band edges and the designed ripple and offset, and
-// for an absorbed load the gain-bandwidth limit beside what the design reaches.
+// What the window plots, in the order of its View list.
+enum class ResponseView { InsertionLoss, ReturnLoss, Vswr, Phase, GroupDelay, Smith };
+
+// The columns of the marker table.
+enum MarkerColumn { MarkerFrequencyColumn, MarkerLossColumn, MarkerReturnLossColumn, MarkerVswrColumn,
+                    MarkerPhaseColumn, MarkerDelayColumn, MarkerColumnCount };
+
+// The response of exactly the network the report lists, between its two
+// terminations, for the element values as computed and as printed (what gets
+// built): insertion loss, return loss, VSWR, S21 phase or group delay against
+// frequency, with the band highlighted between its edges and the designed
+// ripple and offset as reference lines; or the reflection at each port on a
+// Smith chart, normalised to that port's termination. The sweep is set by
+// start, stop, point count and axis; the user zooms, pans and places
+// markers, whose figures a table lists; the chart saves as PNG, SVG or PDF
+// and the sweep as CSV. For an absorbed load it tells the gain-bandwidth
+// limit, and for a stopped design why it stopped.
 class ResponseWindow : public QWidget {
 public:
-    ResponseWindow();
-    void ShowDesign(const DesignSnapshot& design);
+    // Asks where a picture or the sweep goes: a file name, or empty when the user cancels.
+    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
-    ResponsePlot* InsertionLoss;
-    ResponsePlot* Reflection;
-    QRadioButton* ReturnLossChoice;
-    QRadioButton* VswrChoice;
+    ResponseWindow();
+
+    // The last design as its Calculate left it. A new band (or family) starts
+    // the design's own sweep and clears the markers; the same band keeps the
+    // sweep, the zoom in frequency and the markers, so designs compare.
+    void ShowDesign(const DesignSnapshot& design);
+    void SetView(ResponseView view);
+    ResponseView View() const { return static_cast<ResponseView>(ViewChoice->currentIndex()); }
+    // The sweep as the controls would set it; the controls follow.
+    void SetSweep(const SweepRange& sweep);
+    const SweepRange& Sweep() const { return sweep_; }
+    const std::vector<double>& Frequencies() const { return frequencies_; }
+
+    void AddMarker(double frequencyGHz);
+    void ClearMarkers();
+    const std::vector<double>& MarkerFrequencies() const { return markers_; }
+
+    // The figures of the view's quantity at a frequency, for both element sets.
+    QString ReadoutAt(double frequencyGHz) const;
+    // The readout as the pointer at that frequency shows it.
+    void PointAt(double frequencyGHz);
+
+    // The chart of the view as PNG, SVG or PDF, by the file's suffix.
+    bool SavePicture(const QString& path);
+    // The sweep's figures as CSV.
+    bool SaveSweep(const QString& path);
+    // Asks for a file and saves the chart or, for a .csv name, the sweep.
+    void Save();
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The size the window opens with where the screen has room.
+    static QSize PreferredSize() { return {800, 720}; }
+
+    QComboBox* ViewChoice;
+    QPushButton* BandZoom;
+    QPushButton* WholeSweep;
+    QPushButton* SaveButton;
+    QStackedWidget* Charts;
+    ResponseChart* Chart;
+    SmithChart* Smith;
+    QDoubleSpinBox* SweepStart;
+    QDoubleSpinBox* SweepStop;
+    QSpinBox* SweepPoints;
+    QCheckBox* LogFrequency;
+    QPushButton* DefaultSweep;
     QLabel* Readout;
+    QLineEdit* MarkerEntry;
+    QPushButton* AddMarkerButton;
+    QPushButton* RemoveMarkerButton;
+    QPushButton* ClearMarkersButton;
+    QComboBox* MarkerElements;  // the element values the table reads: as computed, as printed
+    QTableWidget* Markers;
     QLabel* Limit;
 
 private:
-    void Redraw();
+    void ApplySweepControls();
+    void ShowSweepInControls();
+    void Recompute();
+    void Redraw(bool keepFrequencies);
+    void RenewTexts();
+    void RefreshMarkers();
+    void AddTypedMarker();
+    void RemoveSelectedMarkers();
+    ChartContent ContentOfView() const;
+    SmithContent SmithContentOfSweep() const;
+    const LadderNetwork& MarkerNetwork() const;
+
     DesignSnapshot design_;
+    std::optional<QTooLargeAdvice> advice_;
+    SweepRange sweep_;
+    // The band and family the sweep was started for.
+    double sweepLowerMHz_ = -1;
+    double sweepUpperMHz_ = -1;
+    Topology sweepTopology_ = Topology::QuasiLowpass;
+    std::vector<double> frequencies_;
+    LadderNetwork computedNetwork_;
+    LadderNetwork printedNetwork_;
+    std::vector<NetworkResponse> computed_;
+    std::vector<NetworkResponse> printed_;
+    std::vector<double> markers_;
+    std::optional<double> pointer_;  // the frequency the pointer last read
+    FileChooser chooseFile_;
 };
 
 }  // namespace zembro::ui

@@ -1,11 +1,16 @@
 // The menu bar, the exports and the Response window, driven as a user drives them.
 
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
+#include <charconv>
+#include <functional>
 
 #include "analysis/network_analysis.h"
 #include "ui/look.h"
+#include "ui/response_text.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -20,13 +25,78 @@ QByteArray ReadAll(const QString& path) {
     return file.readAll();
 }
 
-// The plotted value of a curve nearest to a frequency.
-double ValueNear(const PlotData& data, const PlotCurve& curve, double ghz) {
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < data.FrequenciesGHz.size(); ++i) {
-        if (std::abs(data.FrequenciesGHz[i] - ghz) < std::abs(data.FrequenciesGHz[best] - ghz)) best = i;
+// The ladder of the window's last design.
+LadderNetwork Network(MainWindow& w, ElementRounding rounding = ElementRounding::AsComputed) {
+    const DesignSnapshot& d = w.Controller().LastDesign();
+    return ListedNetwork(d.Request, d.State, d.ElementValues, rounding);
+}
+
+// The example design: 2 to 4 GHz, 50 to 12.5 ohm, N = 4, no absorption; the Response window open.
+ResponseWindow* ExampleDesign(MainWindowFixture& f) {
+    MainWindow& w = *f.window;
+    f.TypeDesign("2", "4", "50", "12.5");
+    Click(w.N4);
+    Click(w.Calc_Zembro);
+    w.ActionResponse->trigger();
+    return w.Response();
+}
+
+// An automatic absorption of a series R-L load of `nanohenry` on the example.
+void AbsorbSeriesInductance(MainWindow& w, const QString& nanohenry) {
+    Click(w.LC_abs);
+    Click(w.Absorption()->LC_auto);
+    Type(w.Absorption()->LC_text, nanohenry);
+    Click(w.Calc_Zembro);
+}
+
+// Every text the window shows a person: labels, the chart's message,
+// legend and tick labels, the marker table.
+QStringList TextsOf(ResponseWindow* r) {
+    QStringList texts{r->Readout->text(), r->Limit->text()};
+    for (QCustomPlot* chart : {static_cast<QCustomPlot*>(r->Chart), static_cast<QCustomPlot*>(r->Smith)}) {
+        chart->replot();
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            if (auto* text = qobject_cast<QCPItemText*>(chart->item(i))) texts << text->text();
+        }
+        for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) texts << axis->tickVectorLabels().toList() << axis->label();
     }
-    return curve.Values[best];
+    texts << r->Chart->LegendNames() << r->Smith->LegendNames();
+    for (int row = 0; row < r->Markers->rowCount(); ++row) {
+        for (int column = 0; column < r->Markers->columnCount(); ++column) {
+            if (QTableWidgetItem* item = r->Markers->item(row, column)) texts << item->text();
+        }
+    }
+    return texts;
+}
+
+// A text that names no infinity and no non-number.
+void ExpectWords(const QStringList& texts) {
+    const QRegularExpression number(R"(\b(inf|infinity|nan)\b)", QRegularExpression::CaseInsensitiveOption);
+    for (const QString& text : texts) QVERIFY2(!number.match(text).hasMatch(), qPrintable(text));
+}
+
+// The cells of one CSV line; an empty cell reads as "no finite value".
+std::vector<std::optional<double>> CsvRow(const QByteArray& line) {
+    std::vector<std::optional<double>> cells;
+    for (const QByteArray& cell : line.split(',')) {
+        if (cell.isEmpty()) {
+            cells.emplace_back();
+            continue;
+        }
+        double value = 0;
+        std::from_chars(cell.data(), cell.data() + cell.size(), value);
+        cells.emplace_back(value);
+    }
+    return cells;
+}
+
+void ExpectCell(const std::optional<double>& cell, double engine) {
+    if (std::isfinite(engine)) {
+        QVERIFY(cell.has_value());
+        QCOMPARE(*cell, engine);  // the shortest exact text reads back as the same double
+    } else {
+        QVERIFY(!cell.has_value());
+    }
 }
 
 }  // namespace
@@ -56,56 +126,6 @@ private slots:
         QCOMPARE(w.Error_text->text(), QString("NO REPORT TO PRINT"));
         w.ActionQuit->trigger();
         QVERIFY(!w.isVisible());
-    }
-
-    void theResponseFollowsEveryCalculate() {
-        MainWindowFixture f;
-        MainWindow& w = *f.window;
-        w.ActionResponse->trigger();
-        ResponseWindow* r = w.Response();
-        QVERIFY(r->isVisible());
-        QVERIFY(r->InsertionLoss->Data().Curves.empty());
-
-        f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.N4);
-        Click(w.Calc_Zembro);
-        const PlotData& loss = r->InsertionLoss->Data();
-        QCOMPARE(loss.Curves.size(), std::size_t(2));
-        QCOMPARE(loss.LowerEdgeGHz, 2.0);
-        QCOMPARE(loss.UpperEdgeGHz, 4.0);
-        QVERIFY(loss.FrequenciesGHz.front() < 2.0 && loss.FrequenciesGHz.back() > 4.0);
-        // In the band the computed ladder loses at most the designed ripple, 0.1161 dB.
-        const double ripple = 10 * std::log10(1 + w.Controller().State().EpsilonSq);
-        for (double ghz : {2.0, 2.5, 3.0, 3.5, 4.0}) {
-            const double db = ValueNear(loss, loss.Curves[0], ghz);
-            QVERIFY2(db >= -1e-9 && db <= ripple + 0.01, qPrintable(QString::number(db)));
-        }
-        // Below the band the quasi-lowpass ladder passes the mismatch loss, 1.94 dB at DC.
-        QVERIFY(ValueNear(loss, loss.Curves[0], loss.FrequenciesGHz.front()) < 1.95);
-        QCOMPARE(loss.References.size(), std::size_t(1));
-
-        // An absorbing design redraws both plots and tells the limit.
-        Click(w.LC_abs);
-        QTest::keyClicks(w.Absorption()->LC_text, "1");
-        Click(w.Calc_Zembro);
-        QCOMPARE(r->InsertionLoss->Data().References.size(), std::size_t(2));  // ripple and offset
-        QVERIFY(r->Limit->text().contains("Gain-bandwidth limit"));
-
-        Click(r->VswrChoice);
-        QCOMPARE(r->Reflection->Data().ValueUnit, QString(":1"));
-        QVERIFY(ValueNear(r->Reflection->Data(), r->Reflection->Data().Curves[0], 3.0) >= 1.0);
-
-        // A load beyond what N = 4 absorbs: no curves, and the advice.
-        Type(w.Absorption()->LC_text, "2.5");
-        Click(w.Calc_Zembro);
-        QVERIFY(r->InsertionLoss->Data().Curves.empty());
-        QVERIFY(r->Limit->text().contains("largest load Q"));
-
-        Click(w.Absorption()->LC_man);
-        Type(w.Manual()->Offset_text, "0.1");
-        Click(w.Calc_Zembro);
-        QCOMPARE(r->InsertionLoss->Data().Curves.size(), std::size_t(2));
-        QVERIFY(r->InsertionLoss->ReadoutAt(3.0).startsWith("3.0000 GHz"));
     }
 
     void exportsGoWhereTheFileDialogSays() {
@@ -141,6 +161,334 @@ private slots:
             [](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
         w.ActionExportSpice->trigger();
         QCOMPARE(w.Error_text->text(), QString("EXPORT FILE COULD NOT BE WRITTEN"));
+    }
+
+    void theReadoutIsRenewedByEveryCalculateViewAndStop() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        w.ActionResponse->trigger();
+        ResponseWindow* r = w.Response();
+        QVERIFY(r->isVisible());
+        QCOMPARE(r->Readout->text(), QString("Calculate a design to see its response."));
+
+        ExampleDesign(f);
+        r->PointAt(3.0);
+        NetworkResponse at3 = AnalyseNetwork(Network(w), 3.0);
+        QVERIFY(r->Readout->text().startsWith("3.0000 GHz: insertion loss"));
+        QVERIFY(r->Readout->text().contains(QString::number(at3.InsertionLossDb, 'f', 4) + " dB as computed"));
+
+        // Each view reads its own quantity at the same frequency.
+        r->SetView(ResponseView::ReturnLoss);
+        QVERIFY(r->Readout->text().contains(QString::number(at3.ReturnLossLowDb, 'f', 2) + " dB as computed"));
+        QVERIFY(!r->Readout->text().contains("insertion loss"));
+        r->SetView(ResponseView::Vswr);
+        QVERIFY(r->Readout->text().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
+        QVERIFY(!r->Readout->text().contains("return loss"));
+
+        // A new Calculate reads the new ladder there.
+        const QString before = r->Readout->text();
+        Click(w.N6);
+        Click(w.Calc_Zembro);
+        at3 = AnalyseNetwork(Network(w), 3.0);
+        QVERIFY(r->Readout->text() != before);
+        QVERIFY(r->Readout->text().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
+
+        // Designs that stop say why, whatever the readout said before.
+        const struct {
+            const char* name;
+            std::function<void()> stop;
+            QStringList says;
+        } stops[] = {
+            {"desired Q too large", [&] { AbsorbSeriesInductance(w, "2.5"); },
+             {"The design stopped: DESIRED Q IS TOO LARGE", "The requested load has Q",
+              "The largest load Q that N=4 absorbs in this band is"}},
+            {"band inverted",
+             [&] {
+                 Click(w.LC_noabs);
+                 f.TypeDesign("4", "2", "50", "12.5");
+                 Click(w.Calc_Zembro);
+             },
+             {"The design stopped: UPPER BAND EDGE MUST LIE ABOVE LOWER"}},
+            {"terminations equal",
+             [&] {
+                 f.TypeDesign("2", "4", "50", "50");
+                 Click(w.Calc_Zembro);
+             },
+             {"The design stopped: TERMINATIONS MUST NOT BE EQUAL"}},
+        };
+        for (const auto& c : stops) {
+            ExampleDesign(f);
+            r->PointAt(3.0);
+            c.stop();
+            for (const QString& words : c.says) QVERIFY2(r->Readout->text().contains(words), c.name);
+            QVERIFY2(!r->Readout->text().contains("GHz:"), c.name);
+            QVERIFY2(r->Chart->Content().Curves.empty(), c.name);
+            QVERIFY2(!r->SaveButton->isEnabled(), c.name);
+        }
+        // The advice names the smallest order that absorbs the load, where one does.
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(w.N4);
+        AbsorbSeriesInductance(w, "2.2");
+        QVERIFY2(r->Readout->text().contains("N=6 absorbs the requested load"), qPrintable(r->Readout->text()));
+    }
+
+    void noTextNamesAnInfinity() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        ResponseWindow* r = ExampleDesign(f);
+        const struct {
+            const char* name;
+            std::function<void()> design;
+        } cases[] = {
+            {"desired Q too large", [&] { AbsorbSeriesInductance(w, "2.5"); }},
+            // A series capacitance of 0 passes nothing: no network can match the load.
+            {"unabsorbable load",
+             [&] {
+                 Click(w.QHP_select);
+                 Click(w.LC_abs);
+                 Click(w.Absorption()->LC_auto);
+                 Type(w.Absorption()->LC_text, "0");
+                 Click(w.Calc_Zembro);
+             }},
+            // A quasi-highpass ladder blocks DC: no transmission, total reflection there.
+            {"quasi-highpass at DC",
+             [&] {
+                 Click(w.LC_noabs);
+                 Click(w.QHP_select);
+                 Click(w.Calc_Zembro);
+                 r->SetSweep({0, 6, 201, FrequencyScale::Linear});
+                 r->AddMarker(0);
+                 r->AddMarker(3);
+             }},
+        };
+        for (const auto& c : cases) {
+            c.design();
+            for (int view = 0; view < 6; ++view) {
+                r->SetView(static_cast<ResponseView>(view));
+                if (w.Controller().LastDesign().Listed()) r->PointAt(0);
+                ExpectWords(TextsOf(r));
+            }
+        }
+        // What stands in their place.
+        r->SetView(ResponseView::InsertionLoss);
+        r->PointAt(0);
+        QVERIFY(r->Readout->text().contains("no transmission"));
+        r->SetView(ResponseView::Vswr);
+        QVERIFY(r->Readout->text().contains("total reflection"));
+        QCOMPARE(r->Markers->item(0, MarkerVswrColumn)->text(), QString("total reflection"));
+        QCOMPARE(VswrText(std::numeric_limits<double>::infinity()), QString("total reflection"));
+        QCOMPARE(ReturnLossText(std::numeric_limits<double>::infinity()), QString("perfect match"));
+        Click(w.LC_abs);
+        Type(w.Absorption()->LC_text, "0");
+        Click(w.Calc_Zembro);
+        QVERIFY(r->Limit->text().contains("no lossless network matches it at all"));
+    }
+
+    void theSweepSettingsSetTheCurvesRange() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        ResponseWindow* r = ExampleDesign(f);
+        // The quasi-lowpass sweep reaches DC, where the ladder passes the terminations' mismatch loss.
+        QCOMPARE(r->Frequencies().front(), 0.0);
+        QCOMPARE(r->Frequencies().back(), 6.0);
+        QCOMPARE(r->SweepStart->value(), 0.0);
+        const QCPGraph* computed = r->Chart->CurveGraph(0);
+        QCOMPARE(computed->data()->constBegin()->key, 0.0);
+        QVERIFY(std::abs(computed->data()->constBegin()->value - w.Controller().State().StopbandLossDb) < 1e-9);
+
+        const struct {
+            SweepRange sweep;
+            double first;
+            double last;
+            QCPAxis::ScaleType scale;
+        } cases[] = {
+            {{1, 5, 201, FrequencyScale::Linear}, 1, 5, QCPAxis::stLinear},
+            {{5, 1, 11, FrequencyScale::Linear}, 1, 5, QCPAxis::stLinear},         // swapped
+            {{0.1, 10, 301, FrequencyScale::Logarithmic}, 0.1, 10, QCPAxis::stLogarithmic},
+            {{0, 8, 101, FrequencyScale::Logarithmic}, 0.008, 8, QCPAxis::stLogarithmic},  // no 0 on a log axis
+        };
+        for (const auto& c : cases) {
+            r->SetSweep(c.sweep);
+            const std::vector<double>& f = r->Frequencies();
+            QCOMPARE(int(f.size()), std::max(c.sweep.Points, 2));
+            QCOMPARE(f.front(), c.first);
+            QCOMPARE(f.back(), c.last);
+            const QCPGraph* graph = r->Chart->CurveGraph(0);
+            QCOMPARE(graph->data()->constBegin()->key, c.first);
+            QCOMPARE((graph->data()->constEnd() - 1)->key, c.last);
+            QCOMPARE(r->Chart->xAxis->scaleType(), c.scale);
+            QCOMPARE(r->Chart->xAxis->range().lower, c.first);
+            QCOMPARE(r->Chart->xAxis->range().upper, c.last);
+            QCOMPARE(r->SweepStart->value(), c.first);
+            QCOMPARE(r->SweepPoints->value(), int(f.size()));
+            if (c.scale == QCPAxis::stLogarithmic) QVERIFY(std::abs(f[2] / f[1] - f[1] / f[0]) < 1e-9);
+        }
+        // Typed into the boxes, as a user does.
+        r->SetSweep({0, 6, 401, FrequencyScale::Linear});
+        r->SweepStop->setValue(9);
+        QCOMPARE(r->Frequencies().back(), 9.0);
+        r->SweepPoints->setValue(51);
+        QCOMPARE(r->Frequencies().size(), std::size_t(51));
+
+        // The same band keeps the sweep; a new band starts its own, and a
+        // quasi-highpass one stops short of DC, which its ladder blocks.
+        Click(w.N6);
+        Click(w.Calc_Zembro);
+        QCOMPARE(r->Frequencies().back(), 9.0);
+        Click(w.QHP_select);
+        Click(w.Calc_Zembro);
+        QCOMPARE(r->Frequencies().front(), 0.5);
+        QCOMPARE(r->Frequencies().back(), 6.0);
+        r->SetSweep({1, 2, 21, FrequencyScale::Linear});
+        Click(r->DefaultSweep);
+        QCOMPARE(r->Frequencies().front(), 0.5);
+        QCOMPARE(r->Frequencies().back(), 6.0);
+        QCOMPARE(r->Frequencies().size(), std::size_t(21));
+    }
+
+    void theMarkerTableHoldsTheEnginesFigures() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        ResponseWindow* r = ExampleDesign(f);
+        AbsorbSeriesInductance(w, "1");
+        Type(r->MarkerEntry, "2.5");
+        Click(r->AddMarkerButton);
+        Type(r->MarkerEntry, "3.9");
+        QTest::keyClick(r->MarkerEntry, Qt::Key_Return);
+        r->AddMarker(0);
+        // A click on the chart places one at its frequency.
+        QCustomPlot* chart = r->Chart;
+        const QPoint place(int(chart->xAxis->coordToPixel(3.2)), chart->axisRect()->center().y());
+        QTest::mouseClick(chart, Qt::LeftButton, {}, place);
+        QCOMPARE(r->MarkerFrequencies().size(), std::size_t(4));
+        QVERIFY(std::abs(r->MarkerFrequencies()[3] - 3.2) < 0.02);
+
+        for (int set = 0; set < 2; ++set) {
+            r->MarkerElements->setCurrentIndex(set);
+            const LadderNetwork n = Network(w, set == 0 ? ElementRounding::AsComputed : ElementRounding::AsPrinted);
+            QCOMPARE(r->Markers->rowCount(), 4);
+            for (int row = 0; row < 4; ++row) {
+                const double f = r->MarkerFrequencies()[std::size_t(row)];
+                const NetworkResponse e = AnalyseNetwork(n, f);
+                const double expected[MarkerColumnCount] = {f, e.InsertionLossDb, e.ReturnLossLowDb, e.VswrLow,
+                                                             e.PhaseS21Deg, e.GroupDelayNs};
+                for (int column = 0; column < MarkerColumnCount; ++column) {
+                    QTableWidgetItem* cell = r->Markers->item(row, column);
+                    QCOMPARE(cell->data(Qt::UserRole).toDouble(), expected[column]);
+                    // The text is the figure to its printed decimals.
+                    bool number = false;
+                    const double shown = cell->text().toDouble(&number);
+                    QVERIFY(number);
+                    QVERIFY2(std::abs(shown - expected[column]) <= 0.5e-2 * std::max(1.0, std::abs(expected[column])),
+                             qPrintable(cell->text()));
+                }
+                QCOMPARE(r->Markers->verticalHeaderItem(row)->text(), QString("M%1").arg(row + 1));
+            }
+        }
+        // Removing takes the selected row; clearing takes them all, from the chart too.
+        r->Markers->selectRow(1);
+        Click(r->RemoveMarkerButton);
+        QCOMPARE(r->MarkerFrequencies(), (std::vector<double>{2.5, 0, r->MarkerFrequencies()[2]}));
+        Click(r->ClearMarkersButton);
+        QCOMPARE(r->Markers->rowCount(), 0);
+        // A text that is no frequency places none and says so.
+        Type(r->MarkerEntry, "two");
+        Click(r->AddMarkerButton);
+        QVERIFY(r->MarkerFrequencies().empty());
+        QVERIFY(r->Readout->text().contains("frequency in GHz"));
+    }
+
+    void theSmithChartShowsEachPortsReflectionOnItsTermination() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        ResponseWindow* r = ExampleDesign(f);
+        r->SetView(ResponseView::Smith);
+        QCOMPARE(r->Charts->currentWidget(), static_cast<QWidget*>(r->Smith));
+        // At DC the quasi-lowpass ladder is a through line: each port sees the
+        // other termination, (50 - 12.5) / (50 + 12.5) = 0.6 on its own.
+        QCOMPARE(r->Smith->TraceCurve(0)->data()->constBegin()->key, 0.6);
+        QCOMPARE(r->Smith->TraceCurve(1)->data()->constBegin()->key, -0.6);
+
+        for (bool absorbing : {false, true}) {
+            if (absorbing) AbsorbSeriesInductance(w, "1");
+            const LadderNetwork computed = Network(w);
+            const LadderNetwork printed = Network(w, ElementRounding::AsPrinted);
+            const std::vector<double>& freq = r->Frequencies();
+            // S11 and S22 as computed, then as printed.
+            for (std::size_t trace = 0; trace < 4; ++trace) {
+                const LadderNetwork& n = trace < 2 ? computed : printed;
+                const QCPCurve* curve = r->Smith->TraceCurve(trace);
+                QCOMPARE(curve->dataCount(), int(freq.size()));
+                auto point = curve->data()->constBegin();
+                for (std::size_t i = 0; i < freq.size(); ++i, ++point) {
+                    const ScatteringMatrix s = ScatteringParameters(n, freq[i], n.LowOhms, n.HighOhms);
+                    const std::complex<double> gamma = trace % 2 == 0 ? s.S11 : s.S22;
+                    QCOMPARE(point->key, gamma.real());
+                    QCOMPARE(point->value, gamma.imag());
+                }
+            }
+            // The same reflection the loss readings rest on.
+            const NetworkResponse at3 = AnalyseNetwork(computed, 3.0);
+            const ScatteringMatrix s3 = ScatteringParameters(computed, 3.0, computed.LowOhms, computed.HighOhms);
+            QVERIFY(std::abs(std::abs(s3.S11) - at3.ReflectionLow) < 1e-12);
+            QVERIFY(std::abs(std::abs(s3.S22) - at3.ReflectionHigh) < 1e-12);
+        }
+        QStringList legend = r->Smith->LegendNames();
+        QVERIFY(legend.contains(QString::fromUtf8("S11 (12.5 \u03A9)")));
+        QVERIFY(legend.contains(QString::fromUtf8("S22 (50 \u03A9)")));
+        QVERIFY(legend.contains("band 2 to 4 GHz"));
+        r->PointAt(3.0);
+        QVERIFY(r->Readout->text().contains("S11 |"));
+        QVERIFY(r->Readout->text().contains("S22 |"));
+    }
+
+    void savesTheChartAndTheSweep() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        ResponseWindow* r = ExampleDesign(f);
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+            r->SetView(view);
+            const QString png = f.folder.filePath("chart.png");
+            QVERIFY(r->SavePicture(png));
+            QVERIFY(!QImage(png).isNull());
+            QVERIFY(QImage(png).width() >= 320);
+            const QString svg = f.folder.filePath("chart.svg");
+            QVERIFY(r->SavePicture(svg));
+            QVERIFY(ReadAll(svg).contains("<svg"));
+            const QString pdf = f.folder.filePath("chart.pdf");
+            QVERIFY(r->SavePicture(pdf));
+            QVERIFY(ReadAll(pdf).startsWith("%PDF"));
+        }
+        QVERIFY(!r->SavePicture(f.folder.filePath("chart.bmp")));
+
+        // The sweep through the Save button: it reads back to the engine's numbers.
+        r->SetSweep({0, 6, 61, FrequencyScale::Linear});
+        const QString csv = f.folder.filePath("sweep.csv");
+        r->SetFileChooser([&](const QString&, const QString&, const QString& filter) {
+            return filter.contains("*.csv") ? csv : QString();
+        });
+        Click(r->SaveButton);
+        QVERIFY(r->Readout->text().startsWith("Saved the sweep"));
+        const QList<QByteArray> lines = ReadAll(csv).trimmed().split('\n');
+        QCOMPARE(lines.size(), 62);
+        QVERIFY(lines[0].startsWith("frequency_ghz,designed_insertion_loss_db,insertion_loss_db"));
+        const LadderNetwork computed = Network(w);
+        const LadderNetwork printed = Network(w, ElementRounding::AsPrinted);
+        for (int i = 1; i < lines.size(); ++i) {
+            const std::vector<std::optional<double>> cells = CsvRow(lines[i]);
+            QCOMPARE(cells.size(), std::size_t(16));
+            QCOMPARE(*cells[0], r->Frequencies()[std::size_t(i - 1)]);
+            for (int set = 0; set < 2; ++set) {
+                const NetworkResponse e = AnalyseNetwork(set == 0 ? computed : printed, *cells[0]);
+                const double figures[] = {e.InsertionLossDb, e.ReturnLossLowDb, e.VswrLow, e.ReturnLossHighDb,
+                                          e.VswrHigh, e.PhaseS21Deg, e.GroupDelayNs};
+                for (int k = 0; k < 7; ++k) ExpectCell(cells[std::size_t(2 + 7 * set + k)], figures[k]);
+            }
+        }
+        // A place that cannot be written says so.
+        r->SetFileChooser([](const QString&, const QString&, const QString&) { return QString("/proc/self/x.png"); });
+        Click(r->SaveButton);
+        QVERIFY(r->Readout->text().contains("could not be written"));
     }
 };
 

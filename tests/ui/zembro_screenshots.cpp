@@ -10,7 +10,10 @@
 #include <QTest>
 #include <cstdio>
 
+#include "ui/response_placement.h"
 #include "ui_support.h"
+
+#include <QPainter>
 
 using namespace zembro::ui;
 using namespace zembro::ui::testing;
@@ -19,12 +22,56 @@ namespace {
 
 bool Save(QWidget* window, const QString& folder, const char* name) {
     const QString path = QDir(folder).filePath(QString(name) + ".png");
+    // The layouts that changed texts asked for, as the event loop would lay them out.
+    QCoreApplication::processEvents();
     if (!window->grab().save(path)) {
         std::fprintf(stderr, "zembro_screenshots: cannot write %s\n", qPrintable(path));
         return false;
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+// Each view of the Response window, one picture each.
+bool SaveViews(ResponseWindow* r, const QString& folder, const QString& prefix) {
+    bool saved = true;
+    const char* names[] = {"insertion_loss", "return_loss", "vswr", "phase", "group_delay", "smith"};
+    for (int view = 0; view < 6; ++view) {
+        r->SetView(static_cast<ResponseView>(view));
+        saved &= Save(r, folder, qPrintable(prefix + "_" + names[view]));
+    }
+    r->SetView(ResponseView::InsertionLoss);
+    return saved;
+}
+
+// The windows as a 1366 by 768 desktop would hold them, the Response window
+// where it opens on such a screen, each frame drawn as a grey border.
+bool SaveDesktop(MainWindow& w, const QString& folder, const char* name) {
+    const QRect screen(0, 0, 1366, 768);
+    ResponseWindow* r = w.Response();
+    const QRect placed = PlaceClearOf(screen, LayoutFrames(w), r->minimumSizeHint(), ResponseWindow::PreferredSize());
+    r->setGeometry(placed.marginsRemoved(QMargins(6, 32, 6, 6)));
+    w.Absorption()->show();
+    w.Manual()->show();
+    w.About()->show();
+    QPixmap desktop(screen.size());
+    desktop.fill(QColor(40, 90, 120));
+    QPainter painter(&desktop);
+    for (QWidget* window : std::initializer_list<QWidget*>{&w, w.Absorption(), w.Manual(), w.About(), r}) {
+        const QRect frame = window->geometry().marginsAdded(QMargins(6, 32, 6, 6));
+        painter.fillRect(frame, QColor(200, 200, 200));
+        painter.setPen(Qt::black);
+        painter.drawText(frame.adjusted(8, 8, 0, 0), window->windowTitle());
+        QCoreApplication::processEvents();
+        painter.drawPixmap(window->geometry().topLeft(), window->grab());
+    }
+    painter.end();
+    w.Absorption()->hide();
+    w.Manual()->hide();
+    w.About()->hide();
+    const QString path = QDir(folder).filePath(QString(name) + ".png");
+    std::printf("%s\n", qPrintable(path));
+    return desktop.save(path);
 }
 
 }  // namespace
@@ -65,12 +112,30 @@ int main(int argc, char** argv) {
     Click(w.N4);
     Click(w.Calc_Zembro);
     w.ActionResponse->trigger();
-    saved &= Save(w.Response(), folder, "response_window");
+    ResponseWindow* r = w.Response();
+    saved &= SaveDesktop(w, folder, "desktop_1366x768");
+    saved &= SaveViews(r, folder, "response");
+
     Click(w.LC_abs);
     Click(w.Absorption()->LC_auto);
-    QTest::keyClicks(w.Absorption()->LC_text, "1");
+    Type(w.Absorption()->LC_text, "1");
     Click(w.Calc_Zembro);
-    saved &= Save(w.Response(), folder, "response_window_absorbing");
+    saved &= SaveViews(r, folder, "response_absorbing");
+    r->SetView(ResponseView::InsertionLoss);
+    Click(r->BandZoom);
+    r->AddMarker(2.5);
+    r->AddMarker(3.5);
+    saved &= Save(r, folder, "response_absorbing_band_markers");
+    r->SetView(ResponseView::Smith);
+    saved &= Save(r, folder, "response_absorbing_smith_markers");
+    r->resize(ResponseWindow::PreferredSize());
+    r->SetView(ResponseView::ReturnLoss);
+    saved &= Save(r, folder, "response_absorbing_large");
+    r->ClearMarkers();
+
+    Type(w.Absorption()->LC_text, "2.5");
+    Click(w.Calc_Zembro);
+    saved &= Save(r, folder, "response_stopped");
 
     Click(w.GetAboutZembro);
     saved &= Save(w.About(), folder, "about_window");

@@ -1,0 +1,88 @@
+#include "analysis/response_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "analysis/exports.h"
+#include "analysis/network_analysis.h"
+#include "core/units.h"
+
+namespace zembro {
+
+namespace {
+
+// A finite number in its shortest exact text; nothing for a value that has none.
+std::string Cell(double value) { return std::isfinite(value) ? ExactNumber(value) : std::string(); }
+
+}  // namespace
+
+SweepRange DefaultSweepRange(const DesignRequest& request, const DesignState& state) {
+    const double f1 = state.LowerFreqMHz / units::MhzPerGhz;
+    const double f2 = state.UpperFreqMHz / units::MhzPerGhz;
+    const double bandwidth = f2 - f1;
+    SweepRange sweep;
+    sweep.StartGHz = f1 - bandwidth;
+    if (sweep.StartGHz < f1 / 4) sweep.StartGHz = request.Topology == Topology::QuasiLowpass ? 0 : f1 / 4;
+    sweep.StopGHz = f2 + bandwidth;
+    return RunnableSweep(sweep);
+}
+
+SweepRange RunnableSweep(SweepRange sweep) {
+    if (!std::isfinite(sweep.StartGHz) || !std::isfinite(sweep.StopGHz)) {
+        sweep.StartGHz = 0;
+        sweep.StopGHz = 1;
+    }
+    sweep.Points = std::clamp(sweep.Points, FewestSweepPoints, MostSweepPoints);
+    sweep.StartGHz = std::max(sweep.StartGHz, 0.0);
+    sweep.StopGHz = std::max(sweep.StopGHz, 0.0);
+    if (sweep.StopGHz < sweep.StartGHz) std::swap(sweep.StartGHz, sweep.StopGHz);
+    if (!(sweep.StopGHz > sweep.StartGHz)) sweep.StopGHz = sweep.StartGHz > 0 ? sweep.StartGHz * 1.001 : 1;
+    if (sweep.Scale == FrequencyScale::Logarithmic && !(sweep.StartGHz > 0)) sweep.StartGHz = sweep.StopGHz / 1000;
+    return sweep;
+}
+
+std::vector<double> SweepFrequencies(const SweepRange& settings) {
+    const SweepRange sweep = RunnableSweep(settings);
+    const auto count = static_cast<std::size_t>(sweep.Points);
+    std::vector<double> f(count);
+    const bool logarithmic = sweep.Scale == FrequencyScale::Logarithmic;
+    const double ratio = logarithmic ? std::log(sweep.StopGHz / sweep.StartGHz) : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(count - 1);
+        f[i] = logarithmic ? sweep.StartGHz * std::exp(ratio * t)
+                           : sweep.StartGHz + (sweep.StopGHz - sweep.StartGHz) * t;
+    }
+    f.front() = sweep.StartGHz;
+    f.back() = sweep.StopGHz;
+    return f;
+}
+
+std::string ResponseSweepCsv(const DesignRequest& request, const DesignState& state,
+                             std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
+    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
+    const LadderNetwork printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
+    std::ostringstream out;
+    out << "frequency_ghz,designed_insertion_loss_db";
+    for (const char* set : {"", "printed_"}) {
+        for (const char* column : {"insertion_loss_db", "return_loss_low_db", "vswr_low", "return_loss_high_db",
+                                   "vswr_high", "s21_phase_deg", "group_delay_ns"}) {
+            out << "," << set << column;
+        }
+    }
+    out << "\n";
+    for (double f : frequenciesGHz) {
+        out << ExactNumber(f) << "," << Cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
+        for (const LadderNetwork* network : {&computed, &printed}) {
+            const NetworkResponse r = AnalyseNetwork(*network, f);
+            for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
+                             r.PhaseS21Deg, r.GroupDelayNs}) {
+                out << "," << Cell(x);
+            }
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace zembro

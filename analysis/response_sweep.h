@@ -1,0 +1,59 @@
+#pragma once
+
+// The sweep of the Response window: where it starts and stops, how many
+// frequencies it holds and whether they are evenly spaced on a linear or a
+// logarithmic frequency axis; and the figures of the listed ladder over such a
+// sweep as CSV.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/design_request.h"
+#include "core/design_state.h"
+
+namespace zembro {
+
+enum class FrequencyScale { Linear, Logarithmic };
+
+struct SweepRange {
+    double StartGHz = 0;
+    double StopGHz = 1;
+    int Points = 401;
+    FrequencyScale Scale = FrequencyScale::Linear;
+
+    bool operator==(const SweepRange&) const = default;
+};
+
+inline constexpr int FewestSweepPoints = 2;
+inline constexpr int MostSweepPoints = 20001;
+
+// The first sweep of a design, on a linear axis: from one bandwidth below F1
+// to one bandwidth above F2, as ResponseSweepGHz runs. Where that start would
+// fall below a quarter of F1, a quasi-lowpass sweep starts at DC, where its
+// ladder passes the mismatch loss of the terminations, and a quasi-highpass
+// sweep at a quarter of F1 (its ladder blocks DC).
+SweepRange DefaultSweepRange(const DesignRequest& request, const DesignState& state);
+
+// A sweep that can be run from any settings: the point count held within
+// FewestSweepPoints..MostSweepPoints, start and stop not below 0 and in
+// order, a stop above the start (an empty span widened by a thousandth of the
+// stop, or to 1 GHz from 0), and on a logarithmic axis a start above 0: a
+// thousandth of the stop where the start was 0. Settings that are not numbers
+// give the sweep from 0 to 1 GHz.
+SweepRange RunnableSweep(SweepRange sweep);
+
+// The frequencies of a runnable sweep, GHz: the first exactly its start, the
+// last exactly its stop, evenly spaced in frequency or in its logarithm.
+std::vector<double> SweepFrequencies(const SweepRange& sweep);
+
+// The sweep as CSV, the columns of ResponseCsv: per frequency the designed
+// insertion loss and, for the element values as computed and as printed, the
+// insertion loss, return loss and VSWR at both ports, S21 phase and group
+// delay. A cell is empty where its quantity has no finite value: the loss of a
+// ladder that blocks DC, the return loss of a perfect match, the VSWR of total
+// reflection.
+std::string ResponseSweepCsv(const DesignRequest& request, const DesignState& state,
+                             std::span<const double> elementValues, std::span<const double> frequenciesGHz);
+
+}  // namespace zembro

@@ -1,0 +1,514 @@
+#include "ui/response_chart.h"
+
+#include <QFileInfo>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+namespace zembro::ui {
+
+namespace {
+
+// 1, 2 or 5 times a power of ten, the first at least span / count.
+double ReadableStep(double span, int count) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw * (1 - 1e-9)) return m * power;
+    }
+    return 10 * power;
+}
+
+// The ticks of a linear axis: the given ones moved onto 0 or an end where
+// rounding left them just beside it, those crowding an end dropped (0 never),
+// and a tick at each end.
+QVector<double> WithEnds(const QVector<double>& ticks, const QCPRange& range, double step) {
+    const double near = step * 1e-6;
+    QVector<double> result{range.lower};
+    for (double t : ticks) {
+        if (std::abs(t) < near) t = 0;
+        if (t <= range.lower + near || t >= range.upper - near) continue;
+        const bool crowding = t - range.lower < step / 2 || range.upper - t < step / 2;
+        if (crowding && t != 0) continue;
+        result << t;
+    }
+    result << range.upper;
+    return result;
+}
+
+QVector<QString> Labels(const QVector<double>& ticks, double step) {
+    QVector<QString> labels;
+    for (double t : ticks) labels << TickLabel(t, step);
+    return labels;
+}
+
+const QColor BandShade(232, 240, 255);
+const QColor EdgeColour(70, 70, 160);
+const QColor MarkerColour(128, 0, 128);
+const QColor BeyondColour(90, 90, 90);
+
+}  // namespace
+
+QString TickLabel(double tick, double step) {
+    if (std::abs(tick) < std::abs(step) * 1e-6) return "0";
+    return QString::number(tick, 'g', 6);
+}
+
+double EndTicker::getTickStep(const QCPRange& range) {
+    if (preferredStep_ > 0 && range.size() / preferredStep_ <= 12 && range.size() / preferredStep_ >= 3) {
+        return preferredStep_;
+    }
+    return ReadableStep(range.size(), std::max(mTickCount, 1));
+}
+
+void EndTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                         QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) {
+    QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks, nullptr);
+    const double step = getTickStep(range);
+    ticks = WithEnds(ticks, range, step);
+    if (tickLabels) *tickLabels = Labels(ticks, step);
+}
+
+void EndLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                            QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) {
+    if (!(range.lower > 0) || range.upper / range.lower < 10) {
+        withinDecade_.generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        return;
+    }
+    QCPAxisTickerLog::generate(range, locale, formatChar, precision, ticks, subTicks, nullptr);
+    // The decades, less those within a fifth of a decade of an end, and the ends.
+    QVector<double> result{range.lower};
+    for (double t : ticks) {
+        const double fromLow = std::log10(t / range.lower);
+        const double toHigh = std::log10(range.upper / t);
+        if (fromLow > 0.2 && toHigh > 0.2) result << t;
+    }
+    result << range.upper;
+    ticks = result;
+    if (tickLabels) {
+        tickLabels->clear();
+        for (double t : ticks) *tickLabels << QString::number(t, 'g', 4);
+    }
+}
+
+void FitLegendColumns(QCustomPlot& chart) {
+    QCPLegend* legend = chart.legend;
+    int widest = 1;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        if (QCPAbstractLegendItem* item = legend->item(i)) widest = std::max(widest, item->minimumOuterSizeHint().width());
+    }
+    const int room = chart.width() - legend->margins().left() - legend->margins().right();
+    const int columns = std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing()));
+    if (columns != legend->wrap()) legend->setWrap(columns);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+}
+
+// ---- LineLegendItem
+
+LineLegendItem::LineLegendItem(QCPLegend* legend, const QString& name, const QPen& pen, const QCPScatterStyle& symbol)
+    : QCPAbstractLegendItem(legend), name_(name), pen_(pen), symbol_(symbol) {}
+
+void LineLegendItem::draw(QCPPainter* painter) {
+    painter->setFont(mFont);
+    painter->setPen(QPen(mTextColor));
+    const QSize icon = mParentLegend->iconSize();
+    const QRect text = painter->fontMetrics().boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, name_);
+    const int height = std::max(text.height(), icon.height());
+    painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(), text.width(), height,
+                      Qt::TextDontClip, name_);
+    const QRectF iconRect(mRect.topLeft(), icon);
+    painter->save();
+    painter->setClipRect(iconRect, Qt::IntersectClip);
+    if (pen_.style() != Qt::NoPen) {
+        painter->setPen(pen_);
+        const double y = iconRect.top() + iconRect.height() / 2;
+        painter->drawLine(QLineF(iconRect.left(), y, iconRect.right() + 5, y));
+    }
+    if (!symbol_.isNone()) {
+        symbol_.applyTo(painter, pen_);
+        symbol_.drawShape(painter, iconRect.center());
+    }
+    painter->restore();
+}
+
+QSize LineLegendItem::minimumOuterSizeHint() const {
+    const QSize icon = mParentLegend->iconSize();
+    const QRect text = QFontMetrics(mFont).boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, name_);
+    return {icon.width() + mParentLegend->iconTextPadding() + text.width() + mMargins.left() + mMargins.right(),
+            std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom()};
+}
+
+// ---- ResponseChart
+
+ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
+    setMinimumSize(320, 220);
+    setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
+    setSelectionRectMode(QCP::srmZoom);
+    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setupFullAxesBox(true);
+    xAxis->setLabel("Frequency (GHz)");
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTicker(QSharedPointer<EndTicker>::create());
+        axis->grid()->setPen(QPen(QColor(215, 215, 215), 0, Qt::SolidLine));
+        axis->grid()->setSubGridVisible(false);
+    }
+    xAxis2->setTicker(xAxis->ticker());
+    yAxis2->setTicker(yAxis->ticker());
+    // The legend in a row of its own below the axes, where it covers no curve.
+    plotLayout()->addElement(1, 0, legend);
+    plotLayout()->setRowStretchFactor(1, 0.001);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setWrap(3);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setMargins(QMargins(4, 0, 4, 2));
+    legend->setRowSpacing(0);
+    legend->setColumnSpacing(12);
+    legend->setIconSize(28, 12);
+    legend->setVisible(false);
+    // However few its entries, the legend leaves the axes the chart's whole width.
+    legend->setMaximumSize(100000, QWIDGETSIZE_MAX);
+    setAutoAddPlottableToLegend(true);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { MarkBeyondScale(); });
+    }
+}
+
+void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
+    const QCPRange shown = xAxis->range();
+    content_ = std::move(content);
+    clearGraphs();
+    clearItems();
+    legend->clearItems();
+    curves_.clear();
+    beyond_.clear();
+    markerItems_.clear();
+    message_ = nullptr;
+    beyondEntry_ = nullptr;
+
+    const bool log = content_.LogFrequency;
+    for (QCPAxis* axis : {xAxis, xAxis2}) axis->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    const QSharedPointer<QCPAxisTicker> ticker =
+        log ? QSharedPointer<QCPAxisTicker>(QSharedPointer<EndLogTicker>::create())
+            : QSharedPointer<QCPAxisTicker>(QSharedPointer<EndTicker>::create());
+    xAxis->setTicker(ticker);
+    xAxis2->setTicker(ticker);
+    if (auto* values = dynamic_cast<EndTicker*>(yAxis->ticker().data())) values->SetPreferredStep(content_.ValueStep);
+    yAxis->setLabel(content_.ValueLabel);
+
+    const std::vector<double>& f = content_.FrequenciesGHz;
+    const bool drawn = !content_.Curves.empty() && f.size() >= 2;
+    legend->setVisible(drawn);
+    // An empty chart has no numbers on its axes.
+    xAxis->setTickLabels(drawn);
+    yAxis->setTickLabels(drawn);
+    if (!drawn) {
+        message_ = new QCPItemText(this);
+        message_->position->setType(QCPItemPosition::ptAxisRectRatio);
+        message_->position->setCoords(0.5, 0.5);
+        message_->setText(content_.Message);
+        message_->setColor(QColor(60, 60, 60));
+        xAxis->setRange(log ? 0.1 : 0, 1);
+        yAxis->setRange(0, 1);
+        replot();
+        return;
+    }
+
+    for (const ChartCurve& curve : content_.Curves) {
+        QVector<double> keys, values;
+        keys.reserve(static_cast<qsizetype>(f.size()));
+        values.reserve(static_cast<qsizetype>(f.size()));
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const double v = curve.Values[i];
+            // Where the value wraps, a gap between the two points instead of a line across the chart.
+            if (i > 0 && content_.WrapSpan > 0 && std::abs(v - curve.Values[i - 1]) > content_.WrapSpan / 2) {
+                keys << (f[i - 1] + f[i]) / 2;
+                values << qQNaN();
+            }
+            keys << f[i];
+            values << (std::isfinite(v) ? v : qQNaN());
+        }
+        QCPGraph* graph = addGraph();
+        graph->setName(curve.Name);
+        graph->setPen(curve.Pen);
+        graph->setData(keys, values, true);
+        curves_.push_back(graph);
+    }
+    // The marks of a curve beyond the scale: triangles at the edge it leaves by.
+    for (const ChartCurve& curve : content_.Curves) {
+        for (QCPScatterStyle::ScatterShape shape : {QCPScatterStyle::ssTriangle, QCPScatterStyle::ssTriangleInverted}) {
+            QCPGraph* marks = addGraph();
+            marks->setLineStyle(QCPGraph::lsNone);
+            marks->setScatterStyle(QCPScatterStyle(shape, curve.Pen.color(), curve.Pen.color(), 9));
+            marks->removeFromLegend();
+            beyond_.push_back(marks);
+        }
+    }
+
+    auto* band = new QCPItemRect(this);
+    band->setLayer("background");
+    band->setPen(Qt::NoPen);
+    band->setBrush(BandShade);
+    band->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    band->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    band->topLeft->setCoords(content_.LowerEdgeGHz, 0);
+    band->bottomRight->setCoords(content_.UpperEdgeGHz, 1);
+    const QPen edgePen(EdgeColour, 1.2, Qt::DashDotLine);
+    for (double edge : {content_.LowerEdgeGHz, content_.UpperEdgeGHz}) {
+        if (log && !(edge > 0)) continue;
+        auto* line = new QCPItemStraightLine(this);
+        line->setPen(edgePen);
+        line->point1->setCoords(edge, 0);
+        line->point2->setCoords(edge, 1);
+    }
+    for (const ChartLine& reference : content_.References) {
+        auto* line = new QCPItemStraightLine(this);
+        line->setPen(reference.Pen);
+        line->point1->setCoords(f.front(), reference.Value);
+        line->point2->setCoords(f.back(), reference.Value);
+        legend->addItem(new LineLegendItem(legend, reference.Name, reference.Pen));
+    }
+    legend->addItem(new LineLegendItem(legend, "band edges", edgePen));
+
+    FitLegendColumns(*this);
+
+    const bool keep = keepFrequencies && shown.lower < f.back() && shown.upper > f.front() &&
+                      (!log || shown.lower > 0);
+    if (keep) {
+        xAxis->setRange(shown);
+        yAxis->setRange(FittedValues(shown.lower, shown.upper, true));
+        MarkBeyondScale();
+        replot();
+    } else {
+        ShowWhole();
+    }
+}
+
+QCPRange ResponseChart::FittedValues(double fromGHz, double toGHz, bool whole) const {
+    if (whole && content_.WholeScale && fromGHz <= content_.FrequenciesGHz.front() &&
+        toGHz >= content_.FrequenciesGHz.back()) {
+        return *content_.WholeScale;
+    }
+    const double ceiling = content_.Ceiling;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    const std::vector<double>& f = content_.FrequenciesGHz;
+    for (const ChartCurve& curve : content_.Curves) {
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            if (f[i] < fromGHz || f[i] > toGHz) continue;
+            const double v = curve.Values[i];
+            if (std::isnan(v)) continue;
+            low = std::min(low, std::min(v, ceiling));
+            high = std::max(high, std::min(v, ceiling));
+        }
+    }
+    for (const ChartLine& reference : content_.References) {
+        if (reference.Value <= ceiling) {
+            low = std::min(low, reference.Value);
+            high = std::max(high, reference.Value);
+        }
+    }
+    if (whole && content_.Anchor) {
+        low = std::min(low, *content_.Anchor);
+        high = std::max(high, *content_.Anchor);
+    }
+    if (!std::isfinite(low) || !std::isfinite(high)) return {0, 1};
+    if (high - low < 1e-9 * std::max(1.0, std::abs(high))) {
+        const double half = std::max(std::abs(high) * 0.01, 1e-3);
+        low -= half;
+        high += half;
+    }
+    // A margin above and below, none past the anchor or the ceiling; then out to whole steps.
+    // The anchor and the ceiling stay the scale's ends where they bound it.
+    const bool anchored = content_.Anchor && low == *content_.Anchor;
+    const bool capped = high >= ceiling;
+    const double pad = (high - low) * 0.05;
+    if (!anchored) low -= pad;
+    if (!capped) high += pad;
+    const double step = ReadableStep(high - low, 5);
+    if (!anchored) low = std::floor(low / step + 1e-9) * step;
+    if (!capped) high = std::min(std::ceil(high / step - 1e-9) * step, ceiling);
+    return {low, high};
+}
+
+void ResponseChart::ShowWhole() {
+    if (curves_.empty()) return;
+    const std::vector<double>& f = content_.FrequenciesGHz;
+    xAxis->setRange(f.front(), f.back());
+    yAxis->setRange(FittedValues(f.front(), f.back(), true));
+    MarkBeyondScale();
+    replot();
+}
+
+void ResponseChart::ShowBand() {
+    if (curves_.empty()) return;
+    const std::vector<double>& f = content_.FrequenciesGHz;
+    const double margin = (content_.UpperEdgeGHz - content_.LowerEdgeGHz) * 0.04;
+    const double from = std::max(f.front(), content_.LowerEdgeGHz - margin);
+    const double to = std::min(f.back(), content_.UpperEdgeGHz + margin);
+    if (!(to > from)) return;
+    xAxis->setRange(from, to);
+    yAxis->setRange(FittedValues(std::max(from, content_.LowerEdgeGHz), std::min(to, content_.UpperEdgeGHz), false));
+    MarkBeyondScale();
+    replot();
+}
+
+void ResponseChart::MarkBeyondScale() {
+    if (beyond_.size() != 2 * curves_.size()) return;
+    const QCPRange x = xAxis->range();
+    const QCPRange y = yAxis->range();
+    // Just inside the edges, so that the whole triangle shows.
+    const double top = yAxis->pixelToCoord(yAxis->coordToPixel(y.upper) + 6);
+    const double bottom = yAxis->pixelToCoord(yAxis->coordToPixel(y.lower) - 6);
+    const std::vector<double>& f = content_.FrequenciesGHz;
+    for (std::size_t c = 0; c < curves_.size(); ++c) {
+        const std::vector<double>& v = content_.Curves[c].Values;
+        QVector<double> aboveKeys, belowKeys;
+        // One mark for each run of points beyond an edge, at its farthest point.
+        std::size_t i = 0;
+        while (i < f.size()) {
+            const auto side = [&](std::size_t k) {
+                if (f[k] < x.lower || f[k] > x.upper || std::isnan(v[k])) return 0;
+                return v[k] > y.upper ? 1 : v[k] < y.lower ? -1 : 0;
+            };
+            const int s = side(i);
+            if (s == 0) {
+                ++i;
+                continue;
+            }
+            std::size_t farthest = i;
+            while (i < f.size() && side(i) == s) {
+                if ((s > 0 && v[i] > v[farthest]) || (s < 0 && v[i] < v[farthest])) farthest = i;
+                ++i;
+            }
+            (s > 0 ? aboveKeys : belowKeys) << f[farthest];
+        }
+        beyond_[2 * c]->setData(aboveKeys, QVector<double>(aboveKeys.size(), top), true);
+        beyond_[2 * c + 1]->setData(belowKeys, QVector<double>(belowKeys.size(), bottom), true);
+    }
+    const bool beyond = std::any_of(beyond_.begin(), beyond_.end(), [](QCPGraph* g) { return !g->data()->isEmpty(); });
+    if (beyond && beyondEntry_ == nullptr) {
+        beyondEntry_ = new LineLegendItem(legend, "beyond the scale", Qt::NoPen,
+                                          QCPScatterStyle(QCPScatterStyle::ssTriangle, BeyondColour, BeyondColour, 8));
+        legend->addItem(beyondEntry_);
+        FitLegendColumns(*this);
+    } else if (!beyond && beyondEntry_ != nullptr) {
+        legend->removeItem(beyondEntry_);
+        beyondEntry_ = nullptr;
+        FitLegendColumns(*this);
+    }
+}
+
+std::vector<std::pair<double, bool>> ResponseChart::BeyondScaleMarks() const {
+    std::vector<std::pair<double, bool>> marks;
+    for (std::size_t g = 0; g < beyond_.size(); ++g) {
+        for (auto it = beyond_[g]->data()->constBegin(); it != beyond_[g]->data()->constEnd(); ++it) {
+            marks.emplace_back(it->key, g % 2 == 0);
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    return marks;
+}
+
+QStringList ResponseChart::LegendNames() const {
+    QStringList names;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        QCPAbstractLegendItem* item = legend->item(i);
+        if (auto* line = dynamic_cast<LineLegendItem*>(item)) {
+            names << line->Name();
+        } else if (auto* plottable = dynamic_cast<QCPPlottableLegendItem*>(item)) {
+            names << plottable->plottable()->name();
+        }
+    }
+    return names;
+}
+
+void ResponseChart::SetMarkers(const std::vector<double>& frequenciesGHz) {
+    for (QCPAbstractItem* item : markerItems_) removeItem(item);
+    markerItems_.clear();
+    if (curves_.empty()) {
+        replot();
+        return;
+    }
+    const QPen pen(MarkerColour, 1, Qt::DashLine);
+    for (std::size_t k = 0; k < frequenciesGHz.size(); ++k) {
+        const double f = frequenciesGHz[k];
+        auto* line = new QCPItemStraightLine(this);
+        line->setPen(pen);
+        line->point1->setCoords(f, 0);
+        line->point2->setCoords(f, 1);
+        auto* label = new QCPItemText(this);
+        label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        label->position->setCoords(f, 0);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setPadding(QMargins(3, 2, 3, 2));
+        label->setColor(MarkerColour);
+        label->setText(QString("M%1").arg(k + 1));
+        markerItems_ << line << label;
+        for (QCPGraph* graph : curves_) {
+            // No point where the curve has none, as a highpass ladder's loss at DC.
+            auto after = graph->data()->findBegin(f, false);
+            if (after == graph->data()->constEnd() || std::isnan(after->value) ||
+                (after != graph->data()->constBegin() && std::isnan((after - 1)->value))) {
+                continue;
+            }
+            auto* tracer = new QCPItemTracer(this);
+            tracer->setGraph(graph);
+            tracer->setGraphKey(f);
+            tracer->setInterpolating(true);
+            tracer->setStyle(QCPItemTracer::tsCircle);
+            tracer->setPen(QPen(graph->pen().color(), 1.5));
+            tracer->setSize(7);
+            markerItems_ << tracer;
+        }
+    }
+    replot();
+}
+
+void ResponseChart::resizeEvent(QResizeEvent* event) {
+    FitLegendColumns(*this);
+    QCustomPlot::resizeEvent(event);
+}
+
+void ResponseChart::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->pos();
+    // A drag draws a box to zoom into; with Shift it moves the view.
+    setSelectionRectMode(event->modifiers().testFlag(Qt::ShiftModifier) ? QCP::srmNone : QCP::srmZoom);
+    QCustomPlot::mousePressEvent(event);
+}
+
+void ResponseChart::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = event->button() == Qt::LeftButton && (event->pos() - pressedAt_).manhattanLength() < 5 &&
+                       axisRect()->rect().contains(event->pos());
+    QCustomPlot::mouseReleaseEvent(event);
+    if (click && !curves_.empty()) emit Clicked(xAxis->pixelToCoord(event->pos().x()));
+}
+
+void ResponseChart::mouseMoveEvent(QMouseEvent* event) {
+    QCustomPlot::mouseMoveEvent(event);
+    if (!curves_.empty() && axisRect()->rect().contains(event->pos())) {
+        emit PointerAt(xAxis->pixelToCoord(event->pos().x()));
+    }
+}
+
+bool SaveChartPicture(QCustomPlot& chart, const QString& path, QSize size) {
+    if (!size.isValid() || size.isEmpty()) size = chart.size().expandedTo(QSize(640, 420));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "png") return chart.savePng(path, size.width(), size.height());
+    if (suffix == "pdf") return chart.savePdf(path, size.width(), size.height(), QCP::epNoCosmetic, "Zembro");
+    if (suffix != "svg") return false;
+    QFile::remove(path);
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle("Zembro response");
+    QCPPainter painter;
+    if (!painter.begin(&svg)) return false;
+    chart.toPainter(&painter, size.width(), size.height());
+    painter.end();
+    return QFileInfo(path).size() > 0;
+}
+
+}  // namespace zembro::ui

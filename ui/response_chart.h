@@ -1,0 +1,160 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QPen>
+#include <QString>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace zembro::ui {
+
+// Ticks at steps of 1, 2 or 5 times a power of ten, at 0 where the axis
+// crosses it, and at both ends of the axis, so that a reader sees where the
+// scale starts and stops.
+class EndTicker : public QCPAxisTicker {
+public:
+    // A step the ticks keep while it gives at most a dozen of them (45 degrees
+    // of phase); 0 for a readable step of the range.
+    void SetPreferredStep(double step) { preferredStep_ = step; }
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+
+private:
+    double preferredStep_ = 0;
+};
+
+// A logarithmic axis: a tick at each decade (or at 1, 2 and 5 of each decade
+// over a short range) and at both ends.
+class EndLogTicker : public QCPAxisTickerLog {
+public:
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+
+private:
+    EndTicker withinDecade_;  // less than a decade is read as on a linear axis
+};
+
+// Lays the legend's entries out in as many columns as the chart's width holds.
+void FitLegendColumns(QCustomPlot& chart);
+
+// A tick's label: the shortest of six significant digits, "0" for a tick at
+// rounding distance from 0.
+QString TickLabel(double tick, double step);
+
+// A legend entry with a line sample (and a symbol) for what is not one of the
+// chart's plottables: a reference line, the band edges, the marks of curves
+// beyond the scale.
+class LineLegendItem : public QCPAbstractLegendItem {
+public:
+    LineLegendItem(QCPLegend* legend, const QString& name, const QPen& pen,
+                   const QCPScatterStyle& symbol = QCPScatterStyle());
+    QString Name() const { return name_; }
+
+protected:
+    void draw(QCPPainter* painter) override;
+    QSize minimumOuterSizeHint() const override;
+
+private:
+    QString name_;
+    QPen pen_;
+    QCPScatterStyle symbol_;
+};
+
+// One curve over the sweep. A value that is not finite has no point: +inf
+// counts as beyond the top of any scale (a ladder that passes nothing), NaN
+// as a gap.
+struct ChartCurve {
+    QString Name;
+    QPen Pen;
+    std::vector<double> Values;
+};
+
+// A horizontal reference line, such as the designed ripple.
+struct ChartLine {
+    QString Name;
+    QPen Pen;
+    double Value = 0;
+};
+
+// What the chart shows against frequency.
+struct ChartContent {
+    std::vector<double> FrequenciesGHz;
+    std::vector<ChartCurve> Curves;
+    std::vector<ChartLine> References;
+    double LowerEdgeGHz = 0;
+    double UpperEdgeGHz = 0;
+    QString ValueLabel;              // the value axis, with its unit
+    std::optional<double> Anchor;    // a value the whole view's scale always holds: 0 dB, VSWR 1
+    double Ceiling = std::numeric_limits<double>::infinity();  // the whole view's scale stops here at most
+    std::optional<QCPRange> WholeScale;  // the whole view's scale when fixed: +-180 degrees of phase
+    double ValueStep = 0;            // the value ticks' step where it suits: 45 degrees of phase
+    double WrapSpan = 0;             // a value that wraps, as phase over 360 degrees: no line across a wrap
+    bool LogFrequency = false;
+    QString Message;                 // across the chart when it has no curves
+};
+
+// A chart of curves against frequency in GHz: the band highlighted between
+// its edges, reference lines, a legend with line samples below the axes,
+// marks where a curve leaves the scale, markers the user places. The wheel
+// zooms, dragging a box zooms into it, dragging with Shift pans, a double
+// click shows the whole sweep; a click reports its frequency.
+class ResponseChart : public QCustomPlot {
+    Q_OBJECT
+
+public:
+    explicit ResponseChart(QWidget* parent = nullptr);
+
+    // Draws the content; keepFrequencies keeps the frequency range the user
+    // zoomed to (the value scale is fitted to what it shows).
+    void SetContent(ChartContent content, bool keepFrequencies = false);
+    const ChartContent& Content() const { return content_; }
+    // The whole sweep, and the value scale over it (at most its ceiling).
+    void ShowWhole();
+    // The band and a little either side, the value scale fitted to the
+    // curves and references inside it, so that the ripple fills the chart.
+    void ShowBand();
+    // Vertical lines and labels M1, M2, ... at the frequencies, and a point on each curve.
+    void SetMarkers(const std::vector<double>& frequenciesGHz);
+
+    // The graph of curve i, as drawn.
+    QCPGraph* CurveGraph(std::size_t i) const { return curves_.at(i); }
+    // The marks of the curves beyond the scale as it stands: frequency and
+    // whether above (true) or below.
+    std::vector<std::pair<double, bool>> BeyondScaleMarks() const;
+    // The legend's entries, in order.
+    QStringList LegendNames() const;
+
+signals:
+    void PointerAt(double frequencyGHz);
+    void Clicked(double frequencyGHz);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCPRange FittedValues(double fromGHz, double toGHz, bool whole) const;
+    void MarkBeyondScale();
+
+    ChartContent content_;
+    std::vector<QCPGraph*> curves_;
+    std::vector<QCPGraph*> beyond_;
+    QCPItemText* message_ = nullptr;
+    LineLegendItem* beyondEntry_ = nullptr;  // in the legend while a curve leaves the scale
+    QList<QCPAbstractItem*> markerItems_;
+    QPoint pressedAt_;
+};
+
+// Writes the chart as the file's suffix says: .png, .svg or .pdf, at the
+// chart's size on screen (width by height when given). False when the file
+// could not be written or the suffix is none of them.
+bool SaveChartPicture(QCustomPlot& chart, const QString& path, QSize size = {});
+
+}  // namespace zembro::ui
