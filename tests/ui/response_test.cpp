@@ -140,7 +140,7 @@ private slots:
         w.Controller().SetFileChooser(
             [](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
         w.ActionExportSpice->trigger();
-        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE COULD NOT BE WRITTEN"));
+        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
     }
 };
 

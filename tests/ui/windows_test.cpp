@@ -379,7 +379,7 @@ private slots:
         MainWindowFixture f;
         f.TypeDesign("4", "2", "50", "12.5");
         QTest::keyClick(f.window->Zlow_text, Qt::Key_Return);
-        QCOMPARE(f.window->Error_text->text(), QString("UPPER BAND EDGE MUST LIE ABOVE LOWER"));
+        QCOMPARE(f.window->Error_text->text(), QString("F2 MUST BE ABOVE F1"));
         QVERIFY(f.Panel().isEmpty());
         Type(f.window->F1_text, "2");
         Type(f.window->F2_text, "4");
