@@ -5,6 +5,9 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev nlohmann-json3-dev)
 # The windows and printing: Qt 6 Widgets and PrintSupport, the layout's fonts, and
 # poppler's pdftotext for reading printed pages back in the tests.
 packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-utils)
+# The window tests on a real X server: Xvfb, the openbox window manager and
+# xprop to ask it what it allows.
+packages+=(xvfb openbox x11-utils)
 # The end-to-end print test's print server, CUPS, with its PDF printer.
 packages+=(cups printer-driver-cups-pdf)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
