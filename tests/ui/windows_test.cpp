@@ -44,20 +44,26 @@ bool Shows(QWidget* box, const QColor& colour) {
     return false;
 }
 
-// The actions that the window manager allows on a window, as xprop reads
-// them; a null text on the offscreen platform or without xprop.
-QString WindowManagerActions(QWidget* window) {
+// A property of a window as xprop reads it; a null text on the offscreen
+// platform or without xprop.
+QString WindowProperty(QWidget* window, const char* property) {
     if (QGuiApplication::platformName() != "xcb") return {};
     const QString xprop = QStandardPaths::findExecutable("xprop");
     if (xprop.isEmpty()) return {};
-    QString offered;
+    QProcess process;
+    process.start(xprop, {"-id", QString::number(window->winId()), property});
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The actions that the window manager allows on a window; null where
+// WindowProperty has none to read.
+QString WindowManagerActions(QWidget* window) {
+    QString offered = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
     // The manager sets them once it has taken the window on.
-    for (int attempt = 0; attempt < 50 && !offered.contains("_NET_WM_ACTION"); ++attempt) {
-        QProcess process;
-        process.start(xprop, {"-id", QString::number(window->winId()), "_NET_WM_ALLOWED_ACTIONS"});
-        process.waitForFinished(5000);
-        offered = QString::fromLocal8Bit(process.readAllStandardOutput());
-        if (!offered.contains("_NET_WM_ACTION")) QTest::qWait(100);
+    for (int attempt = 0; attempt < 50 && !offered.isNull() && !offered.contains("_NET_WM_ACTION"); ++attempt) {
+        QTest::qWait(100);
+        offered = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
     }
     return offered;
 }
@@ -649,6 +655,11 @@ private slots:
             QVERIFY2(offered.contains("_NET_WM_ACTION_CLOSE"), qPrintable(which + ": " + offered));
             QVERIFY2(!offered.contains("MAXIMIZE"), qPrintable(which + ": " + offered));
             QVERIFY2(!offered.contains("_NET_WM_ACTION_RESIZE"), qPrintable(which + ": " + offered));
+            // What the window asks of the manager: flags, functions, decorations (Motif hints).
+            const QStringList motif = WindowProperty(window, "_MOTIF_WM_HINTS").section('=', 1).split(',');
+            QVERIFY2(motif.size() >= 3, qPrintable(which));
+            const uint functions = motif[1].trimmed().toUInt(nullptr, 0), decorations = motif[2].trimmed().toUInt(nullptr, 0);
+            QVERIFY2(!(functions & 0x10) && !(decorations & 0x40), qPrintable(which + ": maximise asked for"));
         }
     }
 
