@@ -166,6 +166,8 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
 }
 
 MainWindow::~MainWindow() {
+    // No more looks at the commands while the window's parts go.
+    disconnect(qApp, nullptr, this, nullptr);
     delete absorption_;
     delete manual_;
     delete response_;
