@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zembro {
 
@@ -30,12 +31,29 @@ double OutOfRangeValue(const std::string& integerDigits, const std::string& frac
 
 }  // namespace
 
-double ParseLeadingNumber(std::string_view text) {
+double ParseLeadingNumber(std::string_view text) { return ReadLeadingNumber(text).Value; }
+
+LeadingNumber ReadLeadingNumber(std::string_view text) {
+    // The text without its blanks, and where each of its characters stands in the text.
     std::string compact;
+    std::vector<std::size_t> at;
     compact.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
+    at.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n') {
+            compact.push_back(c);
+            at.push_back(i);
+        }
     }
+    LeadingNumber reading;
+    // The number ends before compact[end]: its length in the text, and whether anything follows it.
+    auto took = [&](std::size_t end, double value) {
+        reading.Value = value;
+        reading.Length = end == 0 ? 0 : at[end - 1] + 1;
+        reading.RestBlank = end == compact.size();
+        return reading;
+    };
 
     std::size_t pos = 0;
     bool negative = false;
@@ -51,10 +69,7 @@ double ParseLeadingNumber(std::string_view text) {
         while (after < compact.size() && IsDigit(compact[after])) fractionDigits.push_back(compact[after++]);
         pos = after;
     }
-    if (integerDigits.empty() && fractionDigits.empty()) return 0.0;
-    if ((integerDigits + fractionDigits).find_first_not_of('0') == std::string::npos) {
-        return negative ? -0.0 : 0.0;
-    }
+    if (integerDigits.empty() && fractionDigits.empty()) return took(0, 0.0);
 
     // The exponent counts only when its marker is followed by digits.
     long exponent = 0;
@@ -77,8 +92,12 @@ double ParseLeadingNumber(std::string_view text) {
                 }
                 if (exponentNegative) exponent = -exponent;
                 exponentText = "e" + std::to_string(exponent);
+                pos = after;
             }
         }
+    }
+    if ((integerDigits + fractionDigits).find_first_not_of('0') == std::string::npos) {
+        return took(pos, negative ? -0.0 : 0.0);
     }
 
     std::string number = (integerDigits.empty() ? "0" : integerDigits);
@@ -89,9 +108,9 @@ double ParseLeadingNumber(std::string_view text) {
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
     if (error == std::errc::result_out_of_range) {
-        return OutOfRangeValue(integerDigits, fractionDigits, exponent, negative);
+        return took(pos, OutOfRangeValue(integerDigits, fractionDigits, exponent, negative));
     }
-    return negative ? -value : value;
+    return took(pos, negative ? -value : value);
 }
 
 }  // namespace zembro

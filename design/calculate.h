@@ -52,6 +52,6 @@ void PrepareDesignMode(DesignRequest& request, DesignInputs& inputs, DesignState
 double ComputeLoadQ(LoadType load, const DesignInputs& inputs, const DesignState& state);
 
 // The status text shown when the report file could not be written.
-inline constexpr const char* ReportNotWrittenStatus = "REPORT FILE COULD NOT BE WRITTEN";
+inline constexpr const char* ReportNotWrittenStatus = "REPORT FILE NOT WRITTEN";
 
 }  // namespace zembro

@@ -7,24 +7,25 @@ namespace zembro {
 namespace {
 
 // Inputs outside the domain of the formulas: the status text, which the report
-// file repeats in a notice block.
+// file repeats in a notice block. Each is short enough to show whole in the
+// windows' status line, which cannot scroll.
 std::string_view InputProblemText(Outcome outcome) {
     switch (outcome) {
-    case Outcome::NetworkOrderNotOffered: return "NETWORK ORDER MUST BE 2, 4, 6, 8 OR 10";
+    case Outcome::NetworkOrderNotOffered: return "ORDER MUST BE 2, 4, 6, 8 OR 10";
     case Outcome::BandEdgeBeyondRange: return "BAND EDGE BEYOND RANGE";
-    case Outcome::BandEdgeNegative: return "BAND EDGES MUST NOT BE NEGATIVE";
-    case Outcome::BandInverted: return "UPPER BAND EDGE MUST LIE ABOVE LOWER";
-    case Outcome::HighpassLowerEdgeZero: return "QUASI-HIGHPASS NEEDS LOWER EDGE ABOVE 0";
+    case Outcome::BandEdgeNegative: return "BAND EDGE IS NEGATIVE";
+    case Outcome::BandInverted: return "F2 MUST BE ABOVE F1";
+    case Outcome::HighpassLowerEdgeZero: return "QUASI-HP NEEDS F1 ABOVE 0";
     case Outcome::TerminationBeyondRange: return "TERMINATION BEYOND RANGE";
-    case Outcome::TerminationNotPositive: return "TERMINATIONS MUST BE POSITIVE";
-    case Outcome::TerminationsEqual: return "TERMINATIONS MUST NOT BE EQUAL";
+    case Outcome::TerminationNotPositive: return "PORT Z MUST BE ABOVE 0";
+    case Outcome::TerminationsEqual: return "HIGH Z MUST NOT EQUAL LOW Z";
     case Outcome::TerminationsSwapped: return "HIGH Z MUST BE ABOVE LOW Z";
-    case Outcome::OffsetTooLarge: return "OFFSET MUST BE BELOW THE MISMATCH LOSS";
-    case Outcome::TerminationsTooClose: return "TERMINATIONS TOO CLOSE TO ABSORB A LOAD";
+    case Outcome::OffsetTooLarge: return "OFFSET TOO LARGE FOR PORTS";
+    case Outcome::TerminationsTooClose: return "PORT Z TOO CLOSE TO ABSORB";
     case Outcome::LoadElementZero: return "LOAD ELEMENT CANNOT BE 0";
     case Outcome::LoadElementBeyondRange: return "LOAD ELEMENT BEYOND RANGE";
-    case Outcome::BeyondPrecision: return "NO SOLUTION WITH AVAILABLE PRECISION";
-    case Outcome::SearchNotConverged: return "SEARCH FOR THE OFFSET DID NOT CONVERGE";
+    case Outcome::BeyondPrecision: return "BEYOND AVAILABLE PRECISION";
+    case Outcome::SearchNotConverged: return "OFFSET SEARCH FAILED";
     default: return "";
     }
 }

@@ -7,6 +7,9 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev nlohmann-json3-dev)
 packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-utils)
 # The Response window's charts: QCustomPlot for Qt 6, and Qt SVG for saving them as SVG.
 packages+=(libqcustomplot-dev qt6-svg-dev)
+# The window tests on a real X server: Xvfb, the openbox window manager and
+# xprop to ask it what it allows.
+packages+=(xvfb openbox x11-utils)
 # The end-to-end print test's print server, CUPS, with its PDF printer.
 packages+=(cups printer-driver-cups-pdf)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.

@@ -1,5 +1,7 @@
 #include "ui/about_window.h"
 
+#include <QShortcut>
+
 #include "ui/look.h"
 
 namespace zembro::ui {
@@ -20,12 +22,22 @@ AboutWindow::AboutWindow(QWidget* owner)
     Label1->setFont(LayoutFont("Brush Script MT", 14.25, false, true));
     SetTextColour(Label1, LightYellow);
 
-    email = new QLabel("See Zembro's README.md", this);
+    // Where the installation put the documentation, about its old centre and
+    // as wide as the window allows; the whole path in its tooltip.
+    email = new QLabel(this);
     email->setObjectName("email");
-    email->setGeometry(TwipsRect(1560, 600, 3012, 252));
+    email->setGeometry(TwipsRect(162, 600, 5808, 252));
     email->setAlignment(Qt::AlignCenter);
     email->setFont(LayoutFont("Arial", 11.25, false, true));
     SetTextColour(email, LightYellow);
+    const QString readme = InstalledReadme();
+    email->setText(email->fontMetrics().elidedText("See " + readme, Qt::ElideMiddle, email->width()));
+    email->setToolTip(readme);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
+
+QString AboutWindow::InstalledReadme() { return QString(ZEMBRO_DOC_DIR) + "/README.md"; }
 
 }  // namespace zembro::ui

@@ -7,10 +7,14 @@
 namespace zembro::ui {
 
 // The product caption with its version, the maker's credit line and where to
-// read more.
+// read more: the README that `cmake --install` puts beside the documentation.
+// Escape closes it.
 class AboutWindow : public LayoutWindow {
 public:
     explicit AboutWindow(QWidget* owner);
+
+    // The installed README.md, in the documentation folder of the configured prefix.
+    static QString InstalledReadme();
 
     QLabel* Label1;
     QLabel* email;

@@ -51,7 +51,7 @@ AbsorptionWindow::AbsorptionWindow() : LayoutWindow("Absorption", 10275, 7425, 3
 
     LC_label = Place<QLabel>(this, "LC_label", "", TwipsRect(720, 2040, 612, 252));
     LC_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LC_text = Place<QLineEdit>(this, "LC_text", "", TwipsRect(1560, 2040, 612, 288));
+    LC_text = Place<NumberBox>(this, "LC_text", "", TwipsRect(1560, 2040, 612, 288));
     LC_text->setFrame(false);
     SetColours(LC_text, Black, LightGrey);
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "ui/number_box.h"
 #include "ui/secondary_window.h"
 
 namespace zembro::ui {
@@ -27,7 +28,7 @@ public:
     QRadioButton* LC_auto;
     QRadioButton* LC_man;
     QLabel* LC_label;
-    QLineEdit* LC_text;
+    NumberBox* LC_text;
 };
 
 }  // namespace zembro::ui

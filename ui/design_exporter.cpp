@@ -9,7 +9,7 @@ QString ExportStatus(ExportOutcome outcome) {
     case ExportOutcome::Written:
     case ExportOutcome::Cancelled: return {};
     case ExportOutcome::NoDesign: return "NO DESIGN TO EXPORT";
-    case ExportOutcome::NotWritten: return "EXPORT FILE COULD NOT BE WRITTEN";
+    case ExportOutcome::NotWritten: return "EXPORT FILE NOT WRITTEN";
     }
     return {};
 }

@@ -36,6 +36,13 @@ QRect TwipsRect(int left, int top, int width, int height) {
     return {Twips(left), Twips(top), Twips(width), Twips(height)};
 }
 
+Qt::WindowFlags FixedWindowFlags(Qt::WindowFlags kind) {
+    Qt::WindowFlags flags = kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if ((kind & Qt::WindowType_Mask) != Qt::Dialog) flags |= Qt::WindowMinimizeButtonHint;
+    return flags & ~(Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
+}
+
 void InstallFontSubstitutions() {
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("Arial Narrow", "Liberation Sans Narrow");

@@ -22,6 +22,12 @@ inline const QColor Yellow(255, 255, 0);
 inline const QColor MidGrey(128, 128, 128);
 inline const QColor Black(0, 0, 0);
 inline const QColor LightYellow(255, 255, 128);
+inline const QColor Warning(240, 128, 0);  // a number box whose text is read in part
+
+// The flags of a fixed-size top-level window of the given kind (Qt::Window or
+// Qt::Dialog): a title with the system menu and a close box, a minimise box
+// for a window, and never a maximise box.
+Qt::WindowFlags FixedWindowFlags(Qt::WindowFlags kind);
 
 // Layouts are given in twips, 1/1440 inch: 15 twips to a pixel at 96 dpi,
 // scaled with the screen's logical dpi so that the windows keep their

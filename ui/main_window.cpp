@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QMenuBar>
+#include <QFileInfo>
 #include <QLayout>
+#include <QMenuBar>
 
+#include "report/design_report.h"
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"
 #include "ui/response_placement.h"
@@ -21,8 +23,8 @@ QLabel* Caption(QWidget* parent, const char* name, const QString& text, QRect wh
     return label;
 }
 
-QLineEdit* Entry(QWidget* parent, const char* name, QRect where) {
-    QLineEdit* box = Place<QLineEdit>(parent, name, "", where);
+NumberBox* Entry(QWidget* parent, const char* name, QRect where) {
+    NumberBox* box = Place<NumberBox>(parent, name, "", where);
     box->setAlignment(Qt::AlignCenter);
     return box;
 }
@@ -45,8 +47,7 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     setObjectName("Zembro");
     setWindowTitle("Zembro Matching Network");
     setWindowIcon(QIcon(ZembroPicture()));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(FixedWindowFlags(Qt::Window));
     if (!makePrinter) makePrinter = [] { return std::make_unique<QtPrintSink>(); };
     // An export asks for its file in a dialog over this window.
     auto chooseFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
@@ -63,7 +64,6 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     setCentralWidget(Client);
     // Fixed: the window is as large as its client area and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(Twips(4185), Twips(3210));
 
     Label1 = Caption(Client, "Label1", "Korvanex", TwipsRect(480, 120, 972, 252), Qt::AlignHCenter);
     Label2 = Caption(Client, "Label2", "Design Tools", TwipsRect(240, 360, 1452, 252), Qt::AlignHCenter);
@@ -135,16 +135,27 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     Error_text->setFocusPolicy(Qt::NoFocus);
     SetColours(Error_text, Red, LightGrey);
 
-    // The inputs from top to bottom, every option of a group in the chain (the
-    // selected one takes the focus); Enter in a box calculates.
+    // The controls as the layout places them, the left column from top to
+    // bottom and then the panel, every option of a group in the chain (the
+    // selected one takes the focus); Enter in a box calculates. The focus
+    // starts in the first box, so that typing after start-up gives F1.
     const QList<QWidget*> tabs = {PrintOut, F1_text, F2_text, Zhigh_text, Zlow_text, N2, N4, N6, N8, N10, LC_abs,
                                   LC_noabs, QLP_select, QHP_select, Calc_Zembro, GetAboutZembro, Zembro_Out};
     for (int i = 0; i + 1 < tabs.size(); ++i) QWidget::setTabOrder(tabs[i], tabs[i + 1]);
     for (QLineEdit* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) {
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
     }
+    F1_text->setFocus();
 
     BuildMenus();
+    RefreshCommands();
+    // Whether a report file is there is looked at again whenever the focus moves.
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::RefreshCommands);
+    // With its size fixed before it is placed, the window's frame lands where
+    // the layout puts it, as the secondary windows' frames do.
+    layout()->activate();
+    move(Twips(4185), Twips(3210));
+
     connect(Calc_Zembro, &QPushButton::clicked, this, &MainWindow::Calculate);
     connect(PrintOut, &QPushButton::clicked, this, [this] { controller_->Print(); });
     connect(GetAboutZembro, &QPushButton::clicked, this, [this] { About()->show(); });
@@ -156,6 +167,8 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
 }
 
 MainWindow::~MainWindow() {
+    // No more looks at the commands while the window's parts go.
+    disconnect(qApp, nullptr, this, nullptr);
     delete absorption_;
     delete manual_;
     delete response_;
@@ -169,8 +182,9 @@ void MainWindow::BuildMenus() {
         return a;
     };
     QMenu* file = menuBar()->addMenu("&File");
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
     ActionPrint = action(file, "ActionPrint", "&Print", [this] { controller_->Print(); });
-    ActionPrint->setShortcut(QKeySequence::Print);
+    ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     ActionExportSpice = action(file, "ActionExportSpice", "Export &SPICE netlist...",
                                [this] { controller_->Export(ExportKind::Spice); });
@@ -180,14 +194,25 @@ void MainWindow::BuildMenus() {
                                [this] { controller_->Export(ExportKind::ElementTable); });
     file->addSeparator();
     ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
-    ActionQuit->setShortcut(QKeySequence::Quit);
+    ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* view = menuBar()->addMenu("&View");
     ActionResponse = action(view, "ActionResponse", "&Response", [this] {
         Response()->show();
         Response()->raise();
     });
+    ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
+    for (QAction* a : {ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTable, ActionQuit,
+                       ActionResponse, ActionAbout}) {
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+}
+
+void MainWindow::RefreshCommands() {
+    ActionPrint->setEnabled(QFileInfo(QDir::current().filePath(ReportFileName)).isFile());
+    const bool listed = controller_->LastDesign().Listed();
+    for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTable}) a->setEnabled(listed);
 }
 
 ResponseWindow* MainWindow::Response() {
@@ -215,6 +240,11 @@ AbsorptionWindow* MainWindow::Absorption() {
         absorption_ = new AbsorptionWindow();
         WireAbsorption();
         for (QLineEdit* box : {absorption_->LC_text}) connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+        // Made afresh (at its first use, or after its close box), the window
+        // shows what the next Calculate designs: the load column of the selected
+        // family, and manual placement while the Manual window shows it.
+        FitLoadsToFamily();
+        if (manual_ && manual_->isVisible()) absorption_->LC_man->setChecked(true);
     }
     return absorption_;
 }
@@ -223,6 +253,12 @@ ManualWindow* MainWindow::Manual() {
     if (!manual_) {
         manual_ = new ManualWindow();
         connect(manual_->Offset_text, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+        // Made afresh, it shows the rows of the selected order, and with manual
+        // placement chosen every zero on the left, as choosing "Manual" puts them.
+        manual_->ShowRowsOfOrder(SelectedHalfOrder());
+        if (absorption_ && absorption_->LC_man->isChecked()) {
+            for (int row = 1; row <= 5; ++row) manual_->Zero_L[row]->setChecked(true);
+        }
     }
     return manual_;
 }
@@ -281,7 +317,16 @@ DesignRequest MainWindow::ReadRequest() {
 
 // ---- Click behaviours
 
-void MainWindow::Calculate() { controller_->Calculate(ReadRequest()); }
+void MainWindow::Calculate() {
+    const DesignRequest request = ReadRequest();
+    controller_->Calculate(request);
+    // Every box that the design read: an empty one says that it was read as 0.
+    for (NumberBox* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) box->CalculateRan(true);
+    const DesignMode mode = DecideMode(request);
+    Absorption()->LC_text->CalculateRan(mode == DesignMode::AutomaticAbsorption);
+    Manual()->Offset_text->CalculateRan(mode == DesignMode::ManualPlacement);
+    RefreshCommands();
+}
 
 void MainWindow::GreyLoadEntry() {
     AbsorptionWindow* a = Absorption();
@@ -339,6 +384,18 @@ void MainWindow::ApplyTopologyToLoads(Topology topology) {
     a->SRL->setEnabled(!highpass);
     a->PRC->setEnabled(!highpass);
     SetBackground(a->QLP_label, highpass ? LightGrey : DarkBlue);
+}
+
+void MainWindow::FitLoadsToFamily() {
+    // As ApplyTopologyToLoads, on a window not yet shown: its load entry stays
+    // as it is until the window is shown.
+    AbsorptionWindow* a = absorption_;
+    const bool highpass = QHP_select->isChecked();
+    for (QRadioButton* load : {a->SRC, a->PRL}) load->setEnabled(highpass);
+    for (QRadioButton* load : {a->SRL, a->PRC}) load->setEnabled(!highpass);
+    SetBackground(a->QHP_label, highpass ? DarkBlue : LightGrey);
+    SetBackground(a->QLP_label, highpass ? LightGrey : DarkBlue);
+    (highpass ? a->SRC : a->SRL)->setChecked(true);
 }
 
 void MainWindow::ShowLoadEntry(const QString& caption) {

@@ -15,6 +15,7 @@
 #include "ui/absorption_window.h"
 #include "ui/design_controller.h"
 #include "ui/manual_window.h"
+#include "ui/number_box.h"
 #include "ui/response_window.h"
 
 namespace zembro::ui {
@@ -52,10 +53,10 @@ public:
     QLabel* Label2;
     QLabel* Image1;
     QPushButton* PrintOut;
-    QLineEdit* F1_text;
-    QLineEdit* F2_text;
-    QLineEdit* Zhigh_text;
-    QLineEdit* Zlow_text;
+    NumberBox* F1_text;
+    NumberBox* F2_text;
+    NumberBox* Zhigh_text;
+    NumberBox* Zlow_text;
     QGroupBox* N_Order;
     QRadioButton* N2;
     QRadioButton* N4;
@@ -73,7 +74,9 @@ public:
     QPlainTextEdit* Zembro_Out;
     QLineEdit* Error_text;
 
-    // The menu bar, above the client area.
+    // The menu bar, above the client area. Its shortcuts work from every
+    // window of the program. Print is offered while the working folder holds
+    // a report file, the exports while a design is listed.
     QAction* ActionPrint;
     QAction* ActionExportSpice;
     QAction* ActionExportTouchstone;
@@ -82,11 +85,15 @@ public:
     QAction* ActionResponse;
     QAction* ActionAbout;
 
+    // Offers Print and the exports as far as there is something to print or export.
+    void RefreshCommands();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Calculate();
+    void FitLoadsToFamily();
     void OnAbsorbYes();
     void OnAbsorbNo();
     void OnOrder();

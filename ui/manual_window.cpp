@@ -92,7 +92,7 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
     }
 
     Caption(this, "LC_label", "Offset =", TwipsRect(120, 3180, 972, 252), Green);
-    Offset_text = new QLineEdit("0.0", this);
+    Offset_text = new NumberBox("0.0", this);
     Offset_text->setObjectName("Offset_text");
     Offset_text->setGeometry(TwipsRect(1080, 3120, 492, 288));
     SetColours(Offset_text, White, MidGrey);

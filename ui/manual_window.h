@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <array>
 
+#include "ui/number_box.h"
 #include "ui/secondary_window.h"
 
 namespace zembro::ui {
@@ -27,7 +28,7 @@ public:
     std::array<QWidget*, 6> Zeros{};
     std::array<QRadioButton*, 6> Zero_L{};
     std::array<QRadioButton*, 6> Zero_R{};
-    QLineEdit* Offset_text;
+    NumberBox* Offset_text;
     QRadioButton* VSWR_select;
     QRadioButton* dB_select;
 };

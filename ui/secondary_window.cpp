@@ -6,9 +6,7 @@ namespace zembro::ui {
 
 LayoutWindow::LayoutWindow(const QString& caption, int left, int top, int width, int height,
                            Qt::WindowFlags kind)
-    : QWidget(nullptr, kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint |
-                           (kind == Qt::Dialog ? Qt::WindowFlags() : Qt::WindowMinimizeButtonHint)) {
+    : QWidget(nullptr, FixedWindowFlags(kind)) {
     setWindowTitle(caption);
     setWindowIcon(QIcon(ZembroPicture()));
     setAttribute(Qt::WA_DeleteOnClose);

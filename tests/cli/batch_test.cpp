@@ -78,10 +78,10 @@ TEST(ZembroBatch, AnInputErrorExitsOneWithItsMessageAndNoNonNumber) {
     const BatchResult r = Batch({"--f1", "4", "--f2", "2", "--zhigh", "50", "--zlow", "12.5", "--json", "--dir",
                                  folder.Path().string()});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_EQ(r.Err, "UPPER BAND EDGE MUST LIE ABOVE LOWER\n");
+    EXPECT_EQ(r.Err, "F2 MUST BE ABOVE F1\n");
     const nlohmann::json doc = nlohmann::json::parse(r.Out);
     EXPECT_EQ(doc["outcome"], "BandInverted");
-    EXPECT_EQ(doc["status"], "UPPER BAND EDGE MUST LIE ABOVE LOWER");
+    EXPECT_EQ(doc["status"], "F2 MUST BE ABOVE F1");
     EXPECT_TRUE(doc["panel"].empty());
     EXPECT_TRUE(doc["elements"].empty());
     EXPECT_FALSE(HoldsNonNumber(r.Out));
@@ -90,7 +90,7 @@ TEST(ZembroBatch, AnInputErrorExitsOneWithItsMessageAndNoNonNumber) {
     // Missing texts are empty texts, as empty boxes are.
     const BatchResult empty = Batch({"--f1", "2", "--f2", "4", "--dir", folder.Path().string()});
     EXPECT_EQ(empty.Exit, 1);
-    EXPECT_EQ(empty.Err, "TERMINATIONS MUST BE POSITIVE\n");
+    EXPECT_EQ(empty.Err, "PORT Z MUST BE ABOVE 0\n");
     EXPECT_EQ(empty.Out, "");
 }
 
@@ -112,7 +112,7 @@ TEST(ZembroBatch, RunsTheAbsorbingModesWithTheirOutcomesAndExitStatus) {
         {{"--mode", "manual", "--offset", "0.1", "--right", "1"}, "Completed", 0, ""},
         {{"--mode", "manual", "--offset", "1.2", "--offset-unit", "vswr"}, "Completed", 0, ""},
         {{"--mode", "manual", "--offset", "0.0009"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
-        {{"--mode", "manual", "--offset", "3"}, "OffsetTooLarge", 1, "OFFSET MUST BE BELOW THE MISMATCH LOSS"},
+        {{"--mode", "manual", "--offset", "3"}, "OffsetTooLarge", 1, "OFFSET TOO LARGE FOR PORTS"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = band;
@@ -233,7 +233,7 @@ TEST(ZembroBatch, AReportFileThatCannotBeWrittenExitsOne) {
         const BatchResult r =
             Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--dir", dir.string()});
         EXPECT_EQ(r.Exit, 1);
-        EXPECT_NE(r.Err.find("REPORT FILE COULD NOT BE WRITTEN"), std::string::npos);
+        EXPECT_NE(r.Err.find("REPORT FILE NOT WRITTEN"), std::string::npos);
         EXPECT_NE(r.Err.find("zembro-batch: cannot write " + (dir / "zembro.prt").string()), std::string::npos);
         EXPECT_NE(r.Out.find("R=50 Ohm"), std::string::npos);  // the panel still shows the design
     }
@@ -250,7 +250,7 @@ TEST(ZembroBatch, AReadOnlyFolderIsReportedWhenPermissionsApply) {
                                  folder.Path().string()});
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_NE(r.Err.find("REPORT FILE COULD NOT BE WRITTEN"), std::string::npos);
+    EXPECT_NE(r.Err.find("REPORT FILE NOT WRITTEN"), std::string::npos);
 }
 
 }  // namespace

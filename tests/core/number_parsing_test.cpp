@@ -40,5 +40,50 @@ TEST(ParseLeadingNumber, NumbersBeyondTheRangeOfADoubleReadAsInfinityOrZero) {
     EXPECT_EQ(ParseLeadingNumber("1.7976931348623157e308"), std::numeric_limits<double>::max());
 }
 
+// How much of a text the rule reads: the length up to the number's last
+// character in the text as typed, and whether anything but blanks is left.
+TEST(ReadLeadingNumber, TellsHowMuchOfTheTextTheNumberTook) {
+    struct Case {
+        const char* text;
+        double value;
+        std::size_t length;
+        bool whole;
+    };
+    const Case cases[] = {
+        // Read whole: the number, blanks around and inside it.
+        {"2", 2, 1, true},              {"  12.5 ", 12.5, 6, true},   {" 2 4 5", 245, 6, true},
+        {"5.", 5, 2, true},             {"-.25", -0.25, 4, true},     {"1.5E2", 150, 5, true},
+        {"2 e -1", 0.2, 6, true},       {"\t1\n2\n", 12, 4, true},    {"0e99999", 0, 7, true},
+        {"-0", -0.0, 2, true},          {"1e999", std::numeric_limits<double>::infinity(), 5, true},
+        // Read in part: characters after the number.
+        {"2,5", 2, 1, false},           {"4,5", 4, 1, false},         {"2.4GHz", 2.4, 3, false},
+        {"12.5 Ohm", 12.5, 4, false},   {"1.2.3", 1.2, 3, false},     {"3E", 3, 1, false},
+        {"3e+", 3, 1, false},           {"-1 nH", -1, 2, false},      {"0,0", 0, 1, false},
+        // No number at all.
+        {"", 0, 0, false},              {"   ", 0, 0, false},         {"abc", 0, 0, false},
+        {",5", 0, 0, false},            {"-", 0, 0, false},           {".", 0, 0, false},
+        {"&H10", 0, 0, false},          {"+ x", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+        const LeadingNumber reading = ReadLeadingNumber(c.text);
+        EXPECT_EQ(reading.Value, c.value);
+        EXPECT_EQ(std::signbit(reading.Value), std::signbit(c.value));
+        EXPECT_EQ(reading.Length, c.length);
+        EXPECT_EQ(reading.Whole(), c.whole);
+        EXPECT_EQ(reading.HasNumber(), c.length > 0);
+        // The reading is the rule itself: the same value as ParseLeadingNumber.
+        const double parsed = ParseLeadingNumber(c.text);
+        EXPECT_EQ(parsed, reading.Value);
+        EXPECT_EQ(std::signbit(parsed), std::signbit(reading.Value));
+        // What the number took reads as the whole text does.
+        if (reading.HasNumber()) {
+            const std::string taken = std::string(c.text).substr(0, reading.Length);
+            EXPECT_EQ(ParseLeadingNumber(taken), reading.Value);
+            EXPECT_TRUE(ReadLeadingNumber(taken).Whole());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zembro

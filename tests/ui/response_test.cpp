@@ -113,8 +113,8 @@ private slots:
         QStringList menus;
         for (QAction* menu : w.menuBar()->actions()) menus << menu->text();
         QCOMPARE(menus, QStringList({"&File", "&View", "&Help"}));
-        QCOMPARE(w.ActionPrint->shortcut(), QKeySequence(QKeySequence::Print));
-        QCOMPARE(w.ActionQuit->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(w.ActionPrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(w.ActionQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         // The controls keep their places within the client area, below the menu bar.
         QVERIFY(w.Client->geometry().top() >= w.menuBar()->geometry().bottom());
         QCOMPARE(w.Client->size(), QSize(Twips(5970), Twips(5085)));
@@ -122,8 +122,7 @@ private slots:
 
         w.ActionAbout->trigger();
         QVERIFY(w.About()->isVisible());
-        w.ActionPrint->trigger();
-        QCOMPARE(w.Error_text->text(), QString("NO REPORT TO PRINT"));
+        QVERIFY(!w.ActionPrint->isEnabled());  // no report file to print yet
         w.ActionQuit->trigger();
         QVERIFY(!w.isVisible());
     }
@@ -136,7 +135,10 @@ private slots:
             chosen = f.folder.filePath(suggestion);
             return chosen;
         });
-        w.ActionExportSpice->trigger();
+        // Without a listed design the exports are not offered, and the
+        // controller asks for no file.
+        QVERIFY(!w.ActionExportSpice->isEnabled());
+        w.Controller().Export(ExportKind::Spice);
         QCOMPARE(w.Error_text->text(), QString("NO DESIGN TO EXPORT"));
         QVERIFY(chosen.isEmpty());
 
@@ -160,7 +162,7 @@ private slots:
         w.Controller().SetFileChooser(
             [](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
         w.ActionExportSpice->trigger();
-        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE COULD NOT BE WRITTEN"));
+        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
     }
 
     void theReadoutIsRenewedByEveryCalculateViewAndStop() {

@@ -18,6 +18,22 @@ namespace zembro::ui::testing {
 // Clicks a control as a user does, in the middle of it.
 inline void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
 
+// Brings a window to the front and waits until it is the active window, as
+// a window manager makes it (at once on the offscreen platform). A window
+// manager may still be giving the focus to a window mapped just before, so
+// the window must stay active a moment; it is asked again when it does not.
+inline bool Activate(QWidget* window) {
+    window->show();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        window->raise();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) continue;
+        QTest::qWait(20);
+        if (QApplication::activeWindow() == window) return true;
+    }
+    return false;
+}
+
 // Types into a text box as a user does: the box emptied first.
 inline void Type(QLineEdit* box, const QString& text) {
     box->selectAll();
@@ -36,6 +52,9 @@ struct MainWindowFixture {
         QDir::setCurrent(folder.path());
         window = std::make_unique<MainWindow>(std::move(printer));
         window->show();
+        // Under a window manager the window is taken on and given the focus
+        // before the test goes on; at once on the offscreen platform.
+        (void)QTest::qWaitForWindowActive(window.get());
     }
     ~MainWindowFixture() {
         window.reset();

@@ -1,5 +1,7 @@
 // The windows driven as a user drives them: clicks and typing.
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "report/design_report.h"
@@ -19,6 +21,51 @@ QStringList PanelOf(const zembro::testing::DesignRun& run) {
     QStringList lines;
     for (const std::string& line : run.View.Panel) lines << Text(line);
     return lines;
+}
+
+QRadioButton* LoadOption(AbsorptionWindow* a, LoadType load) {
+    switch (load) {
+    case LoadType::SRL: return a->SRL;
+    case LoadType::SRC: return a->SRC;
+    case LoadType::PRL: return a->PRL;
+    case LoadType::PRC: return a->PRC;
+    }
+    return nullptr;
+}
+
+// Whether a box is painted, somewhere, in a colour.
+bool Shows(QWidget* box, const QColor& colour) {
+    const QImage picture = box->grab().toImage();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) == colour) return true;
+        }
+    }
+    return false;
+}
+
+// A property of a window as xprop reads it; a null text on the offscreen
+// platform or without xprop.
+QString WindowProperty(QWidget* window, const char* property) {
+    if (QGuiApplication::platformName() != "xcb") return {};
+    const QString xprop = QStandardPaths::findExecutable("xprop");
+    if (xprop.isEmpty()) return {};
+    QProcess process;
+    process.start(xprop, {"-id", QString::number(window->winId()), property});
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The actions that the window manager allows on a window; null where
+// WindowProperty has none to read.
+QString WindowManagerActions(QWidget* window) {
+    QString offered = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+    // The manager sets them once it has taken the window on.
+    for (int attempt = 0; attempt < 50 && !offered.isNull() && !offered.contains("_NET_WM_ACTION"); ++attempt) {
+        QTest::qWait(100);
+        offered = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+    }
+    return offered;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -42,7 +89,7 @@ private slots:
         QVERIFY(w.N2->isChecked());
         QVERIFY(w.LC_noabs->isChecked());
         QVERIFY(w.QLP_select->isChecked());
-        for (QLineEdit* box : {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text, w.Error_text}) {
+        for (QLineEdit* box : std::initializer_list<QLineEdit*>{w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text, w.Error_text}) {
             QVERIFY(box->text().isEmpty());
         }
         QVERIFY(w.Zembro_Out->toPlainText().isEmpty());
@@ -256,31 +303,196 @@ private slots:
         QVERIFY(!m->Zero_L[2]->isChecked() && !m->Zero_R[2]->isChecked());  // never chosen
     }
 
-    void aWindowClosedWithItsCloseBoxComesBackInItsInitialState() {
-        MainWindowFixture f;
-        Click(f.window->QHP_select);
-        Click(f.window->LC_abs);
-        QPointer<AbsorptionWindow> first = f.window->Absorption();
-        QVERIFY(first->SRC->isChecked());
-        first->close();
-        QTRY_VERIFY(first.isNull());
-        AbsorptionWindow* again = f.window->Absorption();
-        QVERIFY(!again->isVisible());
-        QVERIFY(again->SRL->isChecked());
-        QVERIFY(again->SRC->isEnabled());
-        QVERIFY(again->LC_auto->isChecked());
+    // Closed with its close box, the Absorption window comes back afresh, but
+    // with the load column of the selected family: the loads that the family
+    // cannot absorb cannot be chosen, and the next Calculate designs the load shown.
+    void theAbsorptionWindowAfterItsCloseBoxOffersTheFamilysLoads() {
+        const struct {
+            const char* name;
+            Topology family;
+            LoadType series;
+            LoadType shunt;
+        } cases[] = {
+            {"quasi-lowpass", Topology::QuasiLowpass, LoadType::SRL, LoadType::PRC},
+            {"quasi-highpass", Topology::QuasiHighpass, LoadType::SRC, LoadType::PRL},
+        };
+        for (const auto& c : cases) {
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            f.TypeDesign("2", "4", "50", "12.5");
+            Click(w.N4);
+            Click(c.family == Topology::QuasiHighpass ? w.QHP_select : w.QLP_select);
+            Click(w.LC_abs);
+            QPointer<AbsorptionWindow> first = w.Absorption();
+            Click(LoadOption(first, c.shunt));
+            Type(first->LC_text, "3");
+            first->close();
+            QTRY_VERIFY(first.isNull());
 
-        QPointer<ManualWindow> manual = f.window->Manual();
-        manual->Offset_text->setText("3");
+            Click(w.Calc_Zembro);
+            AbsorptionWindow* a = w.Absorption();
+            QVERIFY2(a->isVisible(), c.name);
+            QVERIFY2(LoadOption(a, c.series)->isChecked(), c.name);
+            QVERIFY(a->LC_auto->isChecked());
+            QVERIFY(a->LC_text->text().isEmpty());
+            for (LoadType load : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
+                const bool ofFamily = load == c.series || load == c.shunt;
+                QVERIFY2(LoadOption(a, load)->isEnabled() == ofFamily, c.name);
+                Click(LoadOption(a, load));
+                QVERIFY2(LoadOption(a, load)->isChecked() == ofFamily, c.name);
+                Click(LoadOption(a, c.series));
+            }
+            QCOMPARE(BackgroundOf(c.family == Topology::QuasiHighpass ? a->QHP_label : a->QLP_label), DarkBlue);
+            QCOMPARE(BackgroundOf(c.family == Topology::QuasiHighpass ? a->QLP_label : a->QHP_label), LightGrey);
+            QCOMPARE(w.Controller().LastDesign().Request.LoadType, c.series);
+
+            // A load of 1 pF or 1 nH of the family's own kind is designed as the engine designs it.
+            Type(a->LC_text, "1");
+            QTest::keyClick(a->LC_text, Qt::Key_Return);
+            zembro::testing::DesignRun engine(
+                zembro::testing::AutomaticRequest(c.series, "1", 4, "2", "4", "50", "12.5", c.family));
+            QCOMPARE(f.Panel(), PanelOf(engine));
+            QCOMPARE(w.Error_text->text(), Text(engine.View.Status));
+        }
+    }
+
+    // The Manual window designs the placement it shows, whichever secondary
+    // window was closed with its close box; a window made afresh shows the
+    // rows of the order, every zero on the left.
+    void aCalculateFromTheManualWindowDesignsItsPlacement() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(w.N6);
+        Click(w.LC_abs);
+        Click(w.Absorption()->LC_man);
+        ManualWindow* m = w.Manual();
+        Click(m->Zero_R[3]);  // the second zero pair of N = 6
+        QPointer<AbsorptionWindow> absorption = w.Absorption();
+        absorption->close();
+        QTRY_VERIFY(absorption.isNull());
+
+        Type(m->Offset_text, "0.1");
+        QTest::keyClick(m->Offset_text, Qt::Key_Return);
+        QVERIFY(m->isVisible());
+        QVERIFY(w.Absorption()->isVisible());
+        QVERIFY(w.Absorption()->LC_man->isChecked());
+        QCOMPARE(BackgroundOf(w.Absorption()->LC_text), LightGrey);
+        zembro::testing::DesignRun placed(zembro::testing::ManualRequest("0.1", 6, {2}));
+        QCOMPARE(f.Panel(), PanelOf(placed));
+        QVERIFY(ReadAll(f.ReportPath()) == QByteArray::fromStdString(placed.Report()));
+        QCOMPARE(w.Error_text->text(), Text(placed.View.Status));
+
+        QPointer<ManualWindow> manual = m;
         manual->close();
         QTRY_VERIFY(manual.isNull());
-        QCOMPARE(f.window->Manual()->Offset_text->text(), QString("0.0"));
-        QVERIFY(f.window->Manual()->Zero_L[3]->isChecked());
+        Click(w.Calc_Zembro);
+        m = w.Manual();
+        QVERIFY(m->isVisible());
+        QCOMPARE(m->Offset_text->text(), QString("0.0"));
+        for (int row = 1; row <= 5; ++row) {
+            const bool ofOrder = row == 1 || row == 3 || row == 5;
+            QCOMPARE(m->Zeros[row]->isVisibleTo(m), ofOrder);
+            QVERIFY(!ofOrder || m->Zero_L[row]->isChecked());
+        }
+        zembro::testing::DesignRun left(zembro::testing::ManualRequest("0.0", 6));
+        QCOMPARE(f.Panel(), PanelOf(left));
 
         // Hidden by the program, a window keeps its settings.
-        f.window->Manual()->Offset_text->setText("0.5");
-        Click(f.window->LC_noabs);
-        QCOMPARE(f.window->Manual()->Offset_text->text(), QString("0.5"));
+        Type(m->Offset_text, "0.5");
+        Click(w.LC_noabs);
+        QCOMPARE(w.Manual()->Offset_text->text(), QString("0.5"));
+    }
+
+    // A number text read only in part shows it as it is typed: the box turns
+    // the warning colour and its tooltip tells the value read. The design
+    // still follows the reading rule, and the report prints the texts as typed.
+    void aNumberTextReadInPartIsMarked() {
+        const struct {
+            const char* text;
+            const char* tip;  // empty: not marked
+        } cases[] = {
+            {"2.5", ""},
+            {" 12.5 ", ""},
+            {"1e-1", ""},
+            {"2,5", "read as 2 (the decimal point is a period)"},
+            {"2.4GHz", "read as 2.4 (what follows the number is ignored)"},
+            {"-1 nH", "read as -1 (what follows the number is ignored)"},
+            {"abc", "read as 0 (no number)"},
+            {"", ""},
+        };
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        Click(w.LC_abs);
+        const QList<NumberBox*> boxes = {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text, w.Absorption()->LC_text,
+                                         w.Manual()->Offset_text};
+        for (NumberBox* box : boxes) {
+            for (const auto& c : cases) {
+                const QString which = box->objectName() + " \"" + c.text + "\"";
+                Type(box, c.text);
+                QVERIFY2(box->Marked() == (*c.tip != 0), qPrintable(which));
+                QVERIFY2(box->toolTip() == c.tip, qPrintable(which + ": " + box->toolTip()));
+                QVERIFY2(Shows(box, Warning) == box->Marked(), qPrintable(which));
+            }
+        }
+
+        // "2,5" to "4,5" GHz is designed as 2 to 4 GHz; the report keeps the texts.
+        f.TypeDesign("2,5", "4,5", "50", "12.5");
+        Click(w.LC_noabs);
+        Click(w.N4);
+        Click(w.Calc_Zembro);
+        zembro::testing::DesignRun engine(zembro::testing::Request("2,5", "4,5", "50", "12.5", 4));
+        QCOMPARE(f.Panel(), PanelOf(engine));
+        QVERIFY(ReadAll(f.ReportPath()) == QByteArray::fromStdString(engine.Report()));
+        QVERIFY(ReadAll(f.ReportPath()).contains("F1=2,5 GHz"));
+        QCOMPARE(w.Controller().State().LowerFreqMHz, 2000.0);
+        QVERIFY(w.F1_text->Marked() && w.F2_text->Marked());
+        QVERIFY(!w.Zhigh_text->Marked());
+    }
+
+    // An empty box says nothing while the user fills the window in; once a
+    // Calculate has read it as 0 it says so, until something is typed. A box
+    // that the mode does not read stays unmarked.
+    void anEmptyBoxIsMarkedOnceACalculateReadsIt() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const QList<NumberBox*> main = {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text};
+        for (NumberBox* box : main) QVERIFY(!box->Marked());
+        Click(w.Calc_Zembro);
+        QCOMPARE(w.Error_text->text(), QString("F2 MUST BE ABOVE F1"));
+        for (NumberBox* box : main) {
+            QVERIFY(box->Marked());
+            QCOMPARE(box->toolTip(), QString("read as 0 (empty)"));
+        }
+        QTest::keyClicks(w.F1_text, "2");
+        QVERIFY(!w.F1_text->Marked());
+        QVERIFY(w.F1_text->toolTip().isEmpty());
+        QTest::keyClick(w.F1_text, Qt::Key_Backspace);
+        QVERIFY(!w.F1_text->Marked());
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(w.Calc_Zembro);
+        for (NumberBox* box : main) QVERIFY(!box->Marked());
+        QVERIFY(!w.Absorption()->LC_text->Marked());  // no load in this mode
+        QVERIFY(!w.Manual()->Offset_text->Marked());
+
+        const struct {
+            bool manual;
+            NumberBox* read;
+            NumberBox* unread;
+        } modes[] = {
+            {false, w.Absorption()->LC_text, w.Manual()->Offset_text},
+            {true, w.Manual()->Offset_text, w.Absorption()->LC_text},
+        };
+        for (const auto& c : modes) {
+            Click(w.LC_abs);
+            Click(c.manual ? w.Absorption()->LC_man : w.Absorption()->LC_auto);
+            c.read->clear();
+            c.unread->clear();
+            Click(w.Calc_Zembro);
+            QVERIFY(c.read->Marked());
+            QCOMPARE(c.read->toolTip(), QString("read as 0 (empty)"));
+            QVERIFY(!c.unread->Marked());
+        }
     }
 
     void eachModeGivesTheEnginesPanelAndReport() {
@@ -379,7 +591,7 @@ private slots:
         MainWindowFixture f;
         f.TypeDesign("4", "2", "50", "12.5");
         QTest::keyClick(f.window->Zlow_text, Qt::Key_Return);
-        QCOMPARE(f.window->Error_text->text(), QString("UPPER BAND EDGE MUST LIE ABOVE LOWER"));
+        QCOMPARE(f.window->Error_text->text(), QString("F2 MUST BE ABOVE F1"));
         QVERIFY(f.Panel().isEmpty());
         Type(f.window->F1_text, "2");
         Type(f.window->F2_text, "4");
@@ -409,28 +621,77 @@ private slots:
         }
     }
 
-    void theAboutWindowNamesTheMaker() {
+    // About names the README as `cmake --install` places it, whole.
+    void theAboutWindowNamesTheMakerAndTheInstalledReadme() {
         MainWindowFixture f;
         Click(f.window->GetAboutZembro);
         AboutWindow* about = f.window->About();
         QVERIFY(about->isVisible());
         QCOMPARE(about->windowTitle(), QString("About Zembro Match   -   Version 1.0"));
         QCOMPARE(about->Label1->text(), QString("Korvanex Design Tools"));
-        QVERIFY(about->email->text().contains("README"));
-        QVERIFY(!(about->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(AboutWindow::InstalledReadme().endsWith("/share/doc/zembro/README.md"));
+        QVERIFY(QDir::isAbsolutePath(AboutWindow::InstalledReadme()));
+        QCOMPARE(about->email->text(), "See " + AboutWindow::InstalledReadme());
+        QVERIFY(about->email->fontMetrics().horizontalAdvance(about->email->text()) <= about->email->width());
+        QVERIFY(about->email->geometry().right() < about->width());
+        QCOMPARE(about->email->toolTip(), AboutWindow::InstalledReadme());
         QVERIFY(f.window->isVisible());  // not blocking
     }
 
-    // Fixed in size, and every option group reachable by Tab before Calculate.
-    void windowsAreFixedAndTabFollowsTheInputs() {
+    // Every window is fixed in size and offers no maximise box: neither in its
+    // flags nor, under a window manager, among the actions the manager allows.
+    void fixedWindowsHaveNoMaximiseBox() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
         for (QWidget* window : std::initializer_list<QWidget*>{&w, w.Absorption(), w.Manual(), w.About()}) {
-            QCOMPARE(window->minimumSize(), window->maximumSize());
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            const QString which = window->windowTitle();
+            QVERIFY2(window->minimumSize() == window->maximumSize(), qPrintable(which));
+            QVERIFY2(!(window->windowFlags() & Qt::WindowMaximizeButtonHint), qPrintable(which));
+            QVERIFY2(window->windowFlags() & Qt::WindowCloseButtonHint, qPrintable(which));
+            const QString offered = WindowManagerActions(window);
+            if (offered.isNull()) continue;  // no window manager to ask
+            QVERIFY2(offered.contains("_NET_WM_ACTION_CLOSE"), qPrintable(which + ": " + offered));
+            QVERIFY2(!offered.contains("MAXIMIZE"), qPrintable(which + ": " + offered));
+            QVERIFY2(!offered.contains("_NET_WM_ACTION_RESIZE"), qPrintable(which + ": " + offered));
+            // What the window asks of the manager: flags, functions, decorations (Motif hints).
+            const QStringList motif = WindowProperty(window, "_MOTIF_WM_HINTS").section('=', 1).split(',');
+            QVERIFY2(motif.size() >= 3, qPrintable(which));
+            const uint functions = motif[1].trimmed().toUInt(nullptr, 0), decorations = motif[2].trimmed().toUInt(nullptr, 0);
+            QVERIFY2(!(functions & 0x10) && !(decorations & 0x40), qPrintable(which + ": maximise asked for"));
         }
+    }
+
+    // Each window opens where the layout places its frame.
+    void windowsOpenWhereTheLayoutPlacesThem() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const struct {
+            QWidget* window;
+            QPoint place;
+        } cases[] = {
+            {&w, {4185, 3210}},
+            {w.Absorption(), {10275, 7425}},
+            {w.Manual(), {10275, 3210}},
+            {w.About(), {4185, 8820}},
+        };
+        for (const auto& c : cases) {
+            c.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(c.window));
+            QTRY_COMPARE(c.window->frameGeometry().topLeft(), QPoint(Twips(c.place.x()), Twips(c.place.y())));
+        }
+        // The main window's frame holds its client area and the menu bar whole.
+        QVERIFY(w.frameGeometry().contains(w.geometry()));
+    }
+
+    // Every option group reachable by Tab before Calculate.
+    void tabReachesEveryOptionGroup() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
         Click(w.N6);
         Click(w.QHP_select);
-        QApplication::setActiveWindow(&w);
+        QVERIFY(Activate(&w));
         w.Zlow_text->setFocus();
         QList<QWidget*> reached;
         for (int i = 0; i < 8 && QApplication::focusWidget() != w.Calc_Zembro; ++i) {

@@ -3,10 +3,13 @@
 //
 //   zembro_screenshots [FOLDER]    (build/screenshots unless given)
 //
-// scripts/screenshots.sh builds it and runs it on the offscreen platform.
+// scripts/screenshots.sh builds it and runs it on an X server with a window
+// manager, where each picture is the window on the screen with its frame;
+// on the offscreen platform each is the window's own drawing, without one.
 // Exit status 1 when a picture could not be written.
 
 #include <QDir>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
 
@@ -24,7 +27,17 @@ bool Save(QWidget* window, const QString& folder, const char* name) {
     const QString path = QDir(folder).filePath(QString(name) + ".png");
     // The layouts that changed texts asked for, as the event loop would lay them out.
     QCoreApplication::processEvents();
-    if (!window->grab().save(path)) {
+    QPixmap picture;
+    if (QGuiApplication::platformName() == "xcb") {
+        // In front and drawn, then read back from the screen, frame and all.
+        Activate(window);
+        QTest::qWait(300);
+        const QRect frame = window->frameGeometry();
+        picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    } else {
+        picture = window->grab();
+    }
+    if (!picture.save(path)) {
         std::fprintf(stderr, "zembro_screenshots: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -139,5 +152,11 @@ int main(int argc, char** argv) {
 
     Click(w.GetAboutZembro);
     saved &= Save(w.About(), folder, "about_window");
+
+    // Texts read only in part: "2,5" reads as 2, the load "1 nH" as 1.
+    Click(w.LC_noabs);
+    Type(w.F1_text, "2,5");
+    Click(w.Calc_Zembro);
+    saved &= Save(&w, folder, "main_window_read_in_part");
     return saved ? 0 : 1;
 }

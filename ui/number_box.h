@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace zembro::ui {
+
+// A box for a number text, read by the one reading rule (ParseLeadingNumber).
+// Where the rule reads the text only in part (characters after its number,
+// or no number at all) the box shows it as the text changes: a warning
+// background and a tooltip that tells the value read. An empty box reads as
+// 0 too, but says so only once a Calculate has read it, so that a new user's
+// empty window is not all warnings.
+class NumberBox : public QLineEdit {
+public:
+    NumberBox(const QString& text, QWidget* parent);
+
+    // Whether the box shows that its text was read in part.
+    bool Marked() const { return marked_; }
+    // A Calculate ran: an empty box that it read says that it was read as 0;
+    // one that it did not read (a load or offset that the mode leaves alone)
+    // drops what an earlier Calculate said.
+    void CalculateRan(bool readTheBox);
+
+protected:
+    void initStyleOption(QStyleOptionFrame* option) const override;
+
+private:
+    void ShowReading(bool readByCalculate);
+
+    bool marked_ = false;
+};
+
+}  // namespace zembro::ui
