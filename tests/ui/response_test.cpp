@@ -210,13 +210,13 @@ private slots:
                  f.TypeDesign("4", "2", "50", "12.5");
                  Click(w.Calc_Zembro);
              },
-             {"The design stopped: UPPER BAND EDGE MUST LIE ABOVE LOWER"}},
+             {"The design stopped: F2 MUST BE ABOVE F1"}},
             {"terminations equal",
              [&] {
                  f.TypeDesign("2", "4", "50", "50");
                  Click(w.Calc_Zembro);
              },
-             {"The design stopped: TERMINATIONS MUST NOT BE EQUAL"}},
+             {"The design stopped: HIGH Z MUST NOT EQUAL LOW Z"}},
         };
         for (const auto& c : stops) {
             ExampleDesign(f);
