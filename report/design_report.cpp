@@ -22,6 +22,7 @@ std::string_view InputProblemText(Outcome outcome) {
     case Outcome::OffsetTooLarge: return "OFFSET MUST BE BELOW THE MISMATCH LOSS";
     case Outcome::TerminationsTooClose: return "TERMINATIONS TOO CLOSE TO ABSORB A LOAD";
     case Outcome::LoadElementZero: return "LOAD ELEMENT CANNOT BE 0";
+    case Outcome::LoadElementNegative: return "LOAD MUST NOT BE NEGATIVE";
     case Outcome::LoadElementBeyondRange: return "LOAD ELEMENT BEYOND RANGE";
     case Outcome::BeyondPrecision: return "NO SOLUTION WITH AVAILABLE PRECISION";
     case Outcome::SearchNotConverged: return "SEARCH FOR THE OFFSET DID NOT CONVERGE";
