@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -18,17 +17,39 @@ namespace {
 constexpr std::string_view BenchPrefix = "*+ ";
 constexpr double TouchstoneReference = 50;  // ohms, both ports
 
-// value x 10^decimalExponent as text, scaled in the decimal exponent so that
-// no rounding is added: the shortest digits of value with their exponent moved.
-std::string ScaledNumber(double value, int decimalExponent) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    if (ec != std::errc{}) return "0";
-    std::string text(buffer, end);
-    const std::size_t e = text.find('e');
-    if (e == std::string::npos) return text;  // not a finite number
-    const int exponent = std::stoi(text.substr(e + 1)) + decimalExponent;
-    return text.substr(0, e) + "e" + std::to_string(exponent);
+// The numbers of one export as text, each checked on its way: an export that
+// would hold a number that is not finite is refused.
+class ExportNumbers {
+public:
+    std::string operator()(double value) {
+        finite_ = finite_ && std::isfinite(value);
+        return ExactNumber(value);
+    }
+
+    // value x 10^decimalExponent as text, scaled in the decimal exponent so
+    // that no rounding is added: the shortest digits of value with their
+    // exponent moved.
+    std::string Scaled(double value, int decimalExponent) {
+        const std::string text = (*this)(value);
+        if (!std::isfinite(value)) return text;
+        char buffer[64];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        if (ec != std::errc{}) return text;
+        const std::string digits(buffer, end);
+        const std::size_t e = digits.find('e');
+        const int exponent = std::stoi(digits.substr(e + 1)) + decimalExponent;
+        return digits.substr(0, e) + "e" + std::to_string(exponent);
+    }
+
+    bool AllFinite() const { return finite_; }
+
+private:
+    bool finite_ = true;
+};
+
+ExportText Finish(std::string text, const ExportNumbers& numbers) {
+    if (!numbers.AllFinite()) return {"", ExportRefusal::ResponseBeyondRange};
+    return {std::move(text), ExportRefusal::None};
 }
 
 std::string_view TopologyName(Topology t) {
@@ -36,15 +57,53 @@ std::string_view TopologyName(Topology t) {
 }
 
 // The design in one comment line, in the words of the report.
-std::string DesignSummary(const DesignRequest& request, const DesignState& state) {
+std::string DesignSummary(const DesignRequest& request, const DesignState& state, ExportNumbers& number) {
     const DesignInputs inputs = ReadDesignInputs(request);
     return "Zembro matching ladder, " + std::string(TopologyName(request.Topology)) + ", N=" +
-           std::to_string(2 * state.HalfOrder) + ", " + ExactNumber(state.LowerFreqMHz / units::MhzPerGhz) +
-           " to " + ExactNumber(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + ExactNumber(inputs.LowZOhms) +
-           " to " + ExactNumber(inputs.HighZOhms) + " ohm";
+           std::to_string(2 * state.HalfOrder) + ", " + number(state.LowerFreqMHz / units::MhzPerGhz) + " to " +
+           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(inputs.LowZOhms) + " to " +
+           number(inputs.HighZOhms) + " ohm";
+}
+
+// What the analysis of a ladder over a sweep needs of double precision, in
+// the order a message names it: frequencies whose radians per second are
+// finite, and each element in henry or farad a normal double (neither 0 nor
+// so small that it lost its digits). The chain matrices hold no more than
+// products of these; a figure that still overflows refuses the export later.
+ExportRefusal AnalysisRange(const LadderNetwork& network, std::span<const double> sweepGHz) {
+    for (double f : sweepGHz) {
+        if (!std::isfinite(AngularFrequency(f)) || !(f > 0)) return ExportRefusal::FrequenciesBeyondRange;
+    }
+    for (const LadderBranch& b : network.Branches) {
+        const double si = b.Value * (b.Kind == 'L' ? units::HenryPerNanohenry : units::FaradPerPicofarad);
+        if (!std::isnormal(si) || si < 0) return ExportRefusal::ElementsBeyondRange;
+    }
+    return ExportRefusal::None;
+}
+
+// The terminated ladder's figures divide by the product of the terminations.
+ExportRefusal TerminationRange(const LadderNetwork& network) {
+    const double product = network.LowOhms * network.HighOhms;
+    if (!std::isnormal(product) || !std::isfinite(4 * product)) return ExportRefusal::TerminationsBeyondRange;
+    return ExportRefusal::None;
 }
 
 }  // namespace
+
+std::string_view ExportRefusalText(ExportRefusal refusal) {
+    switch (refusal) {
+    case ExportRefusal::None: return "";
+    case ExportRefusal::FrequenciesBeyondRange:
+        return "the band's frequencies are beyond what the analysis can represent";
+    case ExportRefusal::TerminationsBeyondRange:
+        return "the terminations are beyond what the analysis can represent";
+    case ExportRefusal::ElementsBeyondRange:
+        return "the element values are beyond what the analysis can represent";
+    case ExportRefusal::ResponseBeyondRange:
+        return "the response is beyond what the analysis can represent";
+    }
+    return "";
+}
 
 std::string ExactNumber(double value) {
     char buffer[64];
@@ -53,15 +112,17 @@ std::string ExactNumber(double value) {
     return std::string(buffer, end);
 }
 
-std::string SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
-                            std::span<const double> elementValues, std::string_view name) {
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
+                           std::span<const double> elementValues, std::string_view name) {
     const LadderNetwork network = ListedNetwork(request, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state);
+    if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
+    ExportNumbers number;
     const std::string subcircuit(name);
-    const std::string rLow = ExactNumber(network.LowOhms);
-    const std::string rHigh = ExactNumber(network.HighOhms);
+    const std::string rLow = number(network.LowOhms);
+    const std::string rHigh = number(network.HighOhms);
     std::ostringstream out;
-    out << "* " << DesignSummary(request, state) << "\n";
+    out << "* " << DesignSummary(request, state, number) << "\n";
     out << "* LO: the low-impedance port (" << rLow << " ohm), HI: the high-impedance port (" << rHigh
         << " ohm), 0: ground\n";
     out << "*\n";
@@ -73,8 +134,8 @@ std::string SpiceSubcircuit(const DesignRequest& request, const DesignState& sta
     out << BenchPrefix << "RLOW SRC LO " << rLow << "\n";
     out << BenchPrefix << "XLADDER LO HI " << subcircuit << "\n";
     out << BenchPrefix << "RHIGH HI 0 " << rHigh << "\n";
-    out << BenchPrefix << ".AC LIN " << sweep.size() << " " << ExactNumber(sweep.front() * units::HzPerGhz) << " "
-        << ExactNumber(sweep.back() * units::HzPerGhz) << "\n";
+    out << BenchPrefix << ".AC LIN " << sweep.size() << " " << number(sweep.front() * units::HzPerGhz) << " "
+        << number(sweep.back() * units::HzPerGhz) << "\n";
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " LO HI\n";
     // Series branches carry the line from node to node, the last of them onto
@@ -87,7 +148,7 @@ std::string SpiceSubcircuit(const DesignRequest& request, const DesignState& sta
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
         const LadderBranch& b = network.Branches[i];
         const std::string position = std::to_string(i + 1);
-        const std::string value = ScaledNumber(b.Value, b.Kind == 'L' ? -9 : -12);  // nH, pF to H, F
+        const std::string value = number.Scaled(b.Value, b.Kind == 'L' ? -9 : -12);  // nH, pF to H, F
         out << b.Kind << position << " ";
         if (b.Placement == BranchPlacement::Series) {
             const std::string next = i == lastSeries ? "HI" : "N" + position;
@@ -99,7 +160,7 @@ std::string SpiceSubcircuit(const DesignRequest& request, const DesignState& sta
         out << " " << value << "\n";
     }
     out << ".ENDS " << subcircuit << "\n";
-    return out.str();
+    return Finish(out.str(), number);
 }
 
 std::string SpiceTestBench(std::string_view text) {
@@ -118,49 +179,63 @@ std::string SpiceTestBench(std::string_view text) {
     return bench;
 }
 
-std::string TouchstoneFile(const DesignRequest& request, const DesignState& state,
-                           std::span<const double> elementValues, int points) {
+ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
+                          std::span<const double> elementValues, int points) {
     const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+    if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
+    ExportNumbers number;
     std::ostringstream out;
-    out << "! " << DesignSummary(request, state) << "\n";
-    out << "! Port 1: the low-impedance end (" << ExactNumber(network.LowOhms)
-        << " ohm termination); port 2: the high-impedance end (" << ExactNumber(network.HighOhms) << " ohm)\n";
-    out << "! The bare ladder, referred to " << ExactNumber(TouchstoneReference) << " ohm at both ports\n";
-    out << "# GHZ S RI R " << ExactNumber(TouchstoneReference) << "\n";
+    out << "! " << DesignSummary(request, state, number) << "\n";
+    out << "! Port 1: the low-impedance end (" << number(network.LowOhms)
+        << " ohm termination); port 2: the high-impedance end (" << number(network.HighOhms) << " ohm)\n";
+    out << "! The bare ladder, referred to " << number(TouchstoneReference) << " ohm at both ports\n";
+    out << "# GHZ S RI R " << number(TouchstoneReference) << "\n";
     out << "! freq ReS11 ImS11 ReS21 ImS21 ReS12 ImS12 ReS22 ImS22\n";
-    for (double f : ResponseSweepGHz(state, points)) {
+    for (double f : sweep) {
         const ScatteringMatrix s = ScatteringParameters(network, f, TouchstoneReference, TouchstoneReference);
-        out << ExactNumber(f);
+        // The listed ladder has no element of 0: a branch that blocks it is
+        // one beyond a double, whose S-parameters the file would only guess.
+        if (s.Blocked) return {"", ExportRefusal::ResponseBeyondRange};
+        out << number(f);
         for (const std::complex<double>& x : {s.S11, s.S21, s.S12, s.S22}) {
-            out << " " << ExactNumber(x.real()) << " " << ExactNumber(x.imag());
+            out << " " << number(x.real()) << " " << number(x.imag());
         }
         out << "\n";
     }
-    return out.str();
+    return Finish(out.str(), number);
 }
 
-std::string ElementTableCsv(const DesignRequest& request, const DesignState& state,
-                            std::span<const double> elementValues) {
+ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
+                           std::span<const double> elementValues) {
     const LadderNetwork network = ListedNetwork(request, state, elementValues);
     const std::size_t last = network.Branches.size() + 1;
+    ExportNumbers number;
     std::ostringstream out;
     out << "position,placement,kind,value,unit,normalized\n";
-    out << "0,termination,R," << ExactNumber(network.LowOhms) << ",ohm," << ExactNumber(elementValues[0]) << "\n";
+    out << "0,termination,R," << number(network.LowOhms) << ",ohm," << number(elementValues[0]) << "\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
         const LadderBranch& b = network.Branches[i];
         out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind
-            << "," << ExactNumber(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << ","
-            << ExactNumber(elementValues[i + 1]) << "\n";
+            << "," << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "," << number(elementValues[i + 1])
+            << "\n";
     }
-    out << last << ",termination,R," << ExactNumber(network.HighOhms) << ",ohm,"
-        << ExactNumber(elementValues[last]) << "\n";
-    return out.str();
+    out << last << ",termination,R," << number(network.HighOhms) << ",ohm," << number(elementValues[last]) << "\n";
+    return Finish(out.str(), number);
 }
 
-std::string ResponseCsv(const DesignRequest& request, const DesignState& state,
-                        std::span<const double> elementValues, int points) {
+ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
+                       std::span<const double> elementValues, int points) {
     const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
     const LadderNetwork printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
+    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+    // The terminations first: their product scales every figure. The printed
+    // ladder may hold an element of 0 on purpose: the computed one stands for
+    // both in the range of the element values.
+    for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
+        if (range != ExportRefusal::None) return {"", range};
+    }
+    ExportNumbers number;
     std::ostringstream out;
     out << "frequency_ghz,designed_insertion_loss_db";
     for (const char* set : {"", "printed_"}) {
@@ -170,26 +245,39 @@ std::string ResponseCsv(const DesignRequest& request, const DesignState& state,
         }
     }
     out << "\n";
-    for (double f : ResponseSweepGHz(state, points)) {
-        out << ExactNumber(f) << "," << ExactNumber(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
+    for (double f : sweep) {
+        out << number(f) << "," << number(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
         for (const LadderNetwork* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
+            if (r.Blocked) {
+                // Nothing passes: loss and VSWR unbounded, phase and delay
+                // undefined, both ports reflect everything.
+                out << ",," << number(r.ReturnLossLowDb) << ",," << number(r.ReturnLossHighDb) << ",,,";
+                continue;
+            }
             for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
                              r.PhaseS21Deg, r.GroupDelayNs}) {
-                out << "," << ExactNumber(x);
+                out << "," << number(x);
             }
         }
         out << "\n";
     }
-    return out.str();
+    return Finish(out.str(), number);
 }
 
-bool WriteExportFile(const std::filesystem::path& file, std::string_view text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignState& state,
+                      std::span<const double> elementValues) {
+    switch (format) {
+    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, state, elementValues);
+    case ExportFormat::Touchstone: return TouchstoneFile(request, state, elementValues);
+    case ExportFormat::ElementTable: return ElementTableCsv(request, state, elementValues);
+    case ExportFormat::Response: return ResponseCsv(request, state, elementValues);
+    }
+    return {};
+}
+
+WholeFileResult WriteExportFile(const std::filesystem::path& file, std::string_view text) {
+    return WriteWholeFile(file, text, Durability::Synchronised);
 }
 
 }  // namespace zembro

@@ -2,7 +2,8 @@
 
 // The last design in the formats that simulators, schematic tools and
 // spreadsheets read. Each export is the whole text of its file; the caller
-// writes it where the user chose. Every export needs a completed design.
+// writes it where the user chose. Every export needs a completed design, and
+// every number it holds is finite.
 
 #include <filesystem>
 #include <span>
@@ -11,19 +12,44 @@
 
 #include "core/design_request.h"
 #include "core/design_state.h"
+#include "report/whole_file.h"
 
 namespace zembro {
 
 inline constexpr std::string_view DefaultSubcircuitName = "ZEMBRO_LADDER";
+
+// The files a design is exported in.
+enum class ExportFormat { SpiceNetlist, Touchstone, ElementTable, Response };
+
+// Why an export of a completed design is refused: it would hold a number that
+// is not finite, because a quantity lies beyond what the analysis represents
+// in double precision. A refused export has no text and no file is written.
+enum class ExportRefusal {
+    None,
+    FrequenciesBeyondRange,   // the sweep's frequencies in radians per second overflow
+    TerminationsBeyondRange,  // the product of the terminations underflows or overflows
+    ElementsBeyondRange,      // an element in henry or farad is not a normal double
+    ResponseBeyondRange,      // a figure of the response comes out infinite or undefined
+};
+
+// An export's whole text, or why there is none.
+struct ExportText {
+    std::string Text;
+    ExportRefusal Refusal = ExportRefusal::None;
+    bool Refused() const { return Refusal != ExportRefusal::None; }
+};
+
+// What beyond range a refusal means, in a few words for a message.
+std::string_view ExportRefusalText(ExportRefusal refusal);
 
 // A SPICE subcircuit of the ladder, ".SUBCKT name LO HI": LO the low-impedance
 // port, HI the high-impedance port, node 0 ground, element values in henry and
 // farad to the full precision of a double. The comment lines before it hold a
 // test bench of the two terminations and an AC sweep (each bench line follows
 // "*+ "); with the transducer gain 4 Rlow / Rhigh |V(HI) / V(SRC)|^2.
-std::string SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
-                            std::span<const double> elementValues,
-                            std::string_view name = DefaultSubcircuitName);
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
+                           std::span<const double> elementValues,
+                           std::string_view name = DefaultSubcircuitName);
 
 // The bench lines of a SpiceSubcircuit text, without their "*+ " prefix: what
 // a deck that includes the subcircuit needs to run it between its terminations.
@@ -32,24 +58,35 @@ std::string SpiceTestBench(std::string_view subcircuitText);
 // A Touchstone 1.1 two-port file of the bare ladder: port 1 the low-impedance
 // end, frequencies in GHz over ResponseSweepGHz, S-parameters as real and
 // imaginary parts referred to 50 ohm at both ports.
-std::string TouchstoneFile(const DesignRequest& request, const DesignState& state,
-                           std::span<const double> elementValues, int points = 401);
+ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
+                          std::span<const double> elementValues, int points = 401);
 
 // The element table as CSV: one row per branch from the low-impedance end
 // (position 1..N, series or shunt, L or C, value, nH or pF) and the two
 // terminations as positions 0 and N+1 (R, ohm), each with its normalised value
 // ElementValues[position].
-std::string ElementTableCsv(const DesignRequest& request, const DesignState& state,
-                            std::span<const double> elementValues);
+ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
+                           std::span<const double> elementValues);
 
 // The response sweep as CSV: per frequency the designed insertion loss and,
 // for the computed and for the printed element values, insertion loss, return
 // loss and VSWR at both ports, S21 phase and group delay.
-std::string ResponseCsv(const DesignRequest& request, const DesignState& state,
-                        std::span<const double> elementValues, int points = 401);
+//
+// Where a ladder passes nothing at a frequency (AnalyseNetwork's blocked
+// ladder: an element printed as 0 pF in series or as 0 nH across the line,
+// which opens or shorts it), its insertion loss and both VSWRs are unbounded
+// and its phase and group delay undefined: those fields are left empty, and
+// both return losses are 0 dB, the total reflection.
+ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
+                       std::span<const double> elementValues, int points = 401);
 
-// Writes an export's text to file; false when it could not be written whole.
-bool WriteExportFile(const std::filesystem::path& file, std::string_view text);
+// The export of a format, as the functions above make it.
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignState& state,
+                      std::span<const double> elementValues);
+
+// Writes an export's text to file, whole or not at all, and synchronised to
+// the disk: an export is written on the user's word and kept.
+WholeFileResult WriteExportFile(const std::filesystem::path& file, std::string_view text);
 
 // The shortest decimal text that reads back as the same double.
 std::string ExactNumber(double value);

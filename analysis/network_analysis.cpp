@@ -45,7 +45,10 @@ struct Chain {
 struct Immittance {
     Complex Value;
     Complex Slope;
-    bool Blocks;  // infinite at omega = 0: a series capacitor or a shunt inductor
+    // Unbounded: the branch opens the line (series) or shorts it (shunt), as a
+    // series capacitor or a shunt inductor does at omega = 0 or with a value
+    // of 0, or any branch whose immittance is beyond a double.
+    bool Blocks;
 };
 
 Immittance BranchImmittance(const LadderBranch& b, double omega) {
@@ -54,12 +57,17 @@ Immittance BranchImmittance(const LadderBranch& b, double omega) {
     // Series L and shunt C rise with frequency (j omega X); series C and shunt L
     // fall with it (1 / (j omega X) = -j / (omega X)).
     const bool rising = inductor == (b.Placement == BranchPlacement::Series);
-    if (rising) return {Complex{0, omega * si}, Complex{0, si}, false};
-    if (omega == 0) return {Complex{0, 0}, Complex{0, 0}, true};
-    return {Complex{0, -1 / (omega * si)}, Complex{0, 1 / (omega * omega * si)}, false};
+    if (rising) {
+        const double x = omega * si;
+        if (!std::isfinite(x)) return {Complex{0, 0}, Complex{0, 0}, true};
+        return {Complex{0, x}, Complex{0, si}, false};
+    }
+    const double x = -1 / (omega * si);
+    if (!std::isfinite(x)) return {Complex{0, 0}, Complex{0, 0}, true};
+    return {Complex{0, x}, Complex{0, 1 / (omega * omega * si)}, false};
 }
 
-// The ladder's chain matrix at omega; false when a branch blocks it at DC.
+// The ladder's chain matrix at omega; false when a branch blocks it.
 bool LadderChain(const LadderNetwork& network, double omega, Chain& m) {
     m = Chain{};
     for (const LadderBranch& b : network.Branches) {
@@ -78,8 +86,6 @@ bool LadderChain(const LadderNetwork& network, double omega, Chain& m) {
     return true;
 }
 
-double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
-
 // T_n(x) by the recurrence T0 = 1, T1 = x, T(k+1) = 2x T(k) - T(k-1), for any real x.
 double Chebyshev(int n, double x) {
     if (n == 0) return 1;
@@ -94,6 +100,8 @@ double Chebyshev(int n, double x) {
 }
 
 }  // namespace
+
+double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 
 double PrintedElementValue(double value) { return ParseLeadingNumber(FormatPattern(value, "#0.####")); }
 
@@ -117,7 +125,7 @@ ScatteringMatrix ScatteringParameters(const LadderNetwork& network, double frequ
     Chain m;
     if (!LadderChain(network, AngularFrequency(frequencyGHz), m)) {
         // An open series branch: both ports see an open circuit.
-        return {Complex{1, 0}, Complex{0, 0}, Complex{0, 0}, Complex{1, 0}};
+        return {Complex{1, 0}, Complex{0, 0}, Complex{0, 0}, Complex{1, 0}, true};
     }
     const Complex den = m.A * z2 + m.B + m.C * (z1 * z2) + m.D * z1;
     const double root = std::sqrt(z1 * z2);
@@ -136,6 +144,7 @@ NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz
     r.FrequencyGHz = frequencyGHz;
     Chain m;
     if (!LadderChain(network, AngularFrequency(frequencyGHz), m)) {
+        r.Blocked = true;
         r.LossFunction = inf;
         r.InsertionLossDb = inf;
         r.ReflectionLow = r.ReflectionHigh = 1;

@@ -34,6 +34,9 @@ struct LadderNetwork {
 // those the listing prints and a builder reads.
 enum class ElementRounding { AsComputed, AsPrinted };
 
+// 2 pi f: a frequency in GHz in radians per second, as the analysis uses it.
+double AngularFrequency(double frequencyGHz);
+
 // An element value as the listing prints it, read back as a number.
 double PrintedElementValue(double value);
 
@@ -48,6 +51,7 @@ LadderNetwork ListedNetwork(const DesignRequest& request, const DesignState& sta
 // its two ports (power waves; for real references the pseudo-wave matrix is the same).
 struct ScatteringMatrix {
     std::complex<double> S11, S21, S12, S22;
+    bool Blocked = false;  // a branch opens or shorts the line: S taken as that of an open ladder
 };
 ScatteringMatrix ScatteringParameters(const LadderNetwork& network, double frequencyGHz, double referenceLow,
                                       double referenceHigh);
@@ -57,6 +61,9 @@ ScatteringMatrix ScatteringParameters(const LadderNetwork& network, double frequ
 // way round for the port-2 figures.
 struct NetworkResponse {
     double FrequencyGHz = 0;
+    // A branch opens the line or shorts it (see AnalyseNetwork): nothing
+    // passes, the loss and the VSWR are unbounded, phase and delay undefined.
+    bool Blocked = false;
     double TransducerGain = 0;    // |S21|^2: power into the load over the source's available power
     double LossFunction = 0;      // |S11|^2 / |S21|^2 = 1 / gain - 1, kept precise near a match
     double InsertionLossDb = 0;   // -10 log10 |S21|^2
@@ -70,8 +77,11 @@ struct NetworkResponse {
     double GroupDelayNs = 0;      // -d(arg S21)/d(omega), ns
 };
 
-// The response at frequencyGHz >= 0. At 0 a series capacitor or a shunt
-// inductor blocks the ladder: no gain, total reflection, phase and delay 0.
+// The response at frequencyGHz >= 0. A branch whose immittance is unbounded
+// blocks the ladder: a series capacitor or a shunt inductor at 0, or with a
+// value of 0 (an open series branch, a shorted shunt one), or any branch
+// beyond a double's range. Blocked, the ladder gives no gain and total
+// reflection: loss and VSWR infinite, return loss 0, phase and delay 0.
 NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz);
 
 // The response at each frequency of a sweep.

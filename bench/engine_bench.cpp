@@ -1,8 +1,9 @@
 // Speed of a design: the synthesis passes alone, the absorbing searches, a
 // whole Calculate per mode with its report file, the number-to-text rule, and
-// beside them the limits a design cannot beat: the same work with the report
-// going to the null device (its text built by the report's own operations,
-// no file system touched), and the bare file system cost of the report file.
+// beside them the limits a design cannot beat: the same work with the report's
+// text built by the report's own operations but no file written, and the bare
+// file system cost of the report file, as it is written (a new file renamed
+// over the old) and, for comparison, written in place or synchronised.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "design_cases.h"
 #include "report/design_report.h"
 #include "report/format_pattern.h"
+#include "report/whole_file.h"
 #include "synthesis/automatic_absorption.h"
 #include "synthesis/base_mode.h"
 #include "synthesis/manual_placement.h"
@@ -28,8 +31,7 @@ using namespace zembro::bench;
 
 namespace {
 
-// Writes go nowhere and the open and close are those of a device: the report's
-// text is still formatted into the stream's buffer, as for a file.
+// Writes go nowhere and the open and close are those of a device.
 const std::filesystem::path NullDevice = "/dev/null";
 
 // Where report files go: the system's temporary folder (a disk in general)
@@ -62,13 +64,13 @@ std::vector<ModeCase> ModeCases() {
     };
 }
 
-// Calculate's work with the report into file: the preparation, the limits and
-// the synthesis of the mode.
+// Calculate's work with the report into file, or with its text only when
+// there is none: the preparation, the limits and the synthesis of the mode.
 Outcome CalculateInto(DesignRequest& request, SynthesisWorkspace& ws, RecordingWindows& windows,
-                      RecordingView& view, const std::filesystem::path& file, DesignState& state) {
+                      RecordingView& view, const std::optional<std::filesystem::path>& file, DesignState& state) {
     state = DesignState{};
     const DesignInputs inputs = PrepareCalculation(request, state, windows, view);
-    DesignReport report(file, view);
+    DesignReport report = file ? DesignReport(*file, view) : DesignReport(view);
     return SynthesizeDesign(request, inputs, state, ws, report);
 }
 
@@ -103,9 +105,9 @@ void BM_RunOffsetPass(benchmark::State& s) {
 }
 BENCHMARK(BM_RunOffsetPass)->DenseRange(2, 10, 2);
 
-// --- the syntheses of the modes, their report into the null device
+// --- the syntheses of the modes, their report as text only
 
-void SynthesisToNullDevice(benchmark::State& s, DesignRequest request) {
+void SynthesisToText(benchmark::State& s, DesignRequest request) {
     RecordingWindows windows;
     RecordingView view;
     const PreparedDesign prepared = Prepare(request, windows, view);
@@ -114,7 +116,7 @@ void SynthesisToNullDevice(benchmark::State& s, DesignRequest request) {
     for (auto _ : s) {
         state = prepared.State;
         view.Clear();
-        DesignReport report(NullDevice, view);
+        DesignReport report(view);
         benchmark::DoNotOptimize(SynthesizeDesign(request, prepared.Inputs, state, ws, report));
     }
     if (ws.Search.PassCount > 0) s.SetLabel(std::to_string(ws.Search.PassCount) + " offset passes");
@@ -137,8 +139,8 @@ void BM_Calculate(benchmark::State& s, const ModeCase& mode, const Place& place)
     }
 }
 
-// The same work as a Calculate, with the report into the null device.
-void BM_CalculateReportToNullDevice(benchmark::State& s, const ModeCase& mode) {
+// The same work as a Calculate, with the report's text and no file.
+void BM_CalculateReportAsText(benchmark::State& s, const ModeCase& mode) {
     const DesignRequest original = mode.Make();
     DesignState state;
     SynthesisWorkspace ws;
@@ -146,7 +148,7 @@ void BM_CalculateReportToNullDevice(benchmark::State& s, const ModeCase& mode) {
     RecordingView view;
     for (auto _ : s) {
         DesignRequest request = original;
-        benchmark::DoNotOptimize(CalculateInto(request, ws, windows, view, NullDevice, state));
+        benchmark::DoNotOptimize(CalculateInto(request, ws, windows, view, std::nullopt, state));
     }
 }
 
@@ -170,6 +172,19 @@ void BM_FileCreateWrite1KiB(benchmark::State& s, const Place& place) {
 
 void BM_NullDeviceWrite1KiB(benchmark::State& s) { BareReportFile(s, NullDevice); }
 BENCHMARK(BM_NullDeviceWrite1KiB);
+
+// The bare cost of the report file as the report writes it: 1 KiB into a new
+// file renamed over the old one, and the same synchronised to the disk as the
+// exports are (what fsync would cost every Calculate).
+void BM_FileReplace1KiB(benchmark::State& s, const Place& place, Durability durability) {
+    ScratchFolder folder(place.Base);
+    const std::string kibibyte(1024, 'x');
+    for (auto _ : s) {
+        if (!WriteWholeFile(folder.Path() / ReportFileName, kibibyte, durability).Written()) {
+            s.SkipWithError("the file could not be written");
+        }
+    }
+}
 
 // --- the number-to-text rule
 
@@ -218,14 +233,14 @@ bool PreparationMatchesCalculate() {
 }
 
 void RegisterCases() {
-    benchmark::RegisterBenchmark("BM_SynthesizeBaseMode/N10/null", SynthesisToNullDevice, BaseRequest(10));
-    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/null", SynthesisToNullDevice,
+    benchmark::RegisterBenchmark("BM_SynthesizeBaseMode/N10/text", SynthesisToText, BaseRequest(10));
+    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/text", SynthesisToText,
                                  AutomaticRequest(LoadType::SRL, "1", 4));
-    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRC_2pF_N4/null", SynthesisToNullDevice,
+    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRC_2pF_N4/text", SynthesisToText,
                                  AutomaticRequest(LoadType::SRC, "2", 4));
-    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_2nH_N10/null", SynthesisToNullDevice,
+    benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_2nH_N10/text", SynthesisToText,
                                  AutomaticRequest(LoadType::SRL, "2", 10));
-    benchmark::RegisterBenchmark("BM_SynthesizeManualPlacement/N10/null", SynthesisToNullDevice,
+    benchmark::RegisterBenchmark("BM_SynthesizeManualPlacement/N10/text", SynthesisToText,
                                  OffsetRequest(10));
 
     static const std::vector<ModeCase> modes = ModeCases();
@@ -235,12 +250,16 @@ void RegisterCases() {
             benchmark::RegisterBenchmark(("BM_Calculate/" + mode.Name + "/" + place.Name).c_str(), BM_Calculate,
                                          mode, place);
         }
-        benchmark::RegisterBenchmark(("BM_Calculate/" + mode.Name + "/null").c_str(),
-                                     BM_CalculateReportToNullDevice, mode);
+        benchmark::RegisterBenchmark(("BM_Calculate/" + mode.Name + "/text").c_str(), BM_CalculateReportAsText,
+                                     mode);
     }
     for (const Place& place : places) {
         benchmark::RegisterBenchmark(("BM_FileCreateWrite1KiB/" + place.Name).c_str(), BM_FileCreateWrite1KiB,
                                      place);
+        benchmark::RegisterBenchmark(("BM_FileReplace1KiB/" + place.Name).c_str(), BM_FileReplace1KiB, place,
+                                     Durability::Renamed);
+        benchmark::RegisterBenchmark(("BM_FileReplaceSync1KiB/" + place.Name).c_str(), BM_FileReplace1KiB, place,
+                                     Durability::Synchronised);
     }
 
     struct PatternCase {

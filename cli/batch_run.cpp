@@ -4,11 +4,14 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "design/calculate.h"
 #include "analysis/absorption_limit.h"
 #include "analysis/exports.h"
 #include "report/design_report.h"
+#include "report/whole_file.h"
 
 namespace zembro {
 
@@ -41,6 +44,44 @@ const CLI::Validator SingleLineText(
         return "";
     },
     "TEXT");
+
+// A text for a message of one line: every control character it holds (a line
+// feed, a carriage return, an escape sequence's start) shows as "?".
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return line;
+}
+
+// An export option, its format and the file it names, if given.
+struct ExportOption {
+    const char* Name;
+    ExportFormat Format;
+    const std::optional<std::string>* File;
+};
+
+// Two outputs of one run on one file would leave only the last of them, or an
+// export in place of the report: the message that refuses the run, or empty.
+std::string CollidingOutputs(const std::filesystem::path& reportFile, std::span<const ExportOption> exports) {
+    std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    for (const ExportOption& e : exports) {
+        if (*e.File) outputs.emplace_back(e.Name, **e.File);
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [name, file] = outputs[i];
+        if (SameFile(file, reportFile)) {
+            return name + " names the report file " + OneLine(reportFile.string());
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameFile(file, outputs[j].second)) {
+                return outputs[j].first + " and " + name + " name the same file " + OneLine(file.string());
+            }
+        }
+    }
+    return "";
+}
 
 const std::map<std::string, LoadType> LoadNames = {
     {"SRL", LoadType::SRL}, {"SRC", LoadType::SRC}, {"PRL", LoadType::PRL}, {"PRC", LoadType::PRC}};
@@ -160,11 +201,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         return 0;
     } catch (const CLI::ParseError& e) {
         // One line, whatever the arguments it quotes hold.
-        std::string message = e.what();
-        for (char& c : message) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        }
-        err << "zembro-batch: " << message << "\n";
+        err << "zembro-batch: " << OneLine(e.what()) << "\n";
         return 2;
     }
 
@@ -183,37 +220,41 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         request.ZeroRight[static_cast<std::size_t>(k)] = true;
     }
 
+    const std::filesystem::path reportFile = std::filesystem::path(o.Directory) / ReportFileName;
+    const ExportOption exports[] = {
+        {"--spice", ExportFormat::SpiceNetlist, &o.SpiceFile},
+        {"--touchstone", ExportFormat::Touchstone, &o.TouchstoneFile},
+        {"--csv", ExportFormat::ElementTable, &o.CsvFile},
+        {"--response", ExportFormat::Response, &o.ResponseFile},
+    };
+    // Before anything is written.
+    if (const std::string collision = CollidingOutputs(reportFile, exports); !collision.empty()) {
+        err << "zembro-batch: " << collision << "\n";
+        return 2;
+    }
+
     DesignState state;
     SynthesisWorkspace ws;
     TextReportView view;
     NoSecondaryWindows windows;
     const CalculationResult result = Calculate(request, state, ws, windows, view, o.Directory);
-    const std::filesystem::path reportFile = std::filesystem::path(o.Directory) / ReportFileName;
 
-    // The exports need a listed ladder; each names its file when it cannot be written.
-    const std::pair<const std::optional<std::string>*, std::string (*)(const DesignRequest&, const DesignState&,
-                                                                        std::span<const double>)>
-        exports[] = {
-            {&o.SpiceFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                 return SpiceSubcircuit(r, s, g);
-             }},
-            {&o.TouchstoneFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                 return TouchstoneFile(r, s, g);
-             }},
-            {&o.CsvFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                 return ElementTableCsv(r, s, g);
-             }},
-            {&o.ResponseFile, [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                 return ResponseCsv(r, s, g);
-             }},
-        };
+    // The exports need a listed ladder whose every number is finite; each
+    // names its file when it is refused or cannot be written.
     std::vector<std::string> exportErrors;
-    for (const auto& [file, text] : exports) {
-        if (!*file) continue;
+    for (const ExportOption& e : exports) {
+        if (!*e.File) continue;
+        const std::string file = OneLine(**e.File);
         if (!IsCompleted(result.Outcome)) {
-            exportErrors.push_back("zembro-batch: no design to write to " + **file);
-        } else if (!WriteExportFile(**file, text(request, state, ws.ElementValues))) {
-            exportErrors.push_back("zembro-batch: cannot write " + **file);
+            exportErrors.push_back("zembro-batch: no design to write to " + file);
+            continue;
+        }
+        const ExportText text = MakeExport(e.Format, request, state, ws.ElementValues);
+        if (text.Refused()) {
+            exportErrors.push_back("zembro-batch: not exported to " + file + ": " +
+                                   std::string(ExportRefusalText(text.Refusal)));
+        } else if (const WholeFileResult written = WriteExportFile(**e.File, text.Text); !written.Written()) {
+            exportErrors.push_back("zembro-batch: cannot write " + file + ": " + WholeFileFaultText(written));
         }
     }
     const bool exportFailed = !exportErrors.empty();
@@ -256,7 +297,10 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const std::string& line : view.Panel) out << line << "\n";
     }
     if (!view.Status.empty()) err << view.Status << "\n";
-    if (!result.ReportWritten) err << "zembro-batch: cannot write " << reportFile.string() << "\n";
+    if (!result.ReportWritten) {
+        err << "zembro-batch: cannot write " << OneLine(reportFile.string()) << ": "
+            << WholeFileFaultText(result.ReportFile) << "\n";
+    }
     for (const std::string& message : exportErrors) err << message << "\n";
     if (exportFailed) return 1;
     return IsCompleted(result.Outcome) && result.ReportWritten ? 0 : 1;

@@ -39,6 +39,8 @@ std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const Des
         if (!(AutomaticStartOffset < mismatch)) return Outcome::TerminationsTooClose;
         const double element = inputs.LoadElement;
         if (!std::isfinite(element)) return Outcome::LoadElementBeyondRange;
+        // A negative inductance or capacitance is no load to absorb; -0 is 0.
+        if (element < 0) return Outcome::LoadElementNegative;
         // The shunt inductance and the series capacitance divide their termination.
         const bool divides = request.LoadType == LoadType::PRL || request.LoadType == LoadType::SRC;
         if (divides && element == 0) return Outcome::LoadElementZero;

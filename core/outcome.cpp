@@ -20,6 +20,7 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::OffsetTooLarge: return "OffsetTooLarge";
     case Outcome::TerminationsTooClose: return "TerminationsTooClose";
     case Outcome::LoadElementZero: return "LoadElementZero";
+    case Outcome::LoadElementNegative: return "LoadElementNegative";
     case Outcome::LoadElementBeyondRange: return "LoadElementBeyondRange";
     case Outcome::BeyondPrecision: return "BeyondPrecision";
     case Outcome::SearchNotConverged: return "SearchNotConverged";

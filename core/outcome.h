@@ -24,6 +24,7 @@ enum class Outcome {
     OffsetTooLarge,          // manual offset at or above the mismatch loss
     TerminationsTooClose,    // the automatic mode's first offset reaches the mismatch loss
     LoadElementZero,         // a zero divisor of LoadQ
+    LoadElementNegative,     // a load inductance or capacitance below 0: no load
     LoadElementBeyondRange,
     BeyondPrecision,
     SearchNotConverged,      // the automatic search reached its bound on cycles

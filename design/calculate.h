@@ -8,6 +8,7 @@
 #include "core/outcome.h"
 #include "design/design_windows.h"
 #include "report/report_view.h"
+#include "report/whole_file.h"
 #include "synthesis/synthesis_report.h"
 #include "synthesis/workspace.h"
 
@@ -17,6 +18,7 @@ struct CalculationResult {
     DesignMode Mode;
     zembro::Outcome Outcome;
     bool ReportWritten;  // the report file holds every line of the run
+    WholeFileResult ReportFile;  // why it does not: it then holds what it held before
 };
 
 // One whole design, from the request to the closed report file "zembro.prt" in

@@ -23,6 +23,7 @@ std::string_view InputProblemText(Outcome outcome) {
     case Outcome::OffsetTooLarge: return "OFFSET TOO LARGE FOR PORTS";
     case Outcome::TerminationsTooClose: return "PORT Z TOO CLOSE TO ABSORB";
     case Outcome::LoadElementZero: return "LOAD ELEMENT CANNOT BE 0";
+    case Outcome::LoadElementNegative: return "LOAD MUST NOT BE NEGATIVE";
     case Outcome::LoadElementBeyondRange: return "LOAD ELEMENT BEYOND RANGE";
     case Outcome::BeyondPrecision: return "BEYOND AVAILABLE PRECISION";
     case Outcome::SearchNotConverged: return "OFFSET SEARCH FAILED";
@@ -52,11 +53,14 @@ std::string OutcomeStatus(Outcome outcome, DesignMode mode) {
 DesignReport::DesignReport(std::filesystem::path file, ReportView& view)
     : file_(std::move(file)), view_(view) {}
 
+DesignReport::DesignReport(ReportView& view) : view_(view) {}
+
 void DesignReport::FileLine(std::string_view text) {
-    if (!out_.is_open()) return;
-    if (!text.empty()) out_ << LeftMargin << text;
-    out_ << "\r\n";
-    if (!out_) failed_ = true;
+    if (!text.empty()) {
+        text_ += LeftMargin;
+        text_ += text;
+    }
+    text_ += "\r\n";
 }
 
 void DesignReport::BothLine(const std::string& text) {
@@ -65,9 +69,9 @@ void DesignReport::BothLine(const std::string& text) {
 }
 
 void DesignReport::OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) {
-    failed_ = false;
-    out_.open(file_, std::ios::binary | std::ios::trunc);
-    if (!out_.is_open()) failed_ = true;
+    text_.clear();
+    text_.reserve(2048);  // a report of order 10 with its zero placement
+    written_ = {};
     const bool base = style == HeaderStyle::BaseHeader;
     FileLine(base ? " ZEMBRO IMPEDANCE MATCH" : "   ZEMBRO IMPEDANCE MATCH");
     FileLine(base ? "      Korvanex Design Tools" : "        Korvanex Design Tools");
@@ -152,11 +156,9 @@ void DesignReport::ReportOutcome(Outcome outcome, DesignMode mode) {
 }
 
 void DesignReport::CloseReport() {
-    if (out_.is_open()) {
-        out_.close();
-        if (out_.fail()) failed_ = true;
-    }
-    out_.clear();
+    // Rewritten by every Calculate and made again by the next one: renamed
+    // into place without waiting for the disk, so that a Calculate stays fast.
+    if (file_) written_ = WriteWholeFile(*file_, text_, Durability::Renamed);
 }
 
 }  // namespace zembro

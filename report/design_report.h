@@ -1,13 +1,14 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "core/outcome.h"
 #include "report/report_view.h"
+#include "report/whole_file.h"
 #include "synthesis/synthesis_report.h"
 
 namespace zembro {
@@ -19,9 +20,13 @@ inline constexpr const char* ReportFileName = "zembro.prt";
 inline constexpr std::string_view LeftMargin = "        ";
 
 // One design run as text: the report file, the panel and the status line.
+// The file's text is gathered as the run goes and written whole when the
+// report closes.
 class DesignReport : public SynthesisReport {
 public:
     DesignReport(std::filesystem::path file, ReportView& view);
+    // The report of a run without a file: its text is built all the same.
+    explicit DesignReport(ReportView& view);
 
     void OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) override;
     void WriteBaseParameters(const DesignState& state) override;
@@ -30,19 +35,21 @@ public:
     void WriteZeroPlacement(const DesignState& state) override;
     void ReportOutcome(Outcome outcome, DesignMode mode) override;
     void CloseReport() override;
-    // After CloseReport: false when the file could not be created or a line failed to reach it.
-    bool Written() const { return !failed_; }
-
-    const std::filesystem::path& File() const { return file_; }
+    // After CloseReport: false when the file could not be written whole; it
+    // then holds what it held before.
+    bool Written() const { return written_.Written(); }
+    const WholeFileResult& FileResult() const { return written_; }
+    // The file's text of the last run, CR LF line ends included.
+    const std::string& Text() const { return text_; }
 
 private:
     void FileLine(std::string_view text);
     void BothLine(const std::string& text);
 
-    std::filesystem::path file_;
+    std::optional<std::filesystem::path> file_;
     ReportView& view_;
-    std::ofstream out_;
-    bool failed_ = false;
+    std::string text_;
+    WholeFileResult written_;
 };
 
 // The status text of an outcome in a mode; empty for a plain completion.

@@ -52,22 +52,26 @@ awk -v cores="$(nproc)" '
     printf "\n%-44s %13s\n", "synthesis without report", "median"
     for (n = 2; n <= 10; n += 2) printf "%-44s %s\n", "RunBasePass N=" n, ns("BM_RunBasePass/" n)
     for (n = 2; n <= 10; n += 2) printf "%-44s %s\n", "RunOffsetPass N=" n, ns("BM_RunOffsetPass/" n)
-    printf "\n%-44s %13s\n", "synthesis, report into the null device", "median"
-    printf "%-44s %s\n", "SynthesizeBaseMode N=10", us("BM_SynthesizeBaseMode/N10/null")
-    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRL 1 nH N=4", us("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/null")
-    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRC 2 pF N=4", us("BM_SynthesizeAutomaticAbsorption/SRC_2pF_N4/null")
-    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRL 2 nH N=10", us("BM_SynthesizeAutomaticAbsorption/SRL_2nH_N10/null")
-    printf "%-44s %s\n", "SynthesizeManualPlacement N=10", us("BM_SynthesizeManualPlacement/N10/null")
-    printf "\n%-30s %13s %13s %13s\n", "whole Calculate, N=10", "temp folder", "/dev/shm", "null device"
+    printf "\n%-44s %13s\n", "synthesis, report as text, no file", "median"
+    printf "%-44s %s\n", "SynthesizeBaseMode N=10", us("BM_SynthesizeBaseMode/N10/text")
+    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRL 1 nH N=4", us("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/text")
+    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRC 2 pF N=4", us("BM_SynthesizeAutomaticAbsorption/SRC_2pF_N4/text")
+    printf "%-44s %s\n", "SynthesizeAutomaticAbsorption SRL 2 nH N=10", us("BM_SynthesizeAutomaticAbsorption/SRL_2nH_N10/text")
+    printf "%-44s %s\n", "SynthesizeManualPlacement N=10", us("BM_SynthesizeManualPlacement/N10/text")
+    printf "\n%-30s %13s %13s %13s\n", "whole Calculate, N=10", "temp folder", "/dev/shm", "no file"
     split("base auto_srl_2nH manual", modes, " ")
     for (i = 1; i <= 3; ++i) {
       m = modes[i]
-      printf "%-30s %s %s %s\n", m, us("BM_Calculate/" m "/tmp"), us("BM_Calculate/" m "/shm"), us("BM_Calculate/" m "/null")
+      printf "%-30s %s %s %s\n", m, us("BM_Calculate/" m "/tmp"), us("BM_Calculate/" m "/shm"), us("BM_Calculate/" m "/text")
     }
-    printf "%-30s %s %s %s\n", "bare create+write 1 KiB+close", us("BM_FileCreateWrite1KiB/tmp"),
+    printf "%-30s %s %s %s\n", "bare new file 1 KiB + rename", us("BM_FileReplace1KiB/tmp"),
+           us("BM_FileReplace1KiB/shm"), us("-")
+    printf "%-30s %s %s %s\n", "the same with fsync", us("BM_FileReplaceSync1KiB/tmp"),
+           us("BM_FileReplaceSync1KiB/shm"), us("-")
+    printf "%-30s %s %s %s\n", "bare write in place 1 KiB", us("BM_FileCreateWrite1KiB/tmp"),
            us("BM_FileCreateWrite1KiB/shm"), us("BM_NullDeviceWrite1KiB")
-    printf "%-30s %13.2f %13.2f %13.2f\n", "base / bare", ratio("BM_Calculate/base/tmp", "BM_FileCreateWrite1KiB/tmp"),
-           ratio("BM_Calculate/base/shm", "BM_FileCreateWrite1KiB/shm"), ratio("BM_Calculate/base/null", "BM_NullDeviceWrite1KiB")
+    printf "%-30s %13.2f %13.2f %13s\n", "base / bare new file + rename", ratio("BM_Calculate/base/tmp", "BM_FileReplace1KiB/tmp"),
+           ratio("BM_Calculate/base/shm", "BM_FileReplace1KiB/shm"), "-"
     printf "\n%-44s %13s\n", "FormatPattern", "median"
     split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
     for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
@@ -84,8 +88,8 @@ awk -v cores="$(nproc)" '
       printf "%-44s %13d\n", "heap-in-use growth since the warm-up", v["session_heap_growth_after_warmup_kib"]
     }
     printf "\ngoals\n"
-    r = ratio("BM_Calculate/base/tmp", "BM_FileCreateWrite1KiB/tmp")
-    printf "  base design N=10 within 2x its bare report file (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
+    r = ratio("BM_Calculate/base/tmp", "BM_FileReplace1KiB/tmp")
+    printf "  base design N=10 within 2x its bare report file, new file + rename (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
     s = v["BM_RunBasePass/10"] / 1000
     printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
     if (has("startup_time_ratio")) {

@@ -27,7 +27,8 @@ void DesignController::Print() {
 }
 
 void DesignController::Export(ExportKind kind) {
-    const QString status = ExportStatus(exporter_.Export(last_, kind));
+    const QString status =
+        ExportStatus(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
     if (!status.isEmpty()) SetStatus(status.toStdString());
 }
 

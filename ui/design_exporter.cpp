@@ -1,6 +1,7 @@
 #include "ui/design_exporter.h"
 
 #include "analysis/exports.h"
+#include "report/whole_file.h"
 
 namespace zembro::ui {
 
@@ -10,50 +11,47 @@ QString ExportStatus(ExportOutcome outcome) {
     case ExportOutcome::Cancelled: return {};
     case ExportOutcome::NoDesign: return "NO DESIGN TO EXPORT";
     case ExportOutcome::NotWritten: return "EXPORT FILE NOT WRITTEN";
+    case ExportOutcome::WouldReplaceReport: return "CHOSEN FILE IS THE REPORT";
+    case ExportOutcome::BeyondRange: return "EXPORT BEYOND RANGE";
     }
     return {};
 }
 
 namespace {
 
-// What the file dialog offers for each export, and the text it writes.
+// What the file dialog offers for each export, and the format it writes.
 struct ExportForm {
     const char* Caption;
     const char* Suggestion;
     const char* Filter;
-    std::string (*Text)(const DesignRequest&, const DesignState&, std::span<const double>);
+    ExportFormat Format;
 };
 
 ExportForm FormOf(ExportKind kind) {
     switch (kind) {
     case ExportKind::Spice:
-        return {"Export SPICE netlist", "zembro.cir", "SPICE netlists (*.cir *.sp *.net)",
-                [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                    return SpiceSubcircuit(r, s, g);
-                }};
+        return {"Export SPICE netlist", "zembro.cir", "SPICE netlists (*.cir *.sp *.net)", ExportFormat::SpiceNetlist};
     case ExportKind::Touchstone:
-        return {"Export Touchstone", "zembro.s2p", "Touchstone two-ports (*.s2p)",
-                [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                    return TouchstoneFile(r, s, g);
-                }};
+        return {"Export Touchstone", "zembro.s2p", "Touchstone two-ports (*.s2p)", ExportFormat::Touchstone};
     case ExportKind::ElementTable:
-        return {"Export element table", "zembro.csv", "CSV tables (*.csv)",
-                [](const DesignRequest& r, const DesignState& s, std::span<const double> g) {
-                    return ElementTableCsv(r, s, g);
-                }};
+        return {"Export element table", "zembro.csv", "CSV tables (*.csv)", ExportFormat::ElementTable};
     }
-    return {"", "", "", nullptr};
+    return {"", "", "", ExportFormat::SpiceNetlist};
 }
 
 }  // namespace
 
-ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind) const {
+ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind,
+                                     const std::filesystem::path& reportFile) const {
     if (!d.Listed()) return ExportOutcome::NoDesign;
     const ExportForm form = FormOf(kind);
-    const QString path = chooseFile_(form.Caption, form.Suggestion, form.Filter);
-    if (path.isEmpty()) return ExportOutcome::Cancelled;
-    const std::string text = form.Text(d.Request, d.State, d.ElementValues);
-    return WriteExportFile(path.toStdString(), text) ? ExportOutcome::Written : ExportOutcome::NotWritten;
+    const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
+    if (chosen.isEmpty()) return ExportOutcome::Cancelled;
+    const std::filesystem::path file = chosen.toStdString();
+    if (SameFile(file, reportFile)) return ExportOutcome::WouldReplaceReport;
+    const ExportText text = MakeExport(form.Format, d.Request, d.State, d.ElementValues);
+    if (text.Refused()) return ExportOutcome::BeyondRange;
+    return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;
 }
 
 }  // namespace zembro::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 
 #include "ui/design_snapshot.h"
@@ -11,10 +12,12 @@ namespace zembro::ui {
 enum class ExportKind { Spice, Touchstone, ElementTable };
 
 enum class ExportOutcome {
-    Written,     // the file holds the whole export
-    Cancelled,   // the user chose no file: nothing written
-    NoDesign,    // no completed design to export
-    NotWritten,  // the chosen file could not be written whole
+    Written,              // the file holds the whole export
+    Cancelled,            // the user chose no file: nothing written
+    NoDesign,             // no completed design to export
+    NotWritten,           // the chosen file could not be written whole: it holds what it held
+    WouldReplaceReport,   // the chosen file is the report file: nothing written
+    BeyondRange,          // a number of the export would not be finite: nothing written
 };
 
 // The status text of an export; empty when there is nothing to tell.
@@ -28,8 +31,9 @@ public:
     explicit DesignExporter(FileChooser chooser) : chooseFile_(std::move(chooser)) {}
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
-    // Asks for a file only when the design was listed, then writes the export into it.
-    ExportOutcome Export(const DesignSnapshot& design, ExportKind kind) const;
+    // Asks for a file only when the design was listed, then writes the export
+    // into it, unless it is reportFile, the report of the design.
+    ExportOutcome Export(const DesignSnapshot& design, ExportKind kind, const std::filesystem::path& reportFile) const;
 
 private:
     FileChooser chooseFile_;

@@ -16,6 +16,7 @@
 #include "core/number_parsing.h"
 #include "report/design_report.h"
 #include "support/designs.h"
+#include "support/export_checks.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -80,7 +81,7 @@ TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues, "MATCH1");
+        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues, "MATCH1").Text;
         const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
         std::vector<SpiceElement> elements;
         bool inside = false;
@@ -151,10 +152,10 @@ TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         TempDir folder;
-        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues);
+        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues).Text;
         const std::filesystem::path ladder = folder.Path() / "ladder.cir";
         const std::filesystem::path data = folder.Path() / "ac.txt";
-        ASSERT_TRUE(WriteExportFile(ladder, text));
+        ASSERT_TRUE(WriteExportFile(ladder, text).Written());
         std::ofstream deck(folder.Path() / "deck.cir");
         deck << "Zembro ladder between its terminations\n"
              << ".include " << ladder.string() << "\n"
@@ -194,7 +195,7 @@ TEST(TouchstoneExport, IsAnRiTwoPortFileOfALosslessReciprocalLadderOverTheSweep)
         const std::vector<double> sweep = ResponseSweepGHz(run.State, 101);
         int options = 0;
         std::vector<std::vector<double>> rows;
-        for (const std::string& line : Lines(TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, 101))) {
+        for (const std::string& line : Lines(TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, 101).Text)) {
             if (line.empty() || line[0] == '!') continue;
             if (line[0] == '#') {
                 EXPECT_EQ(line, "# GHZ S RI R 50");
@@ -234,7 +235,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         const std::vector<ListedElement> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
-        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.State, run.Workspace.ElementValues));
+        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.State, run.Workspace.ElementValues).Text);
         const std::size_t n = listed.size();
         ASSERT_EQ(lines.size(), n + 3);
         EXPECT_EQ(lines[0], "position,placement,kind,value,unit,normalized");
@@ -265,7 +266,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
 TEST(ResponseExport, TheSweepHoldsTheDesignedAndBothAnalysedCurves) {
     DesignRun run(testing::AutomaticRequest(LoadType::SRL, "1", 4));
     ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-    const std::vector<std::string> lines = Lines(ResponseCsv(run.Request, run.State, run.Workspace.ElementValues, 201));
+    const std::vector<std::string> lines = Lines(ResponseCsv(run.Request, run.State, run.Workspace.ElementValues, 201).Text);
     ASSERT_EQ(lines.size(), 202u);
     const std::vector<std::string> header = Fields(lines[0]);
     ASSERT_EQ(header.size(), 16u);
@@ -301,11 +302,68 @@ TEST(ResponseExport, TheSweepHoldsTheDesignedAndBothAnalysedCurves) {
     EXPECT_GE(bandMin, offsetDb - 1e-9);
 }
 
+// Designs at the edges of a double: every export holds finite numbers, or is
+// refused for what lies beyond the analysis.
+TEST(Exports, HoldFiniteNumbersOrAreRefusedForWhatIsBeyondRange) {
+    using R = ExportRefusal;
+    const struct {
+        const char* name;
+        DesignRequest request;
+        R refusals[4];   // SPICE, Touchstone, element table, response
+        bool printedOpen;  // the printed ladder is blocked in some rows
+    } cases[] = {
+        {"the example", Request("2", "4", "50", "12.5", 4), {R::None, R::None, R::None, R::None}, false},
+        {"a printed 0 pF in series", Request("1", "2", "5e10", "50", 4, Topology::QuasiHighpass),
+         {R::None, R::None, R::None, R::None}, true},
+        {"a printed 0 nH across the line", Request("1", "2", "50", "1e-8", 4, Topology::QuasiHighpass),
+         {R::None, R::None, R::None, R::None}, true},
+        {"a band that overflows in radians per second", Request("1e300", "1e301", "50", "10", 2),
+         {R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::None, R::FrequenciesBeyondRange}, false},
+        {"the top of the sweep just beyond", Request("1e298", "2e298", "50", "10", 2),
+         {R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::None, R::FrequenciesBeyondRange}, false},
+        {"terminations whose product underflows", Request("2", "4", "1e-300", "1e-309", 2),
+         {R::ElementsBeyondRange, R::ElementsBeyondRange, R::None, R::TerminationsBeyondRange}, false},
+        {"terminations whose product underflows, elements in range", Request("2", "4", "1e-150", "1e-160", 4),
+         {R::None, R::None, R::None, R::TerminationsBeyondRange}, false},
+        {"terminations whose product overflows", Request("2", "4", "1e160", "1e150", 4),
+         {R::None, R::None, R::None, R::TerminationsBeyondRange}, false},
+    };
+    const ExportFormat formats[] = {ExportFormat::SpiceNetlist, ExportFormat::Touchstone, ExportFormat::ElementTable,
+                                    ExportFormat::Response};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const ExportText e = MakeExport(formats[k], run.Request, run.State, run.Workspace.ElementValues);
+            EXPECT_EQ(e.Refusal, c.refusals[k]);
+            if (e.Refused()) {
+                EXPECT_EQ(e.Text, "");
+                EXPECT_FALSE(ExportRefusalText(e.Refusal).empty());
+                continue;
+            }
+            EXPECT_EQ(testing::ExportProblem(formats[k], e.Text, run.Request.Order), "");
+            EXPECT_FALSE(testing::HoldsNonNumber(e.Text));
+        }
+        // The printed ladder's blocked rows: its fields empty, the computed ladder's all numbers.
+        const ExportText response = ResponseCsv(run.Request, run.State, run.Workspace.ElementValues);
+        if (response.Refused()) continue;
+        int blocked = 0;
+        for (const std::string& line : Lines(response.Text)) {
+            const std::vector<std::string> f = testing::export_checks::Fields(line);
+            for (std::size_t i = 2; i < 9; ++i) EXPECT_FALSE(f[i].empty()) << line;
+            blocked += f[9].empty();
+        }
+        EXPECT_EQ(blocked > 0, c.printedOpen);
+    }
+}
+
 TEST(ExportFile, IsWrittenWholeOrReportedAsNotWritten) {
     TempDir folder;
-    EXPECT_TRUE(WriteExportFile(folder.Path() / "a.csv", "x,y\n1,2\n"));
+    EXPECT_TRUE(WriteExportFile(folder.Path() / "a.csv", "x,y\n1,2\n").Written());
     EXPECT_EQ(ReadFile(folder.Path() / "a.csv"), "x,y\n1,2\n");
-    EXPECT_FALSE(WriteExportFile(folder.Path() / "missing" / "a.csv", "x"));
+    EXPECT_EQ(WriteExportFile(folder.Path() / "missing" / "a.csv", "x").Fault, WholeFileFault::NoNewFile);
 }
 
 }  // namespace

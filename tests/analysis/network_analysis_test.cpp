@@ -34,6 +34,54 @@ constexpr double Pi = std::numbers::pi;
 // ---------------------------------------------------------------------------
 // Circuits whose response is known in closed form.
 
+// Elements of 0, as a listing may print them: a series inductance and a shunt
+// capacitance of 0 drop out, and the ladder is the one without them; a series
+// capacitance or a shunt inductance of 0 opens or shorts the line, and the
+// ladder passes nothing: loss and VSWR infinite, total reflection, and
+// neither S21 nor its phase and delay.
+TEST(NetworkAnalysis, AnElementOfZeroDropsOutOrBlocksTheLadder) {
+    const double rs = 12.5;
+    const double rl = 50;
+    const LadderBranch seriesL{BranchPlacement::Series, 'L', 2};
+    const LadderBranch shuntC{BranchPlacement::Shunt, 'C', 1};
+    const struct {
+        const char* name;
+        LadderNetwork network;
+        bool blocks;
+        LadderNetwork without;  // what it is with the element of 0 taken out
+    } cases[] = {
+        {"series L of 0", {{{BranchPlacement::Series, 'L', 0}, shuntC}, rs, rl}, false, {{shuntC}, rs, rl}},
+        {"shunt C of 0", {{seriesL, {BranchPlacement::Shunt, 'C', 0}}, rs, rl}, false, {{seriesL}, rs, rl}},
+        {"series C of 0", {{{BranchPlacement::Series, 'C', 0}, shuntC}, rs, rl}, true, {}},
+        {"shunt L of 0", {{seriesL, {BranchPlacement::Shunt, 'L', 0}}, rs, rl}, true, {}},
+        {"a series L whose impedance is beyond a double", {{{BranchPlacement::Series, 'L', 1e308}}, rs, rl}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (double f : {0.5, 2.0, 7.0}) {
+            const NetworkResponse r = AnalyseNetwork(c.network, f);
+            EXPECT_EQ(r.Blocked, c.blocks);
+            EXPECT_EQ(ScatteringParameters(c.network, f, 50, 50).Blocked, c.blocks);
+            if (c.blocks) {
+                EXPECT_EQ(r.TransducerGain, 0);
+                EXPECT_EQ(r.InsertionLossDb, std::numeric_limits<double>::infinity());
+                EXPECT_EQ(r.VswrLow, std::numeric_limits<double>::infinity());
+                EXPECT_EQ(r.ReflectionLow, 1);
+                EXPECT_EQ(r.ReflectionHigh, 1);
+                EXPECT_EQ(r.ReturnLossLowDb, 0);
+                EXPECT_EQ(r.ReturnLossHighDb, 0);
+                continue;
+            }
+            const NetworkResponse expected = AnalyseNetwork(c.without, f);
+            EXPECT_DOUBLE_EQ(r.TransducerGain, expected.TransducerGain) << f;
+            EXPECT_DOUBLE_EQ(r.PhaseS21Deg, expected.PhaseS21Deg) << f;
+            EXPECT_DOUBLE_EQ(r.GroupDelayNs, expected.GroupDelayNs) << f;
+            EXPECT_TRUE(std::isfinite(r.VswrLow) && std::isfinite(r.VswrHigh)) << f;
+        }
+    }
+}
+
+
 // One series inductance L between rs and rl: S21 = 2 sqrt(rs rl) / (rs + rl + j w L),
 // so |S21|^2 = 4 rs rl / ((rs + rl)^2 + (w L)^2), arg S21 = -atan(w L / (rs + rl))
 // and the group delay is L (rs + rl) / ((rs + rl)^2 + (w L)^2). The series

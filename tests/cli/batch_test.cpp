@@ -5,32 +5,25 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "cli/batch_run.h"
+#include "support/batch.h"
+#include "support/file_faults.h"
 #include "support/significant_digits.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
 namespace {
 
+using testing::Batch;
+using testing::BatchResult;
 using testing::HoldsNonNumber;
+using testing::kExampleDesign;
 using testing::ReadFile;
 using testing::TempDir;
-
-struct BatchResult {
-    int Exit;
-    std::string Out;
-    std::string Err;
-};
-
-BatchResult Batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "zembro-batch");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exit = RunBatch(arguments, out, err);
-    return {exit, out.str(), err.str()};
-}
+using testing::With;
 
 TEST(ZembroBatch, TheExampleDesignAsJson) {
     TempDir folder;
@@ -109,6 +102,11 @@ TEST(ZembroBatch, RunsTheAbsorbingModesWithTheirOutcomesAndExitStatus) {
         {{"--mode", "auto", "--element", "0.1"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
         {{"--mode", "auto", "--element", "2.5"}, "DesiredQTooLarge", 1, "        DESIRED Q IS TOO LARGE"},
         {{"--mode", "auto", "--load", "PRL", "--element", "0"}, "LoadElementZero", 1, "LOAD ELEMENT CANNOT BE 0"},
+        {{"--mode", "auto", "--load", "SRL", "--element", "-5"}, "LoadElementNegative", 1,
+         "LOAD MUST NOT BE NEGATIVE"},
+        {{"--mode", "auto", "--load", "PRC", "--element", "-1e-300"}, "LoadElementNegative", 1,
+         "LOAD MUST NOT BE NEGATIVE"},
+        {{"--mode", "auto", "--load", "SRL", "--element", "-0"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
         {{"--mode", "manual", "--offset", "0.1", "--right", "1"}, "Completed", 0, ""},
         {{"--mode", "manual", "--offset", "1.2", "--offset-unit", "vswr"}, "Completed", 0, ""},
         {{"--mode", "manual", "--offset", "0.0009"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
@@ -205,52 +203,129 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
 }
 
 // Report files that cannot be written: the design still shows, the run says
-// why on standard error and exits non-zero.
+// why on standard error and exits non-zero, and what stood at the report's
+// place is left as it was.
 TEST(ZembroBatch, AReportFileThatCannotBeWrittenExitsOne) {
     const struct {
         const char* name;
         std::function<std::filesystem::path(const std::filesystem::path&)> prepare;  // gives --dir
+        const char* why;
     } faults[] = {
         {"zembro.prt is a folder",
          [](const std::filesystem::path& d) {
              std::filesystem::create_directory(d / "zembro.prt");
              return d;
-         }},
-        {"a full disk",
+         },
+         "it is not a plain file"},
+        {"zembro.prt is read-only",
          [](const std::filesystem::path& d) {
-             std::filesystem::create_symlink("/dev/full", d / "zembro.prt");
+             std::ofstream(d / "zembro.prt") << "kept\r\n";
+             std::filesystem::permissions(d / "zembro.prt", std::filesystem::perms::owner_read);
              return d;
-         }},
-        {"a folder that does not exist", [](const std::filesystem::path& d) { return d / "missing" / "deeper"; }},
-        {"a folder of a read-only file system", [](const std::filesystem::path&) {
-             return std::filesystem::path("/proc/self");
-         }},
+         },
+         "the file is read-only and is kept as it is"},
+        {"a folder that does not exist", [](const std::filesystem::path& d) { return d / "missing" / "deeper"; },
+         "its folder takes no new file (No such file or directory)"},
+        {"a folder of a read-only file system",
+         [](const std::filesystem::path&) { return std::filesystem::path("/proc/self"); },
+         "its folder takes no new file"},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.name);
         TempDir folder;
         const std::filesystem::path dir = fault.prepare(folder.Path());
-        const BatchResult r =
-            Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--dir", dir.string()});
+        const std::string before = ReadFile(dir / "zembro.prt");
+        const BatchResult r = Batch(With(kExampleDesign, {"--dir", dir.string()}));
         EXPECT_EQ(r.Exit, 1);
-        EXPECT_NE(r.Err.find("REPORT FILE NOT WRITTEN"), std::string::npos);
-        EXPECT_NE(r.Err.find("zembro-batch: cannot write " + (dir / "zembro.prt").string()), std::string::npos);
+        EXPECT_EQ(r.Err.rfind("REPORT FILE NOT WRITTEN\nzembro-batch: cannot write " +
+                                  (dir / "zembro.prt").string() + ": " + fault.why,
+                              0),
+                  0u)
+            << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 2) << r.Err;
         EXPECT_NE(r.Out.find("R=50 Ohm"), std::string::npos);  // the panel still shows the design
+        EXPECT_EQ(ReadFile(dir / "zembro.prt"), before);
     }
 }
 
-TEST(ZembroBatch, AReadOnlyFolderIsReportedWhenPermissionsApply) {
-    TempDir folder;
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (std::ofstream(folder.Path() / "probe")) {
-        std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "running as a user who writes without permission (root)";
+// A full disk (a tmpfs of its own, filled to the brim, in a child process)
+// and a file size limit below the report: the earlier report stays whole.
+TEST(ZembroBatch, AWriteThatFailsPartWayKeepsTheEarlierReport) {
+    const struct {
+        const char* name;
+        std::function<std::string(const std::filesystem::path&)> fault;
+        const char* why;
+    } cases[] = {
+        {"a full disk",
+         [](const std::filesystem::path& d) {
+             if (std::string skip = testing::MountPrivateTmpfs(d, 64); !skip.empty()) return skip;
+             std::ofstream(d / "zembro.prt") << "an earlier report\r\n";
+             return testing::FillToTheBrim(d);
+         },
+         "the text could not be written whole (No space left on device)"},
+        {"a file size limit",
+         [](const std::filesystem::path& d) {
+             std::ofstream(d / "zembro.prt") << "an earlier report\r\n";
+             return testing::LimitFileSize(100);
+         },
+         "the text could not be written whole (File too large)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string found = testing::InChildProcess([&]() -> std::string {
+            if (std::string why = c.fault(folder.Path()); !why.empty()) return why;
+            const BatchResult r = Batch(With(kExampleDesign, {"--dir", folder.Path().string()}));
+            std::string wrong;
+            if (r.Exit != 1) wrong += "exit " + std::to_string(r.Exit) + "; ";
+            const std::string message = "REPORT FILE NOT WRITTEN\nzembro-batch: cannot write " +
+                                        (folder.Path() / "zembro.prt").string() + ": " + c.why + "\n";
+            if (r.Err != message) wrong += "standard error: " + r.Err + "; ";
+            if (ReadFile(folder.Path() / "zembro.prt") != "an earlier report\r\n") wrong += "the report changed; ";
+            for (const auto& e : std::filesystem::directory_iterator(folder.Path())) {
+                const std::string name = e.path().filename().string();
+                if (name != "zembro.prt" && name != "filler") wrong += "left behind: " + name + "; ";
+            }
+            return wrong;
+        });
+        if (found.rfind(testing::SkipPrefix, 0) == 0) {
+            std::cout << "[ skipped  ] " << c.name << ": " << found << "\n";
+            continue;
+        }
+        EXPECT_EQ(found, "");
     }
-    const BatchResult r = Batch({"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5", "--dir",
-                                 folder.Path().string()});
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(r.Exit, 1);
-    EXPECT_NE(r.Err.find("REPORT FILE NOT WRITTEN"), std::string::npos);
+}
+
+// A folder without write permission, for a user without the privileges of
+// root (a child process becomes one when the tests run as root): no report is
+// made, and one that stands there, writable, is not written in place.
+TEST(ZembroBatch, AFolderWithoutWritePermissionKeepsItsReport) {
+    const std::string found = testing::InChildProcess([]() -> std::string {
+        if (std::string why = testing::BecomeUnprivileged(); !why.empty()) return why;
+        const std::filesystem::path folder = testing::MakeChildFolder();
+        if (folder.empty()) return std::string(testing::SkipPrefix) + "no folder for an unprivileged user";
+        namespace fs = std::filesystem;
+        std::string wrong;
+        for (const bool earlier : {false, true}) {
+            if (earlier) {
+                std::ofstream(folder / "zembro.prt") << "an earlier report\r\n";
+                fs::permissions(folder / "zembro.prt", fs::perms::all);
+            }
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            const BatchResult r = Batch(With(kExampleDesign, {"--dir", folder.string()}));
+            fs::permissions(folder, fs::perms::owner_all);
+            const std::string message = "REPORT FILE NOT WRITTEN\nzembro-batch: cannot write " +
+                                        (folder / "zembro.prt").string() +
+                                        ": its folder takes no new file (Permission denied)\n";
+            if (r.Exit != 1 || r.Err != message) wrong += "exit " + std::to_string(r.Exit) + ": " + r.Err;
+            if (earlier && ReadFile(folder / "zembro.prt") != "an earlier report\r\n") wrong += "report changed; ";
+            if (!earlier && fs::exists(folder / "zembro.prt")) wrong += "a report was made; ";
+        }
+        fs::remove_all(folder);
+        return wrong;
+    });
+    if (found.rfind(testing::SkipPrefix, 0) == 0) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
 }
 
 }  // namespace
@@ -259,13 +334,12 @@ TEST(ZembroBatch, AReadOnlyFolderIsReportedWhenPermissionsApply) {
 namespace zembro {
 namespace {
 
-const std::vector<std::string> kExampleDesign = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
-                                                 "--order", "4"};
-
-std::vector<std::string> With(std::vector<std::string> arguments, std::initializer_list<std::string> more) {
-    arguments.insert(arguments.end(), more);
-    return arguments;
-}
+using testing::Batch;
+using testing::BatchResult;
+using testing::kExampleDesign;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::With;
 
 std::string FirstLineStarting(const std::string& text, const std::string& start) {
     std::istringstream in(text);
@@ -317,7 +391,8 @@ TEST(ZembroBatch, AnExportWithoutADesignOrItsFolderExitsOne) {
     const std::string missing = (folder.Path() / "missing" / "ladder.csv").string();
     const BatchResult unwritable = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--csv", missing}));
     EXPECT_EQ(unwritable.Exit, 1);
-    EXPECT_EQ(unwritable.Err, "zembro-batch: cannot write " + missing + "\n");
+    EXPECT_EQ(unwritable.Err,
+              "zembro-batch: cannot write " + missing + ": its folder takes no new file (No such file or directory)\n");
     // The report is written all the same.
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "zembro.prt"));
 }

@@ -263,6 +263,17 @@ TEST(Calculate, AbsorbingModesRefuseInputsOutsideTheirDomain) {
          "LOAD ELEMENT CANNOT BE 0"},
         {"series capacitance -0", AutomaticRequest(LoadType::SRC, "-0"), Outcome::LoadElementZero,
          "LOAD ELEMENT CANNOT BE 0"},
+        {"series inductance of -5 nH", AutomaticRequest(LoadType::SRL, "-5"), Outcome::LoadElementNegative,
+         "LOAD MUST NOT BE NEGATIVE"},
+        {"shunt capacitance of -2 pF", AutomaticRequest(LoadType::PRC, "-2"), Outcome::LoadElementNegative,
+         "LOAD MUST NOT BE NEGATIVE"},
+        {"series capacitance just below 0", AutomaticRequest(LoadType::SRC, "-4.9e-324"),
+         Outcome::LoadElementNegative, "LOAD MUST NOT BE NEGATIVE"},
+        {"shunt inductance of -3 nH, highpass",
+         AutomaticRequest(LoadType::PRL, "-3", 4, "2", "4", "50", "12.5", Topology::QuasiHighpass),
+         Outcome::LoadElementNegative, "LOAD MUST NOT BE NEGATIVE"},
+        {"negative beyond range", AutomaticRequest(LoadType::SRL, "-1e999"), Outcome::LoadElementBeyondRange,
+         "LOAD ELEMENT BEYOND RANGE"},
         {"series inductance with no low Z", AutomaticRequest(LoadType::SRL, "1", 4, "2", "4", "50", ""),
          Outcome::TerminationNotPositive, "PORT Z MUST BE ABOVE 0"},
         {"element beyond range", AutomaticRequest(LoadType::SRL, "1e999"), Outcome::LoadElementBeyondRange,
@@ -281,6 +292,13 @@ TEST(Calculate, AbsorbingModesRefuseInputsOutsideTheirDomain) {
         EXPECT_NE(report.find(std::string("***   ") + c.status + "   ***"), std::string::npos);
         EXPECT_FALSE(HoldsNonNumber(report));
     }
+    // -0 is 0: a series inductance of -0 divides nothing and is designed from
+    // the load Q floor, as 0 is.
+    DesignRun zero(AutomaticRequest(LoadType::SRL, "0"));
+    DesignRun negativeZero(AutomaticRequest(LoadType::SRL, "-0"));
+    EXPECT_EQ(zero.Result.Outcome, Outcome::MinimumQCase);
+    EXPECT_EQ(negativeZero.Result.Outcome, Outcome::MinimumQCase);
+    EXPECT_EQ(negativeZero.View.Panel, zero.View.Panel);
     // The silent corrections stay silent: an offset below 0 dB, a VSWR below 1.
     DesignRun corrected(ManualRequest("-1"));
     EXPECT_EQ(corrected.Result.Outcome, Outcome::MinimumQCase);

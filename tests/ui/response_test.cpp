@@ -163,6 +163,28 @@ private slots:
             [](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
         w.ActionExportSpice->trigger();
         QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
+
+        // The report file itself, by any of its names: refused, the report kept.
+        const QByteArray report = ReadAll(f.ReportPath());
+        QVERIFY(report.contains("R=50 Ohm"));
+        for (const QString& name : {f.ReportPath(), QString("zembro.prt"), f.folder.filePath("sub/../zembro.prt")}) {
+            w.Controller().SetFileChooser([name](const QString&, const QString&, const QString&) { return name; });
+            w.Error_text->clear();
+            w.ActionExportTable->trigger();
+            QCOMPARE(w.Error_text->text(), QString("CHOSEN FILE IS THE REPORT"));
+            QCOMPARE(ReadAll(f.ReportPath()), report);
+        }
+
+        // A band whose radians per second overflow: no Touchstone file.
+        f.TypeDesign("1e300", "1e301", "50", "10");
+        Click(w.N2);
+        Click(w.Calc_Zembro);
+        QVERIFY(w.Error_text->text().isEmpty());
+        const QString far = f.folder.filePath("far.s2p");
+        w.Controller().SetFileChooser([far](const QString&, const QString&, const QString&) { return far; });
+        w.ActionExportTouchstone->trigger();
+        QCOMPARE(w.Error_text->text(), QString("EXPORT BEYOND RANGE"));
+        QVERIFY(!QFile::exists(far));
     }
 
     void theReadoutIsRenewedByEveryCalculateViewAndStop() {

@@ -35,7 +35,8 @@ QStringList EveryStatusText() {
     }
     texts << QString(ReportNotWrittenStatus);
     for (ExportOutcome e : {ExportOutcome::Written, ExportOutcome::Cancelled, ExportOutcome::NoDesign,
-                            ExportOutcome::NotWritten}) {
+                            ExportOutcome::NotWritten, ExportOutcome::WouldReplaceReport,
+                            ExportOutcome::BeyondRange}) {
         texts << ExportStatus(e);
     }
     texts.removeAll(QString());

@@ -601,24 +601,46 @@ private slots:
     }
 
     void aReportFileThatCannotBeWrittenLeavesTheDesignOnThePanel() {
-        for (const bool fullDisk : {false, true}) {
+        // zembro.prt a folder, and a write cut short by a file size limit
+        // below the report (as a full disk cuts it): the earlier report stays.
+        for (const bool cutShort : {false, true}) {
             MainWindowFixture f;
-            if (fullDisk) {
-                QVERIFY(QFile::link("/dev/full", f.ReportPath()));
+            if (cutShort) {
+                QFile earlier(f.ReportPath());
+                QVERIFY(earlier.open(QIODevice::WriteOnly));
+                earlier.write("an earlier report\r\n");
+                earlier.close();
             } else {
                 QDir(f.folder.path()).mkdir("zembro.prt");
             }
             f.TypeDesign("2", "4", "50", "12.5");
-            Click(f.window->Calc_Zembro);
+            {
+                const FileSizeLimit limit(cutShort ? 100 : RLIM_INFINITY);
+                Click(f.window->Calc_Zembro);
+            }
             QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
             QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
+            if (cutShort) QCOMPARE(ReadAll(f.ReportPath()), QByteArray("an earlier report\r\n"));
+            QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"zembro.prt"});
             // The program goes on: the next design, into a file that can be written.
-            QFile::remove(f.ReportPath());
             QDir(f.folder.path()).rmdir("zembro.prt");
             Click(f.window->Calc_Zembro);
             QVERIFY(f.window->Error_text->text().isEmpty());
-            QVERIFY(QFile::exists(f.ReportPath()));
+            QVERIFY(ReadAll(f.ReportPath()).contains("R=50 Ohm"));
         }
+    }
+
+    void aLinkAtTheReportFileIsReplacedNotWrittenThrough() {
+        MainWindowFixture f;
+        QVERIFY(QFile::link("/dev/full", f.ReportPath()));
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(f.window->Calc_Zembro);
+        QVERIFY(f.window->Error_text->text().isEmpty());
+        const QFileInfo report(f.ReportPath());
+        QVERIFY(!report.isSymLink());
+        QVERIFY(report.isFile());
+        QVERIFY(ReadAll(f.ReportPath()).contains("R=50 Ohm"));
     }
 
     // About names the README as `cmake --install` places it, whole.

@@ -1,0 +1,65 @@
+#pragma once
+
+// Every file Zembro writes, the report and each export, is written whole or
+// not at all: the text goes into a new file of its own in the target's folder,
+// created exclusively, and that file then takes the target's name in one
+// rename. A reader, or another run writing the same file, sees either the old
+// file or one whole new one, never a mixture or an empty file; a link found at
+// the target is replaced by the new file and never written through.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+// Why a file was not written. In every case the target is left as it was and
+// no temporary file is left behind.
+enum class WholeFileFault {
+    None,
+    NoFileName,       // the path names no file: it is empty or ends in a folder separator
+    NotARegularFile,  // the target is a folder, a device, a pipe or a socket
+    ReadOnly,         // the target is a file without write permission for this user, or for anyone
+    NoNewFile,        // its folder takes no new file: missing, read-only, without write permission
+    WriteFailed,      // the text did not reach the new file whole: a full disk, a file size limit
+    ReplaceFailed,    // the new file could not take the target's name
+};
+
+struct WholeFileResult {
+    WholeFileFault Fault = WholeFileFault::None;
+    int Error = 0;  // the system's error number of the call that failed; 0 where no call failed
+    bool Written() const { return Fault == WholeFileFault::None; }
+};
+
+// How far a written file is pushed towards the disk before it takes its name.
+enum class Durability {
+    // The new file takes the name as soon as it is closed. A crash of the
+    // machine right after may lose the new text on some file systems; the
+    // report, rewritten by every Calculate, is written so.
+    Renamed,
+    // The new file's data, and then its folder, are synchronised to the disk
+    // (fsync) around the rename: what the user asked to keep survives a
+    // crash. The exports are written so.
+    Synchronised,
+};
+
+// Writes text as the whole content of target (mode 0644 less the umask).
+//
+// Where the folder takes no new file, the target is not written even when it
+// could be written in place: in place is neither whole nor safe from links. A
+// target that exists without write permission is not replaced either, though
+// the folder would allow it: its owner marked it to be kept. That holds even
+// for a user such as root who may write any file.
+WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text,
+                               Durability durability = Durability::Renamed);
+
+// Why a file was not written, in a few words for a message, e.g. "the file is
+// read-only"; empty when it was written.
+std::string WholeFileFaultText(const WholeFileResult& result);
+
+// True when a and b name one output: the same name in the same folder once
+// the folders' own links are resolved, or, for files that exist, one file by
+// two names, a hard link or a symbolic link.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace zembro

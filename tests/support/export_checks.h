@@ -1,0 +1,187 @@
+#pragma once
+
+// What a user may rely on in every export file: each number in it finite
+// and whole, and the file's shape complete (the Touchstone rows and columns,
+// the CSV tables, the netlist's N elements). Shared by the tests and the fuzz
+// targets.
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/exports.h"
+
+namespace zembro::testing {
+
+namespace export_checks {
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The fields of a CSV line, empty ones included.
+inline std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back().push_back(c);
+        }
+    }
+    return fields;
+}
+
+// A whole text that reads as a finite number.
+inline bool IsFiniteNumber(const std::string& text, double* value = nullptr) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double x = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(x)) return false;
+    if (value != nullptr) *value = x;
+    return true;
+}
+
+inline std::string SpiceProblem(const std::string& text, int order) {
+    int elements = 0;
+    bool inside = false;
+    bool closed = false;
+    bool sweep = false;
+    for (const std::string& line : Lines(text)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.empty()) return "an empty line";
+        if (w[0] == "*+") {
+            // The bench: resistors and the AC sweep carry numbers.
+            if (w.size() == 5 && (w[1] == "RLOW" || w[1] == "RHIGH")) {
+                double ohms = 0;
+                if (!IsFiniteNumber(w[4], &ohms) || !(ohms > 0)) return "a termination of no value: " + line;
+            }
+            if (w.size() > 1 && w[1] == ".AC") {
+                double from = 0, to = 0;
+                if (w.size() != 6 || w[3] != "401" || !IsFiniteNumber(w[4], &from) || !IsFiniteNumber(w[5], &to) ||
+                    !(from > 0) || !(to > from)) {
+                    return "a sweep of no range: " + line;
+                }
+                sweep = true;
+            }
+            continue;
+        }
+        if (w[0][0] == '*') continue;
+        if (w[0] == ".SUBCKT") {
+            if (inside || closed || w.size() != 4 || w[2] != "LO" || w[3] != "HI") return "a bad .SUBCKT: " + line;
+            inside = true;
+        } else if (w[0] == ".ENDS") {
+            if (!inside) return ".ENDS outside a subcircuit";
+            inside = false;
+            closed = true;
+        } else {
+            double value = 0;
+            if (!inside || w.size() != 4 || (w[0][0] != 'L' && w[0][0] != 'C') || !IsFiniteNumber(w[3], &value) ||
+                !std::isnormal(value) || value < 0) {
+                return "a bad element line: " + line;
+            }
+            ++elements;
+        }
+    }
+    if (!closed) return "no whole subcircuit";
+    if (!sweep) return "no AC sweep in the bench";
+    if (elements != order) return std::to_string(elements) + " elements for order " + std::to_string(order);
+    return "";
+}
+
+inline std::string TouchstoneProblem(const std::string& text, int points) {
+    int options = 0;
+    int rows = 0;
+    double previous = 0;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty()) return "an empty line";
+        if (line[0] == '!') continue;
+        if (line[0] == '#') {
+            if (line != "# GHZ S RI R 50" || ++options > 1 || rows > 0) return "a bad option line: " + line;
+            continue;
+        }
+        const std::vector<std::string> w = Words(line);
+        if (options != 1 || w.size() != 9) return "a bad data row: " + line;
+        double f = 0;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            double x = 0;
+            if (!IsFiniteNumber(w[i], &x)) return "not a finite number: " + w[i];
+            if (i == 0) f = x;
+        }
+        if (!(f > 0) || (rows > 0 && !(f > previous))) return "frequencies that do not rise: " + line;
+        previous = f;
+        ++rows;
+    }
+    if (rows != points) return std::to_string(rows) + " rows for " + std::to_string(points) + " points";
+    return "";
+}
+
+inline std::string ElementTableProblem(const std::string& text, int order) {
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines[0] != "position,placement,kind,value,unit,normalized") return "no header";
+    if (lines.size() != static_cast<std::size_t>(order) + 3) return std::to_string(lines.size()) + " lines";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        const bool termination = i == 1 || i + 1 == lines.size();
+        double value = 0, normalized = 0;
+        if (f.size() != 6 || f[0] != std::to_string(i - 1) || !IsFiniteNumber(f[3], &value) || !(value > 0) ||
+            !IsFiniteNumber(f[5], &normalized) || !(normalized > 0) ||
+            (termination ? (f[1] != "termination" || f[2] != "R" || f[4] != "ohm")
+                         : ((f[1] != "series" && f[1] != "shunt") || (f[2] == "L" ? f[4] != "nH" : f[4] != "pF")))) {
+            return "a bad row: " + lines[i];
+        }
+    }
+    return "";
+}
+
+// The response: 16 columns; in each of the two sets of seven, a ladder that
+// passes nothing leaves loss, VSWRs, phase and delay empty and gives return
+// losses of 0; otherwise every field is a finite number.
+inline std::string ResponseProblem(const std::string& text, int points) {
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || Fields(lines[0]).size() != 16 || lines[0].rfind("frequency_ghz,", 0) != 0) return "no header";
+    if (lines.size() != static_cast<std::size_t>(points) + 1) return std::to_string(lines.size()) + " lines";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        if (f.size() != 16 || !IsFiniteNumber(f[0]) || !IsFiniteNumber(f[1])) return "a bad row: " + lines[i];
+        for (std::size_t set = 2; set < 16; set += 7) {
+            const bool blocked = f[set].empty();
+            for (std::size_t k = 0; k < 7; ++k) {
+                const std::string& x = f[set + k];
+                const bool returnLoss = k == 1 || k == 3;
+                const bool fine = blocked ? (returnLoss ? x == "0" : x.empty()) : IsFiniteNumber(x);
+                if (!fine) return "a bad field " + std::to_string(set + k) + ": " + lines[i];
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace export_checks
+
+// What is wrong with the text of an export of a design of this order, or
+// empty when nothing is.
+inline std::string ExportProblem(ExportFormat format, const std::string& text, int order, int points = 401) {
+    if (text.empty() || text.back() != '\n') return "the text does not end in a line end";
+    switch (format) {
+    case ExportFormat::SpiceNetlist: return export_checks::SpiceProblem(text, order);
+    case ExportFormat::Touchstone: return export_checks::TouchstoneProblem(text, points);
+    case ExportFormat::ElementTable: return export_checks::ElementTableProblem(text, order);
+    case ExportFormat::Response: return export_checks::ResponseProblem(text, points);
+    }
+    return "an unknown format";
+}
+
+}  // namespace zembro::testing
