@@ -1,6 +1,9 @@
 #include "ui/response_chart.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -492,23 +495,44 @@ void ResponseChart::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-bool SaveChartPicture(QCustomPlot& chart, const QString& path, QSize size) {
+QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size) {
     if (!size.isValid() || size.isEmpty()) size = chart.size().expandedTo(QSize(640, 420));
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == "png") return chart.savePng(path, size.width(), size.height());
-    if (suffix == "pdf") return chart.savePdf(path, size.width(), size.height(), QCP::epNoCosmetic, "Zembro");
-    if (suffix != "svg") return false;
-    QFile::remove(path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QString kind = format.toLower();
+    if (kind == "png") {
+        if (!chart.toPixmap(size.width(), size.height()).save(&buffer, "PNG")) return {};
+        return bytes;
+    }
+    QCPPainter painter;
+    if (kind == "pdf") {
+        // One page of the chart's size at the screen's resolution, drawn as
+        // vectors: its fonts keep the sizes they have on the screen.
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator("Zembro");
+        pdf.setTitle("Zembro response");
+        const int dpi = chart.logicalDpiX();
+        pdf.setResolution(dpi);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(size) * (72.0 / dpi), QPageSize::Point));
+        if (!painter.begin(&pdf)) return {};
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        chart.toPainter(&painter, size.width(), size.height());
+        painter.end();
+        return bytes;
+    }
+    if (kind != "svg") return {};
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle("Zembro response");
-    QCPPainter painter;
-    if (!painter.begin(&svg)) return false;
+    if (!painter.begin(&svg)) return {};
     chart.toPainter(&painter, size.width(), size.height());
     painter.end();
-    return QFileInfo(path).size() > 0;
+    return bytes;
 }
 
 }  // namespace zembro::ui

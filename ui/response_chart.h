@@ -152,9 +152,9 @@ private:
     QPoint pressedAt_;
 };
 
-// Writes the chart as the file's suffix says: .png, .svg or .pdf, at the
-// chart's size on screen (width by height when given). False when the file
-// could not be written or the suffix is none of them.
-bool SaveChartPicture(QCustomPlot& chart, const QString& path, QSize size = {});
+// The chart as a picture of the format "png", "svg" or "pdf", at the chart's
+// size on screen (width by height when given), to be written whole; empty
+// when it could not be drawn or the format is none of them.
+QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size = {});
 
 }  // namespace zembro::ui

@@ -13,6 +13,7 @@
 
 #include "analysis/exports.h"
 #include "report/design_report.h"
+#include "report/whole_file.h"
 #include "ui/look.h"
 #include "ui/response_text.h"
 
@@ -547,13 +548,17 @@ void ResponseWindow::RefreshMarkers() {
 bool ResponseWindow::SavePicture(const QString& path) {
     if (!design_.Listed()) return false;
     QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
-    return SaveChartPicture(chart, path);
+    const QByteArray picture = ChartPicture(chart, QFileInfo(path).suffix());
+    if (picture.isEmpty()) return false;
+    return WriteExportFile(path.toStdString(), std::string_view(picture.constData(), std::size_t(picture.size())))
+        .Written();
 }
 
 bool ResponseWindow::SaveSweep(const QString& path) {
     if (!design_.Listed()) return false;
     return WriteExportFile(path.toStdString(),
-                           ResponseSweepCsv(design_.Request, design_.State, design_.ElementValues, frequencies_));
+                           ResponseSweepCsv(design_.Request, design_.State, design_.ElementValues, frequencies_))
+        .Written();
 }
 
 void ResponseWindow::Save() {
@@ -562,6 +567,10 @@ void ResponseWindow::Save() {
                                "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf);;Sweep as CSV (*.csv)");
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += ".png";
+    if (SameFile(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString())) {
+        Readout->setText(QString("%1 is the report file: nothing saved.").arg(path));
+        return;
+    }
     const bool sweep = QFileInfo(path).suffix().compare("csv", Qt::CaseInsensitive) == 0;
     const bool saved = sweep ? SaveSweep(path) : SavePicture(path);
     Readout->setText(saved ? QString("Saved %1 to %2.").arg(sweep ? "the sweep" : "the chart", path)

@@ -123,7 +123,9 @@ TEST(WholeFile, ATargetThatCannotBeReplacedIsLeftAsItWas) {
         EXPECT_FALSE(WholeFileFaultText(result).empty());
         EXPECT_EQ(Names(p.work), before);
         EXPECT_EQ(fs::symlink_status(p.target).type(), status.type());
-        if (fs::is_regular_file(status)) EXPECT_EQ(ReadFile(p.target), OldText);
+        if (fs::is_regular_file(status)) {
+            EXPECT_EQ(ReadFile(p.target), OldText);
+        }
     }
 }
 

@@ -513,6 +513,24 @@ private slots:
         r->SetFileChooser([](const QString&, const QString&, const QString&) { return QString("/proc/self/x.png"); });
         Click(r->SaveButton);
         QVERIFY(r->Readout->text().contains("could not be written"));
+
+        // The report file is never a picture or a sweep, by any of its names.
+        const QByteArray report = ReadAll(f.ReportPath());
+        for (const QString& name : {f.ReportPath(), QString("zembro.prt")}) {
+            r->SetFileChooser([name](const QString&, const QString&, const QString&) { return name; });
+            Click(r->SaveButton);
+            QVERIFY(r->Readout->text().contains("is the report file"));
+            QCOMPARE(ReadAll(f.ReportPath()), report);
+        }
+        // A link planted where the picture goes is replaced, not written through.
+        const QString outside = f.folder.filePath("outside.txt");
+        { QFile o(outside); QVERIFY(o.open(QIODevice::WriteOnly)); o.write("kept"); }
+        const QString planted = f.folder.filePath("planted.png");
+        QVERIFY(QFile::link(outside, planted));
+        QVERIFY(r->SavePicture(planted));
+        QCOMPARE(ReadAll(outside), QByteArray("kept"));
+        QVERIFY(!QFileInfo(planted).isSymLink());
+        QVERIFY(!QImage(planted).isNull());
     }
 };
 
