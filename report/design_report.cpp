@@ -31,11 +31,6 @@ std::string_view InputProblemText(Outcome outcome) {
     }
 }
 
-std::string ElementLine(const ListedElement& element) {
-    if (element.Kind == 'C') return "C=" + FormatPattern(element.Value, "#0.####") + " Pico-Farad";
-    return "L=" + FormatPattern(element.Value, "#0.####") + " Nano-Henry";
-}
-
 }  // namespace
 
 std::string OutcomeStatus(Outcome outcome, DesignMode mode) {
@@ -68,6 +63,13 @@ void DesignReport::BothLine(const std::string& text) {
     view_.AppendLine(text);
 }
 
+template <class... Pieces>
+const std::string& DesignReport::Compose(const Pieces&... pieces) {
+    line_.clear();
+    (line_.append(pieces), ...);
+    return line_;
+}
+
 void DesignReport::OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) {
     text_.clear();
     text_.reserve(2048);  // a report of order 10 with its zero placement
@@ -76,31 +78,31 @@ void DesignReport::OpenReport(HeaderStyle style, const DesignRequest& request, c
     FileLine(base ? " ZEMBRO IMPEDANCE MATCH" : "   ZEMBRO IMPEDANCE MATCH");
     FileLine(base ? "      Korvanex Design Tools" : "        Korvanex Design Tools");
     FileLine("");
-    FileLine("Lower band edge: F1=" + request.LowerFreqText + " GHz");
-    FileLine("Upper band edge: F2=" + request.UpperFreqText + " GHz");
+    FileLine(Compose("Lower band edge: F1=", request.LowerFreqText, " GHz"));
+    FileLine(Compose("Upper band edge: F2=", request.UpperFreqText, " GHz"));
     FileLine("");
-    FileLine("Network order: N=" + FormatPattern(2 * state.HalfOrder, "##"));
+    FileLine(Compose("Network order: N=", FormatPattern(2 * state.HalfOrder, "##")));
     FileLine("");
-    FileLine("High Z termination =" + request.HighZText + " Ohms");
-    FileLine("Low  Z termination =" + request.LowZText + " Ohms");
+    FileLine(Compose("High Z termination =", request.HighZText, " Ohms"));
+    FileLine(Compose("Low  Z termination =", request.LowZText, " Ohms"));
 }
 
 void DesignReport::WriteBaseParameters(const DesignState& state) {
     FileLine("");
-    BothLine("% Bandwidth =" + FormatPattern(state.FracBandwidth * 100, "###.##") + " %");
-    BothLine("Lower Stopband Loss =" + FormatPattern(state.StopbandLossDb, "##.####") + " dB");
-    BothLine("Passband Ripple Loss =" + FormatPattern(state.RippleLossDb, "##.####") + " dB");
-    BothLine("Passband Ripple VSWR =" + FormatPattern(state.RippleVswr, "##.###") + ":1");
+    BothLine(Compose("% Bandwidth =", FormatPattern(state.FracBandwidth * 100, "###.##"), " %"));
+    BothLine(Compose("Lower Stopband Loss =", FormatPattern(state.StopbandLossDb, "##.####"), " dB"));
+    BothLine(Compose("Passband Ripple Loss =", FormatPattern(state.RippleLossDb, "##.####"), " dB"));
+    BothLine(Compose("Passband Ripple VSWR =", FormatPattern(state.RippleVswr, "##.###"), ":1"));
     BothLine("");
 }
 
 void DesignReport::WriteOffsetParameters(const DesignState& state, double offsetDb) {
     BothLine("");
-    BothLine("% Bandwidth =" + FormatPattern(100 * state.FracBandwidth, "###.##") + " %");
-    BothLine("Offset=" + FormatPattern(offsetDb, "#0.###") + " dB,  Ripple=" +
-             FormatPattern(state.RippleLossDb, "#0.###") + " dB");
-    BothLine("Passband Maximum Loss=" + FormatPattern(state.RippleLossDb + offsetDb, "#0.####") + " dB");
-    BothLine("Passband VSWR(Ripple+Offset)" + FormatPattern(state.RippleVswr, "##.###") + ":1");
+    BothLine(Compose("% Bandwidth =", FormatPattern(100 * state.FracBandwidth, "###.##"), " %"));
+    BothLine(Compose("Offset=", FormatPattern(offsetDb, "#0.###"), " dB,  Ripple=",
+                     FormatPattern(state.RippleLossDb, "#0.###"), " dB"));
+    BothLine(Compose("Passband Maximum Loss=", FormatPattern(state.RippleLossDb + offsetDb, "#0.####"), " dB"));
+    BothLine(Compose("Passband VSWR(Ripple+Offset)", FormatPattern(state.RippleVswr, "##.###"), ":1"));
     BothLine("");
 }
 
@@ -109,11 +111,12 @@ void DesignReport::WriteElementListing(const DesignRequest& request, const Liste
     BothLine(request.Topology == Topology::QuasiHighpass ? "*** QUASI-HIGHPASS MATCH ***"
                                                          : "*** QUASI-LOWPASS  MATCH ***");
     BothLine("----------------------------");
-    BothLine("R=" + request.LowZText + " Ohm");
+    BothLine(Compose("R=", request.LowZText, " Ohm"));
     for (const ListedElement& element : ladder) {
-        BothLine(ElementLine(element));
+        const std::string value = FormatPattern(element.Value, "#0.####");
+        BothLine(element.Kind == 'C' ? Compose("C=", value, " Pico-Farad") : Compose("L=", value, " Nano-Henry"));
     }
-    BothLine("R=" + request.HighZText + " Ohm");
+    BothLine(Compose("R=", request.HighZText, " Ohm"));
 }
 
 void DesignReport::WriteZeroPlacement(const DesignState& state) {
@@ -121,8 +124,8 @@ void DesignReport::WriteZeroPlacement(const DesignState& state) {
     FileLine("  REFLECTION ZERO PLACEMENT");
     FileLine("----------------------------");
     for (int k = 1; k <= state.HalfOrder; ++k) {
-        FileLine("Zero( " + std::to_string(k) +
-                 (state.ZeroSide[k] == -1 ? " ): Left  Half Plane" : " ): Right Half Plane"));
+        FileLine(Compose("Zero( ", std::to_string(k),
+                         state.ZeroSide[k] == -1 ? " ): Left  Half Plane" : " ): Right Half Plane"));
     }
 }
 
@@ -149,7 +152,7 @@ void DesignReport::ReportOutcome(Outcome outcome, DesignMode mode) {
         break;
     default:
         FileLine("");
-        FileLine("   ***   " + std::string(InputProblemText(outcome)) + "   ***");
+        FileLine(Compose("   ***   ", InputProblemText(outcome), "   ***"));
         FileLine("");
         break;
     }

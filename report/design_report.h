@@ -45,10 +45,14 @@ public:
 private:
     void FileLine(std::string_view text);
     void BothLine(const std::string& text);
+    // The line of the pieces, built in the report's one line buffer.
+    template <class... Pieces>
+    const std::string& Compose(const Pieces&... pieces);
 
     std::optional<std::filesystem::path> file_;
     ReportView& view_;
     std::string text_;
+    std::string line_;
     WholeFileResult written_;
 };
 
