@@ -42,7 +42,8 @@ std::vector<double> InBandFrequenciesGHz(double f1GHz, double f2GHz, int points 
 // What the ladder works between over its band: a resistive source at port 1
 // (the low-impedance end) and, at each in-band frequency, the load at port 2.
 // For the design that load is its high-impedance termination at every
-// frequency; a measured load gives its own frequencies and complex impedances.
+// frequency; a measured load gives its own frequencies and complex impedances,
+// each with a resistance above 0, as a passive load has.
 struct BandTermination {
     double SourceOhms = 0;
     std::vector<double> FrequenciesGHz;
