@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/best_combination.h"
+#include "analysis/standard_values.h"
+#include "analysis/tolerance_analysis.h"
 #include "core/input_checks.h"
 #include "design_cases.h"
 #include "report/design_report.h"
@@ -194,6 +197,76 @@ void BM_FormatPattern(benchmark::State& s, double value, std::string_view patter
         benchmark::DoNotOptimize(text);
     }
 }
+
+// --- building with real parts: the order-10 example ladder between its
+// terminations over its band of 1001 frequencies
+
+struct BuildCase {
+    LadderNetwork Computed;
+    BandTermination Band;
+};
+
+BuildCase OrderTenBuild() {
+    DesignRequest request = BaseRequest(10);
+    RecordingWindows windows;
+    RecordingView view;
+    PreparedDesign prepared = Prepare(request, windows, view);
+    SynthesisWorkspace ws;
+    DesignReport report(NullDevice, view);
+    SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report);
+    BuildCase c;
+    c.Computed = ListedNetwork(request, prepared.State, ws.ElementValues);
+    c.Band = DesignBandTermination(c.Computed, prepared.State);
+    return c;
+}
+
+const SeriesPerKind BenchSeries{ESeries::E12, ESeries::E24};
+
+// 10,000 samples with 5 % inductors of Q 40 and 2 % capacitors of Q 300 on
+// the standard values, on range(0) threads (0: every core).
+void BM_MonteCarlo(benchmark::State& s) {
+    const BuildCase c = OrderTenBuild();
+    const LadderNetwork built = SnapToStandardValues(c.Computed, BenchSeries);
+    MonteCarloSettings settings;
+    settings.Tolerance = {5, 2};
+    settings.Q = {40, 300};
+    settings.Samples = 10'000;
+    settings.Seed = 1;
+    RunControl control;
+    control.Threads = static_cast<unsigned>(s.range(0));
+    for (auto _ : s) {
+        MonteCarloResult result = RunMonteCarlo(built, c.Band, settings, control);
+        benchmark::DoNotOptimize(result.Yield);
+    }
+}
+BENCHMARK(BM_MonteCarlo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same with lossless parts, where one port's reflection gives the other's.
+void BM_MonteCarloLossless(benchmark::State& s) {
+    const BuildCase c = OrderTenBuild();
+    const LadderNetwork built = SnapToStandardValues(c.Computed, BenchSeries);
+    MonteCarloSettings settings;
+    settings.Tolerance = {5, 2};
+    settings.Samples = 10'000;
+    RunControl control;
+    control.Threads = static_cast<unsigned>(s.range(0));
+    for (auto _ : s) {
+        MonteCarloResult result = RunMonteCarlo(built, c.Band, settings, control);
+        benchmark::DoNotOptimize(result.Yield);
+    }
+}
+BENCHMARK(BM_MonteCarloLossless)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The best of the 2^10 combinations of standard neighbours.
+void BM_BestCombination(benchmark::State& s) {
+    const BuildCase c = OrderTenBuild();
+    for (auto _ : s) {
+        auto best = FindBestCombination(c.Computed, BenchSeries, c.Band);
+        if (!best || best->Combinations != 1024) s.SkipWithError("not the 1024 combinations");
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_BestCombination)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The cases through the mirrored preparation must give what Calculate gives:
 // the same state, panel and report file. Otherwise the synthesis figures would

@@ -44,6 +44,7 @@ awk -v cores="$(nproc)" '
   { v[$1] = $2 }
   function has(k) { return k in v }
   function us(k) { return has(k) ? sprintf("%10.2f us", v[k] / 1000) : sprintf("%13s", "-") }
+  function ms(k) { return has(k) ? sprintf("%10.2f ms", v[k] / 1e6) : sprintf("%13s", "-") }
   function ns(k) { return has(k) ? sprintf("%10.0f ns", v[k]) : sprintf("%13s", "-") }
   function ratio(a, b) { return (has(a) && has(b) && v[b] > 0) ? v[a] / v[b] : -1 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
@@ -72,6 +73,19 @@ awk -v cores="$(nproc)" '
            us("BM_FileCreateWrite1KiB/shm"), us("BM_NullDeviceWrite1KiB")
     printf "%-30s %13.2f %13.2f %13s\n", "base / bare new file + rename", ratio("BM_Calculate/base/tmp", "BM_FileReplace1KiB/tmp"),
            ratio("BM_Calculate/base/shm", "BM_FileReplace1KiB/shm"), "-"
+    printf "%-30s %13.2f %13.2f %13s\n", "base without file / bare in place", ratio("BM_Calculate/base/text", "BM_FileCreateWrite1KiB/tmp"),
+           ratio("BM_Calculate/base/text", "BM_FileCreateWrite1KiB/shm"), "-"
+    printf "\n%-44s %13s %9s\n", "Monte Carlo: 10,000 samples, N=10, 1001 f", "median", "speed-up"
+    split("1 2 4 8 0", threads, " ")
+    for (i = 1; i <= 5; ++i) {
+      k = "BM_MonteCarlo/" threads[i] "/real_time"
+      label = threads[i] == 0 ? "every core (" cores "), Q 40/300" : threads[i] " threads, Q 40/300"
+      printf "%-44s %s %9.2f\n", label, ms(k), ratio("BM_MonteCarlo/1/real_time", k)
+    }
+    printf "%-44s %s %9.2f\n", "lossless parts, 1 thread", ms("BM_MonteCarloLossless/1/real_time"), 1
+    printf "%-44s %s %9.2f\n", "lossless parts, every core", ms("BM_MonteCarloLossless/0/real_time"),
+           ratio("BM_MonteCarloLossless/1/real_time", "BM_MonteCarloLossless/0/real_time")
+    printf "%-44s %s\n", "best of 1024 combinations, N=10", ms("BM_BestCombination/real_time")
     printf "\n%-44s %13s\n", "FormatPattern", "median"
     split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
     for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
@@ -92,6 +106,10 @@ awk -v cores="$(nproc)" '
     printf "  base design N=10 within 2x its bare report file, new file + rename (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
     s = v["BM_RunBasePass/10"] / 1000
     printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
+    m = has("BM_MonteCarlo/0/real_time") ? v["BM_MonteCarlo/0/real_time"] / 1e6 : -1
+    printf "  Monte Carlo of 10,000 samples N=10 on every core within 50 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 50)
+    b = has("BM_BestCombination/real_time") ? v["BM_BestCombination/real_time"] / 1e6 : -1
+    printf "  best combination N=10 within 20 ms: %.2f ms  %s\n", b, verdict(b >= 0 && b <= 20)
     if (has("startup_time_ratio")) {
       printf "  start-up within 1.3x the minimal program: %.2f  %s\n", v["startup_time_ratio"], verdict(v["startup_time_ratio"] <= 1.3)
       printf "  peak memory within 1.3x the minimal program: %.2f  %s\n", v["startup_memory_ratio"], verdict(v["startup_memory_ratio"] <= 1.3)

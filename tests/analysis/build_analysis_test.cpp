@@ -1,0 +1,202 @@
+// The build of a design in one call: its elements computed, snapped and
+// chosen, the worst in-band figures of each and with losses, the Monte Carlo
+// and the sensitivities of what gets built; and the settings that make no
+// sense, each with its message.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "analysis/build_analysis.h"
+#include "support/designed_network.h"
+#include "support/lossy_ladder.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+using testing::Request;
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+BuildSettings FullSettings() {
+    BuildSettings s;
+    s.Series = {ESeries::E12, ESeries::E24};
+    s.BestCombination = true;
+    s.Q = {40, 300};
+    s.Tolerance = {5, 2};
+    s.Samples = 2000;
+    s.Seed = 1;
+    s.ReturnLossLimitDb = 10;
+    return s;
+}
+
+// The whole build of the order-6 example with every setting: the
+// element table, the four figures against the test's analysis of the values
+// each names, the chosen values no worse than the snapped ones, losses that
+// only add loss, and the Monte Carlo and sensitivities of the values chosen.
+TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
+    testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
+    ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
+    const BuildSettings settings = FullSettings();
+    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
+
+    const LadderNetwork computed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+    const BandTermination band = DesignBandTermination(computed, run.State);
+    ASSERT_EQ(build.Elements.size(), 6u);
+    ASSERT_TRUE(build.Combination.has_value());
+    LadderNetwork standard = computed;
+    LadderNetwork chosen = computed;
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE("element " + std::to_string(i + 1));
+        const BuiltElement& e = build.Elements[i];
+        EXPECT_EQ(e.Position, i + 1);
+        EXPECT_EQ(e.Kind, i % 2 == 0 ? 'L' : 'C');
+        EXPECT_EQ(e.Placement, i % 2 == 0 ? BranchPlacement::Series : BranchPlacement::Shunt);
+        EXPECT_EQ(e.Value, computed.Branches[i].Value);
+        ASSERT_TRUE(e.Series && e.Standard && e.Chosen);
+        EXPECT_EQ(*e.Series, i % 2 == 0 ? ESeries::E12 : ESeries::E24);
+        EXPECT_EQ(*e.Standard, NearestStandardValue(e.Value, *e.Series));
+        const StandardNeighbours n = NeighbouringStandardValues(e.Value, *e.Series);
+        EXPECT_TRUE(*e.Chosen == n.Lower || *e.Chosen == n.Upper);
+        EXPECT_EQ(*e.Chosen, build.Combination->Network.Branches[i].Value);
+        EXPECT_EQ(e.Built, *e.Chosen);
+        standard.Branches[i].Value = *e.Standard;
+        chosen.Branches[i].Value = *e.Chosen;
+    }
+
+    auto worst = [&](const LadderNetwork& n, double qL, double qC) {
+        return testing::WorstOver(n, qL, qC, band.SourceOhms, band.FrequenciesGHz, band.LoadOhms);
+    };
+    const testing::WorstFigures asComputed = worst(computed, Infinity, Infinity);
+    const testing::WorstFigures asSnapped = worst(standard, Infinity, Infinity);
+    const testing::WorstFigures asChosen = worst(chosen, Infinity, Infinity);
+    const testing::WorstFigures lossy = worst(chosen, 40, 300);
+    EXPECT_NEAR(build.WorstReturnLossDb.Computed, asComputed.ReturnLossDb(), 1e-9);
+    EXPECT_NEAR(build.WorstReturnLossDb.Standard.value(), asSnapped.ReturnLossDb(), 1e-9);
+    EXPECT_NEAR(build.WorstReturnLossDb.Chosen.value(), asChosen.ReturnLossDb(), 1e-9);
+    EXPECT_NEAR(build.WorstReturnLossDb.Lossy, lossy.ReturnLossDb(), 1e-9);
+    EXPECT_NEAR(build.MaxInsertionLossDb.Computed, asComputed.InsertionLossDb, 1e-9);
+    EXPECT_NEAR(build.MaxInsertionLossDb.Standard.value(), asSnapped.InsertionLossDb, 1e-9);
+    EXPECT_NEAR(build.MaxInsertionLossDb.Chosen.value(), asChosen.InsertionLossDb, 1e-9);
+    EXPECT_NEAR(build.MaxInsertionLossDb.Lossy, lossy.InsertionLossDb, 1e-9);
+    EXPECT_EQ(build.Lossy.WorstReturnLossDb, build.WorstReturnLossDb.Lossy);
+    EXPECT_GT(build.Lossy.MaxDissipatedFraction, 0);
+
+    // The computed ladder keeps to its designed ripple (sampled on the band
+    // it can only lie above the designed peak); the choice is no worse than
+    // snapping; the losses add loss.
+    const double designed = -20 * std::log10(DesignedWorstReflection(run.Request, run.State));
+    EXPECT_GE(build.WorstReturnLossDb.Computed, designed - 1e-9);
+    EXPECT_LT(build.WorstReturnLossDb.Computed, designed + 0.01);
+    EXPECT_GE(*build.WorstReturnLossDb.Chosen, *build.WorstReturnLossDb.Standard - 1e-12);
+    EXPECT_GT(build.MaxInsertionLossDb.Lossy, *build.MaxInsertionLossDb.Chosen);
+
+    // The Monte Carlo and the sensitivities are those of the chosen values with the losses.
+    ASSERT_TRUE(build.MonteCarlo.has_value());
+    MonteCarloSettings mc;
+    mc.Tolerance = settings.Tolerance;
+    mc.Q = settings.Q;
+    mc.Samples = settings.Samples;
+    mc.Seed = settings.Seed;
+    mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
+    const MonteCarloResult direct = RunMonteCarlo(chosen, band, mc);
+    EXPECT_EQ(build.MonteCarlo->Samples, 2000u);
+    EXPECT_EQ(build.MonteCarlo->WorstReturnLossDb, direct.WorstReturnLossDb);
+    EXPECT_EQ(build.MonteCarlo->Yield, direct.Yield);
+    const std::vector<ElementSensitivity> sensitivities = ReturnLossSensitivities(chosen, band, settings.Q);
+    ASSERT_EQ(build.Sensitivity.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(build.Sensitivity[i].DbPerPercent, sensitivities[i].DbPerPercent);
+}
+
+// What is built is the chosen value where asked for, else the standard value
+// where the kind has a series, else the computed value; without samples there
+// is no Monte Carlo.
+TEST(Build, BuildsTheChosenElseTheStandardElseTheComputedValue) {
+    const testing::DesignedNetwork d = testing::DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    const BandTermination band = DesignBandTermination(d.Network, d.State);
+    const struct {
+        const char* Name;
+        SeriesPerKind Series;
+        bool Best;
+    } cases[] = {{"computed", {}, false},
+                 {"inductors on E12", {ESeries::E12, std::nullopt}, false},
+                 {"capacitors on E6, best", {std::nullopt, ESeries::E6}, true},
+                 {"both, best", {ESeries::E24, ESeries::E24}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BuildSettings settings;
+        settings.Series = c.Series;
+        settings.BestCombination = c.Best;
+        settings.Q = {60, 200};
+        ASSERT_FALSE(BuildSettingsProblem(settings).has_value());
+        const BuildAnalysis build = AnalyseBuild(d.Network, band, settings);
+        EXPECT_FALSE(build.MonteCarlo.has_value());
+        EXPECT_EQ(build.Combination.has_value(), c.Best);
+        EXPECT_EQ(build.WorstReturnLossDb.Standard.has_value(), c.Series.Any());
+        EXPECT_EQ(build.WorstReturnLossDb.Chosen.has_value(), c.Best);
+        LadderNetwork built = d.Network;
+        for (std::size_t i = 0; i < build.Elements.size(); ++i) {
+            const BuiltElement& e = build.Elements[i];
+            const std::optional<ESeries> s = c.Series.For(e.Kind);
+            EXPECT_EQ(e.Standard.has_value(), s.has_value());
+            const double expected = c.Best ? build.Combination->Network.Branches[i].Value
+                                    : s    ? NearestStandardValue(e.Value, *s)
+                                           : e.Value;
+            EXPECT_EQ(e.Built, expected) << i;
+            built.Branches[i].Value = e.Built;
+        }
+        const testing::WorstFigures lossy =
+            testing::WorstOver(built, 60, 200, band.SourceOhms, band.FrequenciesGHz, band.LoadOhms);
+        EXPECT_NEAR(build.WorstReturnLossDb.Lossy, lossy.ReturnLossDb(), 1e-9);
+    }
+}
+
+// Every setting that cannot be analysed, with a message that names it; and
+// the edges that can.
+TEST(Build, SettingsThatMakeNoSenseAreRefusedWithAMessage) {
+    const struct {
+        const char* Name;
+        void (*Change)(BuildSettings&);
+        const char* Message;  // words the message holds, or nothing for usable settings
+    } cases[] = {
+        {"all set", [](BuildSettings&) {}, nullptr},
+        {"lossless parts", [](BuildSettings& s) { s.Q = {Infinity, Infinity}; }, nullptr},
+        {"tolerance just below 100", [](BuildSettings& s) { s.Tolerance.Inductor = 99.9; }, nullptr},
+        {"most samples", [](BuildSettings& s) { s.Samples = MostMonteCarloSamples; }, nullptr},
+        {"no samples", [](BuildSettings& s) { s.Samples = 0; }, nullptr},
+        {"negative limit", [](BuildSettings& s) { s.ReturnLossLimitDb = -3; }, nullptr},
+        {"Q of 0", [](BuildSettings& s) { s.Q.Inductor = 0; }, "the Q of the inductors must be a number above 0"},
+        {"negative Q", [](BuildSettings& s) { s.Q.Capacitor = -40; }, "the Q of the capacitors"},
+        {"Q not a number", [](BuildSettings& s) { s.Q.Capacitor = std::nan(""); }, "the Q of the capacitors"},
+        {"negative tolerance", [](BuildSettings& s) { s.Tolerance.Capacitor = -1; },
+         "the tolerance of the capacitors must be at least 0 and below 100 percent"},
+        {"tolerance of 100", [](BuildSettings& s) { s.Tolerance.Inductor = 100; }, "the tolerance of the inductors"},
+        {"tolerance not a number", [](BuildSettings& s) { s.Tolerance.Inductor = std::nan(""); },
+         "the tolerance of the inductors"},
+        {"too many samples", [](BuildSettings& s) { s.Samples = MostMonteCarloSamples + 1; },
+         "the number of samples must be at most 1000000"},
+        {"limit not a number", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); },
+         "the return-loss limit must be a number"},
+        {"infinite limit", [](BuildSettings& s) { s.ReturnLossLimitDb = Infinity; }, "the return-loss limit"},
+        {"best without a series", [](BuildSettings& s) { s.Series = {}; },
+         "the best combination needs a series for the inductors or the capacitors"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BuildSettings settings = FullSettings();
+        c.Change(settings);
+        const std::optional<std::string> problem = BuildSettingsProblem(settings);
+        if (c.Message == nullptr) {
+            EXPECT_FALSE(problem.has_value()) << *problem;
+        } else {
+            ASSERT_TRUE(problem.has_value());
+            EXPECT_NE(problem->find(c.Message), std::string::npos) << *problem;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zembro
