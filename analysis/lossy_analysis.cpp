@@ -13,7 +13,6 @@ using Complex = std::complex<double>;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 
 double SiValue(const LadderBranch& b) {
     return b.Kind == 'L' ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
