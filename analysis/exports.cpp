@@ -224,18 +224,16 @@ ExportText ElementTableCsv(const DesignRequest& request, const DesignState& stat
     return Finish(out.str(), number);
 }
 
-ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
-                       std::span<const double> elementValues, int points) {
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& state,
+                              std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
     const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
     const LadderNetwork printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
-    const std::vector<double> sweep = ResponseSweepGHz(state, points);
-    // The terminations first: their product scales every figure. The printed
-    // ladder may hold an element of 0 on purpose: the computed one stands for
-    // both in the range of the element values.
-    for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
-        if (range != ExportRefusal::None) return {"", range};
-    }
-    ExportNumbers number;
+    // A figure with no finite value is an empty cell, and is told.
+    bool allFinite = true;
+    auto cell = [&allFinite](double value) {
+        allFinite = allFinite && std::isfinite(value);
+        return std::isfinite(value) ? ExactNumber(value) : std::string();
+    };
     std::ostringstream out;
     out << "frequency_ghz,designed_insertion_loss_db";
     for (const char* set : {"", "printed_"}) {
@@ -245,24 +243,39 @@ ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
         }
     }
     out << "\n";
-    for (double f : sweep) {
-        out << number(f) << "," << number(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
+    for (double f : frequenciesGHz) {
+        out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
         for (const LadderNetwork* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
             if (r.Blocked) {
                 // Nothing passes: loss and VSWR unbounded, phase and delay
                 // undefined, both ports reflect everything.
-                out << ",," << number(r.ReturnLossLowDb) << ",," << number(r.ReturnLossHighDb) << ",,,";
+                out << ",," << cell(r.ReturnLossLowDb) << ",," << cell(r.ReturnLossHighDb) << ",,,";
                 continue;
             }
             for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
                              r.PhaseS21Deg, r.GroupDelayNs}) {
-                out << "," << number(x);
+                out << "," << cell(x);
             }
         }
         out << "\n";
     }
-    return Finish(out.str(), number);
+    return {out.str(), allFinite};
+}
+
+ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
+                       std::span<const double> elementValues, int points) {
+    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
+    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+    // The terminations first: their product scales every figure. The printed
+    // ladder may hold an element of 0 on purpose: the computed one stands for
+    // both in the range of the element values.
+    for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
+        if (range != ExportRefusal::None) return {"", range};
+    }
+    ResponseTable table = ResponseTableAt(request, state, elementValues, sweep);
+    if (!table.AllFinite) return {"", ExportRefusal::ResponseBeyondRange};
+    return {std::move(table.Text), ExportRefusal::None};
 }
 
 ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignState& state,

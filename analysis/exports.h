@@ -68,6 +68,19 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
 ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
                            std::span<const double> elementValues);
 
+// The response table at frequenciesGHz: the header line, then per frequency
+// the designed insertion loss and, for the element values as computed and as
+// printed, insertion loss, return loss and VSWR at both ports, S21 phase and
+// group delay. A ladder that blocks (a printed 0 pF in series, 0 nH across)
+// has empty loss, VSWR, phase and delay cells and return losses of 0.
+// AllFinite is false when any other figure came out unbounded.
+struct ResponseTable {
+    std::string Text;
+    bool AllFinite = true;
+};
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& state,
+                              std::span<const double> elementValues, std::span<const double> frequenciesGHz);
+
 // The response sweep as CSV: per frequency the designed insertion loss and,
 // for the computed and for the printed element values, insertion loss, return
 // loss and VSWR at both ports, S21 phase and group delay.

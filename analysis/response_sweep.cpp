@@ -10,13 +10,6 @@
 
 namespace zembro {
 
-namespace {
-
-// A finite number in its shortest exact text; nothing for a value that has none.
-std::string Cell(double value) { return std::isfinite(value) ? ExactNumber(value) : std::string(); }
-
-}  // namespace
-
 SweepRange DefaultSweepRange(const DesignRequest& request, const DesignState& state) {
     const double f1 = state.LowerFreqMHz / units::MhzPerGhz;
     const double f2 = state.UpperFreqMHz / units::MhzPerGhz;
@@ -60,29 +53,7 @@ std::vector<double> SweepFrequencies(const SweepRange& settings) {
 
 std::string ResponseSweepCsv(const DesignRequest& request, const DesignState& state,
                              std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
-    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
-    const LadderNetwork printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
-    std::ostringstream out;
-    out << "frequency_ghz,designed_insertion_loss_db";
-    for (const char* set : {"", "printed_"}) {
-        for (const char* column : {"insertion_loss_db", "return_loss_low_db", "vswr_low", "return_loss_high_db",
-                                   "vswr_high", "s21_phase_deg", "group_delay_ns"}) {
-            out << "," << set << column;
-        }
-    }
-    out << "\n";
-    for (double f : frequenciesGHz) {
-        out << ExactNumber(f) << "," << Cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
-        for (const LadderNetwork* network : {&computed, &printed}) {
-            const NetworkResponse r = AnalyseNetwork(*network, f);
-            for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
-                             r.PhaseS21Deg, r.GroupDelayNs}) {
-                out << "," << Cell(x);
-            }
-        }
-        out << "\n";
-    }
-    return out.str();
+    return ResponseTableAt(request, state, elementValues, frequenciesGHz).Text;
 }
 
 }  // namespace zembro
