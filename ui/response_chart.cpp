@@ -207,11 +207,7 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
     xAxis->setTickLabels(drawn);
     yAxis->setTickLabels(drawn);
     if (!drawn) {
-        message_ = new QCPItemText(this);
-        message_->position->setType(QCPItemPosition::ptAxisRectRatio);
-        message_->position->setCoords(0.5, 0.5);
-        message_->setText(content_.Message);
-        message_->setColor(QColor(60, 60, 60));
+        message_ = AddChartMessage(*this, content_.Message);
         xAxis->setRange(log ? 0.1 : 0, 1);
         yAxis->setRange(0, 1);
         replot();
@@ -493,6 +489,15 @@ void ResponseChart::mouseMoveEvent(QMouseEvent* event) {
     if (!curves_.empty() && axisRect()->rect().contains(event->pos())) {
         emit PointerAt(xAxis->pixelToCoord(event->pos().x()));
     }
+}
+
+QCPItemText* AddChartMessage(QCustomPlot& chart, const QString& text) {
+    auto* message = new QCPItemText(&chart);
+    message->position->setType(QCPItemPosition::ptAxisRectRatio);
+    message->position->setCoords(0.5, 0.5);
+    message->setText(text);
+    message->setColor(QColor(60, 60, 60));
+    return message;
 }
 
 QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size) {

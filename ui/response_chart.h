@@ -152,6 +152,9 @@ private:
     QPoint pressedAt_;
 };
 
+// A grey note in the middle of an empty chart, owned by the chart.
+QCPItemText* AddChartMessage(QCustomPlot& chart, const QString& text);
+
 // The chart as a picture of the format "png", "svg" or "pdf", at the chart's
 // size on screen (width by height when given), to be written whole; empty
 // when it could not be drawn or the format is none of them.

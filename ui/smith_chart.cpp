@@ -122,11 +122,7 @@ void SmithChart::SetContent(SmithContent content) {
     const bool drawn = !content_.Traces.empty() && f.size() >= 2;
     legend->setVisible(drawn);
     if (!drawn) {
-        message_ = new QCPItemText(this);
-        message_->position->setType(QCPItemPosition::ptAxisRectRatio);
-        message_->position->setCoords(0.5, 0.5);
-        message_->setText(content_.Message);
-        message_->setColor(QColor(60, 60, 60));
+        message_ = AddChartMessage(*this, content_.Message);
         message_->setBrush(QColor(255, 255, 255, 230));
         message_->setPadding(QMargins(6, 4, 6, 4));
         ShowWhole();
