@@ -104,6 +104,8 @@ awk -v cores="$(nproc)" '
     printf "\ngoals\n"
     r = ratio("BM_Calculate/base/tmp", "BM_FileReplace1KiB/tmp")
     printf "  base design N=10 within 2x its bare report file, new file + rename (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
+    r = ratio("BM_Calculate/base/text", "BM_FileCreateWrite1KiB/shm")
+    printf "  base Calculate N=10 without its file within 0.3x a bare write in place (/dev/shm): %.2f  %s\n", r, verdict(r >= 0 && r <= 0.3)
     s = v["BM_RunBasePass/10"] / 1000
     printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
     m = has("BM_MonteCarlo/0/real_time") ? v["BM_MonteCarlo/0/real_time"] / 1e6 : -1
