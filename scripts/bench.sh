@@ -44,6 +44,7 @@ awk -v cores="$(nproc)" '
   { v[$1] = $2 }
   function has(k) { return k in v }
   function us(k) { return has(k) ? sprintf("%10.2f us", v[k] / 1000) : sprintf("%13s", "-") }
+  function ms(k) { return has(k) ? sprintf("%10.2f ms", v[k] / 1e6) : sprintf("%13s", "-") }
   function ns(k) { return has(k) ? sprintf("%10.0f ns", v[k]) : sprintf("%13s", "-") }
   function ratio(a, b) { return (has(a) && has(b) && v[b] > 0) ? v[a] / v[b] : -1 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
@@ -68,6 +69,11 @@ awk -v cores="$(nproc)" '
            us("BM_FileCreateWrite1KiB/shm"), us("BM_NullDeviceWrite1KiB")
     printf "%-30s %13.2f %13.2f %13.2f\n", "base / bare", ratio("BM_Calculate/base/tmp", "BM_FileCreateWrite1KiB/tmp"),
            ratio("BM_Calculate/base/shm", "BM_FileCreateWrite1KiB/shm"), ratio("BM_Calculate/base/null", "BM_NullDeviceWrite1KiB")
+    printf "\n%-30s %13s %13s\n", "measured load, 201 points, N=10", "transistor", "antenna"
+    printf "%-30s %s %s\n", "read the file", us("BM_ReadTouchstone/transistor"), us("BM_ReadTouchstone/antenna")
+    printf "%-30s %s %s\n", "fit the four models", us("BM_FitLoadModels/transistor"), us("BM_FitLoadModels/antenna")
+    printf "%-30s %s %s\n", "refine the network", ms("BM_RefineMatch/transistor"), ms("BM_RefineMatch/antenna")
+    printf "%-30s %s %s\n", "whole design (temp folder)", ms("BM_MeasuredDesign/transistor/tmp"), ms("BM_MeasuredDesign/antenna/tmp")
     printf "\n%-44s %13s\n", "FormatPattern", "median"
     split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
     for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
@@ -86,6 +92,9 @@ awk -v cores="$(nproc)" '
     printf "\ngoals\n"
     r = ratio("BM_Calculate/base/tmp", "BM_FileCreateWrite1KiB/tmp")
     printf "  base design N=10 within 2x its bare report file (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
+    m = v["BM_MeasuredDesign/transistor/tmp"]; if (v["BM_MeasuredDesign/antenna/tmp"] > m) m = v["BM_MeasuredDesign/antenna/tmp"]
+    m /= 1e6
+    printf "  measured design N=10 from a 201-point file within 50 ms (the slower load): %.2f ms  %s\n", m, verdict(m > 0 && m <= 50)
     s = v["BM_RunBasePass/10"] / 1000
     printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
     if (has("startup_time_ratio")) {
