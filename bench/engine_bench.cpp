@@ -19,9 +19,14 @@
 #include "analysis/best_combination.h"
 #include "analysis/standard_values.h"
 #include "analysis/tolerance_analysis.h"
+#include "analysis/load_fit.h"
+#include "analysis/measured_match.h"
+#include "analysis/touchstone_reader.h"
 #include "core/input_checks.h"
+#include "design/measured_design.h"
 #include "design_cases.h"
 #include "report/design_report.h"
+#include "support/load_data.h"
 #include "report/format_pattern.h"
 #include "report/whole_file.h"
 #include "synthesis/automatic_absorption.h"
@@ -189,6 +194,85 @@ void BM_FileReplace1KiB(benchmark::State& s, const Place& place, Durability dura
     }
 }
 
+// --- a measured load: a 201-point file across the band, order 10
+
+struct MeasuredCase {
+    std::string Name;
+    std::function<std::complex<double>(double)> Load;
+    const char* F1;
+    const char* F2;
+};
+
+// A transistor's input and a short antenna, neither of them one of the four
+// models; the antenna's refinement runs to its bound on evaluations.
+std::vector<MeasuredCase> MeasuredCases() {
+    return {{"transistor", zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5"},
+            {"antenna", zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1"}};
+}
+
+std::string MeasuredFile(const MeasuredCase& c) {
+    return zembro::testing::OnePortFile(c.Load, zembro::testing::Frequencies(std::stod(c.F1), std::stod(c.F2), 201));
+}
+
+MeasuredDesignRequest MeasuredRequest(const MeasuredCase& c) {
+    MeasuredDesignRequest request;
+    request.Inputs.LowerFreqText = c.F1;
+    request.Inputs.UpperFreqText = c.F2;
+    request.Inputs.SourceText = "50";
+    request.Inputs.Order = 10;
+    return request;
+}
+
+// The whole measured design: the file read, the fit, the analytic design by
+// Calculate with its report file, the evaluation and the refinement.
+void BM_MeasuredDesign(benchmark::State& s, const MeasuredCase& c, const Place& place) {
+    ScratchFolder folder(place.Base);
+    const std::string text = MeasuredFile(c);
+    const MeasuredDesignRequest request = MeasuredRequest(c);
+    int evaluations = 0;
+    for (auto _ : s) {
+        const MeasuredDesign d = DesignMeasuredLoad(text, "load.s1p", request, folder.Path());
+        if (!d.Ok() || !d.Match.Refined) s.SkipWithError("the measured design did not complete");
+        evaluations = d.Match.RefinementEvaluations;
+        benchmark::DoNotOptimize(d.Match.Refined);
+    }
+    s.SetLabel(std::to_string(evaluations) + " evaluations");
+}
+
+// Its parts: the reading, the four fits, the refinement alone.
+void BM_ReadTouchstone(benchmark::State& s, const MeasuredCase& c) {
+    const std::string text = MeasuredFile(c);
+    for (auto _ : s) {
+        LoadReading reading = ReadTouchstone(text, "load.s1p", 1);
+        benchmark::DoNotOptimize(reading);
+    }
+}
+
+void BM_FitLoadModels(benchmark::State& s, const MeasuredCase& c) {
+    const MeasuredLoad load = ReadTouchstone(MeasuredFile(c), "load.s1p", 1).Load;
+    const BandSamples band = SamplesInBand(load, std::stod(c.F1), std::stod(c.F2));
+    for (auto _ : s) {
+        LoadFit fit = FitLoadModels(band.Samples, 50);
+        benchmark::DoNotOptimize(fit);
+    }
+}
+
+void BM_RefineMatch(benchmark::State& s, const MeasuredCase& c) {
+    ScratchFolder folder(std::filesystem::temp_directory_path());
+    const MeasuredDesignRequest request = MeasuredRequest(c);
+    MeasuredDesignRequest analytic = request;
+    analytic.Refine = false;
+    const MeasuredDesign d = DesignMeasuredLoad(MeasuredFile(c), "load.s1p", analytic, folder.Path());
+    if (!d.Match.Analytic) {
+        s.SkipWithError("the analytic design did not complete");
+        return;
+    }
+    for (auto _ : s) {
+        RefinedMatch refined = RefineMatch(d.Match.Analytic->Network, d.BandSamples);
+        benchmark::DoNotOptimize(refined);
+    }
+}
+
 // --- the number-to-text rule
 
 void BM_FormatPattern(benchmark::State& s, double value, std::string_view pattern) {
@@ -333,6 +417,19 @@ void RegisterCases() {
                                      Durability::Renamed);
         benchmark::RegisterBenchmark(("BM_FileReplaceSync1KiB/" + place.Name).c_str(), BM_FileReplace1KiB, place,
                                      Durability::Synchronised);
+    }
+
+    static const std::vector<MeasuredCase> measured = MeasuredCases();
+    for (const MeasuredCase& c : measured) {
+        benchmark::RegisterBenchmark(("BM_MeasuredDesign/" + c.Name + "/tmp").c_str(), BM_MeasuredDesign, c,
+                                     places.front())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ReadTouchstone/" + c.Name).c_str(), BM_ReadTouchstone, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_FitLoadModels/" + c.Name).c_str(), BM_FitLoadModels, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_RefineMatch/" + c.Name).c_str(), BM_RefineMatch, c)
+            ->Unit(benchmark::kMillisecond);
     }
 
     struct PatternCase {

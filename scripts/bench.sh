@@ -86,6 +86,11 @@ awk -v cores="$(nproc)" '
     printf "%-44s %s %9.2f\n", "lossless parts, every core", ms("BM_MonteCarloLossless/0/real_time"),
            ratio("BM_MonteCarloLossless/1/real_time", "BM_MonteCarloLossless/0/real_time")
     printf "%-44s %s\n", "best of 1024 combinations, N=10", ms("BM_BestCombination/real_time")
+    printf "\n%-30s %13s %13s\n", "measured load, 201 points, N=10", "transistor", "antenna"
+    printf "%-30s %s %s\n", "read the file", us("BM_ReadTouchstone/transistor"), us("BM_ReadTouchstone/antenna")
+    printf "%-30s %s %s\n", "fit the four models", us("BM_FitLoadModels/transistor"), us("BM_FitLoadModels/antenna")
+    printf "%-30s %s %s\n", "refine the network", ms("BM_RefineMatch/transistor"), ms("BM_RefineMatch/antenna")
+    printf "%-30s %s %s\n", "whole design (temp folder)", ms("BM_MeasuredDesign/transistor/tmp"), ms("BM_MeasuredDesign/antenna/tmp")
     printf "\n%-44s %13s\n", "FormatPattern", "median"
     split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
     for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
@@ -106,6 +111,9 @@ awk -v cores="$(nproc)" '
     printf "  base design N=10 within 2x its bare report file, new file + rename (temp folder): %.2f  %s\n", r, verdict(r >= 0 && r <= 2)
     r = ratio("BM_Calculate/base/text", "BM_FileCreateWrite1KiB/shm")
     printf "  base Calculate N=10 without its file within 0.3x a bare write in place (/dev/shm): %.2f  %s\n", r, verdict(r >= 0 && r <= 0.3)
+    m = v["BM_MeasuredDesign/transistor/tmp"]; if (v["BM_MeasuredDesign/antenna/tmp"] > m) m = v["BM_MeasuredDesign/antenna/tmp"]
+    m /= 1e6
+    printf "  measured design N=10 from a 201-point file within 50 ms (the slower load): %.2f ms  %s\n", m, verdict(m > 0 && m <= 50)
     s = v["BM_RunBasePass/10"] / 1000
     printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
     m = has("BM_MonteCarlo/0/real_time") ? v["BM_MonteCarlo/0/real_time"] / 1e6 : -1

@@ -2,6 +2,8 @@
 # Installs what building and testing Zembro needs on a Debian machine (bookworm or later).
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libcli11-dev nlohmann-json3-dev)
+# The engine's optimiser: NLopt's C++ interface.
+packages+=(libnlopt-cxx-dev pkgconf)
 # The windows and printing: Qt 6 Widgets and PrintSupport, the layout's fonts, and
 # poppler's pdftotext for reading printed pages back in the tests.
 packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-utils)

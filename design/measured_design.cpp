@@ -1,0 +1,57 @@
+#include "design/measured_design.h"
+
+#include <utility>
+
+#include "design/design_windows.h"
+#include "report/design_report.h"
+
+namespace zembro {
+
+namespace {
+
+MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, const MeasuredDesignRequest& request,
+                                 const std::filesystem::path& reportDirectory) {
+    MeasuredDesign design;
+    design.FileName = std::move(fileName);
+    if (!reading.Ok()) {
+        design.Error = std::move(reading.Error);
+        return design;
+    }
+    design.Load = std::move(reading.Load);
+    MeasuredLoadStart start = StartMeasuredDesign(design.Load, request.Inputs);
+    design.SourceOhms = start.SourceOhms;
+    design.Fit = start.Fit;
+    if (!start.Ok()) {
+        design.Error = std::move(start.Error);
+        return design;
+    }
+    design.BandSamples = std::move(start.BandSamples);
+    design.Model = start.Model;
+    design.Request = std::move(start.Request);
+
+    // The analytic design as a Calculate from the windows runs it, with no
+    // secondary windows to show.
+    NoSecondaryWindows windows;
+    design.Calculation =
+        Calculate(design.Request, design.State, design.Workspace, windows, design.View, reportDirectory);
+    design.ReportFile = reportDirectory / ReportFileName;
+    design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.State,
+                                     design.Workspace.ElementValues, design.Calculation.Outcome, request.Refine);
+    return design;
+}
+
+}  // namespace
+
+MeasuredDesign DesignMeasuredLoad(std::string_view fileText, std::string_view fileName,
+                                  const MeasuredDesignRequest& request,
+                                  const std::filesystem::path& reportDirectory) {
+    return DesignFromReading(ReadTouchstone(fileText, fileName, request.Port), std::string(fileName), request,
+                             reportDirectory);
+}
+
+MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request,
+                                      const std::filesystem::path& reportDirectory) {
+    return DesignFromReading(ReadTouchstoneFile(file, request.Port), file.string(), request, reportDirectory);
+}
+
+}  // namespace zembro

@@ -1,0 +1,66 @@
+#pragma once
+
+// A matching network for a measured load in one call: the load data read,
+// the nearest absorbable load fitted, its automatic absorption designed by
+// Calculate into a report folder (report file, panel and status as always),
+// the network to build evaluated against the data and refined.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/load_fit.h"
+#include "analysis/measured_match.h"
+#include "analysis/touchstone_reader.h"
+#include "design/calculate.h"
+#include "report/report_view.h"
+
+namespace zembro {
+
+struct MeasuredDesignRequest {
+    int Port = 1;  // the load's port of the file
+    MeasuredLoadInputs Inputs;
+    bool Refine = true;
+};
+
+// Everything a measured design gives. When Error is set the data or the
+// inputs stopped it before the design: Calculate did not run, no report file
+// was written, and only what was read before the fault is filled. Otherwise
+// the analytic design ran: Calculation, Panel and Status are Calculate's, and
+// Match holds the networks when the design was completed.
+struct MeasuredDesign {
+    std::optional<LoadDataError> Error;
+    std::string FileName;
+    MeasuredLoad Load;
+    std::vector<LoadSample> BandSamples;
+    double SourceOhms = 0;
+    LoadFit Fit;
+    LoadType Model = LoadType::SRL;
+
+    // The analytic design, the automatic absorption of the model as if typed.
+    DesignRequest Request;
+    DesignState State;
+    SynthesisWorkspace Workspace;
+    CalculationResult Calculation{};
+    TextReportView View;
+    std::filesystem::path ReportFile;
+
+    MeasuredMatch Match;
+
+    bool Ok() const { return !Error; }
+};
+
+// The design for the load at request.Port of a Touchstone file's text (its
+// name gives a version 1 file's ports, see ReadTouchstone), the report file
+// written into reportDirectory.
+MeasuredDesign DesignMeasuredLoad(std::string_view fileText, std::string_view fileName,
+                                  const MeasuredDesignRequest& request,
+                                  const std::filesystem::path& reportDirectory);
+
+// The same for a file on disk.
+MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request,
+                                      const std::filesystem::path& reportDirectory);
+
+}  // namespace zembro

@@ -1,0 +1,286 @@
+// The network to build for a measured load, what it does with the load, and
+// its refinement: the reported figures against a chain-matrix analysis
+// written here, the refinement against the analytic design and against the
+// gain-bandwidth limit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/measured_match.h"
+#include "design/measured_design.h"
+#include "support/ladder_analysis.h"
+#include "support/load_data.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+using testing::ChainMatrix;
+using testing::Complex;
+using testing::Frequencies;
+using testing::ModelLoad;
+using testing::OnePortFile;
+
+// A measured load designed in one call, its report into a folder of its own.
+struct MeasuredRun {
+    testing::TempDir Folder;
+    MeasuredDesign Design;
+
+    MeasuredRun(const std::function<Complex(double)>& load, const char* f1, const char* f2, int order,
+                double from, double to, int points = 201, std::string source = "50") {
+        MeasuredDesignRequest request;
+        request.Inputs.LowerFreqText = f1;
+        request.Inputs.UpperFreqText = f2;
+        request.Inputs.SourceText = std::move(source);
+        request.Inputs.Order = order;
+        Design = DesignMeasuredLoad(OnePortFile(load, Frequencies(from, to, points)), "load.s1p", request,
+                                    Folder.Path());
+        EXPECT_TRUE(Design.Ok()) << Design.Error->Text();
+    }
+};
+
+// |Gamma| seen from the source by the chain matrix from the source to the
+// load's terminals, the branches taken in the other order than the network
+// lists them: Z_in = (A Zl + B) / (C Zl + D).
+double IndependentReflection(const MatchingNetwork& network, const LoadSample& s) {
+    const double w = testing::OmegaOf(s.FrequencyGHz);
+    ChainMatrix m;
+    for (auto b = network.Branches.rbegin(); b != network.Branches.rend(); ++b) {
+        const double si = b->Kind == 'L' ? b->Value * 1e-9 : b->Value * 1e-12;
+        const Complex reactive = b->Kind == 'L' ? Complex{0, w * si} : 1.0 / Complex{0, w * si};
+        // An inductor's impedance j w L, a capacitor's 1 / (j w C); a shunt branch by its admittance.
+        m = m.Then(b->Placement == BranchPlacement::Series ? testing::SeriesBranch(reactive)
+                                                           : testing::ShuntBranch(1.0 / reactive));
+    }
+    const Complex zl = s.ImpedanceOhms;
+    const Complex zin = (m.A * zl + m.B) / (m.C * zl + m.D);
+    return std::abs((zin - network.SourceOhms) / (zin + network.SourceOhms));
+}
+
+void ExpectEvaluationIndependently(const MatchedNetwork& matched, const std::vector<LoadSample>& samples) {
+    const MatchEvaluation& e = matched.Evaluation;
+    ASSERT_EQ(e.Points.size(), samples.size());
+    double worst = 0;
+    double atWorst = -1;  // the independent |Gamma| at the frequency the evaluation names
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double g = IndependentReflection(matched.Network, samples[i]);
+        worst = std::max(worst, g);
+        if (samples[i].FrequencyGHz == e.WorstFrequencyGHz) atWorst = g;
+        const MatchPoint& p = e.Points[i];
+        EXPECT_EQ(p.FrequencyGHz, samples[i].FrequencyGHz);
+        EXPECT_NEAR(p.Reflection, g, 1e-9 * g);
+        EXPECT_NEAR(p.Vswr, (1 + g) / (1 - g), 1e-9 * p.Vswr);
+        EXPECT_NEAR(p.ReturnLossDb, -20 * std::log10(g), 1e-9 * p.ReturnLossDb);
+        // The network is lossless: what the source gives up reaches the load.
+        EXPECT_NEAR(p.TransducerGain, 1 - g * g, 1e-12);
+    }
+    EXPECT_NEAR(e.GammaMax, worst, 1e-9 * worst);
+    // An equiripple response peaks alike at several samples: the one named is one of them.
+    EXPECT_NEAR(atWorst, worst, 1e-9 * worst);
+    EXPECT_NEAR(e.VswrMax, (1 + worst) / (1 - worst), 1e-9 * e.VswrMax);
+    EXPECT_NEAR(e.ReturnLossDbMin, -20 * std::log10(worst), 1e-9 * e.ReturnLossDbMin);
+}
+
+// The loads of the refinement: neither is one of the four models.
+std::function<Complex(double)> Antenna() { return testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3); }
+std::function<Complex(double)> Transistor() { return testing::TransistorInput(8, 0.6, 3, 0.4); }
+
+struct LoadCase {
+    const char* name;
+    std::function<Complex(double)> load;
+    const char* f1;
+    const char* f2;
+    int order;
+};
+
+std::vector<LoadCase> LoadsThatAreNoModel(testing::MeasurementNoise& noise) {
+    return {
+        {"short antenna, N=6", Antenna(), "0.95", "1", 6},
+        {"short antenna, N=10", Antenna(), "0.95", "1", 10},
+        {"transistor input, N=4", Transistor(), "1.5", "2.5", 4},
+        {"transistor input, N=10", Transistor(), "1.5", "2.5", 10},
+        {"short antenna with noise, N=8", noise.Disturb(Antenna(), 0.005), "0.95", "1", 8},
+        {"transistor input with noise, N=10", noise.Disturb(Transistor(), 0.005), "1.5", "2.5", 10},
+    };
+}
+
+// The reported figures of both networks are what a chain-matrix analysis of
+// the network, terminated in the measured load, gives at every sample.
+TEST(MeasuredMatch, TheReportedFiguresAreThoseOfAnIndependentAnalysis) {
+    testing::MeasurementNoise noise(3);
+    std::vector<LoadCase> cases = LoadsThatAreNoModel(noise);
+    cases.push_back({"series R-L, N=4", ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4});
+    cases.push_back({"shunt R-L, N=6", ModelLoad(LoadType::PRL, 150, 5), "2", "4", 6});
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double f1 = std::stod(c.f1), f2 = std::stod(c.f2);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, f1 - (f2 - f1) / 4, f2 + (f2 - f1) / 4);
+        const MeasuredMatch& match = run.Design.Match;
+        ASSERT_TRUE(match.Analytic);
+        ASSERT_TRUE(match.Refined);
+        ExpectEvaluationIndependently(*match.Analytic, run.Design.BandSamples);
+        ExpectEvaluationIndependently(*match.Refined, run.Design.BandSamples);
+    }
+}
+
+// For a load that is exactly a model, the network to build is the designed
+// ladder without the load's element, in order from the load's terminals; with
+// the load it is the designed ladder again, and its worst |Gamma| is the
+// designed one (the band's edges, where the ripple peaks, are samples).
+TEST(MeasuredMatch, TheNetworkToBuildIsTheLadderWithoutTheLoadsOwnElement) {
+    const struct {
+        LoadType model;
+        double r, element;
+        int order;
+    } cases[] = {{LoadType::SRL, 12.5, 1.5, 4}, {LoadType::SRC, 10, 2, 6}, {LoadType::PRL, 150, 5, 8},
+                 {LoadType::PRC, 120, 0.8, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(LoadModelName(c.model)) + ", N=" + std::to_string(c.order));
+        const MeasuredRun run(ModelLoad(c.model, c.r, c.element), "2", "4", c.order, 1.8, 4.4);
+        const MeasuredDesign& d = run.Design;
+        ASSERT_TRUE(IsCompleted(d.Calculation.Outcome));
+        ASSERT_TRUE(d.Match.Analytic);
+        EXPECT_EQ(d.Match.EndElement, EndElementFate::Absorbed);
+        EXPECT_LE(std::abs(d.Match.EndExcess), AbsorbedElementTolerance());
+
+        const LadderNetwork ladder = ListedNetwork(d.Request, d.State, d.Workspace.ElementValues);
+        std::vector<LadderBranch> fromLoad = ladder.Branches;
+        if (!IsSeriesLoad(c.model)) std::reverse(fromLoad.begin(), fromLoad.end());
+        const MatchingNetwork& built = d.Match.Analytic->Network;
+        ASSERT_EQ(built.Branches.size(), fromLoad.size() - 1);
+        EXPECT_EQ(built.SourceOhms, 50);
+        for (std::size_t i = 0; i < built.Branches.size(); ++i) {
+            EXPECT_EQ(built.Branches[i].Placement, fromLoad[i + 1].Placement);
+            EXPECT_EQ(built.Branches[i].Kind, fromLoad[i + 1].Kind);
+            EXPECT_EQ(built.Branches[i].Value, fromLoad[i + 1].Value);
+        }
+        // The element that went is the load's own, as the end element took it.
+        EXPECT_EQ(fromLoad[0].Kind, IsInductiveLoad(c.model) ? 'L' : 'C');
+        EXPECT_EQ(fromLoad[0].Placement, IsSeriesLoad(c.model) ? BranchPlacement::Series : BranchPlacement::Shunt);
+
+        const double designed = DesignedWorstReflection(d.Request, d.State);
+        EXPECT_NEAR(d.Match.Analytic->Evaluation.GammaMax / designed, 1, 1e-3);
+        ASSERT_TRUE(d.Match.Limit);
+        ASSERT_TRUE(d.Match.Limit->Design);
+        EXPECT_EQ(d.Match.Limit->Design->Gamma, designed);
+    }
+}
+
+// Where the end element is more than the load's own, the difference stays in
+// the network; where it is less (a minimum-Q design), it goes, and the load
+// keeps its surplus.
+TEST(MeasuredMatch, TheEndElementKeepsWhatItHasBeyondTheLoads) {
+    // 0.05 nH in series with 12.5 ohm is below the smallest Q a ladder realises.
+    const MeasuredRun remains(ModelLoad(LoadType::SRL, 12.5, 0.05), "2", "4", 6, 1.8, 4.4);
+    const MeasuredDesign& d = remains.Design;
+    ASSERT_EQ(d.Calculation.Outcome, Outcome::MinimumQCase);
+    EXPECT_EQ(d.Match.EndElement, EndElementFate::Remains);
+    const LadderNetwork ladder = ListedNetwork(d.Request, d.State, d.Workspace.ElementValues);
+    const MatchingNetwork& built = d.Match.Analytic->Network;
+    ASSERT_EQ(built.Branches.size(), ladder.Branches.size());
+    EXPECT_EQ(built.Branches[0].Kind, 'L');
+    EXPECT_EQ(built.Branches[0].Placement, BranchPlacement::Series);
+    EXPECT_NEAR(built.Branches[0].Value, ladder.Branches[0].Value - 0.05, 1e-12);
+    EXPECT_NEAR(d.Match.EndExcess, ladder.Branches[0].Value / 0.05 - 1, 1e-9);
+    // With the load's 0.05 nH the network is the designed ladder.
+    EXPECT_NEAR(d.Match.Analytic->Evaluation.GammaMax / DesignedWorstReflection(d.Request, d.State), 1, 1e-3);
+
+    // A series R-C whose capacitance is larger than the end element's: in
+    // series the elastances add, and the load's is the smaller.
+    const MeasuredRun shortOfLoad(ModelLoad(LoadType::SRC, 10, 16), "0.9", "1.1", 6, 0.9, 1.1);
+    const MeasuredDesign& s = shortOfLoad.Design;
+    ASSERT_EQ(s.Calculation.Outcome, Outcome::MinimumQCase);
+    EXPECT_EQ(s.Match.EndElement, EndElementFate::ShortOfLoad);
+    const LadderNetwork shortLadder = ListedNetwork(s.Request, s.State, s.Workspace.ElementValues);
+    EXPECT_GT(shortLadder.Branches[0].Value, 16);
+    EXPECT_NEAR(s.Match.EndExcess, 16 / shortLadder.Branches[0].Value - 1, 1e-9);
+    ASSERT_EQ(s.Match.Analytic->Network.Branches.size(), shortLadder.Branches.size() - 1);
+    EXPECT_EQ(s.Match.Analytic->Network.Branches[0].Placement, BranchPlacement::Shunt);
+}
+
+// On loads that are no model the refinement lowers the worst |Gamma| of the
+// analytic network, with every value positive and within its range.
+TEST(MeasuredMatch, TheRefinementLowersTheWorstReflectionOfLoadsThatAreNoModel) {
+    testing::MeasurementNoise noise(5);
+    for (const LoadCase& c : LoadsThatAreNoModel(noise)) {
+        SCOPED_TRACE(c.name);
+        const double f1 = std::stod(c.f1), f2 = std::stod(c.f2);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, f1, f2);
+        const MeasuredMatch& match = run.Design.Match;
+        ASSERT_TRUE(match.Analytic);
+        ASSERT_TRUE(match.Refined);
+        EXPECT_GT(run.Design.Fit.Of(run.Design.Model).FitError, 0.1);  // no model: the fit is far from the load
+        EXPECT_LT(match.Refined->Evaluation.GammaMax, match.Analytic->Evaluation.GammaMax);
+        const auto& start = match.Analytic->Network.Branches;
+        const auto& refined = match.Refined->Network.Branches;
+        ASSERT_EQ(refined.size(), start.size());
+        for (std::size_t k = 0; k < refined.size(); ++k) {
+            EXPECT_EQ(refined[k].Kind, start[k].Kind);
+            EXPECT_EQ(refined[k].Placement, start[k].Placement);
+            EXPECT_GT(refined[k].Value, 0);
+            EXPECT_LE(refined[k].Value, start[k].Value * RefinementValueRange * (1 + 1e-12));
+            EXPECT_GE(refined[k].Value, start[k].Value / RefinementValueRange * (1 - 1e-12));
+        }
+        EXPECT_LE(match.RefinementEvaluations, RefinementMaximumEvaluations);
+    }
+}
+
+// No lossless network matches a load that is exactly a model beyond its
+// gain-bandwidth bound: the refined worst |Gamma| stays above it, and never
+// above the analytic one.
+TEST(MeasuredMatch, TheRefinementOfAModelLoadStaysAboveItsBound) {
+    const struct {
+        LoadType model;
+        double r, element;
+    } loads[] = {{LoadType::SRL, 12.5, 1.5}, {LoadType::SRC, 10, 2}, {LoadType::PRL, 150, 5}, {LoadType::PRC, 100, 0.5}};
+    for (const auto& l : loads) {
+        for (int order : {4, 6, 10}) {
+            SCOPED_TRACE(std::string(LoadModelName(l.model)) + ", N=" + std::to_string(order));
+            const MeasuredRun run(ModelLoad(l.model, l.r, l.element), "2", "4", order, 2, 4);
+            const MeasuredMatch& match = run.Design.Match;
+            ASSERT_TRUE(match.Refined);
+            ASSERT_TRUE(match.Limit);
+            const std::optional<GainBandwidthBound> bound = BodeFanoBound(l.model, l.r, l.element, 2, 4);
+            EXPECT_NEAR(match.Limit->Bound.Gamma / bound->Gamma, 1, 1e-9);
+            EXPECT_GT(match.Refined->Evaluation.GammaMax, bound->Gamma);
+            EXPECT_LE(match.Refined->Evaluation.GammaMax, match.Analytic->Evaluation.GammaMax);
+        }
+    }
+}
+
+// The refinement keeps its start when it finds nothing better: from its own
+// result, from a poor start, from a network of one element.
+TEST(MeasuredMatch, TheRefinementIsNeverWorseThanItsStart) {
+    const MeasuredRun run(Transistor(), "1.5", "2.5", 6, 1.5, 2.5);
+    const std::vector<LoadSample>& samples = run.Design.BandSamples;
+    const MatchingNetwork analytic = run.Design.Match.Analytic->Network;
+    std::vector<MatchingNetwork> starts{run.Design.Match.Refined->Network, analytic};
+    for (double scale : {0.5, 3.0}) {
+        MatchingNetwork poor = analytic;
+        for (LadderBranch& b : poor.Branches) b.Value *= scale;
+        starts.push_back(poor);
+    }
+    starts.push_back({{analytic.Branches[0]}, 50});
+    for (const MatchingNetwork& start : starts) {
+        SCOPED_TRACE(std::to_string(start.Branches.size()) + " branches from " + std::to_string(start.Branches[0].Value));
+        const double before = EvaluateMatch(start, samples).GammaMax;
+        const RefinedMatch refined = RefineMatch(start, samples);
+        EXPECT_LE(refined.Evaluation.GammaMax, before);
+        EXPECT_EQ(refined.Improved, refined.Evaluation.GammaMax < before);
+        if (!refined.Improved) {
+            for (std::size_t k = 0; k < start.Branches.size(); ++k) {
+                EXPECT_EQ(refined.Network.Branches[k].Value, start.Branches[k].Value);
+            }
+        }
+        EXPECT_EQ(refined.Evaluation.GammaMax, EvaluateMatch(refined.Network, samples).GammaMax);
+    }
+    const RefinedMatch empty = RefineMatch({{}, 50}, samples);
+    EXPECT_FALSE(empty.Improved);
+    EXPECT_EQ(empty.Evaluations, 0);
+}
+
+}  // namespace
+}  // namespace zembro
