@@ -1,29 +1,135 @@
 // zembro-batch's command line from arbitrary bytes: arguments split at NUL
 // bytes, very long texts included, and ParseLeadingNumber on the raw text.
 // Every run must end with an exit status of 0, 1 or 2; a usage error with one
-// line on standard error.
+// line on standard error and nothing written; every export written holds
+// finite numbers in a whole file of its format.
+//
+// Every file a run writes stays inside the target's own temporary folder: the
+// run works there, every path an input gives (--dir and the exports) is taken
+// as a name inside it, and the report goes there when no --dir is given. The
+// folder is removed when the target ends.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/exports.h"
 #include "cli/batch_run.h"
 #include "core/number_parsing.h"
+#include "design/calculate.h"
+#include "report/design_report.h"
+#include "support/export_checks.h"
 
 namespace {
 
-std::string Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/zembro-batch-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
+namespace fs = std::filesystem;
+using zembro::ExportFormat;
+
+void RemoveFolder();
+
+// Made at the first input and never destroyed, so that it can still be
+// removed when the program exits. In memory where the system has a
+// memory-backed folder, as the engine target's.
+const fs::path& Folder() {
+    static const fs::path* const folder = [] {
+        std::string pattern =
+            ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/zembro-batch-fuzz-XXXXXX" : "/tmp/zembro-batch-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         if (made == nullptr) std::abort();
-        return std::string(made);
+        std::atexit(RemoveFolder);
+        return new fs::path(made);
     }();
-    return folder;
+    return *folder;
+}
+
+void RemoveFolder() {
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+}
+
+// While it lives, the program works in the folder, so that a relative path
+// lands there too; libFuzzer's own paths stay as they were given.
+class InFolder {
+public:
+    InFolder() : previous_(fs::current_path()) { fs::current_path(Folder()); }
+    ~InFolder() { fs::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.c_str());
+    RemoveFolder();
+    std::abort();
+}
+
+// The options whose value is a path, and the format each export writes.
+const std::map<std::string, ExportFormat> kExportOptions = {{"--spice", ExportFormat::SpiceNetlist},
+                                                           {"--touchstone", ExportFormat::Touchstone},
+                                                           {"--csv", ExportFormat::ElementTable},
+                                                           {"--response", ExportFormat::Response}};
+
+bool TakesPath(const std::string& option) { return option == "--dir" || kExportOptions.count(option) > 0; }
+
+// A path of an input as a name inside the folder: its separators become "_",
+// its other bytes (control characters included) stay, so that equal paths
+// stay equal and the messages that quote them still meet them.
+std::string Inside(const std::string& path) {
+    std::string name = "p_" + path;
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    if (name.size() > 200) name.resize(200);
+    return (Folder() / name).string();
+}
+
+void EmptyFolder() {
+    for (const fs::directory_entry& e : fs::directory_iterator(Folder())) {
+        std::error_code ignored;
+        fs::remove_all(e.path(), ignored);
+    }
+}
+
+// The status texts of every outcome in every mode, and the report's own.
+const std::set<std::string>& StatusTexts() {
+    static const std::set<std::string> texts = [] {
+        std::set<std::string> all = {zembro::ReportNotWrittenStatus};
+        for (int k = 0; zembro::OutcomeName(static_cast<zembro::Outcome>(k)) != "Unknown"; ++k) {
+            for (zembro::DesignMode mode : {zembro::DesignMode::NoAbsorption, zembro::DesignMode::AutomaticAbsorption,
+                                            zembro::DesignMode::ManualPlacement}) {
+                all.insert(zembro::OutcomeStatus(static_cast<zembro::Outcome>(k), mode));
+            }
+        }
+        return all;
+    }();
+    return texts;
+}
+
+bool KnownLine(const std::string& line) {
+    if (StatusTexts().count(line) > 0) return true;
+    for (const char* start : {"zembro-batch: cannot write ", "zembro-batch: no design to write to ",
+                              "zembro-batch: not exported to "}) {
+        if (line.rfind(start + Folder().string() + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace
@@ -41,22 +147,73 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             start = i + 1;
         }
     }
-    // Keep the report file in the fuzzer's folder, whatever --dir the input names.
-    arguments.push_back("--dir=" + Folder());
+    // Every path inside the folder, as "--name=value" or "--name value"; the
+    // exports asked for, by file; the order, as far as it can be read.
+    std::map<std::string, ExportFormat> exports;
+    int order = 2;
+    bool directory = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::string& a = arguments[i];
+        const std::size_t equals = a.find('=');
+        const std::string option = a.substr(0, equals);
+        if (option == "--order") {
+            const std::string given = equals != std::string::npos ? a.substr(equals + 1)
+                                      : i + 1 < arguments.size() ? arguments[i + 1] : "";
+            if (given == "2" || given == "4" || given == "6" || given == "8" || given == "10") order = std::stoi(given);
+        }
+        if (!TakesPath(option)) continue;
+        directory = directory || option == "--dir";
+        std::string* path = nullptr;
+        if (equals != std::string::npos) {
+            a = option + "=" + Inside(a.substr(equals + 1));
+            path = &a;
+        } else if (i + 1 < arguments.size()) {
+            arguments[i + 1] = Inside(arguments[i + 1]);
+            path = &arguments[i + 1];
+            ++i;
+        }
+        if (path != nullptr && kExportOptions.count(option) > 0) {
+            exports[path->substr(path->find('/'))] = kExportOptions.at(option);
+        }
+    }
+    // First, where no value of the input can take it for its own.
+    if (!directory) arguments.insert(arguments.begin() + 1, "--dir=" + Folder().string());
+    EmptyFolder();
     std::ostringstream out, err;
-    const int exit = zembro::RunBatch(arguments, out, err);
-    if (exit < 0 || exit > 2) {
-        std::fprintf(stderr, "exit status %d\n", exit);
-        std::abort();
+    int exit = 0;
+    {
+        const InFolder here;
+        exit = zembro::RunBatch(arguments, out, err);
+    }
+    if (exit < 0 || exit > 2) Fail("an exit status beyond 0, 1 and 2", std::to_string(exit));
+    // The help exits 0 without a design, and writes nothing.
+    if (exit == 0 && err.str().empty() && out.str().find("Usage: zembro-batch") != std::string::npos) {
+        if (!fs::is_empty(Folder())) Fail("the help wrote a file", out.str());
+        return 0;
     }
     if (exit == 2) {
         const std::string message = err.str();
         std::size_t newlines = 0;
         for (char c : message) newlines += c == '\n';
-        if (newlines != 1 || !out.str().empty()) {
-            std::fprintf(stderr, "usage error without its one line: %s\n", message.c_str());
-            std::abort();
+        if (newlines != 1 || !out.str().empty()) Fail("usage error without its one line", message);
+        if (!fs::is_empty(Folder())) Fail("a usage error wrote a file", message);
+        return 0;
+    }
+    // Each message of the run is one line of its own: a status text, or a
+    // message about a file, all of them inside the folder.
+    const std::string message = err.str();
+    for (std::size_t at = 0, end; at < message.size(); at = end + 1) {
+        end = message.find('\n', at);
+        if (end == std::string::npos) Fail("a message without its line end", message);
+        if (!KnownLine(message.substr(at, end - at))) Fail("a line that is no message of its own", message);
+    }
+    for (const auto& [file, format] : exports) {
+        if (!fs::exists(file)) {
+            if (exit == 0) Fail("a completed run without its export", file);
+            continue;
         }
+        const std::string problem = zembro::testing::ExportProblem(format, Read(file), order);
+        if (!problem.empty()) Fail("an export that is not whole", file + ": " + problem);
     }
     return 0;
 }

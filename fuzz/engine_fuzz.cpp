@@ -1,6 +1,7 @@
 // Turns arbitrary bytes into a whole design request, runs Calculate into a
-// temporary folder, and stops at the first report, panel or status line that
-// breaks what a user may rely on.
+// temporary folder, and stops at the first report, panel, status line or
+// export that breaks what a user may rely on. Every file stays in that
+// folder, which is removed when the target ends.
 
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/exports.h"
 #include "cli/batch_run.h"
 #include "design/calculate.h"
 #include "report/design_report.h"
+#include "support/export_checks.h"
 #include "support/test_doubles.h"
 
 namespace {
@@ -52,18 +55,32 @@ int Choice(const std::string& field, int choices) {
     return field.empty() ? 0 : static_cast<unsigned char>(field[0]) % choices;
 }
 
+void RemoveFolder();
+
+// Made at the first input and never destroyed, so that it can still be
+// removed when the program exits. In memory where the system has a
+// memory-backed folder: the exports are synchronised to the disk, which
+// would otherwise be most of the time of an input.
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/zembro-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
+    static const std::filesystem::path* const folder = [] {
+        std::string pattern =
+            ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/zembro-fuzz-XXXXXX" : "/tmp/zembro-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         if (made == nullptr) std::abort();
-        return std::filesystem::path(made);
+        std::atexit(RemoveFolder);
+        return new std::filesystem::path(made);
     }();
-    return folder;
+    return *folder;
+}
+
+void RemoveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.c_str());
+    RemoveFolder();
     std::abort();
 }
 
@@ -81,6 +98,17 @@ std::string Read(const std::filesystem::path& file) {
 
 // In the order of the LoadType enumerators.
 const char* const kLoadNames[] = {"SRL", "SRC", "PRL", "PRC"};
+
+// Each export, the option that writes it and its file in the folder.
+struct ExportCase {
+    ExportFormat Format;
+    const char* Option;
+    const char* File;
+};
+const ExportCase kExports[] = {{ExportFormat::SpiceNetlist, "--spice=", "ladder.cir"},
+                               {ExportFormat::Touchstone, "--touchstone=", "ladder.s2p"},
+                               {ExportFormat::ElementTable, "--csv=", "ladder.csv"},
+                               {ExportFormat::Response, "--response=", "response.csv"}};
 
 }  // namespace
 
@@ -156,7 +184,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         Fail("a stopped design left lines on the panel", view.Panel.front());
     }
 
-    // zembro-batch with the same inputs ends in the same outcome and says so by its exit status.
+    // Every export of a completed design: refused, or whole with finite numbers.
+    bool refused = false;
+    std::string exports[4];
+    for (int k = 0; k < 4; ++k) {
+        std::error_code ignored;
+        std::filesystem::remove(Folder() / kExports[k].File, ignored);
+        if (!IsCompleted(result.Outcome)) continue;
+        const ExportText text = MakeExport(kExports[k].Format, request, state, ws.ElementValues);
+        refused = refused || text.Refused();
+        exports[k] = text.Text;
+        if (text.Refused() != text.Text.empty()) Fail("an export neither refused nor written", kExports[k].File);
+        if (text.Refused()) continue;
+        const std::string problem = zembro::testing::ExportProblem(kExports[k].Format, text.Text, request.Order);
+        if (!problem.empty()) Fail("an export that is not whole", std::string(kExports[k].File) + ": " + problem);
+    }
+
+    // zembro-batch with the same inputs ends in the same outcome and says so
+    // by its exit status, and writes the same exports.
     std::vector<std::string> arguments = {
         "zembro-batch", "--f1=" + asTyped.LowerFreqText, "--f2=" + asTyped.UpperFreqText,
         "--zhigh=" + asTyped.HighZText, "--zlow=" + asTyped.LowZText,
@@ -167,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         "--offset=" + asTyped.OffsetText,
         std::string("--offset-unit=") + (asTyped.OffsetUnit == OffsetUnit::Vswr ? "vswr" : "db"),
         "--dir=" + Folder().string(), "--json"};
+    for (const ExportCase& e : kExports) arguments.push_back(e.Option + (Folder() / e.File).string());
     if (!right.empty()) {
         std::string list;
         for (int k : right) list += (list.empty() ? "" : ",") + std::to_string(k);
@@ -174,12 +220,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     std::ostringstream out, err;
     const int exit = RunBatch(arguments, out, err);
-    if (exit != (IsCompleted(result.Outcome) ? 0 : 1)) {
+    if (exit != (IsCompleted(result.Outcome) && !refused ? 0 : 1)) {
         Fail("zembro-batch's exit status and the outcome disagree", std::string(OutcomeName(result.Outcome)) + " exit " +
                                                                         std::to_string(exit) + "\n" + err.str());
     }
     if (out.str().find("\"outcome\": \"" + std::string(OutcomeName(result.Outcome)) + "\"") == std::string::npos) {
         Fail("zembro-batch reports another outcome", out.str());
+    }
+    for (int k = 0; k < 4; ++k) {
+        const std::filesystem::path file = Folder() / kExports[k].File;
+        const bool written = std::filesystem::exists(file);
+        if (written != !exports[k].empty()) Fail("zembro-batch wrote another set of exports", kExports[k].File);
+        if (written && Read(file) != exports[k]) Fail("zembro-batch wrote another export", kExports[k].File);
     }
     return 0;
 }
