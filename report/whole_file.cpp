@@ -77,8 +77,14 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
 
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) {
-        // A link is replaced, whatever it points to; anything but a plain file is left alone.
+        // Anything but a plain file is left alone. A link is replaced, never
+        // followed, unless it names something that is no plain file: a link
+        // such as /dev/stdout is a part of the system, not a planted file.
         if (S_ISDIR(existing.st_mode) || (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))) {
+            return Failure(WholeFileFault::NotARegularFile, 0);
+        }
+        struct stat named {};
+        if (S_ISLNK(existing.st_mode) && ::stat(target.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
             return Failure(WholeFileFault::NotARegularFile, 0);
         }
         if (S_ISREG(existing.st_mode)) {

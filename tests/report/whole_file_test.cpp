@@ -59,8 +59,6 @@ TEST(WholeFile, ALinkAtTheTargetIsReplacedAndWhatItNamesIsKept) {
         {"a link to a file outside", [](const Place& p) { fs::create_symlink(p.victim, p.target); }},
         {"a hard link to a file outside", [](const Place& p) { fs::create_hard_link(p.victim, p.target); }},
         {"a dangling link", [](const Place& p) { fs::create_symlink(p.outside / "made.txt", p.target); }},
-        {"a link to a folder outside", [](const Place& p) { fs::create_symlink(p.outside, p.target); }},
-        {"a link to the full device", [](const Place& p) { fs::create_symlink("/dev/full", p.target); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +93,20 @@ TEST(WholeFile, ATargetThatCannotBeReplacedIsLeftAsItWas) {
         {"a pipe",
          [](const Place& p) {
              ::mkfifo(p.target.c_str(), 0644);
+             return p.target;
+         },
+         WholeFileFault::NotARegularFile},
+        // A link to what is no plain file is no planted file but a part of the
+        // system, as /dev/stdout is: neither it nor what it names is touched.
+        {"a link to a folder outside",
+         [](const Place& p) {
+             fs::create_symlink(p.outside, p.target);
+             return p.target;
+         },
+         WholeFileFault::NotARegularFile},
+        {"a link to the full device",
+         [](const Place& p) {
+             fs::create_symlink("/dev/full", p.target);
              return p.target;
          },
          WholeFileFault::NotARegularFile},

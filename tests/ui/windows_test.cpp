@@ -633,7 +633,14 @@ private slots:
 
     void aLinkAtTheReportFileIsReplacedNotWrittenThrough() {
         MainWindowFixture f;
-        QVERIFY(QFile::link("/dev/full", f.ReportPath()));
+        QTemporaryDir outside;
+        const QString victim = outside.filePath("victim.txt");
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("the victim's own text\n");
+        }
+        QVERIFY(QFile::link(victim, f.ReportPath()));
         f.TypeDesign("2", "4", "50", "12.5");
         Click(f.window->Calc_Zembro);
         QVERIFY(f.window->Error_text->text().isEmpty());
@@ -641,6 +648,14 @@ private slots:
         QVERIFY(!report.isSymLink());
         QVERIFY(report.isFile());
         QVERIFY(ReadAll(f.ReportPath()).contains("R=50 Ohm"));
+        QCOMPARE(ReadAll(victim), QByteArray("the victim's own text\n"));
+
+        // A link to a device is no planted file: it is kept, and nothing is written.
+        QVERIFY(QFile::remove(f.ReportPath()));
+        QVERIFY(QFile::link("/dev/full", f.ReportPath()));
+        Click(f.window->Calc_Zembro);
+        QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
+        QVERIFY(QFileInfo(f.ReportPath()).isSymLink());
     }
 
     // About names the README as `cmake --install` places it, whole.
