@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     w.ActionResponse->trigger();
     ResponseWindow* r = w.Response();
     saved &= SaveDesktop(w, folder, "desktop_1366x768");
+    PlaceResponseWindow(*r, w);  // back where it opens on this screen
     saved &= SaveViews(r, folder, "response");
 
     Click(w.LC_abs);
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
     r->resize(ResponseWindow::PreferredSize());
     r->SetView(ResponseView::ReturnLoss);
     saved &= Save(r, folder, "response_absorbing_large");
+    r->SetView(ResponseView::Smith);
+    saved &= Save(r, folder, "response_absorbing_smith_large");
+    r->SetView(ResponseView::ReturnLoss);
     r->ClearMarkers();
 
     Type(w.Absorption()->LC_text, "2.5");
