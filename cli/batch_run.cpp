@@ -29,6 +29,7 @@ struct BatchOptions {
     // Exports of the completed design, each written to its own file.
     std::optional<std::string> SpiceFile;
     std::optional<std::string> TouchstoneFile;
+    std::optional<std::string> Touchstone50File;
     std::optional<std::string> CsvFile;
     std::optional<std::string> ResponseFile;
 };
@@ -178,7 +179,10 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
     app.add_option("--spice", o.SpiceFile, "write the ladder as a SPICE subcircuit to FILE");
-    app.add_option("--touchstone", o.TouchstoneFile, "write the ladder's S-parameters (Touchstone .s2p) to FILE");
+    app.add_option("--touchstone", o.TouchstoneFile,
+                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to FILE");
+    app.add_option("--touchstone-50", o.Touchstone50File,
+                   "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");
     app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE");
     app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
 
@@ -224,6 +228,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     const ExportOption exports[] = {
         {"--spice", ExportFormat::SpiceNetlist, &o.SpiceFile},
         {"--touchstone", ExportFormat::Touchstone, &o.TouchstoneFile},
+        {"--touchstone-50", ExportFormat::Touchstone50Ohm, &o.Touchstone50File},
         {"--csv", ExportFormat::ElementTable, &o.CsvFile},
         {"--response", ExportFormat::Response, &o.ResponseFile},
     };

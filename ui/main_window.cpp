@@ -190,6 +190,8 @@ void MainWindow::BuildMenus() {
                                [this] { controller_->Export(ExportKind::Spice); });
     ActionExportTouchstone = action(file, "ActionExportTouchstone", "Export &Touchstone...",
                                     [this] { controller_->Export(ExportKind::Touchstone); });
+    ActionExportTouchstone50 = action(file, "ActionExportTouchstone50", "Export Touchstone at &50 ohm...",
+                                      [this] { controller_->Export(ExportKind::Touchstone50Ohm); });
     ActionExportTable = action(file, "ActionExportTable", "Export &element table...",
                                [this] { controller_->Export(ExportKind::ElementTable); });
     file->addSeparator();
@@ -203,8 +205,8 @@ void MainWindow::BuildMenus() {
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTable, ActionQuit,
-                       ActionResponse, ActionAbout}) {
+    for (QAction* a : {ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50,
+                       ActionExportTable, ActionQuit, ActionResponse, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
@@ -212,7 +214,9 @@ void MainWindow::BuildMenus() {
 void MainWindow::RefreshCommands() {
     ActionPrint->setEnabled(QFileInfo(QDir::current().filePath(ReportFileName)).isFile());
     const bool listed = controller_->LastDesign().Listed();
-    for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTable}) a->setEnabled(listed);
+    for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable}) {
+        a->setEnabled(listed);
+    }
 }
 
 ResponseWindow* MainWindow::Response() {

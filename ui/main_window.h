@@ -79,7 +79,8 @@ public:
     // a report file, the exports while a design is listed.
     QAction* ActionPrint;
     QAction* ActionExportSpice;
-    QAction* ActionExportTouchstone;
+    QAction* ActionExportTouchstone;    // each port referred to its termination
+    QAction* ActionExportTouchstone50;  // both ports referred to 50 ohm
     QAction* ActionExportTable;
     QAction* ActionQuit;
     QAction* ActionResponse;

@@ -174,7 +174,8 @@ private slots:
             ++asked;
             return QString();
         });
-        const QList<QAction*> exports = {w.ActionExportSpice, w.ActionExportTouchstone, w.ActionExportTable};
+        const QList<QAction*> exports = {w.ActionExportSpice, w.ActionExportTouchstone, w.ActionExportTouchstone50,
+                                         w.ActionExportTable};
         QVERIFY(Activate(&w));
         auto expect = [&](const char* when, bool print, bool exportable) {
             QVERIFY2(w.ActionPrint->isEnabled() == print, when);
@@ -183,7 +184,7 @@ private slots:
             Press(QKeySequence(Qt::CTRL | Qt::Key_P));
             for (QAction* a : exports) a->trigger();
             QVERIFY2(printed == printedBefore + (print ? 1 : 0), when);
-            QVERIFY2(asked == askedBefore + (exportable ? 3 : 0), when);
+            QVERIFY2(asked == askedBefore + (exportable ? exports.size() : 0), when);
         };
         expect("at start in an empty folder", false, false);
 
