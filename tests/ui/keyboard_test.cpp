@@ -111,7 +111,8 @@ private slots:
         }
     }
 
-    // Print, Response and Quit from whichever window of the program is active.
+    // Open design, Save design, Print, Response and Quit from whichever
+    // window of the program is active.
     void theMenuShortcutsWorkFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
         for (const char* window : {"main", "absorption", "manual", "about", "response"}) {
@@ -137,6 +138,20 @@ private slots:
         Press(QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(printed, 1);
         QCOMPARE(w.Error_text->text(), QString());
+
+        // Each asks for its file; cancelled, nothing changes.
+        QStringList asked;
+        const auto cancel = [&](const QString& caption, const QString&, const QString&) {
+            asked << caption;
+            return QString();
+        };
+        w.Controller().SetFileChooser(cancel);
+        w.Controller().SetOpenFileChooser(cancel);
+        Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+        Press(QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(asked, (QStringList{"Save design", "Open design"}));
+        QVERIFY(w.Controller().LastDesign().Listed());
+        QVERIFY(Activate(active));
 
         if (window != "response") {
             Press(QKeySequence(Qt::CTRL | Qt::Key_R));
