@@ -15,7 +15,7 @@ namespace zembro {
 namespace {
 
 constexpr std::string_view BenchPrefix = "*+ ";
-constexpr double TouchstoneReference = 50;  // ohms, both ports
+constexpr double FiftyOhms = 50;  // the reference of the Touchstone 1.1 form, both ports
 
 // The numbers of one export as text, each checked on its way: an export that
 // would hold a number that is not finite is refused.
@@ -180,20 +180,41 @@ std::string SpiceTestBench(std::string_view text) {
 }
 
 ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
-                          std::span<const double> elementValues, int points) {
+                          std::span<const double> elementValues, TouchstoneReference reference, int points) {
     const LadderNetwork network = ListedNetwork(request, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
+    const bool atTerminations = reference == TouchstoneReference::Terminations;
+    // Referred to the terminations, every S-parameter divides by the root of
+    // their product: its range first, as the response's.
+    if (atTerminations) {
+        if (const ExportRefusal range = TerminationRange(network); range != ExportRefusal::None) return {"", range};
+    }
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
+    const double referenceLow = atTerminations ? network.LowOhms : FiftyOhms;
+    const double referenceHigh = atTerminations ? network.HighOhms : FiftyOhms;
     ExportNumbers number;
     std::ostringstream out;
     out << "! " << DesignSummary(request, state, number) << "\n";
     out << "! Port 1: the low-impedance end (" << number(network.LowOhms)
         << " ohm termination); port 2: the high-impedance end (" << number(network.HighOhms) << " ohm)\n";
-    out << "! The bare ladder, referred to " << number(TouchstoneReference) << " ohm at both ports\n";
-    out << "# GHZ S RI R " << number(TouchstoneReference) << "\n";
+    if (atTerminations) {
+        // The keywords in the order the format requires; the two-port order
+        // 21_12 is the column order of the first version, S21 before S12.
+        out << "! The bare ladder, each port referred to its own termination\n";
+        out << "[Version] 2.0\n";
+        out << "# GHz S RI\n";
+        out << "[Number of Ports] 2\n";
+        out << "[Two-Port Data Order] 21_12\n";
+        out << "[Number of Frequencies] " << sweep.size() << "\n";
+        out << "[Reference] " << number(referenceLow) << " " << number(referenceHigh) << "\n";
+        out << "[Network Data]\n";
+    } else {
+        out << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
+        out << "# GHZ S RI R " << number(FiftyOhms) << "\n";
+    }
     out << "! freq ReS11 ImS11 ReS21 ImS21 ReS12 ImS12 ReS22 ImS22\n";
     for (double f : sweep) {
-        const ScatteringMatrix s = ScatteringParameters(network, f, TouchstoneReference, TouchstoneReference);
+        const ScatteringMatrix s = ScatteringParameters(network, f, referenceLow, referenceHigh);
         // The listed ladder has no element of 0: a branch that blocks it is
         // one beyond a double, whose S-parameters the file would only guess.
         if (s.Blocked) return {"", ExportRefusal::ResponseBeyondRange};
@@ -203,6 +224,7 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
         }
         out << "\n";
     }
+    if (atTerminations) out << "[End]\n";
     return Finish(out.str(), number);
 }
 
@@ -283,6 +305,8 @@ ExportText MakeExport(ExportFormat format, const DesignRequest& request, const D
     switch (format) {
     case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, state, elementValues);
     case ExportFormat::Touchstone: return TouchstoneFile(request, state, elementValues);
+    case ExportFormat::Touchstone50Ohm:
+        return TouchstoneFile(request, state, elementValues, TouchstoneReference::FiftyOhm);
     case ExportFormat::ElementTable: return ElementTableCsv(request, state, elementValues);
     case ExportFormat::Response: return ResponseCsv(request, state, elementValues);
     }

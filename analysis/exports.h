@@ -19,7 +19,19 @@ namespace zembro {
 inline constexpr std::string_view DefaultSubcircuitName = "ZEMBRO_LADDER";
 
 // The files a design is exported in.
-enum class ExportFormat { SpiceNetlist, Touchstone, ElementTable, Response };
+enum class ExportFormat { SpiceNetlist, Touchstone, Touchstone50Ohm, ElementTable, Response };
+
+// What a Touchstone file's S-parameters are referred to.
+enum class TouchstoneReference {
+    // Touchstone 2.0: each port to its own termination, port 1 to the
+    // low-impedance one and port 2 to the high one, so that the file shows
+    // the match as designed: S11 and S22 are the reflections the terminations
+    // see, S21 the transducer gain's root.
+    Terminations,
+    // Touchstone 1.1: both ports to 50 ohm, for tools that read only the first
+    // version of the format; a reader renormalises them to the terminations.
+    FiftyOhm,
+};
 
 // Why an export of a completed design is refused: it would hold a number that
 // is not finite, because a quantity lies beyond what the analysis represents
@@ -55,11 +67,15 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
 // a deck that includes the subcircuit needs to run it between its terminations.
 std::string SpiceTestBench(std::string_view subcircuitText);
 
-// A Touchstone 1.1 two-port file of the bare ladder: port 1 the low-impedance
-// end, frequencies in GHz over ResponseSweepGHz, S-parameters as real and
-// imaginary parts referred to 50 ohm at both ports.
+// A Touchstone two-port file of the bare ladder: port 1 the low-impedance end,
+// frequencies in GHz over ResponseSweepGHz, S-parameters as real and imaginary
+// parts (S11 S21 S12 S22 on each line). Referred to the terminations, it is a
+// Touchstone 2.0 file whose [Reference] names them; referred to 50 ohm, a
+// Touchstone 1.1 file. Referred to the terminations, it is refused where their
+// product is beyond range, as the terminated ladder's figures are.
 ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
-                          std::span<const double> elementValues, int points = 401);
+                          std::span<const double> elementValues,
+                          TouchstoneReference reference = TouchstoneReference::Terminations, int points = 401);
 
 // The element table as CSV: one row per branch from the low-impedance end
 // (position 1..N, series or shunt, L or C, value, nH or pF) and the two

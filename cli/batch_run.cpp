@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "design/calculate.h"
+#include "design/design_files.h"
 #include "analysis/absorption_limit.h"
 #include "analysis/exports.h"
 #include "report/design_report.h"
@@ -26,9 +27,12 @@ struct BatchOptions {
     std::vector<int> Right;
     std::string Directory = ".";
     bool Json = false;
+    // A design file in place of the design's options.
+    std::optional<std::string> DesignFile;
     // Exports of the completed design, each written to its own file.
     std::optional<std::string> SpiceFile;
     std::optional<std::string> TouchstoneFile;
+    std::optional<std::string> Touchstone50File;
     std::optional<std::string> CsvFile;
     std::optional<std::string> ResponseFile;
 };
@@ -38,10 +42,7 @@ struct BatchOptions {
 // single-line boxes cannot hold one.
 const CLI::Validator SingleLineText(
     [](std::string& text) -> std::string {
-        for (unsigned char c : text) {
-            if ((c < 0x20 && c != '\t') || c == 0x7F) return "the text holds a control character";
-        }
-        return "";
+        return IsSingleLineText(text) ? "" : "the text holds a control character";
     },
     "TEXT");
 
@@ -85,6 +86,21 @@ std::string CollidingOutputs(const std::filesystem::path& reportFile, std::span<
 
 const std::map<std::string, LoadType> LoadNames = {
     {"SRL", LoadType::SRL}, {"SRC", LoadType::SRC}, {"PRL", LoadType::PRL}, {"PRC", LoadType::PRC}};
+
+// A design file's design as the options that give it.
+void TakeDesign(const DesignRequest& design, BatchOptions& o) {
+    o.Request = design;
+    o.Topology = design.Topology == Topology::QuasiHighpass ? "highpass" : "lowpass";
+    o.Mode = !design.Absorb ? "none" : design.AbsorbAutomatic ? "auto" : "manual";
+    for (const auto& [name, type] : LoadNames) {
+        if (type == design.LoadType) o.Load = name;
+    }
+    o.OffsetUnit = design.OffsetUnit == OffsetUnit::Vswr ? "vswr" : "db";
+    o.Right.clear();
+    for (int k = 1; k <= design.Order / 2; ++k) {
+        if (design.ZeroRight[static_cast<std::size_t>(k)]) o.Right.push_back(k);
+    }
+}
 
 std::string_view ModeName(DesignMode mode) {
     switch (mode) {
@@ -161,24 +177,36 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     BatchOptions o;
     CLI::App app{"Zembro: an equiripple Chebyshev impedance-matching ladder from the command line",
                  "zembro-batch"};
-    app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText);
-    app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText);
-    app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")->check(SingleLineText);
-    app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed")->check(SingleLineText);
-    app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10}));
-    app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember({"lowpass", "highpass"}));
-    app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
-        ->check(CLI::IsMember({"none", "auto", "manual"}));
-    app.add_option("--load", o.Load, "absorbed load: series or shunt R-L or R-C (default SRL, highpass SRC)")
-        ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"}));
-    app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF")->check(SingleLineText);
-    app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed")->check(SingleLineText);
-    app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember({"db", "vswr"}));
-    app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(',');
+    const std::vector<CLI::Option*> designOptions = {
+        app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText),
+        app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText),
+        app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")
+            ->check(SingleLineText),
+        app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed")
+            ->check(SingleLineText),
+        app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10})),
+        app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember({"lowpass", "highpass"})),
+        app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
+            ->check(CLI::IsMember({"none", "auto", "manual"})),
+        app.add_option("--load", o.Load, "absorbed load: series or shunt R-L or R-C (default SRL, highpass SRC)")
+            ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"})),
+        app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF")
+            ->check(SingleLineText),
+        app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed")
+            ->check(SingleLineText),
+        app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember({"db", "vswr"})),
+        app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(','),
+    };
+    CLI::Option* design =
+        app.add_option("--design", o.DesignFile, "a design file saved by the windows, in place of --f1 to --right");
+    for (CLI::Option* option : designOptions) design->excludes(option);
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
     app.add_option("--spice", o.SpiceFile, "write the ladder as a SPICE subcircuit to FILE");
-    app.add_option("--touchstone", o.TouchstoneFile, "write the ladder's S-parameters (Touchstone .s2p) to FILE");
+    app.add_option("--touchstone", o.TouchstoneFile,
+                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to FILE");
+    app.add_option("--touchstone-50", o.Touchstone50File,
+                   "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");
     app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE");
     app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
 
@@ -205,6 +233,15 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         return 2;
     }
 
+    if (o.DesignFile) {
+        const DesignReading reading = OpenDesignFile(*o.DesignFile);
+        if (!reading.Read()) {
+            err << "zembro-batch: " << OneLine(*o.DesignFile) << ": " << OneLine(reading.Message) << "\n";
+            return 2;
+        }
+        TakeDesign(reading.Design.Request, o);
+    }
+
     DesignRequest& request = o.Request;
     request.Topology = o.Topology == "highpass" ? Topology::QuasiHighpass : Topology::QuasiLowpass;
     request.Absorb = o.Mode != "none";
@@ -224,6 +261,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     const ExportOption exports[] = {
         {"--spice", ExportFormat::SpiceNetlist, &o.SpiceFile},
         {"--touchstone", ExportFormat::Touchstone, &o.TouchstoneFile},
+        {"--touchstone-50", ExportFormat::Touchstone50Ohm, &o.Touchstone50File},
         {"--csv", ExportFormat::ElementTable, &o.CsvFile},
         {"--response", ExportFormat::Response, &o.ResponseFile},
     };

@@ -30,6 +30,8 @@ struct DesignRequest {
     std::string OffsetText = "0.0";
     zembro::OffsetUnit OffsetUnit = zembro::OffsetUnit::Decibel;
     std::array<bool, 6> ZeroRight{};  // index 1..5: reflection zero pair k in the right half plane
+
+    bool operator==(const DesignRequest&) const = default;
 };
 
 // The mode follows from the two flags, always tested in this order.

@@ -13,7 +13,7 @@ calculates="${ZEMBRO_BENCH_CALCULATES:-10000}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEMBRO_BENCH=ON >/dev/null
 if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
-  echo "Google Benchmark is missing: run scripts/install-deps.sh first" >&2
+  echo "Google Benchmark is missing: run scripts/install-deps.sh --test first" >&2
   exit 1
 fi
 targets=(engine_bench)

@@ -2,8 +2,8 @@
 # Builds the fuzz targets with clang, libFuzzer and the sanitizers into build-fuzz/ and
 # runs each for a fixed number of inputs from its seed corpus. Any crash, hang (10 s on
 # one input), sanitizer report or broken invariant stops the run with a non-zero status.
-#   ENGINE_RUNS, BATCH_RUNS, TOUCHSTONE_RUNS: inputs per target (default 60000, 100000 and
-#   100000); FUZZ_SEED: the random seed (default 1, so that a run is repeatable; 0 lets
+#   ENGINE_RUNS, BATCH_RUNS, TOUCHSTONE_RUNS, DESIGN_RUNS: inputs per target (default 60000,
+#   100000, 100000 and 500000); FUZZ_SEED: the random seed (default 1, so that a run is repeatable; 0 lets
 #   libFuzzer choose).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,3 +35,4 @@ run() {
 run engine_fuzz "${ENGINE_RUNS:-60000}" -dict="$root/fuzz/engine.dict"
 run batch_fuzz "${BATCH_RUNS:-100000}" -max_len=4096
 run touchstone_fuzz "${TOUCHSTONE_RUNS:-100000}" -dict="$root/fuzz/touchstone.dict" -max_len=4096
+run design_fuzz "${DESIGN_RUNS:-500000}" -dict="$root/fuzz/design.dict" -max_len=8192

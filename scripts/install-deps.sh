@@ -1,23 +1,47 @@
 #!/usr/bin/env bash
-# Installs what building and testing Zembro needs on a Debian machine (bookworm or later).
+# Installs what Zembro needs on a Debian machine (bookworm or later), only what is missing:
+#
+#   scripts/install-deps.sh          what building and running Zembro needs
+#   scripts/install-deps.sh --test   that and what the tests, the fuzz targets, the
+#                                    benchmarks and the packaging test need
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libcli11-dev nlohmann-json3-dev)
-# The engine's optimiser: NLopt's C++ interface.
+tests=no
+case "${1:-}" in
+  "") ;;
+  --test) tests=yes ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+
+# Building: the compiler and build tools, and zembro-batch's command line and JSON.
+packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev)
+# The engine's optimiser: NLopt's C++ interface, found by its pkg-config file.
 packages+=(libnlopt-cxx-dev pkgconf)
-# The windows and printing: Qt 6 Widgets and PrintSupport, the layout's fonts, and
-# poppler's pdftotext for reading printed pages back in the tests.
-packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript poppler-utils)
+# The windows and printing: Qt 6 Widgets and PrintSupport (OpenGL's headers for Qt's
+# CMake files) and the fonts the layout names.
+packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript)
 # The Response window's charts: QCustomPlot for Qt 6, and Qt SVG for saving them as SVG.
 packages+=(libqcustomplot-dev qt6-svg-dev)
-# The window tests on a real X server: Xvfb, the openbox window manager and
-# xprop to ask it what it allows.
-packages+=(xvfb openbox x11-utils)
-# The end-to-end print test's print server, CUPS, with its PDF printer.
-packages+=(cups printer-driver-cups-pdf)
-# The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
-packages+=(clang libclang-rt-14-dev)
-packages+=(libbenchmark-dev)
-packages+=(ngspice python3-scikit-rf)
+
+if [ "$tests" = yes ]; then
+  # The engine's and zembro-batch's tests.
+  packages+=(libgtest-dev)
+  # Printed pages read back with poppler's pdftotext.
+  packages+=(poppler-utils)
+  # The window tests on a real X server: Xvfb, the openbox window manager and
+  # xprop to ask it what it allows.
+  packages+=(xvfb openbox x11-utils)
+  # The end-to-end print test's print server, CUPS, with its PDF printer.
+  packages+=(cups printer-driver-cups-pdf)
+  # The SPICE export run by ngspice; the Touchstone exports read back by scikit-rf.
+  packages+=(ngspice python3-scikit-rf)
+  # The packaging test: cpack's Debian package needs dpkg-shlibdeps and dpkg-deb.
+  packages+=(dpkg-dev)
+  # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+  packages+=(clang libclang-rt-14-dev)
+  # The benchmarks.
+  packages+=(libbenchmark-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

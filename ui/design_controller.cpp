@@ -1,16 +1,39 @@
 #include "ui/design_controller.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "design/calculate.h"
+#include "design/design_files.h"
 #include "report/design_report.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
 
 namespace zembro::ui {
 
-DesignController::DesignController(MainWindow& window, PrinterFactory makePrinter, FileChooser chooseFile)
-    : window_(window), makePrinter_(std::move(makePrinter)), exporter_(std::move(chooseFile)) {}
+QString DesignFileStatus(DesignFileFault fault) {
+    switch (fault) {
+    case DesignFileFault::None: return {};
+    case DesignFileFault::Unreadable: return "DESIGN FILE CANNOT BE READ";
+    case DesignFileFault::TooLarge: return "DESIGN FILE TOO LARGE";
+    case DesignFileFault::NotText: return "DESIGN FILE IS NOT TEXT";
+    case DesignFileFault::NotADesign: return "NOT A DESIGN FILE";
+    case DesignFileFault::UnknownVersion: return "UNKNOWN DESIGN FILE VERSION";
+    case DesignFileFault::BadLine: return "BAD LINE IN DESIGN FILE";
+    case DesignFileFault::UnknownKey: return "UNKNOWN KEY IN DESIGN FILE";
+    case DesignFileFault::MissingKey: return "KEY MISSING IN DESIGN FILE";
+    case DesignFileFault::BadValue: return "BAD VALUE IN DESIGN FILE";
+    }
+    return {};
+}
+
+DesignController::DesignController(MainWindow& window, PrinterFactory makePrinter, FileChooser chooseFile,
+                                   FileChooser chooseOpenFile)
+    : window_(window),
+      makePrinter_(std::move(makePrinter)),
+      exporter_(chooseFile),
+      chooseFile_(chooseFile),
+      chooseOpenFile_(std::move(chooseOpenFile)) {}
 
 void DesignController::Calculate(const DesignRequest& request) {
     request_ = request;
@@ -30,6 +53,39 @@ void DesignController::Export(ExportKind kind) {
     const QString status =
         ExportStatus(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
     if (!status.isEmpty()) SetStatus(status.toStdString());
+}
+
+void DesignController::SaveDesign() {
+    const QString chosen = chooseFile_("Save design", "design.zembro", "Zembro designs (*.zembro)");
+    if (chosen.isEmpty()) return;
+    const std::filesystem::path file = chosen.toStdString();
+    if (SameFile(file, QDir::current().filePath(ReportFileName).toStdString())) {
+        SetStatus(ExportStatus(ExportOutcome::WouldReplaceReport).toStdString());
+        return;
+    }
+    const WholeFileResult written = SaveDesignFile(file, window_.ReadSavedDesign());
+    if (!written.Written()) {
+        SetStatus(DesignNotSavedStatus);
+        window_.Error_text->setToolTip(QString::fromStdString(WholeFileFaultText(written)));
+    }
+}
+
+void DesignController::OpenDesign() {
+    const QString chosen = chooseOpenFile_("Open design", "", "Zembro designs (*.zembro);;All files (*)");
+    if (chosen.isEmpty()) return;
+    const DesignReading reading = OpenDesignFile(chosen.toStdString());
+    if (!reading.Read()) {
+        SetStatus(DesignFileStatus(reading.Fault).toStdString());
+        window_.Error_text->setToolTip(QFileInfo(chosen).fileName() + ": " + QString::fromStdString(reading.Message));
+        return;
+    }
+    // No design of the opened inputs has been calculated: nothing listed,
+    // nothing to export, no response to show, until Calculate.
+    last_ = {};
+    Clear();
+    SetStatus("");
+    if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
+    window_.ShowSavedDesign(reading.Design);
 }
 
 void DesignController::ChooseOrder(const DesignRequest& request, bool manualPlacement) {
@@ -55,7 +111,10 @@ void DesignController::Clear() {
     window_.Zembro_Out->clear();
 }
 
-void DesignController::SetStatus(const std::string& text) { window_.Error_text->setText(QString::fromStdString(text)); }
+void DesignController::SetStatus(const std::string& text) {
+    window_.Error_text->setText(QString::fromStdString(text));
+    window_.Error_text->setToolTip({});
+}
 
 // ---- The windows that Calculate prepares
 

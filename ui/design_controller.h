@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/design_format.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "design/design_windows.h"
@@ -17,6 +18,12 @@ namespace zembro::ui {
 
 class MainWindow;
 
+// The status text of a design file that could not be opened; what is wrong
+// and where shows in the status line's tooltip.
+QString DesignFileStatus(DesignFileFault fault);
+// The status text of a design that could not be saved.
+inline constexpr const char* DesignNotSavedStatus = "DESIGN FILE NOT WRITTEN";
+
 // The windows' side of a design: it holds the design being calculated, its
 // state and the synthesis workspace, runs Calculate with the main window's
 // panel and status line as the report's view and the Absorption and Manual
@@ -27,8 +34,11 @@ public:
     // makePrinter gives the printer of a Print; the default printer unless a
     // test hands in another.
     using PrinterFactory = std::function<std::unique_ptr<PrintSink>()>;
+    // chooseFile asks where an export or a saved design goes, chooseOpenFile
+    // which design file to open; either gives an empty text when cancelled.
     using FileChooser = DesignExporter::FileChooser;
-    DesignController(MainWindow& window, PrinterFactory makePrinter, FileChooser chooseFile);
+    DesignController(MainWindow& window, PrinterFactory makePrinter, FileChooser chooseFile,
+                     FileChooser chooseOpenFile);
 
     // One design from the request as the controls stood: the panel, the status
     // line, the report file, the secondary windows and the Response window follow it.
@@ -36,7 +46,21 @@ public:
     // The report file of the working folder to the printer; a failure shows in the status line.
     void Print();
     void Export(ExportKind kind);
-    void SetFileChooser(FileChooser chooser) { exporter_.SetFileChooser(std::move(chooser)); }
+    void SetFileChooser(FileChooser chooser) {
+        exporter_.SetFileChooser(chooser);
+        chooseFile_ = std::move(chooser);
+    }
+    void SetOpenFileChooser(FileChooser chooser) { chooseOpenFile_ = std::move(chooser); }
+
+    // The design as the windows stand into a file that the user chooses,
+    // written whole, never onto the report file; the status line says when it
+    // could not be.
+    void SaveDesign();
+    // The design of a file that the user chooses into the windows, every
+    // control as it was saved, without a Calculate: the panel, the status line
+    // and the last design are emptied, as no design of these inputs has been
+    // calculated. A file that is no design changes nothing but the status line.
+    void OpenDesign();
 
     // An order chosen: the Manual placement window shows the zero rows of it,
     // and the design's state takes its half order. With manual placement
@@ -65,6 +89,8 @@ private:
     MainWindow& window_;
     PrinterFactory makePrinter_;
     DesignExporter exporter_;
+    FileChooser chooseFile_;
+    FileChooser chooseOpenFile_;
     DesignRequest request_;
     DesignState state_;
     SynthesisWorkspace workspace_;

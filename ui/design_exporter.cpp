@@ -32,7 +32,10 @@ ExportForm FormOf(ExportKind kind) {
     case ExportKind::Spice:
         return {"Export SPICE netlist", "zembro.cir", "SPICE netlists (*.cir *.sp *.net)", ExportFormat::SpiceNetlist};
     case ExportKind::Touchstone:
-        return {"Export Touchstone", "zembro.s2p", "Touchstone two-ports (*.s2p)", ExportFormat::Touchstone};
+        return {"Export Touchstone", "zembro.s2p", "Touchstone two-ports (*.s2p *.ts)", ExportFormat::Touchstone};
+    case ExportKind::Touchstone50Ohm:
+        return {"Export Touchstone at 50 ohm", "zembro-50ohm.s2p", "Touchstone two-ports (*.s2p)",
+                ExportFormat::Touchstone50Ohm};
     case ExportKind::ElementTable:
         return {"Export element table", "zembro.csv", "CSV tables (*.csv)", ExportFormat::ElementTable};
     }

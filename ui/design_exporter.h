@@ -8,8 +8,9 @@
 
 namespace zembro::ui {
 
-// The formats the last design is exported in.
-enum class ExportKind { Spice, Touchstone, ElementTable };
+// The formats the last design is exported in: Touchstone with each port
+// referred to its termination (2.0), or to 50 ohm (1.1).
+enum class ExportKind { Spice, Touchstone, Touchstone50Ohm, ElementTable };
 
 enum class ExportOutcome {
     Written,              // the file holds the whole export

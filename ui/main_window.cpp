@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "report/design_report.h"
 #include "ui/look.h"
@@ -53,7 +54,11 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     auto chooseFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
         return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
     };
-    controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile));
+    auto chooseOpenFile = [this](const QString& caption, const QString&, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+    };
+    controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile),
+                                                     std::move(chooseOpenFile));
 
     // The client area holds every control at its place; the window takes its size.
     Client = new QWidget(this);
@@ -183,6 +188,11 @@ void MainWindow::BuildMenus() {
     };
     QMenu* file = menuBar()->addMenu("&File");
     connect(file, &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
+    ActionOpenDesign = action(file, "ActionOpenDesign", "&Open design...", [this] { controller_->OpenDesign(); });
+    ActionOpenDesign->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ActionSaveDesign = action(file, "ActionSaveDesign", "&Save design...", [this] { controller_->SaveDesign(); });
+    ActionSaveDesign->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
     ActionPrint = action(file, "ActionPrint", "&Print", [this] { controller_->Print(); });
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
@@ -190,6 +200,8 @@ void MainWindow::BuildMenus() {
                                [this] { controller_->Export(ExportKind::Spice); });
     ActionExportTouchstone = action(file, "ActionExportTouchstone", "Export &Touchstone...",
                                     [this] { controller_->Export(ExportKind::Touchstone); });
+    ActionExportTouchstone50 = action(file, "ActionExportTouchstone50", "Export Touchstone at &50 ohm...",
+                                      [this] { controller_->Export(ExportKind::Touchstone50Ohm); });
     ActionExportTable = action(file, "ActionExportTable", "Export &element table...",
                                [this] { controller_->Export(ExportKind::ElementTable); });
     file->addSeparator();
@@ -203,8 +215,8 @@ void MainWindow::BuildMenus() {
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTable, ActionQuit,
-                       ActionResponse, ActionAbout}) {
+    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50,
+                       ActionExportTable, ActionQuit, ActionResponse, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
@@ -212,7 +224,9 @@ void MainWindow::BuildMenus() {
 void MainWindow::RefreshCommands() {
     ActionPrint->setEnabled(QFileInfo(QDir::current().filePath(ReportFileName)).isFile());
     const bool listed = controller_->LastDesign().Listed();
-    for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTable}) a->setEnabled(listed);
+    for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable}) {
+        a->setEnabled(listed);
+    }
 }
 
 ResponseWindow* MainWindow::Response() {
@@ -313,6 +327,66 @@ DesignRequest MainWindow::ReadRequest() {
     const int n = r.Order / 2;
     for (int zero = 1; zero <= n; ++zero) r.ZeroRight[zero] = m->Zero_R[ManualWindow::RowOfZero(n, zero)]->isChecked();
     return r;
+}
+
+SavedDesign MainWindow::ReadSavedDesign() {
+    SavedDesign d;
+    // Before ReadRequest, which makes a window that is not there, hidden.
+    d.Windows = {HasAbsorption() && absorption_->isVisible(), HasManual() && manual_->isVisible(),
+                 HasResponse() && response_->isVisible()};
+    d.Request = ReadRequest();
+    return d;
+}
+
+void MainWindow::ShowSavedDesign(const SavedDesign& design) {
+    const DesignRequest& r = design.Request;
+    const std::pair<NumberBox*, const std::string*> texts[] = {
+        {F1_text, &r.LowerFreqText}, {F2_text, &r.UpperFreqText}, {Zhigh_text, &r.HighZText}, {Zlow_text, &r.LowZText}};
+    for (const auto& [box, text] : texts) box->setText(QString::fromStdString(*text));
+    QRadioButton* orders[] = {N2, N4, N6, N8, N10};
+    orders[std::clamp(r.Order / 2, 1, 5) - 1]->setChecked(true);
+    (r.Topology == Topology::QuasiHighpass ? QHP_select : QLP_select)->setChecked(true);
+    (r.Absorb ? LC_abs : LC_noabs)->setChecked(true);
+
+    // The Absorption window: the family's loads offered, the load chosen, and
+    // the load entry as the choices leave it: white under its caption while
+    // the window shows an automatic absorption, grey without one otherwise (a
+    // window hidden in the automatic mode is one closed by its close box,
+    // which comes back so).
+    AbsorptionWindow* a = Absorption();
+    FitLoadsToFamily();
+    QRadioButton* loads[] = {a->SRL, a->SRC, a->PRL, a->PRC};
+    loads[static_cast<int>(r.LoadType)]->setChecked(true);
+    (r.AbsorbAutomatic ? a->LC_auto : a->LC_man)->setChecked(true);
+    a->LC_text->setText(QString::fromStdString(r.LoadElementText));
+    const bool loadEntry = r.Absorb && r.AbsorbAutomatic && design.Windows.Absorption;
+    SetBackground(a->LC_text, loadEntry ? White : LightGrey);
+    a->LC_label->setText(!loadEntry ? "" : IsInductiveLoad(r.LoadType) ? "L(nH)=" : "C(pF)=");
+
+    // The Manual placement window: the rows of the order, each zero pair on
+    // its side; the rows of other orders on the left, as choosing Manual puts them.
+    ManualWindow* m = Manual();
+    const int halfOrder = std::clamp(r.Order / 2, 1, 5);
+    for (int row = 1; row <= 5; ++row) m->Zero_L[row]->setChecked(true);
+    for (int zero = 1; zero <= halfOrder; ++zero) {
+        if (r.ZeroRight[static_cast<std::size_t>(zero)]) m->Zero_R[ManualWindow::RowOfZero(halfOrder, zero)]->setChecked(true);
+    }
+    m->ShowRowsOfOrder(halfOrder);
+    m->Offset_text->setText(QString::fromStdString(r.OffsetText));
+    (r.OffsetUnit == OffsetUnit::Vswr ? m->VSWR_select : m->dB_select)->setChecked(true);
+    controller_->ChooseOrder(ReadRequest(), a->LC_man->isChecked());
+
+    // No Calculate has read the boxes: an empty one is not marked for it.
+    for (NumberBox* box : {F1_text, F2_text, Zhigh_text, Zlow_text, a->LC_text, m->Offset_text}) box->CalculateRan(false);
+
+    a->setVisible(design.Windows.Absorption);
+    m->setVisible(design.Windows.Manual);
+    if (design.Windows.Response) {
+        Response()->show();
+    } else if (response_) {
+        response_->hide();
+    }
+    RefreshCommands();
 }
 
 // ---- Click behaviours

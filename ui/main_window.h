@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "core/design_format.h"
 #include "core/design_request.h"
 #include "ui/about_window.h"
 #include "ui/absorption_window.h"
@@ -47,6 +48,12 @@ public:
 
     // The request as the controls stand.
     DesignRequest ReadRequest();
+    // The request and which secondary windows show, for a design file.
+    SavedDesign ReadSavedDesign();
+    // Every control as a design file's design has it, the secondary windows
+    // it names shown and the others hidden, as the clicks that chose it would
+    // have left them; no Calculate runs.
+    void ShowSavedDesign(const SavedDesign& design);
 
     QWidget* Client;
     QLabel* Label1;
@@ -77,9 +84,12 @@ public:
     // The menu bar, above the client area. Its shortcuts work from every
     // window of the program. Print is offered while the working folder holds
     // a report file, the exports while a design is listed.
+    QAction* ActionOpenDesign;
+    QAction* ActionSaveDesign;
     QAction* ActionPrint;
     QAction* ActionExportSpice;
-    QAction* ActionExportTouchstone;
+    QAction* ActionExportTouchstone;    // each port referred to its termination
+    QAction* ActionExportTouchstone50;  // both ports referred to 50 ohm
     QAction* ActionExportTable;
     QAction* ActionQuit;
     QAction* ActionResponse;

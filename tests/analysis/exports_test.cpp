@@ -1,9 +1,11 @@
 // The exports of a design: the SPICE subcircuit run by ngspice between its
-// terminations, the Touchstone file's form and data, the element table.
+// terminations, the Touchstone files' two forms and their data, the element table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include "analysis/exports.h"
 #include "analysis/network_analysis.h"
 #include "core/number_parsing.h"
+#include "core/units.h"
 #include "report/design_report.h"
 #include "support/designs.h"
 #include "support/export_checks.h"
@@ -187,42 +190,118 @@ TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
 // ---------------------------------------------------------------------------
 // Touchstone
 
-TEST(TouchstoneExport, IsAnRiTwoPortFileOfALosslessReciprocalLadderOverTheSweep) {
+// A Touchstone file's data rows, each the frequency and S11, S21, S12, S22.
+struct TouchstoneRow {
+    double GHz;
+    std::complex<double> S11, S21, S12, S22;
+};
+
+std::vector<TouchstoneRow> TouchstoneRows(const std::string& text) {
+    std::vector<TouchstoneRow> rows;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty() || line[0] == '!' || line[0] == '#' || line[0] == '[') continue;
+        std::vector<double> x;
+        for (const std::string& w : Words(line)) x.push_back(std::strtod(w.c_str(), nullptr));
+        if (x.size() != 9) return {};
+        rows.push_back({x[0], {x[1], x[2]}, {x[3], x[4]}, {x[5], x[6]}, {x[7], x[8]}});
+    }
+    return rows;
+}
+
+// S-parameters at the references z1 (port 1) and z2 (port 2) from those at
+// z0 on both ports, through the chain matrix that both describe; its
+// determinant AD - BC is S12 / S21, taken so rather than as the difference of
+// products that far in the stopband are some 1 / |S21|^2.
+TouchstoneRow Renormalised(const TouchstoneRow& r, double z0, double z1, double z2) {
+    using C = std::complex<double>;
+    const C one = 1.0, twice21 = 2.0 * r.S21, cross = r.S12 * r.S21;
+    const C a = ((one + r.S11) * (one - r.S22) + cross) / twice21;
+    const C b = z0 * ((one + r.S11) * (one + r.S22) - cross) / twice21;
+    const C c = ((one - r.S11) * (one - r.S22) - cross) / (twice21 * z0);
+    const C d = ((one - r.S11) * (one + r.S22) + cross) / twice21;
+    const C den = a * z2 + b + c * z1 * z2 + d * z1;
+    const double root = std::sqrt(z1 * z2);
+    return {r.GHz, (a * z2 + b - c * z1 * z2 - d * z1) / den, 2 * root / den, 2.0 * (r.S12 / r.S21) * root / den,
+            (-a * z2 + b - c * z1 * z2 + d * z1) / den};
+}
+
+// Referred to its terminations, the file is the terminated ladder as the
+// analysis gives it: |S21|^2 the transducer gain, |S11| and |S22| the
+// reflections the two terminations see, arg S21 its phase; the ladder is
+// lossless and reciprocal. The keywords name the form and the terminations.
+TEST(TouchstoneExport, ReferredToItsTerminationsTheFileIsTheAnalysedMatch) {
     for (const ExportCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         const std::vector<double> sweep = ResponseSweepGHz(run.State, 101);
-        int options = 0;
-        std::vector<std::vector<double>> rows;
-        for (const std::string& line : Lines(TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, 101).Text)) {
-            if (line.empty() || line[0] == '!') continue;
-            if (line[0] == '#') {
-                EXPECT_EQ(line, "# GHZ S RI R 50");
-                ++options;
-                continue;
-            }
-            EXPECT_EQ(options, 1) << "the option line comes before the data";
-            std::vector<double> numbers;
-            for (const std::string& w : Words(line)) numbers.push_back(std::strtod(w.c_str(), nullptr));
-            ASSERT_EQ(numbers.size(), 9u) << line;
-            rows.push_back(numbers);
-        }
-        EXPECT_EQ(options, 1);
+        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const std::string text =
+            TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
+                .Text;
+        EXPECT_EQ(testing::ExportProblem(ExportFormat::Touchstone, text, run.Request.Order, 101), "");
+        const std::vector<std::string> lines = Lines(text);
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "[Reference] " + ExactNumber(network.LowOhms) + " " + ExactNumber(network.HighOhms)),
+                  lines.end());
+        const std::vector<TouchstoneRow> rows = TouchstoneRows(text);
         ASSERT_EQ(rows.size(), sweep.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::vector<double>& r = rows[i];
-            EXPECT_EQ(r[0], sweep[i]);  // the shortest digits read back exactly
-            const double s11 = r[1] * r[1] + r[2] * r[2];
-            const double s21 = r[3] * r[3] + r[4] * r[4];
-            const double s22 = r[7] * r[7] + r[8] * r[8];
-            // A lossless ladder at any reference: |S11|^2 + |S21|^2 = 1 and
-            // |S11| = |S22|; a reciprocal one: S12 = S21. Rounding of the chain.
-            EXPECT_NEAR(s11 + s21, 1, 1e-12) << r[0];
-            EXPECT_NEAR(s11, s22, 1e-12) << r[0];
-            EXPECT_NEAR(r[5], r[3], 1e-13) << r[0];
-            EXPECT_NEAR(r[6], r[4], 1e-13) << r[0];
+            const TouchstoneRow& r = rows[i];
+            SCOPED_TRACE(r.GHz);
+            EXPECT_EQ(r.GHz, sweep[i]);  // the shortest digits read back exactly
+            const NetworkResponse a = AnalyseNetwork(network, r.GHz);
+            // Both are rounded products of the chain: some units of the last
+            // digit of order-one numbers.
+            EXPECT_NEAR(std::norm(r.S21), a.TransducerGain, 1e-12);
+            EXPECT_NEAR(std::abs(r.S11), a.ReflectionLow, 1e-12);
+            EXPECT_NEAR(std::abs(r.S22), a.ReflectionHigh, 1e-12);
+            EXPECT_NEAR(std::arg(r.S21) * 180 / Pi, a.PhaseS21Deg, 1e-9);
+            EXPECT_NEAR(std::norm(r.S11) + std::norm(r.S21), 1, 1e-12);
+            // Reciprocal: the chain's determinant AD - BC is 1 but for its rounding.
+            EXPECT_NEAR(std::abs(r.S12 - r.S21), 0, 1e-13);
         }
+    }
+}
+
+// Referred to 50 ohm, the file is a Touchstone 1.1 one of the same ladder:
+// renormalised to the terminations, its S-parameters are those of the file
+// referred to them.
+TEST(TouchstoneExport, ReferredTo50OhmTheFileRenormalisesToTheMatch) {
+    for (const ExportCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const std::string fifty =
+            TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, TouchstoneReference::FiftyOhm, 101).Text;
+        EXPECT_EQ(testing::ExportProblem(ExportFormat::Touchstone50Ohm, fifty, run.Request.Order, 101), "");
+        const std::vector<TouchstoneRow> at50 = TouchstoneRows(fifty);
+        const std::vector<TouchstoneRow> atTerminations = TouchstoneRows(
+            TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
+                .Text);
+        ASSERT_EQ(at50.size(), 101u);
+        ASSERT_EQ(atTerminations.size(), 101u);
+        double worst = 0;
+        for (std::size_t i = 0; i < at50.size(); ++i) {
+            const TouchstoneRow& r = at50[i];
+            SCOPED_TRACE(r.GHz);
+            EXPECT_EQ(r.GHz, atTerminations[i].GHz);
+            // Lossless and reciprocal at any reference.
+            EXPECT_NEAR(std::norm(r.S11) + std::norm(r.S21), 1, 1e-12);
+            EXPECT_NEAR(std::abs(r.S11), std::abs(r.S22), 1e-12);
+            EXPECT_NEAR(std::abs(r.S12 - r.S21), 0, 1e-13);
+            const TouchstoneRow m = Renormalised(r, 50, network.LowOhms, network.HighOhms);
+            const TouchstoneRow& t = atTerminations[i];
+            // Each to 1e-12 of its size: S21 of 1e-9 in the far stopband
+            // as well as S11 of nearly 1 there.
+            for (const auto& [x, y] : {std::pair{m.S11, t.S11}, {m.S21, t.S21}, {m.S12, t.S12}, {m.S22, t.S22}}) {
+                const double relative = std::abs(x - y) / std::abs(y);
+                worst = std::max(worst, relative);
+                EXPECT_LT(relative, 1e-12) << x << " against " << y;
+            }
+        }
+        std::printf("%s: largest relative difference of the renormalised S-parameters %.3g\n", c.name, worst);
     }
 }
 
@@ -309,32 +388,38 @@ TEST(Exports, HoldFiniteNumbersOrAreRefusedForWhatIsBeyondRange) {
     const struct {
         const char* name;
         DesignRequest request;
-        R refusals[4];   // SPICE, Touchstone, element table, response
+        R refusals[5];   // SPICE, Touchstone at the terminations, at 50 ohm, element table, response
         bool printedOpen;  // the printed ladder is blocked in some rows
     } cases[] = {
-        {"the example", Request("2", "4", "50", "12.5", 4), {R::None, R::None, R::None, R::None}, false},
+        {"the example", Request("2", "4", "50", "12.5", 4), {R::None, R::None, R::None, R::None, R::None}, false},
         {"a printed 0 pF in series", Request("1", "2", "5e10", "50", 4, Topology::QuasiHighpass),
-         {R::None, R::None, R::None, R::None}, true},
+         {R::None, R::None, R::None, R::None, R::None}, true},
         {"a printed 0 nH across the line", Request("1", "2", "50", "1e-8", 4, Topology::QuasiHighpass),
-         {R::None, R::None, R::None, R::None}, true},
+         {R::None, R::None, R::None, R::None, R::None}, true},
         {"a band that overflows in radians per second", Request("1e300", "1e301", "50", "10", 2),
-         {R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::None, R::FrequenciesBeyondRange}, false},
+         {R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::None,
+          R::FrequenciesBeyondRange},
+         false},
         {"the top of the sweep just beyond", Request("1e298", "2e298", "50", "10", 2),
-         {R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::None, R::FrequenciesBeyondRange}, false},
+         {R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::FrequenciesBeyondRange, R::None,
+          R::FrequenciesBeyondRange},
+         false},
         {"terminations whose product underflows", Request("2", "4", "1e-300", "1e-309", 2),
-         {R::ElementsBeyondRange, R::ElementsBeyondRange, R::None, R::TerminationsBeyondRange}, false},
+         {R::ElementsBeyondRange, R::TerminationsBeyondRange, R::ElementsBeyondRange, R::None,
+          R::TerminationsBeyondRange},
+         false},
         {"terminations whose product underflows, elements in range", Request("2", "4", "1e-150", "1e-160", 4),
-         {R::None, R::None, R::None, R::TerminationsBeyondRange}, false},
+         {R::None, R::TerminationsBeyondRange, R::None, R::None, R::TerminationsBeyondRange}, false},
         {"terminations whose product overflows", Request("2", "4", "1e160", "1e150", 4),
-         {R::None, R::None, R::None, R::TerminationsBeyondRange}, false},
+         {R::None, R::TerminationsBeyondRange, R::None, R::None, R::TerminationsBeyondRange}, false},
     };
-    const ExportFormat formats[] = {ExportFormat::SpiceNetlist, ExportFormat::Touchstone, ExportFormat::ElementTable,
-                                    ExportFormat::Response};
+    const ExportFormat formats[] = {ExportFormat::SpiceNetlist, ExportFormat::Touchstone,
+                                    ExportFormat::Touchstone50Ohm, ExportFormat::ElementTable, ExportFormat::Response};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE(k);
             const ExportText e = MakeExport(formats[k], run.Request, run.State, run.Workspace.ElementValues);
             EXPECT_EQ(e.Refusal, c.refusals[k]);

@@ -112,6 +112,11 @@ TEST(BatchOutputs, OutputsOnOneFileAreAUsageError) {
                                              "--response", d / "." / "a.s2p"};
          },
          [](const fs::path& d) { fs::create_directory(d / "sub"); }, "--touchstone and --response name the same file"},
+        {"both Touchstone forms on one file",
+         [](const fs::path& d) {
+             return std::vector<std::string>{"--touchstone-50", d / "a.s2p", "--touchstone", d / "a.s2p"};
+         },
+         [](const fs::path&) {}, "--touchstone and --touchstone-50 name the same file D/a.s2p"},
         {"a folder by its link",
          [](const fs::path& d) {
              return std::vector<std::string>{"--csv", d / "sub" / "a.csv", "--spice", d / "linked" / "a.csv"};
@@ -171,14 +176,15 @@ TEST(BatchOutputs, OutputsOnOneFileAreAUsageError) {
         EXPECT_EQ(Names(d), before);
         for (const auto& [name, text] : contents) EXPECT_EQ(ReadFile(d / name), text) << name;
     }
-    // Four outputs on four files are no collision.
+    // Five outputs on five files are no collision.
     TempDir folder;
     const fs::path d = folder.Path();
     EXPECT_EQ(Batch(With(kExampleDesign, {"--dir", d.string(), "--spice", d / "a.cir", "--touchstone", d / "a.s2p",
-                                          "--csv", d / "a.csv", "--response", d / "r.csv"}))
+                                          "--touchstone-50", d / "b.s2p", "--csv", d / "a.csv", "--response",
+                                          d / "r.csv"}))
                   .Exit,
               0);
-    EXPECT_EQ(Names(d), (std::set<std::string>{"a.cir", "a.csv", "a.s2p", "r.csv", "zembro.prt"}));
+    EXPECT_EQ(Names(d), (std::set<std::string>{"a.cir", "a.csv", "a.s2p", "b.s2p", "r.csv", "zembro.prt"}));
 }
 
 // Exports of completed designs hold finite numbers only. A printed element of
@@ -192,27 +198,28 @@ TEST(BatchOutputs, ExportsHoldFiniteNumbersOrAreRefused) {
         const char* name;
         std::vector<std::string> design;
         int order;
-        // Per export (--spice, --touchstone, --csv, --response): empty when it is written, else the refusal.
-        const char* refusals[4];
+        // Per export (--spice, --touchstone, --touchstone-50, --csv, --response): empty when it is
+        // written, else the refusal.
+        const char* refusals[5];
     } cases[] = {
         {"a printed 0 pF in series (highpass, 5e10 to 50 ohm)",
          {"--f1", "1", "--f2", "2", "--zhigh", "5e10", "--zlow", "50", "--order", "4", "--topology", "highpass"}, 4,
-         {"", "", "", ""}},
+         {"", "", "", "", ""}},
         {"printed 0 nH and 0 pF that short and open nothing (lowpass, 1e12 GHz)",
-         {"--f1", "1e12", "--f2", "2e12", "--zhigh", "50", "--zlow", "10", "--order", "6"}, 6, {"", "", "", ""}},
+         {"--f1", "1e12", "--f2", "2e12", "--zhigh", "50", "--zlow", "10", "--order", "6"}, 6, {"", "", "", "", ""}},
         {"radians per second that overflow",
          {"--f1", "1e300", "--f2", "1e301", "--zhigh", "50", "--zlow", "10", "--order", "2"}, 2,
-         {beyondBand, beyondBand, "", beyondBand}},
+         {beyondBand, beyondBand, beyondBand, "", beyondBand}},
         {"terminations whose product underflows",
          {"--f1", "2", "--f2", "4", "--zhigh", "1e-300", "--zlow", "1e-309", "--order", "2"}, 2,
-         {beyondElements, beyondElements, "", beyondTerminations}},
+         {beyondElements, beyondTerminations, beyondElements, "", beyondTerminations}},
         {"terminations whose product underflows, elements in range",
          {"--f1", "2", "--f2", "4", "--zhigh", "1e-150", "--zlow", "1e-160", "--order", "4"}, 4,
-         {"", "", "", beyondTerminations}},
+         {"", beyondTerminations, "", "", beyondTerminations}},
     };
-    const char* const options[] = {"--spice", "--touchstone", "--csv", "--response"};
-    const ExportFormat formats[] = {ExportFormat::SpiceNetlist, ExportFormat::Touchstone, ExportFormat::ElementTable,
-                                    ExportFormat::Response};
+    const char* const options[] = {"--spice", "--touchstone", "--touchstone-50", "--csv", "--response"};
+    const ExportFormat formats[] = {ExportFormat::SpiceNetlist, ExportFormat::Touchstone,
+                                    ExportFormat::Touchstone50Ohm, ExportFormat::ElementTable, ExportFormat::Response};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir folder;
@@ -220,7 +227,7 @@ TEST(BatchOutputs, ExportsHoldFiniteNumbersOrAreRefused) {
         for (const std::string& a : {std::string("--dir"), folder.Path().string()}) arguments.push_back(a);
         std::string expectedErr;
         bool refused = false;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 5; ++k) {
             const std::string file = (folder.Path() / ("export" + std::to_string(k))).string();
             arguments.push_back(options[k]);
             arguments.push_back(file);
@@ -233,7 +240,7 @@ TEST(BatchOutputs, ExportsHoldFiniteNumbersOrAreRefused) {
         ASSERT_FALSE(testing::HoldsNonNumber(r.Out)) << r.Out;  // the design itself completed
         EXPECT_EQ(r.Exit, refused ? 1 : 0);
         EXPECT_EQ(r.Err, expectedErr);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE(options[k]);
             const fs::path file = folder.Path() / ("export" + std::to_string(k));
             if (*c.refusals[k] != '\0') {

@@ -355,20 +355,26 @@ TEST(ZembroBatch, TheExportOptionsWriteTheirFilesBesideTheUnchangedReport) {
     TempDir folder;
     const std::filesystem::path spice = folder.Path() / "ladder.cir";
     const std::filesystem::path s2p = folder.Path() / "ladder.s2p";
+    const std::filesystem::path s2p50 = folder.Path() / "ladder-50ohm.s2p";
     const std::filesystem::path csv = folder.Path() / "elements.csv";
     const std::filesystem::path sweep = folder.Path() / "response.csv";
     const BatchResult plain = Batch(With(kExampleDesign, {"--dir", folder.Path().string()}));
     const std::string report = ReadFile(folder.Path() / "zembro.prt");
     const BatchResult r = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--spice", spice.string(),
-                                                      "--touchstone", s2p.string(), "--csv", csv.string(),
-                                                      "--response", sweep.string()}));
+                                                      "--touchstone", s2p.string(), "--touchstone-50",
+                                                      s2p50.string(), "--csv", csv.string(), "--response",
+                                                      sweep.string()}));
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(r.Out, plain.Out);
     EXPECT_EQ(ReadFile(folder.Path() / "zembro.prt"), report);
     EXPECT_EQ(FirstLineStarting(ReadFile(spice), ".SUBCKT"), ".SUBCKT ZEMBRO_LADDER LO HI");
     EXPECT_EQ(FirstLineStarting(ReadFile(spice), "L1 "), "L1 LO N1 8.329722975223396e-10");
-    EXPECT_EQ(FirstLineStarting(ReadFile(s2p), "#"), "# GHZ S RI R 50");
+    // Touchstone 2.0 with each port at its termination; 1.1 at 50 ohm.
+    EXPECT_EQ(FirstLineStarting(ReadFile(s2p), "["), "[Version] 2.0");
+    EXPECT_EQ(FirstLineStarting(ReadFile(s2p), "[Reference]"), "[Reference] 12.5 50");
+    EXPECT_EQ(FirstLineStarting(ReadFile(s2p50), "#"), "# GHZ S RI R 50");
+    EXPECT_EQ(FirstLineStarting(ReadFile(s2p50), "["), "");
     EXPECT_EQ(FirstLineStarting(ReadFile(csv), "1,"), "1,series,L,0.8329722975223396,nH,1.2560926322591968");
     EXPECT_EQ(FirstLineStarting(ReadFile(sweep), "frequency_ghz,").substr(0, 45),
               "frequency_ghz,designed_insertion_loss_db,inse");

@@ -1,7 +1,7 @@
 #pragma once
 
 // What a user may rely on in every export file: each number in it finite
-// and whole, and the file's shape complete (the Touchstone rows and columns,
+// and whole, and the file's shape complete (the Touchstone keywords, rows and columns,
 // the CSV tables, the netlist's N elements). Shared by the tests and the fuzz
 // targets.
 
@@ -101,7 +101,23 @@ inline std::string SpiceProblem(const std::string& text, int order) {
     return "";
 }
 
-inline std::string TouchstoneProblem(const std::string& text, int points) {
+// A data row: the frequency, rising from the last, and eight finite numbers.
+inline std::string TouchstoneRowProblem(const std::string& line, int rows, double& previous) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() != 9) return "a bad data row: " + line;
+    double f = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        double x = 0;
+        if (!IsFiniteNumber(w[i], &x)) return "not a finite number: " + w[i];
+        if (i == 0) f = x;
+    }
+    if (!(f > 0) || (rows > 0 && !(f > previous))) return "frequencies that do not rise: " + line;
+    previous = f;
+    return "";
+}
+
+// The Touchstone 1.1 form: one option line of a 50 ohm reference before the rows.
+inline std::string Touchstone50OhmProblem(const std::string& text, int points) {
     int options = 0;
     int rows = 0;
     double previous = 0;
@@ -112,18 +128,58 @@ inline std::string TouchstoneProblem(const std::string& text, int points) {
             if (line != "# GHZ S RI R 50" || ++options > 1 || rows > 0) return "a bad option line: " + line;
             continue;
         }
-        const std::vector<std::string> w = Words(line);
-        if (options != 1 || w.size() != 9) return "a bad data row: " + line;
-        double f = 0;
-        for (std::size_t i = 0; i < w.size(); ++i) {
-            double x = 0;
-            if (!IsFiniteNumber(w[i], &x)) return "not a finite number: " + w[i];
-            if (i == 0) f = x;
-        }
-        if (!(f > 0) || (rows > 0 && !(f > previous))) return "frequencies that do not rise: " + line;
-        previous = f;
+        if (line[0] == '[') return "a keyword in a Touchstone 1.1 file: " + line;
+        if (options != 1) return "a data row before the option line: " + line;
+        if (std::string problem = TouchstoneRowProblem(line, rows, previous); !problem.empty()) return problem;
         ++rows;
     }
+    if (rows != points) return std::to_string(rows) + " rows for " + std::to_string(points) + " points";
+    return "";
+}
+
+// The Touchstone 2.0 form: the keywords in the order the format requires,
+// [Reference] with a positive resistance for each port, the rows between
+// [Network Data] and [End], and nothing but comments after [End].
+inline std::string TouchstoneProblem(const std::string& text, int points) {
+    const std::vector<std::string> header = {"[Version] 2.0", "# GHz S RI", "[Number of Ports] 2",
+                                             "[Two-Port Data Order] 21_12",
+                                             "[Number of Frequencies] " + std::to_string(points)};
+    std::size_t next = 0;  // the header line expected next
+    bool reference = false, data = false, end = false;
+    int rows = 0;
+    double previous = 0;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty()) return "an empty line";
+        if (line[0] == '!') continue;
+        if (end) return "a line after [End]: " + line;
+        if (next < header.size()) {
+            if (line != header[next]) return "\"" + header[next] + "\" expected, not: " + line;
+            ++next;
+            continue;
+        }
+        if (!reference) {
+            const std::vector<std::string> w = Words(line);
+            double low = 0, high = 0;
+            if (w.size() != 3 || w[0] != "[Reference]" || !IsFiniteNumber(w[1], &low) || !IsFiniteNumber(w[2], &high) ||
+                !(low > 0) || !(high > 0)) {
+                return "a bad [Reference]: " + line;
+            }
+            reference = true;
+            continue;
+        }
+        if (!data) {
+            if (line != "[Network Data]") return "[Network Data] expected, not: " + line;
+            data = true;
+            continue;
+        }
+        if (line == "[End]") {
+            end = true;
+            continue;
+        }
+        if (std::string problem = TouchstoneRowProblem(line, rows, previous); !problem.empty()) return problem;
+        ++rows;
+    }
+    if (!end) return "no [End]";
     if (rows != points) return std::to_string(rows) + " rows for " + std::to_string(points) + " points";
     return "";
 }
@@ -178,6 +234,7 @@ inline std::string ExportProblem(ExportFormat format, const std::string& text, i
     switch (format) {
     case ExportFormat::SpiceNetlist: return export_checks::SpiceProblem(text, order);
     case ExportFormat::Touchstone: return export_checks::TouchstoneProblem(text, points);
+    case ExportFormat::Touchstone50Ohm: return export_checks::Touchstone50OhmProblem(text, points);
     case ExportFormat::ElementTable: return export_checks::ElementTableProblem(text, order);
     case ExportFormat::Response: return export_checks::ResponseProblem(text, points);
     }

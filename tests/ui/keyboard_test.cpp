@@ -111,7 +111,8 @@ private slots:
         }
     }
 
-    // Print, Response and Quit from whichever window of the program is active.
+    // Open design, Save design, Print, Response and Quit from whichever
+    // window of the program is active.
     void theMenuShortcutsWorkFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
         for (const char* window : {"main", "absorption", "manual", "about", "response"}) {
@@ -137,6 +138,20 @@ private slots:
         Press(QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(printed, 1);
         QCOMPARE(w.Error_text->text(), QString());
+
+        // Each asks for its file; cancelled, nothing changes.
+        QStringList asked;
+        const auto cancel = [&](const QString& caption, const QString&, const QString&) {
+            asked << caption;
+            return QString();
+        };
+        w.Controller().SetFileChooser(cancel);
+        w.Controller().SetOpenFileChooser(cancel);
+        Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+        Press(QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(asked, (QStringList{"Save design", "Open design"}));
+        QVERIFY(w.Controller().LastDesign().Listed());
+        QVERIFY(Activate(active));
 
         if (window != "response") {
             Press(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -174,7 +189,8 @@ private slots:
             ++asked;
             return QString();
         });
-        const QList<QAction*> exports = {w.ActionExportSpice, w.ActionExportTouchstone, w.ActionExportTable};
+        const QList<QAction*> exports = {w.ActionExportSpice, w.ActionExportTouchstone, w.ActionExportTouchstone50,
+                                         w.ActionExportTable};
         QVERIFY(Activate(&w));
         auto expect = [&](const char* when, bool print, bool exportable) {
             QVERIFY2(w.ActionPrint->isEnabled() == print, when);
@@ -183,7 +199,7 @@ private slots:
             Press(QKeySequence(Qt::CTRL | Qt::Key_P));
             for (QAction* a : exports) a->trigger();
             QVERIFY2(printed == printedBefore + (print ? 1 : 0), when);
-            QVERIFY2(asked == askedBefore + (exportable ? 3 : 0), when);
+            QVERIFY2(asked == askedBefore + (exportable ? exports.size() : 0), when);
         };
         expect("at start in an empty folder", false, false);
 

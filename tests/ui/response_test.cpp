@@ -147,9 +147,15 @@ private slots:
         Click(w.Calc_Zembro);
         w.ActionExportSpice->trigger();
         QVERIFY(ReadAll(chosen).contains(".SUBCKT"));
+        // Touchstone 2.0 with each port at its termination, and 1.1 at 50 ohm.
         w.ActionExportTouchstone->trigger();
-        QVERIFY(chosen.endsWith(".s2p"));
-        QVERIFY(ReadAll(chosen).contains("# GHZ S"));
+        QVERIFY(chosen.endsWith("zembro.s2p"));
+        QVERIFY(ReadAll(chosen).contains("\n[Version] 2.0\n"));
+        QVERIFY(ReadAll(chosen).contains("\n[Reference] 12.5 50\n"));
+        w.ActionExportTouchstone50->trigger();
+        QVERIFY(chosen.endsWith("zembro-50ohm.s2p"));
+        QVERIFY(ReadAll(chosen).contains("\n# GHZ S RI R 50\n"));
+        QVERIFY(!ReadAll(chosen).contains("[Version]"));
         w.ActionExportTable->trigger();
         QVERIFY(chosen.endsWith(".csv"));
         QVERIFY(ReadAll(chosen).contains("Nano-Henry") || ReadAll(chosen).contains("nH"));
@@ -182,9 +188,12 @@ private slots:
         QVERIFY(w.Error_text->text().isEmpty());
         const QString far = f.folder.filePath("far.s2p");
         w.Controller().SetFileChooser([far](const QString&, const QString&, const QString&) { return far; });
-        w.ActionExportTouchstone->trigger();
-        QCOMPARE(w.Error_text->text(), QString("EXPORT BEYOND RANGE"));
-        QVERIFY(!QFile::exists(far));
+        for (QAction* touchstone : {w.ActionExportTouchstone, w.ActionExportTouchstone50}) {
+            w.Error_text->clear();
+            touchstone->trigger();
+            QCOMPARE(w.Error_text->text(), QString("EXPORT BEYOND RANGE"));
+            QVERIFY(!QFile::exists(far));
+        }
     }
 
     void theReadoutIsRenewedByEveryCalculateViewAndStop() {

@@ -21,7 +21,8 @@ namespace {
 
 // Every status text: each outcome's in each mode (the engine names its
 // outcomes until it runs out of them), each failed print's, the unwritten
-// report file's and each export's.
+// report file's, each export's, each design file's that cannot be opened and
+// the unsaved design's.
 QStringList EveryStatusText() {
     QStringList texts;
     for (int o = 0; OutcomeName(static_cast<Outcome>(o)) != "Unknown"; ++o) {
@@ -39,6 +40,11 @@ QStringList EveryStatusText() {
                             ExportOutcome::BeyondRange}) {
         texts << ExportStatus(e);
     }
+    for (int fault = static_cast<int>(DesignFileFault::None); fault <= static_cast<int>(DesignFileFault::BadValue);
+         ++fault) {
+        texts << DesignFileStatus(static_cast<DesignFileFault>(fault));
+    }
+    texts << QString(DesignNotSavedStatus);
     texts.removeAll(QString());
     texts.removeDuplicates();
     return texts;
