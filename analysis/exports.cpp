@@ -75,7 +75,7 @@ ExportRefusal AnalysisRange(const LadderNetwork& network, std::span<const double
         if (!std::isfinite(AngularFrequency(f)) || !(f > 0)) return ExportRefusal::FrequenciesBeyondRange;
     }
     for (const LadderBranch& b : network.Branches) {
-        const double si = b.Value * (b.Kind == 'L' ? units::HenryPerNanohenry : units::FaradPerPicofarad);
+        const double si = SiValue(b);
         if (!std::isnormal(si) || si < 0) return ExportRefusal::ElementsBeyondRange;
     }
     return ExportRefusal::None;

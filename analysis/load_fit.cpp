@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/network_analysis.h"
 #include "core/units.h"
 
 namespace zembro {
@@ -13,7 +14,6 @@ namespace {
 
 using Complex = std::complex<double>;
 
-double Omega(double fGHz) { return 2 * Pi * fGHz * units::HzPerGhz; }
 
 // A model in the load's own immittance X (Z for a series model, Y for a
 // shunt one): X = P + j Q phi(omega), P the real part (R or G) and Q the
@@ -89,7 +89,7 @@ LoadModelFit FitModel(LoadType model, std::span<const LoadSample> samples, doubl
     x.reserve(samples.size());
     phi.reserve(samples.size());
     for (const LoadSample& s : samples) {
-        const double omega = Omega(s.FrequencyGHz);
+        const double omega = AngularFrequency(s.FrequencyGHz);
         // A falling element has no finite immittance at DC: no fit through it.
         if (!form.Rising && omega == 0) return fit;
         x.push_back(form.Shunt ? 1.0 / s.ImpedanceOhms : s.ImpedanceOhms);
@@ -141,7 +141,7 @@ LoadModelFit FitModel(LoadType model, std::span<const LoadSample> samples, doubl
 }  // namespace
 
 std::complex<double> ModelImpedance(LoadType model, double resistanceOhms, double element, double fGHz) {
-    const double omega = Omega(fGHz);
+    const double omega = AngularFrequency(fGHz);
     const double inf = std::numeric_limits<double>::infinity();
     switch (model) {
     case LoadType::SRL: return {resistanceOhms, omega * element * units::HenryPerNanohenry};

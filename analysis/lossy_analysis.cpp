@@ -14,9 +14,6 @@ using Complex = std::complex<double>;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 
-double SiValue(const LadderBranch& b) {
-    return b.Kind == 'L' ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
-}
 
 // A series capacitor or a shunt inductor: open, or a short across the line, at DC.
 bool BlocksAtDc(const LadderBranch& b) { return (b.Kind == 'L') == (b.Placement == BranchPlacement::Shunt); }

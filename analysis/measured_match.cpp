@@ -18,7 +18,6 @@ namespace {
 
 using Complex = std::complex<double>;
 
-double Omega(double fGHz) { return 2 * Pi * fGHz * units::HzPerGhz; }
 
 // A branch's immittance at omega: a series branch's impedance, a shunt
 // branch's admittance. Series L and shunt C rise with omega (j omega X),
@@ -30,7 +29,7 @@ struct BranchImmittance {
 
 BranchImmittance ImmittanceOf(const LadderBranch& b, double omega) {
     const bool inductor = b.Kind == 'L';
-    const double si = inductor ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
+    const double si = SiValue(b);
     const bool rising = inductor == (b.Placement == BranchPlacement::Series);
     if (rising) return {Complex{0, omega * si}, false};
     if (omega == 0) return {Complex{0, 0}, true};
@@ -53,7 +52,7 @@ struct SampleWalk {
 };
 
 SampleWalk Walk(const MatchingNetwork& network, const LoadSample& sample) {
-    const double omega = Omega(sample.FrequencyGHz);
+    const double omega = AngularFrequency(sample.FrequencyGHz);
     Wave w{sample.ImpedanceOhms, Complex{1, 0}};
     SampleWalk walk;
     for (const LadderBranch& b : network.Branches) {
@@ -113,7 +112,7 @@ struct RefinementProblem {
     RefinementProblem(const MatchingNetwork& start, std::span<const LoadSample> samples)
         : Start(&start), Samples(samples) {
         for (const LoadSample& s : samples) {
-            Omega.push_back(zembro::Omega(s.FrequencyGHz));
+            Omega.push_back(AngularFrequency(s.FrequencyGHz));
             InverseOmega.push_back(Omega.back() > 0 ? 1 / Omega.back() : 0);
         }
         for (const LadderBranch& b : start.Branches) {
@@ -132,8 +131,7 @@ struct RefinementProblem {
     void SetTrial(const double* theta) {
         for (std::size_t k = 0; k < Value.size(); ++k) {
             const LadderBranch& b = Start->Branches[k];
-            const double si = b.Kind == 'L' ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
-            Value[k] = si * std::exp(theta[k]);
+            Value[k] = SiValue(b) * std::exp(theta[k]);
             InverseValue[k] = 1 / Value[k];
         }
     }

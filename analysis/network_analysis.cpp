@@ -53,7 +53,7 @@ struct Immittance {
 
 Immittance BranchImmittance(const LadderBranch& b, double omega) {
     const bool inductor = b.Kind == 'L';
-    const double si = inductor ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
+    const double si = SiValue(b);
     // Series L and shunt C rise with frequency (j omega X); series C and shunt L
     // fall with it (1 / (j omega X) = -j / (omega X)).
     const bool rising = inductor == (b.Placement == BranchPlacement::Series);
@@ -100,6 +100,10 @@ double Chebyshev(int n, double x) {
 }
 
 }  // namespace
+
+double SiValue(const LadderBranch& b) {
+    return b.Kind == 'L' ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
+}
 
 double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 

@@ -37,6 +37,9 @@ enum class ElementRounding { AsComputed, AsPrinted };
 // 2 pi f: a frequency in GHz in radians per second, as the analysis uses it.
 double AngularFrequency(double frequencyGHz);
 
+// A branch's element in SI units: henry for an inductor, farad for a capacitor.
+double SiValue(const LadderBranch& branch);
+
 // An element value as the listing prints it, read back as a number.
 double PrintedElementValue(double value);
 
