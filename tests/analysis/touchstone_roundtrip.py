@@ -33,16 +33,7 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import numpy
-    # scikit-rf 0.15 (Debian bookworm) converts impedances with numpy.complex,
-    # an alias of the builtin that numpy 1.24 removed; give it back.
-    if not hasattr(numpy, "complex"):
-        numpy.complex = complex
-    import skrf
-except ImportError as error:
-    print(f"skipped: scikit-rf is not importable ({error}); Debian package python3-scikit-rf")
-    sys.exit(77)
+from skrf_import import numpy, skrf  # exits 77 without scikit-rf
 
 # The designs: both families, both absorbing modes with zeros on either side,
 # the widest band at order 8 between 100 and 1 ohm.
