@@ -4,7 +4,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "analysis/exports.h"
 #include "analysis/network_analysis.h"
 #include "core/units.h"
 
@@ -51,9 +50,5 @@ std::vector<double> SweepFrequencies(const SweepRange& settings) {
     return f;
 }
 
-std::string ResponseSweepCsv(const DesignRequest& request, const DesignState& state,
-                             std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
-    return ResponseTableAt(request, state, elementValues, frequenciesGHz).Text;
-}
 
 }  // namespace zembro

@@ -47,11 +47,4 @@ SweepRange RunnableSweep(SweepRange sweep);
 // last exactly its stop, evenly spaced in frequency or in its logarithm.
 std::vector<double> SweepFrequencies(const SweepRange& sweep);
 
-// The sweep as CSV, the response table of the exports (ResponseTableAt): a
-// cell is empty where its quantity has no finite value: the loss of a ladder
-// that blocks DC, the return loss of a perfect match, the VSWR of total
-// reflection.
-std::string ResponseSweepCsv(const DesignRequest& request, const DesignState& state,
-                             std::span<const double> elementValues, std::span<const double> frequenciesGHz);
-
 }  // namespace zembro

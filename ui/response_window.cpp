@@ -557,7 +557,7 @@ bool ResponseWindow::SavePicture(const QString& path) {
 bool ResponseWindow::SaveSweep(const QString& path) {
     if (!design_.Listed()) return false;
     return WriteExportFile(path.toStdString(),
-                           ResponseSweepCsv(design_.Request, design_.State, design_.ElementValues, frequencies_))
+                           ResponseTableAt(design_.Request, design_.State, design_.ElementValues, frequencies_).Text)
         .Written();
 }
 
