@@ -7,8 +7,11 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "analysis/bill_of_materials.h"
 #include "analysis/build_analysis.h"
 #include "support/designed_network.h"
 #include "support/lossy_ladder.h"
@@ -195,6 +198,68 @@ TEST(Build, SettingsThatMakeNoSenseAreRefusedWithAMessage) {
             ASSERT_TRUE(problem.has_value());
             EXPECT_NE(problem->find(c.Message), std::string::npos) << *problem;
         }
+    }
+}
+
+// The parts list names, per element, what the build analysis built: the value
+// to buy is the chosen one where the best combination chose, the nearest
+// standard value where only a series is given, and none without a series; a
+// lossless kind has no Q to order by. Every number reads back exactly.
+TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
+    testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
+    ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
+    const struct {
+        const char* Name;
+        BuildSettings Settings;
+    } cases[] = {
+        {"every setting", FullSettings()},
+        {"inductors on a series, lossless capacitors", [] {
+             BuildSettings s;
+             s.Series.Inductors = ESeries::E6;
+             s.Q = {25, Infinity};
+             s.Tolerance = {10, 0};
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, c.Settings);
+        const ExportText bom = BillOfMaterialsCsv(build, c.Settings);
+        ASSERT_FALSE(bom.Refused());
+        std::istringstream lines(bom.Text);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q");
+        for (const BuiltElement& e : build.Elements) {
+            SCOPED_TRACE("element " + std::to_string(e.Position));
+            ASSERT_TRUE(std::getline(lines, line));
+            std::vector<std::string> cells;
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+            if (!line.empty() && line.back() == ',') cells.push_back("");
+            ASSERT_EQ(cells.size(), 9u) << line;
+            EXPECT_EQ(std::stoul(cells[0]), e.Position);
+            EXPECT_EQ(cells[1], std::string(1, e.Kind));
+            EXPECT_EQ(cells[2], e.Placement == BranchPlacement::Series ? "series" : "shunt");
+            EXPECT_EQ(std::stod(cells[3]), e.Value);
+            const std::optional<ESeries> series = c.Settings.Series.For(e.Kind);
+            if (series) {
+                EXPECT_EQ(std::stod(cells[4]), e.Chosen ? *e.Chosen : *e.Standard);
+                EXPECT_EQ(cells[6], SeriesName(*series));
+            } else {
+                EXPECT_EQ(cells[4], "");
+                EXPECT_EQ(cells[6], "");
+            }
+            EXPECT_EQ(cells[5], e.Kind == 'L' ? "nH" : "pF");
+            EXPECT_EQ(std::stod(cells[7]), c.Settings.Tolerance.For(e.Kind));
+            const double q = c.Settings.Q.For(e.Kind);
+            if (std::isinf(q)) {
+                EXPECT_EQ(cells[8], "");
+            } else {
+                EXPECT_EQ(std::stod(cells[8]), q);
+            }
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << "a row beyond the elements: " << line;
     }
 }
 

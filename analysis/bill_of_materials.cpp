@@ -1,0 +1,32 @@
+#include "analysis/bill_of_materials.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace zembro {
+
+ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& settings) {
+    bool finite = true;
+    auto number = [&finite](double value) {
+        finite = finite && std::isfinite(value);
+        return ExactNumber(value);
+    };
+    std::ostringstream out;
+    out << "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q\n";
+    for (const BuiltElement& e : build.Elements) {
+        out << e.Position << "," << e.Kind << "," << (e.Placement == BranchPlacement::Series ? "series" : "shunt")
+            << "," << number(e.Value) << ",";
+        if (e.Series) out << number(e.Built);
+        out << "," << (e.Kind == 'L' ? "nH" : "pF") << ",";
+        if (e.Series) out << SeriesName(*e.Series);
+        out << "," << number(settings.Tolerance.For(e.Kind)) << ",";
+        // An infinite Q is a lossless part: no figure to order by.
+        const double q = settings.Q.For(e.Kind);
+        if (!std::isinf(q)) out << number(q);
+        out << "\n";
+    }
+    if (!finite) return {"", ExportRefusal::ElementsBeyondRange};
+    return {out.str(), ExportRefusal::None};
+}
+
+}  // namespace zembro
