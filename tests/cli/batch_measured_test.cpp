@@ -18,6 +18,7 @@
 #include "analysis/network_exports.h"
 #include "design/measured_design.h"
 #include "support/batch.h"
+#include "support/export_checks.h"
 #include "support/load_data.h"
 #include "support/test_doubles.h"
 
@@ -160,6 +161,9 @@ TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
         EXPECT_EQ(ReadFile(spice), NetworkSpiceSubcircuit(handed, d.Fit.Of(d.Model), frequencies).Text);
         EXPECT_EQ(ReadFile(touchstone), NetworkTouchstoneFile(handed, frequencies).Text);
         EXPECT_EQ(ReadFile(csv), NetworkElementTableCsv(handed).Text);
+        EXPECT_EQ(testing::NetworkExportProblem(NetworkExportFormat::SpiceNetlist, ReadFile(spice)), "");
+        EXPECT_EQ(testing::NetworkExportProblem(NetworkExportFormat::Touchstone, ReadFile(touchstone)), "");
+        EXPECT_EQ(testing::NetworkExportProblem(NetworkExportFormat::ElementTable, ReadFile(csv)), "");
         // The panel, then the fit and the networks.
         EXPECT_NE(r.Out.find("Fitted " + std::string(LoadModelName(d.Model)) + ": R="), std::string::npos) << r.Out;
         EXPECT_NE(r.Out.find("Analytic network, from the load: |Gamma| max "), std::string::npos) << r.Out;
@@ -319,6 +323,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
         const BuildAnalysis a = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, c.settings);
         ExpectBuild(doc["build"], a, false);
         EXPECT_EQ(ReadFile(bom), BillOfMaterialsCsv(a, c.settings).Text);
+        EXPECT_EQ(testing::BillOfMaterialsFileProblem(ReadFile(bom)), "");
     }
     // Without a build option there is no "build".
     TempDir folder;
