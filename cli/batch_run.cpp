@@ -486,7 +486,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
 
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
-    app.add_option("--spice", o.SpiceFile, "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE");
+    app.add_option("--spice", o.SpiceFile,
+                   "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE");
     app.add_option("--touchstone", o.TouchstoneFile,
                    "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to FILE");
     CLI::Option* touchstone50 =

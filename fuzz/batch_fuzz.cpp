@@ -212,7 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
         if (option == "--samples") {
             // "--samples=N" or "--samples N": a count of three digits or more comes down to the bound.
-            std::string* given = equals != std::string::npos ? &a : i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+            std::string* given = equals != std::string::npos ? &a
+                                 : i + 1 < arguments.size()   ? &arguments[i + 1]
+                                                              : nullptr;
             const std::size_t at = equals != std::string::npos ? equals + 1 : 0;
             if (given != nullptr) {
                 const std::string count = given->substr(at);

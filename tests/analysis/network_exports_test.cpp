@@ -324,8 +324,8 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
         int rows = 0;
         for (double hz, re, im; in >> hz >> re >> im; ++rows) {
             const double spice = std::abs(2.0 * Complex{re, im} - 1.0);
-            const LoadSample sample{hz / 1e9, ModelImpedance(model.Model, model.ResistanceOhms, model.Element, hz / 1e9),
-                                    0};
+            const double ghz = hz / 1e9;
+            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.Element, ghz), 0};
             const double engine = EvaluateMatch(network, std::span(&sample, 1)).GammaMax;
             // ngspice solves the same linear circuit in double precision and
             // writes 16 digits: they agree to about 1e-12.

@@ -333,8 +333,9 @@ inline std::string BillOfMaterialsProblem(const std::string& text) {
     if (lines.size() < 2) return "no element";
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Fields(lines[i]);
-        if (f.size() != 9 || f[0] != std::to_string(i) || !IsFiniteNumber(f[3]) ||
-            !(f[4].empty() || IsFiniteNumber(f[4])) || !IsFiniteNumber(f[7]) || !(f[8].empty() || IsFiniteNumber(f[8]))) {
+        const bool standard = f.size() == 9 && (f[4].empty() || IsFiniteNumber(f[4]));
+        const bool q = f.size() == 9 && (f[8].empty() || IsFiniteNumber(f[8]));
+        if (!standard || !q || f[0] != std::to_string(i) || !IsFiniteNumber(f[3]) || !IsFiniteNumber(f[7])) {
             return "a bad row: " + lines[i];
         }
     }
