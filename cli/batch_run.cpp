@@ -489,7 +489,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     app.add_option("--spice", o.SpiceFile,
                    "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE");
     app.add_option("--touchstone", o.TouchstoneFile,
-                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to FILE");
+                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to "
+                   "FILE; a measured load's network with port 1 at the source, port 2 at the load (50 ohm)");
     CLI::Option* touchstone50 =
         app.add_option("--touchstone-50", o.Touchstone50File,
                        "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");

@@ -206,6 +206,50 @@ TEST(BatchMeasured, FaultsOfTheDataExitOneAndWriteNothing) {
     }
 }
 
+// After the data, the design or the build can stop the run: exit 1. A load
+// the order cannot absorb leaves no network and no export; a load with no
+// resistance at one in-band frequency is matched, but no part is analysed
+// against it and no bill of materials written, and the message names its line.
+TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
+    {
+        SCOPED_TRACE("20 nH in series with 12.5 ohm at N=2");
+        const LoadFolder load(testing::ModelLoad(LoadType::SRL, 12.5, 20));
+        const fs::path touchstone = load.Folder.Path() / "match.s2p";
+        std::vector<std::string> arguments = load.Arguments({"--json", "--touchstone", touchstone.string()});
+        arguments[7] = "2";  // the order
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_EQ(doc["outcome"], "DesiredQTooLarge");
+        EXPECT_TRUE(doc["analytic"].is_null());
+        EXPECT_TRUE(doc["refined"].is_null());
+        EXPECT_TRUE(doc["limit"].contains("smallest_order"));
+        EXPECT_NE(r.Err.find("DESIRED Q IS TOO LARGE\n"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("zembro-batch: no design to write to " + touchstone.string() + "\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(touchstone));
+        EXPECT_TRUE(fs::exists(load.Folder.Path() / "zembro.prt"));
+    }
+    {
+        SCOPED_TRACE("a resistance below 0 at one frequency");
+        // The 41st of 81 frequencies, 2 GHz, on the file's line 42.
+        const LoadFolder load([](double f) {
+            const Complex z = testing::TransistorInput(8, 0.6, 3, 0.4)(f);
+            return std::abs(f - 2) < 1e-9 ? Complex{-1, z.imag()} : z;
+        });
+        const fs::path bom = load.Folder.Path() / "parts.csv";
+        const BatchResult r =
+            Batch(load.Arguments({"--json", "--load-model", "SRC", "--series-c", "E24", "--bom", bom.string()}));
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_FALSE(doc["refined"].is_null());
+        EXPECT_TRUE(doc["build"].is_null());
+        EXPECT_NE(r.Err.find("zembro-batch: " + load.File.string() + ": line 42: the load's resistance at 2 GHz"),
+                  std::string::npos)
+            << r.Err;
+        EXPECT_FALSE(fs::exists(bom));
+    }
+}
+
 // --- real parts
 
 const std::vector<std::string> kRealParts = {"--series-l", "E12",         "--series-c",    "E24",  "--best-combination",
