@@ -141,6 +141,41 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
     }
 }
 
+// --load-port picks the load among the ports of a file: port 2 of a
+// two-port whose ports reach the transistor's input and a series R-L through
+// a common arm, as the engine reads that port.
+TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
+    TempDir folder;
+    testing::StarNetwork star;
+    star.Arms = {testing::ModelLoad(LoadType::SRL, 12.5, 1.5), testing::TransistorInput(8, 0.6, 3, 0.4)};
+    star.Common = [](double) { return Complex{2, 0}; };
+    const fs::path file = folder.Path() / "pair.s2p";
+    std::ofstream(file) << testing::WriteTouchstone(star, {}, testing::Frequencies(1.2, 2.8, 81));
+    std::vector<nlohmann::json> networks;
+    for (const int port : {1, 2}) {
+        SCOPED_TRACE(port);
+        const BatchResult r = Batch({"--load-file", file.string(), "--load-port", std::to_string(port), "--f1", "1.5",
+                                     "--f2", "2.5", "--order", "4", "--dir", folder.Path().string(), "--json"});
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        MeasuredDesignRequest request;
+        request.Port = port;
+        request.Inputs.LowerFreqText = "1.5";
+        request.Inputs.UpperFreqText = "2.5";
+        request.Inputs.Order = 4;
+        TempDir reference;
+        const MeasuredDesign d = DesignMeasuredLoadFile(file, request, reference.Path());
+        ASSERT_TRUE(d.Match.Refined);
+        EXPECT_EQ(doc["measured_load"]["port"], port);
+        EXPECT_EQ(doc["measured_load"]["model"], LoadModelName(d.Model));
+        ExpectNetwork(doc["refined"], *d.Match.Refined);
+        networks.push_back(doc["refined"]["network"]);
+    }
+    // Two loads, two networks.
+    ASSERT_EQ(networks.size(), 2u);
+    EXPECT_NE(networks[0], networks[1]);
+}
+
 // The exports are the network the run hands on, as the engine exports it:
 // the refined one, or the analytic one with --no-refine.
 TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
