@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/number_parsing.h"
@@ -67,11 +68,13 @@ QTableWidget* Table(QWidget* parent, const char* name, int rows, const QStringLi
     return table;
 }
 
-// A table as tall as its header and the given rows, so that none scrolls
-// while the window has room.
+// A table as tall as its header and its rows (at least the given number of
+// rows of the default height), so that none scrolls while the window has room.
 void FitHeight(QTableWidget* table, int rows) {
-    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
-                          rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
+    int height = 0;
+    for (int row = 0; row < table->rowCount(); ++row) height += table->rowHeight(row);
+    height = std::max(height, rows * table->verticalHeader()->defaultSectionSize());
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + height + 2 * table->frameWidth());
 }
 
 QLabel* Note(QWidget* parent, const char* name) {
@@ -83,6 +86,12 @@ QLabel* Note(QWidget* parent, const char* name) {
 }
 
 QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
+
+// A reflection's magnitude: four decimals, or three digits where it is
+// smaller than they show (a bound far below any network's reach).
+QString ReflectionOf(double gamma) {
+    return gamma > 0 && gamma < 1e-3 ? QString::number(gamma, 'g', 3) : QString::number(gamma, 'f', 4);
+}
 
 }  // namespace
 
@@ -112,6 +121,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
 
     Fits = Table(this, "Fits", 4, {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
     Fits->verticalHeader()->setVisible(false);
+    // One line a model; a standing too long for its cell shows whole in its tooltip.
+    Fits->setWordWrap(false);
     Fits->horizontalHeader()->setSectionResizeMode(FitStandingColumn, QHeaderView::Stretch);
     for (int column : {FitModelColumn, FitResistanceColumn, FitElementColumn, FitErrorColumn}) {
         Fits->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -134,9 +145,12 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     SetTextColour(Message, Red);
     NetworkNote = Note(this, "NetworkNote");
 
-    Network = Table(this, "Network", 0, {"From the load", "Element", "Connection", "Analytic", "Refined"});
+    Network = Table(this, "Network", 0, {"Position", "Element", "Connection", "Analytic", "Refined"});
     Network->verticalHeader()->setVisible(false);
     Network->horizontalHeaderItem(NetworkPositionColumn)->setToolTip("Position 1 is at the load's terminals");
+    for (int column : {NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn}) {
+        Network->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
     Figures->setVerticalHeaderLabels({"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
@@ -164,8 +178,10 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     layout->addLayout(design);
     layout->addWidget(Message);
     layout->addWidget(NetworkNote);
-    layout->addWidget(Network, 1);
+    layout->addWidget(Network);
     layout->addWidget(Figures);
+    layout->addStretch(1);
+    setMinimumSize(MinimumSize());
     resize(PreferredSize());
 
     chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
@@ -236,7 +252,10 @@ std::optional<LoadType> MeasuredLoadWindow::ChosenModel() const {
     return Models[index];
 }
 
-void MeasuredLoadWindow::Say(const QString& text) { Message->setText(OneLine(text)); }
+void MeasuredLoadWindow::Say(const QString& text) {
+    Message->setText(OneLine(text));
+    Message->setVisible(!text.isEmpty());
+}
 
 void MeasuredLoadWindow::Refit() {
     if (!load_) {
@@ -375,7 +394,7 @@ void MeasuredLoadWindow::ShowNetworks() {
     const MeasuredSnapshot& m = *shown_;
     const MeasuredMatch& match = m.Match;
     auto figures = [this](int row, double gamma, double vswr) {
-        Figures->setItem(row, FigureGammaColumn, Cell(QString::number(gamma, 'f', 4), gamma));
+        Figures->setItem(row, FigureGammaColumn, Cell(ReflectionOf(gamma), gamma));
         Figures->setItem(row, FigureVswrColumn, Cell(VswrText(vswr), vswr));
         Figures->setItem(row, FigureReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
     };
@@ -402,7 +421,7 @@ void MeasuredLoadWindow::ShowNetworks() {
         const QString unit = ElementUnit(b.Kind == 'L');
         Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));
         Network->setItem(row, NetworkKindColumn,
-                         Cell(b.Kind == 'L' ? "L, inductor" : "C, capacitor", std::nullopt, Qt::AlignLeft));
+                         Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkConnectionColumn,
                          Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
@@ -425,8 +444,8 @@ void MeasuredLoadWindow::ShowNetworks() {
         end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
         break;
     }
-    NetworkNote->setText(QString("The network between the load and the %1 source for the %2 (%3 frequencies in the "
-                                 "band); %4. Refined in %5 evaluations.")
+    NetworkNote->setText(QString("The network between the load (position 1 at its terminals) and the %1 source, "
+                                 "for the %2 (%3 frequencies in the band); %4. Refined in %5 evaluations.")
                              .arg(QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9"), model)
                              .arg(m.BandSamples.size())
                              .arg(end)
