@@ -23,6 +23,8 @@ struct MeasuredSnapshot {
     LoadFit Fit;
     LoadType Model = LoadType::SRL;
     MeasuredMatch Match;
+    // The file's frequencies the network's exports cover (MatchExportFrequenciesGHz).
+    std::vector<double> ExportFrequenciesGHz;
 };
 
 // The last design as its Calculate left it, for the Response window and the exports.

@@ -15,7 +15,10 @@
 #include <cmath>
 
 #include "core/number_parsing.h"
+#include "analysis/exports.h"
 #include "report/design_report.h"
+#include "report/whole_file.h"
+#include "ui/design_exporter.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/response_placement.h"
@@ -157,6 +160,17 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     Figures->verticalHeaderItem(FigureBoundRow)
         ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
     FitHeight(Figures, FigureRowCount);
+    ExportSpiceButton = new QPushButton("SPICE...", this);
+    ExportSpiceButton->setObjectName("ExportSpiceButton");
+    ExportSpiceButton->setToolTip("The refined network as a SPICE subcircuit, with a test bench in the fitted model");
+    ExportTouchstoneButton = new QPushButton("Touchstone...", this);
+    ExportTouchstoneButton->setObjectName("ExportTouchstoneButton");
+    ExportTouchstoneButton->setToolTip(
+        "The refined network as a Touchstone two-port at the file's frequencies, source side at the source's "
+        "resistance, load side at 50 ohm");
+    ExportTableButton = new QPushButton("Element table...", this);
+    ExportTableButton->setObjectName("ExportTableButton");
+    ExportTableButton->setToolTip("The refined network's elements from the load, as CSV");
 
     auto* source = new QHBoxLayout;
     source->addWidget(new QLabel("Source resistance", this));
@@ -180,6 +194,13 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     layout->addWidget(NetworkNote);
     layout->addWidget(Network);
     layout->addWidget(Figures);
+    auto* exports = new QHBoxLayout;
+    exports->addWidget(new QLabel("Export the refined network:", this));
+    exports->addWidget(ExportSpiceButton);
+    exports->addWidget(ExportTouchstoneButton);
+    exports->addWidget(ExportTableButton);
+    exports->addStretch();
+    layout->addLayout(exports);
     layout->addStretch(1);
     setMinimumSize(MinimumSize());
     resize(PreferredSize());
@@ -193,6 +214,9 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
         if (index >= 0) picked_ = Models[index];
     });
     connect(DesignButton, &QPushButton::clicked, this, &MeasuredLoadWindow::Design);
+    connect(ExportSpiceButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::SpiceNetlist); });
+    connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::Touchstone); });
+    connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::ElementTable); });
     // The band and the order are the main window's: the fits follow them as they are typed.
     for (QLineEdit* box : {static_cast<QLineEdit*>(main_.F1_text), static_cast<QLineEdit*>(main_.F2_text)}) {
         connect(box, &QLineEdit::textChanged, this, &MeasuredLoadWindow::Refit);
@@ -252,7 +276,8 @@ std::optional<LoadType> MeasuredLoadWindow::ChosenModel() const {
     return Models[index];
 }
 
-void MeasuredLoadWindow::Say(const QString& text) {
+void MeasuredLoadWindow::Say(const QString& text, bool fault) {
+    SetTextColour(Message, fault ? Red : Black);
     Message->setText(OneLine(text));
     Message->setVisible(!text.isEmpty());
 }
@@ -365,6 +390,7 @@ void MeasuredLoadWindow::Design() {
     measured->SourceOhms = start.SourceOhms;
     measured->Fit = start.Fit;
     measured->Model = start.Model;
+    measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
     measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.State, last.ElementValues,
                                         last.Result.Outcome, true);
     designed_ = true;
@@ -378,6 +404,10 @@ void MeasuredLoadWindow::ShowDesign(const DesignSnapshot& design) {
 }
 
 void MeasuredLoadWindow::ShowNetworks() {
+    const bool exportable = shown_ && shown_->Match.Refined;
+    for (QPushButton* button : {ExportSpiceButton, ExportTouchstoneButton, ExportTableButton}) {
+        button->setEnabled(exportable);
+    }
     Network->clearContents();
     Network->setRowCount(0);
     for (int row = 0; row < FigureRowCount; ++row) {
@@ -450,6 +480,54 @@ void MeasuredLoadWindow::ShowNetworks() {
                              .arg(m.BandSamples.size())
                              .arg(end)
                              .arg(match.RefinementEvaluations));
+}
+
+// ---- Exports
+
+void MeasuredLoadWindow::Export(NetworkExportFormat format) {
+    if (!shown_ || !shown_->Match.Refined) {
+        Say(ExportStatus(ExportOutcome::NoDesign));
+        return;
+    }
+    struct Form {
+        const char* Caption;
+        const char* Suggestion;
+        const char* Filter;
+        const char* What;
+    };
+    const Form form = format == NetworkExportFormat::SpiceNetlist
+                          ? Form{"Export the network as SPICE", "zembro_match.cir", "SPICE netlists (*.cir *.sp *.net)",
+                                 "SPICE subcircuit"}
+                      : format == NetworkExportFormat::Touchstone
+                          ? Form{"Export the network as Touchstone", "zembro_match.s2p",
+                                 "Touchstone two-ports (*.s2p *.ts)", "Touchstone two-port"}
+                          : Form{"Export the network's elements", "zembro_match.csv", "CSV tables (*.csv)",
+                                 "element table"};
+    const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
+    if (chosen.isEmpty()) return;
+    const std::filesystem::path file = chosen.toStdString();
+    if (SameFile(file, QDir::current().filePath(ReportFileName).toStdString())) {
+        Say(ExportStatus(ExportOutcome::WouldReplaceReport));
+        return;
+    }
+    // The load data stays as the analyser wrote it.
+    if (!path_.isEmpty() && SameFile(file, path_.toStdString())) {
+        Say("CHOSEN FILE IS THE LOAD DATA: nothing written.");
+        return;
+    }
+    const MeasuredSnapshot& m = *shown_;
+    const ExportText text =
+        MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), m.ExportFrequenciesGHz);
+    if (text.Refused()) {
+        Say(ExportStatus(ExportOutcome::BeyondRange) + ": " + QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
+        return;
+    }
+    const WholeFileResult written = WriteExportFile(file, text.Text);
+    if (!written.Written()) {
+        Say(ExportStatus(ExportOutcome::NotWritten) + ": " + QString::fromStdString(WholeFileFaultText(written)));
+        return;
+    }
+    Say(QString("The refined network's %1 is in %2.").arg(form.What, chosen), false);
 }
 
 // ---- Placement

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "analysis/measured_match.h"
+#include "analysis/network_exports.h"
 #include "analysis/touchstone_reader.h"
 #include "ui/design_snapshot.h"
 
@@ -65,6 +66,9 @@ public:
     // The model to design: the user's pick, else the best candidate.
     std::optional<LoadType> ChosenModel() const;
 
+    // The refined network into a file that the user chooses, written whole;
+    // never onto the report file or the load data. The window says what became of it.
+    void Export(NetworkExportFormat format);
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The size the window opens with where the screen has room.
@@ -82,12 +86,16 @@ public:
     QLabel* NetworkNote;
     QTableWidget* Network;
     QTableWidget* Figures;
+    QPushButton* ExportSpiceButton;
+    QPushButton* ExportTouchstoneButton;
+    QPushButton* ExportTableButton;
 
 private:
     MeasuredLoadInputs Inputs() const;
     void ShowFits();
     void ShowNetworks();
-    void Say(const QString& text);
+    // A line in the window: red for what went wrong, black for what was done.
+    void Say(const QString& text, bool fault = true);
 
     MainWindow& main_;
     QString path_;

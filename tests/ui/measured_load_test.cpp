@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "analysis/measured_match.h"
+#include "analysis/network_exports.h"
 #include "support/load_data.h"
 #include "ui/look.h"
 #include "ui_support.h"
@@ -352,6 +353,75 @@ private slots:
             QCOMPARE(std::abs(smith.Traces[6].Reflection[i]), shown->Match.Refined->Evaluation.Points[i].Reflection);
         }
         QVERIFY(r->Smith->LegendNames().contains(smith.Traces[6].Name));
+    }
+
+    // Each export holds the refined network exactly as the engine writes it,
+    // over the file's frequencies; the report file and the load data are
+    // never written over, and a place that takes no file says so.
+    void theRefinedNetworkIsExported() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        MeasuredLoadWindow* m =
+            f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
+        QVERIFY(m);
+        QVERIFY(!m->ExportSpiceButton->isEnabled());
+        Click(m->DesignButton);
+        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        QVERIFY(shown && shown->Match.Refined);
+        const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
+        const std::vector<double> frequencies = MatchExportFrequenciesGHz(reading.Load);
+        const LoadModelFit& model = shown->Fit.Of(shown->Model);
+        QString chosen;
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+        const struct {
+            NetworkExportFormat format;
+            QPushButton* button;
+            const char* file;
+        } exports[] = {{NetworkExportFormat::SpiceNetlist, m->ExportSpiceButton, "match.cir"},
+                       {NetworkExportFormat::Touchstone, m->ExportTouchstoneButton, "match.s2p"},
+                       {NetworkExportFormat::ElementTable, m->ExportTableButton, "match.csv"}};
+        for (const auto& e : exports) {
+            const QByteArray trace = e.file;
+            chosen = f.folder.filePath(e.file);
+            QVERIFY2(e.button->isEnabled(), trace);
+            Click(e.button);
+            const ExportText refined = MakeNetworkExport(e.format, shown->Match.Refined->Network, model, frequencies);
+            const ExportText analytic = MakeNetworkExport(e.format, shown->Match.Analytic->Network, model, frequencies);
+            QVERIFY2(!refined.Refused() && refined.Text != analytic.Text, trace);
+            QCOMPARE(ReadAll(chosen), QByteArray::fromStdString(refined.Text));
+            QVERIFY2(m->Message->text().endsWith("is in " + chosen + "."), qPrintable(m->Message->text()));
+        }
+
+        const QByteArray report = ReadAll(f.ReportPath());
+        const QByteArray data = ReadAll(f.LoadPath("load.s1p"));
+        const struct {
+            QString file;
+            const char* message;
+        } refusals[] = {{f.folder.filePath("./sub/../zembro.prt"), "CHOSEN FILE IS THE REPORT"},
+                        {f.LoadPath("load.s1p"), "CHOSEN FILE IS THE LOAD DATA"},
+                        {"/proc/self/match.cir", "EXPORT FILE NOT WRITTEN"}};
+        QVERIFY(QDir(f.folder.path()).mkdir("sub"));
+        for (const auto& refusal : refusals) {
+            chosen = refusal.file;
+            Click(m->ExportSpiceButton);
+            QVERIFY2(m->Message->text().startsWith(refusal.message), qPrintable(m->Message->text()));
+            QCOMPARE(m->Message->palette().color(QPalette::Active, QPalette::WindowText), Red);
+        }
+        QCOMPARE(ReadAll(f.ReportPath()), report);
+        QCOMPARE(ReadAll(f.LoadPath("load.s1p")), data);
+
+        // Cancelled: nothing written, nothing said.
+        chosen.clear();
+        m->Message->clear();
+        Click(m->ExportTableButton);
+        QVERIFY(m->Message->text().isEmpty());
+
+        // After another design there is no network of this load to export.
+        Type(w.Zlow_text, "10");
+        Click(w.Calc_Zembro);
+        QVERIFY(!m->ExportSpiceButton->isEnabled());
+        m->Export(NetworkExportFormat::SpiceNetlist);
+        QCOMPARE(m->Message->text(), QString("NO DESIGN TO EXPORT"));
     }
 
     // A file that cannot be read says why on one line, with its line, in the
