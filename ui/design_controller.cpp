@@ -39,8 +39,18 @@ void DesignController::Calculate(const DesignRequest& request) {
     request_ = request;
     const CalculationResult result =
         zembro::Calculate(request_, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
-    last_ = {request_, state_, workspace_.ElementValues, result, true};
+    last_ = {request_, state_, workspace_.ElementValues, result, true, nullptr};
+    ShowLastDesign();
+}
+
+void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured) {
+    last_.Measured = std::move(measured);
+    ShowLastDesign();
+}
+
+void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
+    if (window_.HasMeasuredLoad()) window_.MeasuredLoad()->ShowDesign(last_);
 }
 
 void DesignController::Print() {
@@ -84,7 +94,7 @@ void DesignController::OpenDesign() {
     last_ = {};
     Clear();
     SetStatus("");
-    if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
+    ShowLastDesign();
     window_.ShowSavedDesign(reading.Design);
 }
 

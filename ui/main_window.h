@@ -16,6 +16,7 @@
 #include "ui/absorption_window.h"
 #include "ui/design_controller.h"
 #include "ui/manual_window.h"
+#include "ui/measured_load_window.h"
 #include "ui/number_box.h"
 #include "ui/response_window.h"
 
@@ -43,6 +44,14 @@ public:
     AboutWindow* About();
     ResponseWindow* Response();
     bool HasResponse() const { return response_ != nullptr; }
+    MeasuredLoadWindow* MeasuredLoad();
+    bool HasMeasuredLoad() const { return measuredLoad_ != nullptr; }
+
+    // File > Open load data: the file that the user chooses (empty when
+    // cancelled) read into the Measured load window, which shows.
+    void OpenLoadData();
+    using FileChooser = DesignController::FileChooser;
+    void SetLoadFileChooser(FileChooser chooser) { chooseLoadFile_ = std::move(chooser); }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
 
@@ -86,6 +95,7 @@ public:
     // a report file, the exports while a design is listed.
     QAction* ActionOpenDesign;
     QAction* ActionSaveDesign;
+    QAction* ActionOpenLoad;  // load data measured by a network analyser
     QAction* ActionPrint;
     QAction* ActionExportSpice;
     QAction* ActionExportTouchstone;    // each port referred to its termination
@@ -122,6 +132,8 @@ private:
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
     QPointer<ResponseWindow> response_;
+    QPointer<MeasuredLoadWindow> measuredLoad_;
+    FileChooser chooseLoadFile_;
 };
 
 }  // namespace zembro::ui
