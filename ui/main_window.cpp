@@ -177,6 +177,7 @@ MainWindow::~MainWindow() {
     delete absorption_;
     delete manual_;
     delete response_;
+    delete build_;  // stops its run and waits for it
 }
 
 void MainWindow::BuildMenus() {
@@ -204,6 +205,8 @@ void MainWindow::BuildMenus() {
                                       [this] { controller_->Export(ExportKind::Touchstone50Ohm); });
     ActionExportTable = action(file, "ActionExportTable", "Export &element table...",
                                [this] { controller_->Export(ExportKind::ElementTable); });
+    ActionExportBillOfMaterials = action(file, "ActionExportBillOfMaterials", "Export &bill of materials...",
+                                         [this] { controller_->ExportBillOfMaterials(); });
     file->addSeparator();
     ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
     ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -213,10 +216,16 @@ void MainWindow::BuildMenus() {
         Response()->raise();
     });
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ActionBuild = action(view, "ActionBuild", "&Build", [this] {
+        Build()->show();
+        Build()->raise();
+    });
+    ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
     for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50,
-                       ActionExportTable, ActionQuit, ActionResponse, ActionAbout}) {
+                       ActionExportTable, ActionExportBillOfMaterials, ActionQuit, ActionResponse, ActionBuild,
+                       ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
@@ -227,6 +236,7 @@ void MainWindow::RefreshCommands() {
     for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable}) {
         a->setEnabled(listed);
     }
+    ActionExportBillOfMaterials->setEnabled(controller_->LastBuild() != nullptr);
 }
 
 ResponseWindow* MainWindow::Response() {
@@ -235,8 +245,21 @@ ResponseWindow* MainWindow::Response() {
         response_->setAttribute(Qt::WA_DeleteOnClose);
         PlaceResponseWindow(*response_, *this);
         response_->ShowDesign(controller_->LastDesign());
+        if (controller_->LastBuild()) response_->ShowBuild(controller_->LastBuild());
     }
     return response_;
+}
+
+BuildWindow* MainWindow::Build() {
+    if (!build_) {
+        build_ = new BuildWindow();
+        build_->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceBuildWindow(*build_, *this);
+        build_->ShowDesign(controller_->LastDesign());
+        build_->ShowBuild(controller_->LastBuild());
+        build_->SetBuildHandler([this](std::shared_ptr<const DesignBuild> build) { controller_->SetBuild(std::move(build)); });
+    }
+    return build_;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -245,6 +268,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (manual_) manual_->hide();
     if (about_) about_->hide();
     if (response_) response_->hide();
+    if (build_) build_->close();  // and its run stopped
     event->accept();
     QApplication::quit();
 }

@@ -14,6 +14,7 @@
 #include "core/design_request.h"
 #include "ui/about_window.h"
 #include "ui/absorption_window.h"
+#include "ui/build_window.h"
 #include "ui/design_controller.h"
 #include "ui/manual_window.h"
 #include "ui/number_box.h"
@@ -43,6 +44,10 @@ public:
     AboutWindow* About();
     ResponseWindow* Response();
     bool HasResponse() const { return response_ != nullptr; }
+    // The Build window, created hidden on first use with the last design and
+    // its last build; closed with its close box it goes, and its run with it.
+    BuildWindow* Build();
+    bool HasBuild() const { return build_ != nullptr; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
 
@@ -91,8 +96,10 @@ public:
     QAction* ActionExportTouchstone;    // each port referred to its termination
     QAction* ActionExportTouchstone50;  // both ports referred to 50 ohm
     QAction* ActionExportTable;
+    QAction* ActionExportBillOfMaterials;  // offered after a Build run of the design
     QAction* ActionQuit;
     QAction* ActionResponse;
+    QAction* ActionBuild;
     QAction* ActionAbout;
 
     // Offers Print and the exports as far as there is something to print or export.
@@ -122,6 +129,7 @@ private:
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
     QPointer<ResponseWindow> response_;
+    QPointer<BuildWindow> build_;
 };
 
 }  // namespace zembro::ui

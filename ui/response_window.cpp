@@ -219,6 +219,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
 
 void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     design_ = design;
+    built_.Set(nullptr);  // a Build run belongs to the design it ran for
     advice_ = AdviceFor(design_);
     bool sameBand = false;
     if (design_.Listed()) {
@@ -239,6 +240,13 @@ void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     }
     Recompute();
     Redraw(sameBand);
+    RenewTexts();
+}
+
+void ResponseWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
+    built_.Set(design_.Listed() ? std::move(build) : nullptr);
+    built_.Sweep(frequencies_);
+    Redraw(true);
     RenewTexts();
 }
 
@@ -284,6 +292,7 @@ void ResponseWindow::Recompute() {
     printedNetwork_ = ListedNetwork(design_.Request, design_.State, design_.ElementValues, ElementRounding::AsPrinted);
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
+    built_.Sweep(frequencies_);
 }
 
 // ---- The charts
@@ -329,6 +338,9 @@ ChartContent ResponseWindow::ContentOfView() const {
         printed.Values.push_back(value(printed_[i]));
     }
     c.Curves = {computed, printed};
+    if (view == ResponseView::InsertionLoss || view == ResponseView::ReturnLoss) {
+        for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) c.Curves.push_back(std::move(curve));
+    }
 
     const double offset = DesignedOffsetFactor(design_.Request, design_.State);
     const double worst = DesignedWorstReflection(design_.Request, design_.State);
