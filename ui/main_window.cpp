@@ -219,6 +219,7 @@ void MainWindow::BuildMenus() {
     ActionBuild = action(view, "ActionBuild", "&Build", [this] {
         Build()->show();
         Build()->raise();
+        Build()->activateWindow();
     });
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     QMenu* help = menuBar()->addMenu("&Help");
