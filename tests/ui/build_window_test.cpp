@@ -690,7 +690,6 @@ private slots:
         Enter(b, Typed{2, 0, "40", "", "2", "10", true, "0", "1", "10"});
         Click(b->RunButton);
         QVERIFY(Finishes(b));
-        w.RefreshCommands();
         QVERIFY(w.ActionExportBillOfMaterials->isEnabled());
         w.Error_text->clear();
         w.ActionExportBillOfMaterials->trigger();
