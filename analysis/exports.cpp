@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/export_numbers.h"
 #include "analysis/network_analysis.h"
 #include "core/design_inputs.h"
 #include "core/units.h"
@@ -14,43 +15,13 @@ namespace zembro {
 
 namespace {
 
+using export_detail::AnalysisRange;
+using export_detail::ExportNumbers;
+using export_detail::Finish;
+using export_detail::TerminationRange;
+
 constexpr std::string_view BenchPrefix = "*+ ";
 constexpr double FiftyOhms = 50;  // the reference of the Touchstone 1.1 form, both ports
-
-// The numbers of one export as text, each checked on its way: an export that
-// would hold a number that is not finite is refused.
-class ExportNumbers {
-public:
-    std::string operator()(double value) {
-        finite_ = finite_ && std::isfinite(value);
-        return ExactNumber(value);
-    }
-
-    // value x 10^decimalExponent as text, scaled in the decimal exponent so
-    // that no rounding is added: the shortest digits of value with their
-    // exponent moved.
-    std::string Scaled(double value, int decimalExponent) {
-        const std::string text = (*this)(value);
-        if (!std::isfinite(value)) return text;
-        char buffer[64];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-        if (ec != std::errc{}) return text;
-        const std::string digits(buffer, end);
-        const std::size_t e = digits.find('e');
-        const int exponent = std::stoi(digits.substr(e + 1)) + decimalExponent;
-        return digits.substr(0, e) + "e" + std::to_string(exponent);
-    }
-
-    bool AllFinite() const { return finite_; }
-
-private:
-    bool finite_ = true;
-};
-
-ExportText Finish(std::string text, const ExportNumbers& numbers) {
-    if (!numbers.AllFinite()) return {"", ExportRefusal::ResponseBeyondRange};
-    return {std::move(text), ExportRefusal::None};
-}
 
 std::string_view TopologyName(Topology t) {
     return t == Topology::QuasiHighpass ? "quasi-highpass" : "quasi-lowpass";
@@ -63,29 +34,6 @@ std::string DesignSummary(const DesignRequest& request, const DesignState& state
            std::to_string(2 * state.HalfOrder) + ", " + number(state.LowerFreqMHz / units::MhzPerGhz) + " to " +
            number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(inputs.LowZOhms) + " to " +
            number(inputs.HighZOhms) + " ohm";
-}
-
-// What the analysis of a ladder over a sweep needs of double precision, in
-// the order a message names it: frequencies whose radians per second are
-// finite, and each element in henry or farad a normal double (neither 0 nor
-// so small that it lost its digits). The chain matrices hold no more than
-// products of these; a figure that still overflows refuses the export later.
-ExportRefusal AnalysisRange(const LadderNetwork& network, std::span<const double> sweepGHz) {
-    for (double f : sweepGHz) {
-        if (!std::isfinite(AngularFrequency(f)) || !(f > 0)) return ExportRefusal::FrequenciesBeyondRange;
-    }
-    for (const LadderBranch& b : network.Branches) {
-        const double si = SiValue(b);
-        if (!std::isnormal(si) || si < 0) return ExportRefusal::ElementsBeyondRange;
-    }
-    return ExportRefusal::None;
-}
-
-// The terminated ladder's figures divide by the product of the terminations.
-ExportRefusal TerminationRange(const LadderNetwork& network) {
-    const double product = network.LowOhms * network.HighOhms;
-    if (!std::isnormal(product) || !std::isfinite(4 * product)) return ExportRefusal::TerminationsBeyondRange;
-    return ExportRefusal::None;
 }
 
 }  // namespace

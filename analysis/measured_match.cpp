@@ -370,6 +370,24 @@ std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const D
     return built;
 }
 
+LadderNetwork SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms) {
+    LadderNetwork ladder;
+    ladder.Branches.assign(network.Branches.rbegin(), network.Branches.rend());
+    ladder.LowOhms = network.SourceOhms;
+    ladder.HighOhms = loadPortOhms;
+    return ladder;
+}
+
+BandTermination MeasuredBandTermination(double sourceOhms, std::span<const LoadSample> bandSamples) {
+    BandTermination band;
+    band.SourceOhms = sourceOhms;
+    for (const LoadSample& s : bandSamples) {
+        band.FrequenciesGHz.push_back(s.FrequencyGHz);
+        band.LoadOhms.push_back(s.ImpedanceOhms);
+    }
+    return band;
+}
+
 MatchEvaluation EvaluateMatch(const MatchingNetwork& network, std::span<const LoadSample> samples) {
     MatchEvaluation e;
     e.Points.reserve(samples.size());

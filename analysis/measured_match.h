@@ -12,6 +12,7 @@
 
 #include "analysis/absorption_limit.h"
 #include "analysis/load_fit.h"
+#include "analysis/lossy_analysis.h"
 #include "analysis/network_analysis.h"
 #include "analysis/touchstone_reader.h"
 #include "core/design_request.h"
@@ -71,6 +72,17 @@ struct MatchingNetwork {
     std::vector<LadderBranch> Branches;
     double SourceOhms = 0;
 };
+
+// The network as a ladder from the source to the load, as the analysis of a
+// designed ladder takes one: its branches in the other order, from the
+// source's side (port 1, LowOhms = SourceOhms) to the load's terminals (port
+// 2, HighOhms = loadPortOhms, the resistance port 2 is referred to).
+LadderNetwork SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms);
+
+// What the network works between over the band: the source's resistance and
+// the measured load at each of the band's samples, for the analysis of the
+// network built from real parts (AnalyseBuild of SourceToLoadLadder).
+BandTermination MeasuredBandTermination(double sourceOhms, std::span<const LoadSample> bandSamples);
 
 // How far the ladder's end element may exceed the load's own and still be
 // the load's: the search aims at AbsorptionSearch::TargetScale times the

@@ -1,6 +1,10 @@
 #include "cli/batch_run.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,8 +13,12 @@
 
 #include "design/calculate.h"
 #include "design/design_files.h"
+#include "design/measured_design.h"
 #include "analysis/absorption_limit.h"
+#include "analysis/bill_of_materials.h"
+#include "analysis/build_analysis.h"
 #include "analysis/exports.h"
+#include "analysis/network_exports.h"
 #include "report/design_report.h"
 #include "report/whole_file.h"
 
@@ -35,6 +43,18 @@ struct BatchOptions {
     std::optional<std::string> Touchstone50File;
     std::optional<std::string> CsvFile;
     std::optional<std::string> ResponseFile;
+    // A measured load in place of the terminations and the absorbed load.
+    std::optional<std::string> LoadFile;
+    int LoadPort = 1;
+    std::string SourceText = "50";
+    std::optional<std::string> LoadModel;
+    bool NoRefine = false;
+    // Real parts: standard values, losses, tolerances and yield.
+    std::optional<std::string> SeriesL;
+    std::optional<std::string> SeriesC;
+    bool BestCombination = false;
+    BuildSettings Build;
+    std::optional<std::string> BomFile;
 };
 
 // A text that would break the report file's line structure: a carriage
@@ -46,6 +66,14 @@ const CLI::Validator SingleLineText(
     },
     "TEXT");
 
+// A count of samples is a whole number of at least 0: CLI11 would take "-1"
+// round to the largest count.
+const CLI::Validator SampleCount(
+    [](std::string& text) -> std::string {
+        return text.find('-') == std::string::npos ? "" : "the number of samples must not be negative";
+    },
+    "COUNT");
+
 // A text for a message of one line: every control character it holds (a line
 // feed, a carriage return, an escape sequence's start) shows as "?".
 std::string OneLine(std::string_view text) {
@@ -56,18 +84,19 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-// An export option, its format and the file it names, if given.
-struct ExportOption {
+// An output option and the file it names, if given.
+struct OutputOption {
     const char* Name;
-    ExportFormat Format;
     const std::optional<std::string>* File;
 };
 
-// Two outputs of one run on one file would leave only the last of them, or an
-// export in place of the report: the message that refuses the run, or empty.
-std::string CollidingOutputs(const std::filesystem::path& reportFile, std::span<const ExportOption> exports) {
+// Two outputs of one run on one file would leave only the last of them, an
+// export in place of the report, or the measured data lost under an export:
+// the message that refuses the run, or empty.
+std::string CollidingOutputs(const std::filesystem::path& reportFile, const std::optional<std::string>& loadFile,
+                             std::span<const OutputOption> options) {
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
-    for (const ExportOption& e : exports) {
+    for (const OutputOption& e : options) {
         if (*e.File) outputs.emplace_back(e.Name, **e.File);
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -75,6 +104,7 @@ std::string CollidingOutputs(const std::filesystem::path& reportFile, std::span<
         if (SameFile(file, reportFile)) {
             return name + " names the report file " + OneLine(reportFile.string());
         }
+        if (loadFile && SameFile(file, *loadFile)) return name + " names the load file " + OneLine(*loadFile);
         for (std::size_t j = 0; j < i; ++j) {
             if (SameFile(file, outputs[j].second)) {
                 return outputs[j].first + " and " + name + " name the same file " + OneLine(file.string());
@@ -171,20 +201,256 @@ nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState
     return limit;
 }
 
+// A JSON number, or null where the figure has no finite value (an unbounded
+// VSWR, a return loss of a perfect match).
+nlohmann::ordered_json Number(double value) {
+    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json Optional(const std::optional<double>& value) {
+    return value ? Number(*value) : nlohmann::ordered_json(nullptr);
+}
+
+const char* ConnectionName(BranchPlacement placement) {
+    return placement == BranchPlacement::Series ? "series" : "shunt";
+}
+
+const char* UnitOf(char kind) { return kind == 'L' ? "nH" : "pF"; }
+
+// A figure for a line of text: six significant digits, "-" where none is finite.
+std::string Short(double value) {
+    if (!std::isfinite(value)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// The keys of a run of Calculate, as the windows' design gives them: mode,
+// outcome, status, panel, report, the derived state, the normalised and the
+// listed elements, the automatic search and the gain-bandwidth limit.
+void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const DesignState& state,
+               const SynthesisWorkspace& ws, const CalculationResult& result, const TextReportView& view,
+               const std::filesystem::path& reportFile) {
+    nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
+    for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
+    nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+    if (IsCompleted(result.Outcome)) {
+        for (const ListedElement& e :
+             ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state, ws.ElementValues)) {
+            elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
+        }
+    }
+    doc["mode"] = ModeName(result.Mode);
+    doc["outcome"] = OutcomeName(result.Outcome);
+    doc["status"] = view.Status;
+    doc["panel"] = view.Panel;
+    doc["report_file"] = reportFile.string();
+    doc["report_written"] = result.ReportWritten;
+    doc["state"] = StateJson(state);
+    doc["element_values"] = elementValues;
+    doc["elements"] = elements;
+    if (result.Mode == DesignMode::AutomaticAbsorption && ws.Search.CycleCount > 0) {
+        nlohmann::ordered_json cycles = nlohmann::ordered_json::array();
+        for (int c = 0; c < ws.Search.CycleCount; ++c) {
+            const SearchCycle& cycle = ws.Search.Cycles[static_cast<std::size_t>(c)];
+            cycles.push_back({{"base_offset", cycle.BaseOffset},
+                              {"q_at_base", cycle.QAtBase},
+                              {"q_at_perturbed", cycle.QAtPerturbed}});
+        }
+        doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
+    }
+    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, state, result.Outcome);
+}
+
+// --- a measured load
+
+nlohmann::ordered_json FitJson(const LoadModelFit& fit) {
+    return {{"model", LoadModelName(fit.Model)},
+            {"r_ohm", Number(fit.ResistanceOhms)},
+            {"element", Number(fit.Element)},
+            {"element_unit", IsInductiveLoad(fit.Model) ? "nH" : "pF"},
+            {"fit_error", Number(fit.FitError)}};
+}
+
+// The file, its in-band samples, the model designed for and every model that
+// could have been (the candidates, in the order SRL, SRC, PRL, PRC).
+nlohmann::ordered_json MeasuredLoadJson(const MeasuredDesign& d, const std::string& file) {
+    nlohmann::ordered_json load = {{"file", file},
+                                   {"port", d.Load.Port},
+                                   {"points_in_band", d.BandSamples.size()},
+                                   {"source_ohm", d.SourceOhms}};
+    const nlohmann::ordered_json model = FitJson(d.Fit.Of(d.Model));
+    for (const auto& [key, value] : model.items()) load[key] = value;
+    nlohmann::ordered_json candidates = nlohmann::ordered_json::array();
+    for (const LoadModelFit& fit : d.Fit.Models) {
+        if (fit.Standing == FitStanding::Candidate) candidates.push_back(FitJson(fit));
+    }
+    load["candidates"] = candidates;
+    return load;
+}
+
+// A network and its figures against the measured load; null when there is none.
+nlohmann::ordered_json MatchedJson(const std::optional<MatchedNetwork>& matched) {
+    if (!matched) return nullptr;
+    nlohmann::ordered_json network = nlohmann::ordered_json::array();
+    for (const LadderBranch& b : matched->Network.Branches) {
+        network.push_back({{"kind", std::string(1, b.Kind)},
+                           {"connection", ConnectionName(b.Placement)},
+                           {"value", Number(b.Value)},
+                           {"unit", UnitOf(b.Kind)}});
+    }
+    const MatchEvaluation& e = matched->Evaluation;
+    return {{"gamma_max", Number(e.GammaMax)},
+            {"vswr_max", Number(e.VswrMax)},
+            {"return_loss_db_min", Number(e.ReturnLossDbMin)},
+            {"worst_frequency_ghz", Number(e.WorstFrequencyGHz)},
+            {"network", network}};
+}
+
+void PrintMatched(std::ostream& out, const char* name, const std::optional<MatchedNetwork>& matched) {
+    if (!matched) return;
+    const MatchEvaluation& e = matched->Evaluation;
+    out << name << " network, from the load: |Gamma| max " << Short(e.GammaMax) << ", VSWR " << Short(e.VswrMax)
+        << ", return loss " << Short(e.ReturnLossDbMin) << " dB at " << Short(e.WorstFrequencyGHz) << " GHz\n";
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const LadderBranch& b = matched->Network.Branches[i];
+        out << "  " << i + 1 << " " << ConnectionName(b.Placement) << " " << b.Kind << "=" << Short(b.Value) << " "
+            << UnitOf(b.Kind) << "\n";
+    }
+}
+
+void PrintMeasured(std::ostream& out, const MeasuredDesign& d, const std::string& file) {
+    const LoadModelFit& fit = d.Fit.Of(d.Model);
+    out << "Measured load " << file << ", port " << d.Load.Port << ": " << d.BandSamples.size()
+        << " frequencies in the band\n";
+    out << "Fitted " << LoadModelName(fit.Model) << ": R=" << Short(fit.ResistanceOhms) << " ohm, "
+        << (IsInductiveLoad(fit.Model) ? "L=" : "C=") << Short(fit.Element) << " "
+        << (IsInductiveLoad(fit.Model) ? "nH" : "pF") << ", fit error " << Short(fit.FitError) << "\n";
+    PrintMatched(out, "Analytic", d.Match.Analytic);
+    PrintMatched(out, "Refined", d.Match.Refined);
+}
+
+// --- real parts
+
+// The analysis of a measured load's network runs from the source (port 1);
+// its elements and sensitivities counted from the load's terminals, as the
+// network is listed and exported.
+BuildAnalysis CountedFromTheLoad(BuildAnalysis analysis) {
+    const std::size_t n = analysis.Elements.size();
+    std::reverse(analysis.Elements.begin(), analysis.Elements.end());
+    for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
+    for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
+    std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
+              [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
+    return analysis;
+}
+
+nlohmann::ordered_json FigureJson(const BuildFigure& f) {
+    return {{"computed", Number(f.Computed)},
+            {"standard", Optional(f.Standard)},
+            {"chosen", Optional(f.Chosen)},
+            {"lossy", Number(f.Lossy)}};
+}
+
+// What the build gives; null for what was not asked: a standard value
+// without the kind's series, a chosen one without the best combination, the
+// Monte Carlo analysis without samples.
+nlohmann::ordered_json BuildJson(const BuildAnalysis& a) {
+    nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+    for (const BuiltElement& e : a.Elements) {
+        elements.push_back({{"position", e.Position},
+                            {"kind", std::string(1, e.Kind)},
+                            {"connection", ConnectionName(e.Placement)},
+                            {"value", Number(e.Value)},
+                            {"unit", UnitOf(e.Kind)},
+                            {"series", e.Series ? nlohmann::ordered_json(SeriesName(*e.Series)) : nullptr},
+                            {"standard", Optional(e.Standard)},
+                            {"chosen", Optional(e.Chosen)},
+                            {"built", Number(e.Built)}});
+    }
+    nlohmann::ordered_json monteCarlo = nullptr;
+    if (a.MonteCarlo) {
+        const MonteCarloResult& m = *a.MonteCarlo;
+        monteCarlo = {{"samples", m.Samples},
+                      {"seed", m.Seed},
+                      {"yield", Number(m.Yield)},
+                      {"return_loss_db",
+                       {{"p1", Number(m.ReturnLossDb.P1)},
+                        {"p10", Number(m.ReturnLossDb.P10)},
+                        {"p50", Number(m.ReturnLossDb.P50)},
+                        {"p90", Number(m.ReturnLossDb.P90)}}}};
+    }
+    nlohmann::ordered_json sensitivity = nlohmann::ordered_json::array();
+    for (const ElementSensitivity& s : a.Sensitivity) {
+        sensitivity.push_back({{"position", s.Position}, {"db_per_percent", Number(s.DbPerPercent)}});
+    }
+    return {{"elements", elements},
+            {"worst_return_loss_db", FigureJson(a.WorstReturnLossDb)},
+            {"max_insertion_loss_db", FigureJson(a.MaxInsertionLossDb)},
+            {"monte_carlo", monteCarlo},
+            {"sensitivity", sensitivity}};
+}
+
+void PrintFigure(std::ostream& out, const char* name, const BuildFigure& f) {
+    out << name << ": " << Short(f.Computed) << " dB computed";
+    if (f.Standard) out << ", " << Short(*f.Standard) << " standard";
+    if (f.Chosen) out << ", " << Short(*f.Chosen) << " chosen";
+    out << ", " << Short(f.Lossy) << " as built with the losses\n";
+}
+
+void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
+    out << "Build:\n";
+    for (const BuiltElement& e : a.Elements) {
+        out << "  " << e.Position << " " << ConnectionName(e.Placement) << " " << e.Kind << "=" << Short(e.Built)
+            << " " << UnitOf(e.Kind) << " (computed " << Short(e.Value) << ")\n";
+    }
+    PrintFigure(out, "Worst return loss", a.WorstReturnLossDb);
+    PrintFigure(out, "Largest insertion loss", a.MaxInsertionLossDb);
+    if (a.MonteCarlo) {
+        const MonteCarloResult& m = *a.MonteCarlo;
+        out << "Yield: " << Short(100 * m.Yield) << " % of " << m.Samples << " samples at " << Short(limitDb)
+            << " dB return loss; p1 " << Short(m.ReturnLossDb.P1) << " dB, p50 " << Short(m.ReturnLossDb.P50)
+            << " dB\n";
+    }
+}
+
+// A measured load is a passive one where the build analyses it: a resistance
+// above 0 at every in-band frequency. The message for the first sample that
+// has none, or empty.
+std::string UnbuildableLoad(const MeasuredDesign& d) {
+    for (const LoadSample& s : d.BandSamples) {
+        if (!(s.ImpedanceOhms.real() > 0)) {
+            return "line " + std::to_string(s.Line) + ": the load's resistance at " + Short(s.FrequencyGHz) +
+                   " GHz is not above 0 ohm, which real parts cannot be analysed against";
+        }
+    }
+    return "";
+}
+
+std::string Dump(const nlohmann::ordered_json& doc) {
+    // Texts are taken as typed, in any encoding: bytes that are not UTF-8
+    // show as the replacement character rather than ending the program.
+    return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     BatchOptions o;
     CLI::App app{"Zembro: an equiripple Chebyshev impedance-matching ladder from the command line",
                  "zembro-batch"};
-    const std::vector<CLI::Option*> designOptions = {
-        app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText),
-        app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText),
+    CLI::Option* f1 =
+        app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText);
+    CLI::Option* f2 =
+        app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText);
+    CLI::Option* order =
+        app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10}));
+    // What a measured load replaces: the terminations, the family, the mode and its load.
+    const std::vector<CLI::Option*> designOnlyOptions = {
         app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")
             ->check(SingleLineText),
         app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed")
             ->check(SingleLineText),
-        app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10})),
         app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember({"lowpass", "highpass"})),
         app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
             ->check(CLI::IsMember({"none", "auto", "manual"})),
@@ -199,16 +465,61 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     };
     CLI::Option* design =
         app.add_option("--design", o.DesignFile, "a design file saved by the windows, in place of --f1 to --right");
-    for (CLI::Option* option : designOptions) design->excludes(option);
+    for (CLI::Option* option : designOnlyOptions) design->excludes(option);
+    for (CLI::Option* option : {f1, f2, order}) design->excludes(option);
+
+    CLI::Option* loadFile = app.add_option("--load-file", o.LoadFile,
+                                           "a Touchstone file of a measured load to match, in place of --zhigh to "
+                                           "--right (with --f1, --f2 and --order)");
+    loadFile->excludes(design)->needs(f1)->needs(f2);
+    for (CLI::Option* option : designOnlyOptions) loadFile->excludes(option);
+    const std::vector<CLI::Option*> measuredOptions = {
+        app.add_option("--load-port", o.LoadPort, "the load's port of the file (default 1)")
+            ->check(CLI::Range(1, MaximumLoadPorts)),
+        app.add_option("--zsource", o.SourceText, "the source's resistance, ohms, as typed (default 50)")
+            ->check(SingleLineText),
+        app.add_option("--load-model", o.LoadModel, "the load model to design for (default: the best fit)")
+            ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"})),
+        app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
+    };
+    for (CLI::Option* option : measuredOptions) option->needs(loadFile);
+
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
-    app.add_option("--spice", o.SpiceFile, "write the ladder as a SPICE subcircuit to FILE");
+    app.add_option("--spice", o.SpiceFile,
+                   "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE");
     app.add_option("--touchstone", o.TouchstoneFile,
-                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to FILE");
-    app.add_option("--touchstone-50", o.Touchstone50File,
-                   "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");
+                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to "
+                   "FILE; a measured load's network with port 1 at the source, port 2 at the load (50 ohm)");
+    CLI::Option* touchstone50 =
+        app.add_option("--touchstone-50", o.Touchstone50File,
+                       "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");
     app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE");
-    app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
+    CLI::Option* response = app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
+    // The design's own ladder between its terminations has these; a measured load's network has not.
+    loadFile->excludes(touchstone50)->excludes(response);
+
+    // Real parts.
+    const std::vector<std::string> seriesNames = {"E6", "E12", "E24", "E48", "E96", "E192"};
+    BuildSettings& build = o.Build;
+    CLI::Option* samples = app.add_option("--samples", build.Samples, "Monte Carlo samples of toleranced parts")
+                               ->check(SampleCount);
+    const std::vector<CLI::Option*> buildOptions = {
+        app.add_option("--series-l", o.SeriesL, "standard values of the inductors")->check(CLI::IsMember(seriesNames)),
+        app.add_option("--series-c", o.SeriesC, "standard values of the capacitors")->check(CLI::IsMember(seriesNames)),
+        app.add_flag("--best-combination", build.BestCombination,
+                     "choose the best of the standard neighbours of every element"),
+        app.add_option("--q-l", build.Q.Inductor, "quality factor of the inductors (default lossless)"),
+        app.add_option("--q-c", build.Q.Capacitor, "quality factor of the capacitors (default lossless)"),
+        app.add_option("--tolerance-l", build.Tolerance.Inductor, "tolerance of the inductors, percent"),
+        app.add_option("--tolerance-c", build.Tolerance.Capacitor, "tolerance of the capacitors, percent"),
+        samples,
+        app.add_option("--seed", build.Seed, "seed of the Monte Carlo draws (default 1)")->needs(samples),
+        app.add_option("--rl-limit", build.ReturnLossLimitDb,
+                       "the yield's limit on the worst in-band return loss, dB (default 10)")
+            ->needs(samples),
+        app.add_option("--bom", o.BomFile, "write the bill of materials as CSV to FILE"),
+    };
 
     // CLI11 reads "--name=" with nothing after the sign as "--name" without a
     // value and takes the next argument for it; an empty text is meant.
@@ -230,6 +541,15 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     } catch (const CLI::ParseError& e) {
         // One line, whatever the arguments it quotes hold.
         err << "zembro-batch: " << OneLine(e.what()) << "\n";
+        return 2;
+    }
+
+    const bool buildAsked = std::any_of(buildOptions.begin(), buildOptions.end(),
+                                        [](const CLI::Option* option) { return option->count() > 0; });
+    if (o.SeriesL) build.Series.Inductors = SeriesNamed(*o.SeriesL);
+    if (o.SeriesC) build.Series.Capacitors = SeriesNamed(*o.SeriesC);
+    if (const std::optional<std::string> problem = BuildSettingsProblem(build)) {
+        err << "zembro-batch: " << *problem << "\n";
         return 2;
     }
 
@@ -258,90 +578,145 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
 
     const std::filesystem::path reportFile = std::filesystem::path(o.Directory) / ReportFileName;
-    const ExportOption exports[] = {
-        {"--spice", ExportFormat::SpiceNetlist, &o.SpiceFile},
-        {"--touchstone", ExportFormat::Touchstone, &o.TouchstoneFile},
-        {"--touchstone-50", ExportFormat::Touchstone50Ohm, &o.Touchstone50File},
-        {"--csv", ExportFormat::ElementTable, &o.CsvFile},
-        {"--response", ExportFormat::Response, &o.ResponseFile},
+    struct ExportOption {
+        const char* Name;
+        ExportFormat Format;
+        std::optional<NetworkExportFormat> NetworkFormat;  // what a measured load's network is written as
+        const std::optional<std::string>* File;
     };
+    const ExportOption exports[] = {
+        {"--spice", ExportFormat::SpiceNetlist, NetworkExportFormat::SpiceNetlist, &o.SpiceFile},
+        {"--touchstone", ExportFormat::Touchstone, NetworkExportFormat::Touchstone, &o.TouchstoneFile},
+        {"--touchstone-50", ExportFormat::Touchstone50Ohm, std::nullopt, &o.Touchstone50File},
+        {"--csv", ExportFormat::ElementTable, NetworkExportFormat::ElementTable, &o.CsvFile},
+        {"--response", ExportFormat::Response, std::nullopt, &o.ResponseFile},
+    };
+    std::vector<OutputOption> outputs;
+    for (const ExportOption& e : exports) outputs.push_back({e.Name, e.File});
+    outputs.push_back({"--bom", &o.BomFile});
     // Before anything is written.
-    if (const std::string collision = CollidingOutputs(reportFile, exports); !collision.empty()) {
+    if (const std::string collision = CollidingOutputs(reportFile, o.LoadFile, outputs); !collision.empty()) {
         err << "zembro-batch: " << collision << "\n";
         return 2;
     }
 
+    nlohmann::ordered_json doc;
+    std::vector<std::string> problems;  // messages of what stopped or failed, one line each
+    bool designed = false;
+    std::optional<BuildAnalysis> analysis;
+    // The design's, or the measured design's; the measured one owns its own.
     DesignState state;
     SynthesisWorkspace ws;
     TextReportView view;
-    NoSecondaryWindows windows;
-    const CalculationResult result = Calculate(request, state, ws, windows, view, o.Directory);
+    CalculationResult result{};
+    std::optional<MeasuredDesign> measured;
+    const CalculationResult* calculation = &result;
+    const TextReportView* shown = &view;
 
-    // The exports need a listed ladder whose every number is finite; each
-    // names its file when it is refused or cannot be written.
-    std::vector<std::string> exportErrors;
-    for (const ExportOption& e : exports) {
-        if (!*e.File) continue;
-        const std::string file = OneLine(**e.File);
-        if (!IsCompleted(result.Outcome)) {
-            exportErrors.push_back("zembro-batch: no design to write to " + file);
-            continue;
+    // Writes one export's text to file, or says why it was not written:
+    // nothing to export, a refused export, or a file that cannot be written.
+    auto writeExport = [&problems](const std::string& file, const std::optional<ExportText>& text) {
+        const std::string name = OneLine(file);
+        if (!text) {
+            problems.push_back("zembro-batch: no design to write to " + name);
+        } else if (text->Refused()) {
+            problems.push_back("zembro-batch: not exported to " + name + ": " +
+                               std::string(ExportRefusalText(text->Refusal)));
+        } else if (const WholeFileResult written = WriteExportFile(file, text->Text); !written.Written()) {
+            problems.push_back("zembro-batch: cannot write " + name + ": " + WholeFileFaultText(written));
         }
-        const ExportText text = MakeExport(e.Format, request, state, ws.ElementValues);
-        if (text.Refused()) {
-            exportErrors.push_back("zembro-batch: not exported to " + file + ": " +
-                                   std::string(ExportRefusalText(text.Refusal)));
-        } else if (const WholeFileResult written = WriteExportFile(**e.File, text.Text); !written.Written()) {
-            exportErrors.push_back("zembro-batch: cannot write " + file + ": " + WholeFileFaultText(written));
+    };
+
+    if (o.LoadFile) {
+        MeasuredDesignRequest mr;
+        mr.Port = o.LoadPort;
+        mr.Inputs.LowerFreqText = request.LowerFreqText;
+        mr.Inputs.UpperFreqText = request.UpperFreqText;
+        mr.Inputs.SourceText = o.SourceText;
+        mr.Inputs.Order = request.Order;
+        if (o.LoadModel) mr.Inputs.Model = LoadNames.at(*o.LoadModel);
+        mr.Refine = !o.NoRefine;
+        measured = DesignMeasuredLoadFile(*o.LoadFile, mr, o.Directory);
+        const MeasuredDesign& d = *measured;
+        const std::string file = OneLine(*o.LoadFile);
+        doc["inputs"] = {{"load_file", *o.LoadFile}, {"load_port", o.LoadPort}, {"f1", request.LowerFreqText},
+                         {"f2", request.UpperFreqText}, {"zsource", o.SourceText}, {"order", request.Order},
+                         {"load_model", o.LoadModel ? nlohmann::ordered_json(*o.LoadModel) : nullptr},
+                         {"refine", !o.NoRefine}, {"dir", o.Directory}};
+        if (!d.Ok()) {
+            // The data or the inputs stopped it before the design: nothing is written.
+            doc["error"] = {{"line", d.Error->Line > 0 ? nlohmann::ordered_json(d.Error->Line) : nullptr},
+                            {"message", d.Error->Message}};
+            problems.push_back("zembro-batch: " + file + ": " + OneLine(d.Error->Text()));
+            for (const ExportOption& e : exports) {
+                if (*e.File) problems.push_back("zembro-batch: no design to write to " + OneLine(**e.File));
+            }
+            if (o.BomFile) problems.push_back("zembro-batch: no design to write to " + OneLine(*o.BomFile));
+            if (o.Json) {
+                out << Dump(doc);
+            }
+            for (const std::string& message : problems) err << message << "\n";
+            return 1;
         }
+        calculation = &d.Calculation;
+        shown = &d.View;
+        AddDesign(doc, d.Request, d.State, d.Workspace, d.Calculation, d.View, d.ReportFile);
+        doc["measured_load"] = MeasuredLoadJson(d, *o.LoadFile);
+        doc["analytic"] = MatchedJson(d.Match.Analytic);
+        doc["refined"] = MatchedJson(d.Match.Refined);
+        const MatchedNetwork* network = NetworkToExport(d);
+        designed = network != nullptr;
+        for (const ExportOption& e : exports) {
+            if (!*e.File) continue;
+            writeExport(**e.File, MakeMeasuredExport(*e.NetworkFormat, d));
+        }
+        if (buildAsked && network != nullptr) {
+            if (const std::string unbuildable = UnbuildableLoad(d); !unbuildable.empty()) {
+                problems.push_back("zembro-batch: " + file + ": " + unbuildable);
+            } else {
+                analysis = CountedFromTheLoad(AnalyseBuild(SourceToLoadLadder(network->Network, MatchLoadPortOhms),
+                                                           MeasuredBandTermination(d.SourceOhms, d.BandSamples),
+                                                           build));
+            }
+        }
+    } else {
+        NoSecondaryWindows windows;
+        result = Calculate(request, state, ws, windows, view, o.Directory);
+        doc["inputs"] = InputsJson(o, loadName);
+        AddDesign(doc, request, state, ws, result, view, reportFile);
+        designed = IsCompleted(result.Outcome);
+        // The exports need a listed ladder whose every number is finite; each
+        // names its file when it is refused or cannot be written.
+        for (const ExportOption& e : exports) {
+            if (!*e.File) continue;
+            writeExport(**e.File, designed ? std::optional<ExportText>(
+                                                 MakeExport(e.Format, request, state, ws.ElementValues))
+                                           : std::nullopt);
+        }
+        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, state, ws.ElementValues, build);
     }
-    const bool exportFailed = !exportErrors.empty();
+
+    if (o.BomFile) {
+        writeExport(*o.BomFile,
+                    analysis ? std::optional<ExportText>(BillOfMaterialsCsv(*analysis, build)) : std::nullopt);
+    }
+    if (buildAsked) doc["build"] = analysis ? BuildJson(*analysis) : nlohmann::ordered_json(nullptr);
 
     if (o.Json) {
-        nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
-        for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
-        nlohmann::ordered_json elements = nlohmann::ordered_json::array();
-        if (IsCompleted(result.Outcome)) {
-            for (const ListedElement& e : ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state,
-                                                       ws.ElementValues)) {
-                elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
-            }
-        }
-        nlohmann::ordered_json doc = {{"inputs", InputsJson(o, loadName)},
-                              {"mode", ModeName(result.Mode)},
-                              {"outcome", OutcomeName(result.Outcome)},
-                              {"status", view.Status},
-                              {"panel", view.Panel},
-                              {"report_file", reportFile.string()},
-                              {"report_written", result.ReportWritten},
-                              {"state", StateJson(state)},
-                              {"element_values", elementValues},
-                              {"elements", elements}};
-        if (result.Mode == DesignMode::AutomaticAbsorption && ws.Search.CycleCount > 0) {
-            nlohmann::ordered_json cycles = nlohmann::ordered_json::array();
-            for (int c = 0; c < ws.Search.CycleCount; ++c) {
-                const SearchCycle& cycle = ws.Search.Cycles[static_cast<std::size_t>(c)];
-                cycles.push_back({{"base_offset", cycle.BaseOffset},
-                                  {"q_at_base", cycle.QAtBase},
-                                  {"q_at_perturbed", cycle.QAtPerturbed}});
-            }
-            doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
-        }
-        if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, state, result.Outcome);
-        // Texts are taken as typed, in any encoding: bytes that are not UTF-8
-        // show as the replacement character rather than ending the program.
-        out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        out << Dump(doc);
     } else {
-        for (const std::string& line : view.Panel) out << line << "\n";
+        for (const std::string& line : shown->Panel) out << line << "\n";
+        if (measured && designed) PrintMeasured(out, *measured, OneLine(*o.LoadFile));
+        if (analysis) PrintBuild(out, *analysis, build.ReturnLossLimitDb);
     }
-    if (!view.Status.empty()) err << view.Status << "\n";
-    if (!result.ReportWritten) {
+    if (!shown->Status.empty()) err << shown->Status << "\n";
+    if (!calculation->ReportWritten) {
         err << "zembro-batch: cannot write " << OneLine(reportFile.string()) << ": "
-            << WholeFileFaultText(result.ReportFile) << "\n";
+            << WholeFileFaultText(calculation->ReportFile) << "\n";
     }
-    for (const std::string& message : exportErrors) err << message << "\n";
-    if (exportFailed) return 1;
-    return IsCompleted(result.Outcome) && result.ReportWritten ? 0 : 1;
+    for (const std::string& message : problems) err << message << "\n";
+    if (!problems.empty()) return 1;
+    return designed && calculation->ReportWritten ? 0 : 1;
 }
 
 }  // namespace zembro

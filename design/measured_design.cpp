@@ -54,4 +54,17 @@ MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const M
     return DesignFromReading(ReadTouchstoneFile(file, request.Port), file.string(), request, reportDirectory);
 }
 
+const MatchedNetwork* NetworkToExport(const MeasuredDesign& design) {
+    if (design.Match.Refined) return &*design.Match.Refined;
+    if (design.Match.Analytic) return &*design.Match.Analytic;
+    return nullptr;
+}
+
+std::optional<ExportText> MakeMeasuredExport(NetworkExportFormat format, const MeasuredDesign& design) {
+    const MatchedNetwork* matched = NetworkToExport(design);
+    if (matched == nullptr) return std::nullopt;
+    return MakeNetworkExport(format, matched->Network, design.Fit.Of(design.Model),
+                             MatchExportFrequenciesGHz(design.Load));
+}
+
 }  // namespace zembro

@@ -13,6 +13,7 @@
 
 #include "analysis/load_fit.h"
 #include "analysis/measured_match.h"
+#include "analysis/network_exports.h"
 #include "analysis/touchstone_reader.h"
 #include "design/calculate.h"
 #include "report/report_view.h"
@@ -62,5 +63,16 @@ MeasuredDesign DesignMeasuredLoad(std::string_view fileText, std::string_view fi
 // The same for a file on disk.
 MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request,
                                       const std::filesystem::path& reportDirectory);
+
+// The network a measured design hands on to be built and exported: the
+// refined one where the refinement ran, else the analytic one; nothing when
+// no network was designed.
+const MatchedNetwork* NetworkToExport(const MeasuredDesign& design);
+
+// The export of that network in a format (see analysis/network_exports.h):
+// over the load file's frequencies above 0 Hz (MatchExportFrequenciesGHz),
+// its SPICE bench terminated in the fitted model. Nothing when no network was
+// designed.
+std::optional<ExportText> MakeMeasuredExport(NetworkExportFormat format, const MeasuredDesign& design);
 
 }  // namespace zembro

@@ -4,13 +4,17 @@
 // line on standard error and nothing written; every export written holds
 // finite numbers in a whole file of its format.
 //
-// Every file a run writes stays inside the target's own temporary folder: the
-// run works there, every path an input gives (--dir and the exports) is taken
-// as a name inside it, and the report goes there when no --dir is given. The
-// folder is removed when the target ends.
+// Every file a run reads or writes stays inside the target's own temporary
+// folder: the run works there, every path an input gives (--dir, the exports,
+// the bill of materials and --load-file) is taken as a name inside it, and the
+// report goes there when no --dir is given. A --load-file finds a small
+// measured load planted at its name, never a file of the system. A large
+// --samples count is brought down to a few batches. The folder is removed
+// when the target ends.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "analysis/exports.h"
+#include "analysis/network_exports.h"
 #include "cli/batch_run.h"
 #include "core/number_parsing.h"
 #include "design/calculate.h"
@@ -80,7 +85,40 @@ const std::map<std::string, ExportFormat> kExportOptions = {{"--spice", ExportFo
                                                            {"--csv", ExportFormat::ElementTable},
                                                            {"--response", ExportFormat::Response}};
 
-bool TakesPath(const std::string& option) { return option == "--dir" || kExportOptions.count(option) > 0; }
+// What a measured load's network is written as, for the same options.
+const std::map<std::string, zembro::NetworkExportFormat> kNetworkExportOptions = {
+    {"--spice", zembro::NetworkExportFormat::SpiceNetlist},
+    {"--touchstone", zembro::NetworkExportFormat::Touchstone},
+    {"--csv", zembro::NetworkExportFormat::ElementTable}};
+
+// Every option that names a file: the report's folder, the exports, the
+// bill of materials and the measured load, which is read (never a file of
+// the system's: a device that never ends, a large file).
+bool TakesPath(const std::string& option) {
+    return option == "--dir" || option == "--bom" || option == "--load-file" || kExportOptions.count(option) > 0;
+}
+
+// The load file a run reads, planted at the name its input gives: a series
+// R-L of 12.5 ohm and 1.5 nH from 1 to 5 GHz, so that any band, order,
+// source and build option of the input meets a measured load. Small, so
+// that the refinement and the build stay quick.
+const char* const kPlantedLoad =
+    "! a series R-L of 12.5 ohm and 1.5 nH\n"
+    "# GHz Z RI R 50\n"
+    "1 0.25 0.18849555921538758\n"
+    "1.5 0.25 0.28274333882308139\n"
+    "2 0.25 0.37699111843077515\n"
+    "2.5 0.25 0.47123889803846897\n"
+    "3 0.25 0.56548667764616278\n"
+    "3.5 0.25 0.65973445725385654\n"
+    "4 0.25 0.7539822368615503\n"
+    "4.5 0.25 0.84823001646924412\n"
+    "5 0.25 0.94247779607693793\n";
+
+// The most Monte Carlo samples a run of the target takes: a larger count
+// asked for (up to the program's own bound) is brought down to it, so that
+// every input runs in a moment; the bound itself is the tests' to check.
+constexpr int kMostFuzzSamples = 64;
 
 // A path of an input as a name inside the folder: its separators become "_",
 // its other bytes (control characters included) stay, so that equal paths
@@ -92,6 +130,14 @@ std::string Inside(const std::string& path) {
     }
     if (name.size() > 200) name.resize(200);
     return (Folder() / name).string();
+}
+
+// The folder holds nothing but the planted load files.
+bool OnlyPlanted(const std::set<std::string>& planted) {
+    for (const fs::directory_entry& e : fs::directory_iterator(Folder())) {
+        if (planted.count(e.path().string()) == 0) return false;
+    }
+    return true;
 }
 
 void EmptyFolder() {
@@ -118,8 +164,9 @@ const std::set<std::string>& StatusTexts() {
 
 bool KnownLine(const std::string& line) {
     if (StatusTexts().count(line) > 0) return true;
+    // A measured load's data named by its file, which is inside the folder.
     for (const char* start : {"zembro-batch: cannot write ", "zembro-batch: no design to write to ",
-                              "zembro-batch: not exported to "}) {
+                              "zembro-batch: not exported to ", "zembro-batch: "}) {
         if (line.rfind(start + Folder().string() + "/", 0) == 0) return true;
     }
     return false;
@@ -149,9 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     // Every path inside the folder, as "--name=value" or "--name value"; the
     // exports asked for, by file; the order, as far as it can be read.
-    std::map<std::string, ExportFormat> exports;
+    std::map<std::string, std::string> exports;  // file, option
+    std::set<std::string> loadFiles;
     int order = 2;
     bool directory = false;
+    bool measured = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string& a = arguments[i];
         const std::size_t equals = a.find('=');
@@ -161,7 +210,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                                       : i + 1 < arguments.size() ? arguments[i + 1] : "";
             if (given == "2" || given == "4" || given == "6" || given == "8" || given == "10") order = std::stoi(given);
         }
+        if (option == "--samples") {
+            // "--samples=N" or "--samples N": a count of three digits or more comes down to the bound.
+            std::string* given = equals != std::string::npos ? &a
+                                 : i + 1 < arguments.size()   ? &arguments[i + 1]
+                                                              : nullptr;
+            const std::size_t at = equals != std::string::npos ? equals + 1 : 0;
+            if (given != nullptr) {
+                const std::string count = given->substr(at);
+                if (std::count_if(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) >= 3) {
+                    *given = given->substr(0, at) + std::to_string(kMostFuzzSamples);
+                }
+            }
+        }
         if (!TakesPath(option)) continue;
+        measured = measured || option == "--load-file";
         directory = directory || option == "--dir";
         std::string* path = nullptr;
         if (equals != std::string::npos) {
@@ -172,13 +235,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             path = &arguments[i + 1];
             ++i;
         }
-        if (path != nullptr && kExportOptions.count(option) > 0) {
-            exports[path->substr(path->find('/'))] = kExportOptions.at(option);
+        if (path != nullptr && option != "--dir") {
+            const std::string file = path->substr(path->find('/'));
+            if (option == "--load-file") {
+                loadFiles.insert(file);
+            } else {
+                exports[file] = option;
+            }
         }
     }
     // First, where no value of the input can take it for its own.
     if (!directory) arguments.insert(arguments.begin() + 1, "--dir=" + Folder().string());
     EmptyFolder();
+    for (const std::string& file : loadFiles) std::ofstream(file, std::ios::binary) << kPlantedLoad;
     std::ostringstream out, err;
     int exit = 0;
     {
@@ -188,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (exit < 0 || exit > 2) Fail("an exit status beyond 0, 1 and 2", std::to_string(exit));
     // The help exits 0 without a design, and writes nothing.
     if (exit == 0 && err.str().empty() && out.str().find("Usage: zembro-batch") != std::string::npos) {
-        if (!fs::is_empty(Folder())) Fail("the help wrote a file", out.str());
+        if (!OnlyPlanted(loadFiles)) Fail("the help wrote a file", out.str());
         return 0;
     }
     if (exit == 2) {
@@ -196,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::size_t newlines = 0;
         for (char c : message) newlines += c == '\n';
         if (newlines != 1 || !out.str().empty()) Fail("usage error without its one line", message);
-        if (!fs::is_empty(Folder())) Fail("a usage error wrote a file", message);
+        if (!OnlyPlanted(loadFiles)) Fail("a usage error wrote a file", message);
         return 0;
     }
     // Each message of the run is one line of its own: a status text, or a
@@ -207,12 +276,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (end == std::string::npos) Fail("a message without its line end", message);
         if (!KnownLine(message.substr(at, end - at))) Fail("a line that is no message of its own", message);
     }
-    for (const auto& [file, format] : exports) {
+    for (const auto& [file, option] : exports) {
+        // An export that names the planted load is refused before anything is written.
+        if (loadFiles.count(file) > 0) continue;
         if (!fs::exists(file)) {
             if (exit == 0) Fail("a completed run without its export", file);
             continue;
         }
-        const std::string problem = zembro::testing::ExportProblem(format, Read(file), order);
+        const std::string text = Read(file);
+        const std::string problem =
+            option == "--bom" ? zembro::testing::BillOfMaterialsFileProblem(text)
+            : measured        ? zembro::testing::NetworkExportProblem(kNetworkExportOptions.at(option), text)
+                              : zembro::testing::ExportProblem(kExportOptions.at(option), text, order);
         if (!problem.empty()) Fail("an export that is not whole", file + ": " + problem);
     }
     return 0;

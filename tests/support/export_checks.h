@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/exports.h"
+#include "analysis/network_exports.h"
 
 namespace zembro::testing {
 
@@ -225,6 +226,122 @@ inline std::string ResponseProblem(const std::string& text, int points) {
     return "";
 }
 
+
+// A measured load's network: the subcircuit from SRC to LOAD with its
+// elements (and VLINK where no branch is in series), every value a finite
+// number above 0.
+inline std::string NetworkSpiceProblem(const std::string& text) {
+    bool inside = false, closed = false;
+    int elements = 0;
+    for (const std::string& line : Lines(text)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.empty()) return "an empty line";
+        if (w[0][0] == '*') continue;
+        if (w[0] == ".SUBCKT") {
+            if (inside || closed || w.size() != 4 || w[2] != "SRC" || w[3] != "LOAD") return "a bad .SUBCKT: " + line;
+            inside = true;
+        } else if (w[0] == ".ENDS") {
+            if (!inside) return ".ENDS outside a subcircuit";
+            inside = false;
+            closed = true;
+        } else if (w.size() == 4 && w[0] == "VLINK" && inside) {
+            if (line != "VLINK SRC LOAD 0") return "a bad link: " + line;
+        } else {
+            double value = 0;
+            if (!inside || w.size() != 4 || (w[0][0] != 'L' && w[0][0] != 'C') || !IsFiniteNumber(w[3], &value) ||
+                !(value > 0)) {
+                return "a bad element line: " + line;
+            }
+            ++elements;
+        }
+    }
+    if (!closed || elements == 0) return "no whole subcircuit";
+    return "";
+}
+
+// The network's Touchstone 2.0 file: the keywords in order, [Reference] of
+// the source and 50 ohm, rows of nine finite numbers at rising frequencies.
+inline std::string NetworkTouchstoneProblem(const std::string& text) {
+    const std::vector<std::string> header = {"[Version] 2.0", "# GHz S RI", "[Number of Ports] 2",
+                                             "[Two-Port Data Order] 21_12"};
+    std::size_t next = 0;
+    int rows = 0, declared = -1;
+    bool reference = false, data = false, end = false;
+    double previous = 0;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty()) return "an empty line";
+        if (line[0] == '!') continue;
+        if (end) return "a line after [End]: " + line;
+        const std::vector<std::string> w = Words(line);
+        if (next < header.size()) {
+            if (line != header[next]) return "\"" + header[next] + "\" expected, not: " + line;
+            ++next;
+        } else if (declared < 0) {
+            double count = 0;
+            if (w.size() != 4 || line.rfind("[Number of Frequencies] ", 0) != 0 || !IsFiniteNumber(w[3], &count)) {
+                return "a bad [Number of Frequencies]: " + line;
+            }
+            declared = static_cast<int>(count);
+        } else if (!reference) {
+            double rs = 0;
+            if (w.size() != 3 || w[0] != "[Reference]" || !IsFiniteNumber(w[1], &rs) || !(rs > 0) || w[2] != "50") {
+                return "a bad [Reference]: " + line;
+            }
+            reference = true;
+        } else if (!data) {
+            if (line != "[Network Data]") return "[Network Data] expected, not: " + line;
+            data = true;
+        } else if (line == "[End]") {
+            end = true;
+        } else {
+            if (std::string problem = TouchstoneRowProblem(line, rows, previous); !problem.empty()) return problem;
+            ++rows;
+        }
+    }
+    if (!end) return "no [End]";
+    if (rows != declared || rows == 0) return std::to_string(rows) + " rows for " + std::to_string(declared);
+    return "";
+}
+
+// The network's element table: the header, a row per branch from the load,
+// the source last.
+inline std::string NetworkElementTableProblem(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines[0] != "position,connection,kind,value,unit") return "no header";
+    if (lines.size() < 3) return std::to_string(lines.size()) + " lines";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        const bool source = i + 1 == lines.size();
+        double value = 0;
+        if (f.size() != 5 || f[0] != std::to_string(i) || !IsFiniteNumber(f[3], &value) || !(value > 0) ||
+            (source ? (f[1] != "source" || f[2] != "R" || f[4] != "ohm")
+                    : ((f[1] != "series" && f[1] != "shunt") || (f[2] == "L" ? f[4] != "nH" : f[4] != "pF")))) {
+            return "a bad row: " + lines[i];
+        }
+    }
+    return "";
+}
+
+// The bill of materials: nine fields a row, the values finite (the standard
+// value and the Q may be empty: no series, a lossless part).
+inline std::string BillOfMaterialsProblem(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines[0] != "position,kind,connection,computed_value,standard_value,unit,series,"
+                                     "tolerance_percent,q") {
+        return "no header";
+    }
+    if (lines.size() < 2) return "no element";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        const bool standard = f.size() == 9 && (f[4].empty() || IsFiniteNumber(f[4]));
+        const bool q = f.size() == 9 && (f[8].empty() || IsFiniteNumber(f[8]));
+        if (!standard || !q || f[0] != std::to_string(i) || !IsFiniteNumber(f[3]) || !IsFiniteNumber(f[7])) {
+            return "a bad row: " + lines[i];
+        }
+    }
+    return "";
+}
+
 }  // namespace export_checks
 
 // What is wrong with the text of an export of a design of this order, or
@@ -239,6 +356,25 @@ inline std::string ExportProblem(ExportFormat format, const std::string& text, i
     case ExportFormat::Response: return export_checks::ResponseProblem(text, points);
     }
     return "an unknown format";
+}
+
+
+// What is wrong with the text of an export of a measured load's network, or
+// empty when nothing is.
+inline std::string NetworkExportProblem(NetworkExportFormat format, const std::string& text) {
+    if (text.empty() || text.back() != '\n') return "the text does not end in a line end";
+    switch (format) {
+    case NetworkExportFormat::SpiceNetlist: return export_checks::NetworkSpiceProblem(text);
+    case NetworkExportFormat::Touchstone: return export_checks::NetworkTouchstoneProblem(text);
+    case NetworkExportFormat::ElementTable: return export_checks::NetworkElementTableProblem(text);
+    }
+    return "an unknown format";
+}
+
+// What is wrong with a bill of materials, or empty.
+inline std::string BillOfMaterialsFileProblem(const std::string& text) {
+    if (text.empty() || text.back() != '\n') return "the text does not end in a line end";
+    return export_checks::BillOfMaterialsProblem(text);
 }
 
 }  // namespace zembro::testing

@@ -1,0 +1,510 @@
+// zembro-batch for a measured load and for real parts: each JSON run
+// against the engine's own result for the same inputs (DesignMeasuredLoad,
+// AnalyseDesignBuild, AnalyseBuild), the exports and the bill of materials
+// written and read back, the data's faults, and the usage errors in one table.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/bill_of_materials.h"
+#include "analysis/build_analysis.h"
+#include "analysis/network_exports.h"
+#include "design/measured_design.h"
+#include "support/batch.h"
+#include "support/export_checks.h"
+#include "support/load_data.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Batch;
+using testing::BatchResult;
+using testing::Complex;
+using testing::kExampleDesign;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::With;
+
+// A transistor's input from 1.2 to 2.8 GHz, which none of the four models
+// is, so that the refinement changes the analytic network; its file in a
+// folder of its own, beside the report.
+struct LoadFolder {
+    TempDir Folder;
+    fs::path File = Folder.Path() / "input.s1p";
+    fs::path Reference = Folder.Path() / "engine";  // the engine's own report goes here
+
+    explicit LoadFolder(std::function<Complex(double)> load = testing::TransistorInput(8, 0.6, 3, 0.4)) {
+        std::ofstream(File) << testing::OnePortFile(load, testing::Frequencies(1.2, 2.8, 81));
+        fs::create_directory(Reference);
+    }
+
+    std::vector<std::string> Arguments(std::initializer_list<std::string> more = {}) const {
+        std::vector<std::string> a = {"--load-file", File.string(), "--f1",  "1.5", "--f2", "2.5",
+                                      "--order",     "6",           "--dir", Folder.Path().string()};
+        a.insert(a.end(), more);
+        return a;
+    }
+
+    MeasuredDesign Engine(bool refine = true) const {
+        MeasuredDesignRequest request;
+        request.Inputs.LowerFreqText = "1.5";
+        request.Inputs.UpperFreqText = "2.5";
+        request.Inputs.Order = 6;
+        request.Refine = refine;
+        return DesignMeasuredLoadFile(File, request, Reference);
+    }
+};
+
+void ExpectNetwork(const nlohmann::json& json, const MatchedNetwork& matched) {
+    const MatchEvaluation& e = matched.Evaluation;
+    // The JSON numbers are the doubles' shortest exact digits: equal, not near.
+    EXPECT_EQ(json["gamma_max"].get<double>(), e.GammaMax);
+    EXPECT_EQ(json["vswr_max"].get<double>(), e.VswrMax);
+    EXPECT_EQ(json["return_loss_db_min"].get<double>(), e.ReturnLossDbMin);
+    EXPECT_EQ(json["worst_frequency_ghz"].get<double>(), e.WorstFrequencyGHz);
+    const std::vector<LadderBranch>& branches = matched.Network.Branches;
+    ASSERT_EQ(json["network"].size(), branches.size());
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        const nlohmann::json& b = json["network"][i];
+        EXPECT_EQ(b["kind"], std::string(1, branches[i].Kind));
+        EXPECT_EQ(b["connection"], branches[i].Placement == BranchPlacement::Series ? "series" : "shunt");
+        EXPECT_EQ(b["value"].get<double>(), branches[i].Value);
+        EXPECT_EQ(b["unit"], branches[i].Kind == 'L' ? "nH" : "pF");
+    }
+}
+
+// The run gives what DesignMeasuredLoad gives for the same file and inputs:
+// the fit and its candidates, both networks and their figures, the limit,
+// the analytic design's panel and report. Without the refinement "refined"
+// is null.
+TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
+    for (const bool refine : {true, false}) {
+        SCOPED_TRACE(refine ? "refined" : "--no-refine");
+        const LoadFolder load;
+        const BatchResult r = Batch(refine ? load.Arguments({"--json"}) : load.Arguments({"--json", "--no-refine"}));
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        const MeasuredDesign d = load.Engine(refine);
+        ASSERT_TRUE(d.Ok());
+        ASSERT_TRUE(d.Match.Analytic);
+
+        const nlohmann::json& m = doc["measured_load"];
+        EXPECT_EQ(m["file"], load.File.string());
+        EXPECT_EQ(m["points_in_band"], d.BandSamples.size());
+        const LoadModelFit& fit = d.Fit.Of(d.Model);
+        EXPECT_EQ(m["model"], LoadModelName(d.Model));
+        EXPECT_EQ(m["r_ohm"].get<double>(), fit.ResistanceOhms);
+        EXPECT_EQ(m["element"].get<double>(), fit.Element);
+        EXPECT_EQ(m["fit_error"].get<double>(), fit.FitError);
+        std::vector<const LoadModelFit*> candidates;
+        for (const LoadModelFit& f : d.Fit.Models) {
+            if (f.Standing == FitStanding::Candidate) candidates.push_back(&f);
+        }
+        ASSERT_FALSE(candidates.empty());
+        ASSERT_EQ(m["candidates"].size(), candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const nlohmann::json& c = m["candidates"][i];
+            const LoadModelFit& f = *candidates[i];
+            EXPECT_EQ(c["model"], LoadModelName(f.Model));
+            EXPECT_EQ(c["r_ohm"].get<double>(), f.ResistanceOhms);
+            EXPECT_EQ(c["element"].get<double>(), f.Element);
+            EXPECT_EQ(c["fit_error"].get<double>(), f.FitError);
+        }
+
+        ExpectNetwork(doc["analytic"], *d.Match.Analytic);
+        if (refine) {
+            ASSERT_TRUE(d.Match.Refined);
+            ExpectNetwork(doc["refined"], *d.Match.Refined);
+            EXPECT_LT(doc["refined"]["gamma_max"].get<double>(), doc["analytic"]["gamma_max"].get<double>());
+        } else {
+            EXPECT_TRUE(doc["refined"].is_null());
+        }
+        ASSERT_TRUE(d.Match.Limit);
+        EXPECT_EQ(doc["limit"]["gamma_bound"].get<double>(), d.Match.Limit->Bound.Gamma);
+        EXPECT_EQ(doc["outcome"], OutcomeName(d.Calculation.Outcome));
+        EXPECT_EQ(doc["mode"], "AutomaticAbsorption");
+        EXPECT_EQ(doc["panel"].get<std::vector<std::string>>(), d.View.Panel);
+        EXPECT_EQ(doc["status"], d.View.Status);
+        EXPECT_TRUE(doc["report_written"].get<bool>());
+        EXPECT_EQ(ReadFile(doc["report_file"].get<std::string>()), ReadFile(load.Reference / "zembro.prt"));
+        EXPECT_FALSE(doc.contains("build"));
+    }
+}
+
+// --load-port picks the load among the ports of a file: port 2 of a
+// two-port whose ports reach the transistor's input and a series R-L through
+// a common arm, as the engine reads that port.
+TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
+    TempDir folder;
+    testing::StarNetwork star;
+    star.Arms = {testing::ModelLoad(LoadType::SRL, 12.5, 1.5), testing::TransistorInput(8, 0.6, 3, 0.4)};
+    star.Common = [](double) { return Complex{2, 0}; };
+    const fs::path file = folder.Path() / "pair.s2p";
+    std::ofstream(file) << testing::WriteTouchstone(star, {}, testing::Frequencies(1.2, 2.8, 81));
+    std::vector<nlohmann::json> networks;
+    for (const int port : {1, 2}) {
+        SCOPED_TRACE(port);
+        const BatchResult r = Batch({"--load-file", file.string(), "--load-port", std::to_string(port), "--f1", "1.5",
+                                     "--f2", "2.5", "--order", "4", "--dir", folder.Path().string(), "--json"});
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        MeasuredDesignRequest request;
+        request.Port = port;
+        request.Inputs.LowerFreqText = "1.5";
+        request.Inputs.UpperFreqText = "2.5";
+        request.Inputs.Order = 4;
+        TempDir reference;
+        const MeasuredDesign d = DesignMeasuredLoadFile(file, request, reference.Path());
+        ASSERT_TRUE(d.Match.Refined);
+        EXPECT_EQ(doc["measured_load"]["port"], port);
+        EXPECT_EQ(doc["measured_load"]["model"], LoadModelName(d.Model));
+        ExpectNetwork(doc["refined"], *d.Match.Refined);
+        networks.push_back(doc["refined"]["network"]);
+    }
+    // Two loads, two networks.
+    ASSERT_EQ(networks.size(), 2u);
+    EXPECT_NE(networks[0], networks[1]);
+}
+
+// The exports are the network the run hands on, as the engine exports it:
+// the refined one, or the analytic one with --no-refine.
+TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
+    for (const bool refine : {true, false}) {
+        SCOPED_TRACE(refine ? "refined" : "--no-refine");
+        const LoadFolder load;
+        const fs::path spice = load.Folder.Path() / "match.cir";
+        const fs::path touchstone = load.Folder.Path() / "match.s2p";
+        const fs::path csv = load.Folder.Path() / "match.csv";
+        std::vector<std::string> arguments =
+            load.Arguments({"--spice", spice.string(), "--touchstone", touchstone.string(), "--csv", csv.string()});
+        if (!refine) arguments.push_back("--no-refine");
+        const BatchResult r = Batch(arguments);
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        const MeasuredDesign d = load.Engine(refine);
+        const MatchingNetwork& handed = refine ? d.Match.Refined->Network : d.Match.Analytic->Network;
+        const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
+        EXPECT_EQ(ReadFile(spice), NetworkSpiceSubcircuit(handed, d.Fit.Of(d.Model), frequencies).Text);
+        EXPECT_EQ(ReadFile(touchstone), NetworkTouchstoneFile(handed, frequencies).Text);
+        EXPECT_EQ(ReadFile(csv), NetworkElementTableCsv(handed).Text);
+        EXPECT_EQ(testing::NetworkExportProblem(NetworkExportFormat::SpiceNetlist, ReadFile(spice)), "");
+        EXPECT_EQ(testing::NetworkExportProblem(NetworkExportFormat::Touchstone, ReadFile(touchstone)), "");
+        EXPECT_EQ(testing::NetworkExportProblem(NetworkExportFormat::ElementTable, ReadFile(csv)), "");
+        // The panel, then the fit and the networks.
+        EXPECT_NE(r.Out.find("Fitted " + std::string(LoadModelName(d.Model)) + ": R="), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("Analytic network, from the load: |Gamma| max "), std::string::npos) << r.Out;
+        EXPECT_EQ(r.Out.find("Refined network") != std::string::npos, refine) << r.Out;
+    }
+}
+
+// Faults of the data stop the run before the design: exit 1, one line that
+// names the file (and the line the reader names), no report and no export.
+TEST(BatchMeasured, FaultsOfTheDataExitOneAndWriteNothing) {
+    const struct {
+        const char* name;
+        std::string text;       // the file's text; empty: no file
+        std::string f1, f2;
+        std::string expected;   // in the message after the file's name
+    } cases[] = {
+        {"a row of the wrong length", "# GHz S RI R 50\n1 0.1 0.2\n2 0.1\n", "1", "2", "line 3: "},
+        {"a frequency that does not rise", "# GHz S RI R 50\n1 0.1 0.2\n3 0.1 0.2\n2 0.1 0.2\n", "1", "2",
+         "line 4: "},
+        {"no file", "", "1.5", "2.5", ""},
+        {"a band beyond the file", "", "1.5", "3.5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadFolder load;
+        if (std::string(c.name) == "no file") fs::remove(load.File);
+        if (!c.text.empty()) std::ofstream(load.File, std::ios::trunc) << c.text;
+        const fs::path touchstone = load.Folder.Path() / "match.s2p";
+        std::vector<std::string> arguments = {"--load-file", load.File.string(), "--f1", c.f1, "--f2", c.f2,
+                                              "--dir", load.Folder.Path().string(), "--touchstone",
+                                              touchstone.string(), "--json"};
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, 1);
+        const std::string first = r.Err.substr(0, r.Err.find('\n'));
+        EXPECT_EQ(first.rfind("zembro-batch: " + load.File.string() + ": " + c.expected, 0), 0u) << r.Err;
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_FALSE(doc["error"]["message"].get<std::string>().empty());
+        EXPECT_FALSE(fs::exists(load.Folder.Path() / "zembro.prt"));
+        EXPECT_FALSE(fs::exists(touchstone));
+    }
+}
+
+// After the data, the design or the build can stop the run: exit 1. A load
+// the order cannot absorb leaves no network and no export; a load with no
+// resistance at one in-band frequency is matched, but no part is analysed
+// against it and no bill of materials written, and the message names its line.
+TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
+    {
+        SCOPED_TRACE("20 nH in series with 12.5 ohm at N=2");
+        const LoadFolder load(testing::ModelLoad(LoadType::SRL, 12.5, 20));
+        const fs::path touchstone = load.Folder.Path() / "match.s2p";
+        std::vector<std::string> arguments = load.Arguments({"--json", "--touchstone", touchstone.string()});
+        arguments[7] = "2";  // the order
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_EQ(doc["outcome"], "DesiredQTooLarge");
+        EXPECT_TRUE(doc["analytic"].is_null());
+        EXPECT_TRUE(doc["refined"].is_null());
+        EXPECT_TRUE(doc["limit"].contains("smallest_order"));
+        EXPECT_NE(r.Err.find("DESIRED Q IS TOO LARGE\n"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("zembro-batch: no design to write to " + touchstone.string() + "\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(touchstone));
+        EXPECT_TRUE(fs::exists(load.Folder.Path() / "zembro.prt"));
+    }
+    {
+        SCOPED_TRACE("a resistance below 0 at one frequency");
+        // The 41st of 81 frequencies, 2 GHz, on the file's line 42.
+        const LoadFolder load([](double f) {
+            const Complex z = testing::TransistorInput(8, 0.6, 3, 0.4)(f);
+            return std::abs(f - 2) < 1e-9 ? Complex{-1, z.imag()} : z;
+        });
+        const fs::path bom = load.Folder.Path() / "parts.csv";
+        const BatchResult r =
+            Batch(load.Arguments({"--json", "--load-model", "SRC", "--series-c", "E24", "--bom", bom.string()}));
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_FALSE(doc["refined"].is_null());
+        EXPECT_TRUE(doc["build"].is_null());
+        EXPECT_NE(r.Err.find("zembro-batch: " + load.File.string() + ": line 42: the load's resistance at 2 GHz"),
+                  std::string::npos)
+            << r.Err;
+        EXPECT_FALSE(fs::exists(bom));
+    }
+}
+
+// --- real parts
+
+const std::vector<std::string> kRealParts = {"--series-l", "E12",         "--series-c",    "E24",  "--best-combination",
+                                             "--q-l",      "40",          "--q-c",         "300",  "--tolerance-l",
+                                             "5",          "--tolerance-c", "2",           "--samples", "500",
+                                             "--seed",     "7",           "--rl-limit",    "15"};
+
+BuildSettings RealPartsSettings() {
+    BuildSettings s;
+    s.Series.Inductors = ESeries::E12;
+    s.Series.Capacitors = ESeries::E24;
+    s.BestCombination = true;
+    s.Q = {40, 300};
+    s.Tolerance = {5, 2};
+    s.Samples = 500;
+    s.Seed = 7;
+    s.ReturnLossLimitDb = 15;
+    return s;
+}
+
+void ExpectFigure(const nlohmann::json& json, const BuildFigure& f) {
+    EXPECT_EQ(json["computed"].get<double>(), f.Computed);
+    EXPECT_EQ(json["lossy"].get<double>(), f.Lossy);
+    if (f.Standard) {
+        EXPECT_EQ(json["standard"].get<double>(), *f.Standard);
+    } else {
+        EXPECT_TRUE(json["standard"].is_null());
+    }
+    if (f.Chosen) {
+        EXPECT_EQ(json["chosen"].get<double>(), *f.Chosen);
+    } else {
+        EXPECT_TRUE(json["chosen"].is_null());
+    }
+}
+
+// "build" against the engine's analysis: positions as the JSON counts them
+// (from the low-impedance end for a design, from the load for a measured
+// load's network, whose analysis runs from the source).
+void ExpectBuild(const nlohmann::json& json, const BuildAnalysis& a, bool fromTheLoad) {
+    const std::size_t n = a.Elements.size();
+    ASSERT_EQ(json["elements"].size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const BuiltElement& e = a.Elements[fromTheLoad ? n - 1 - i : i];
+        const nlohmann::json& j = json["elements"][i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(j["position"], i + 1);
+        EXPECT_EQ(j["kind"], std::string(1, e.Kind));
+        EXPECT_EQ(j["value"].get<double>(), e.Value);
+        EXPECT_EQ(j["standard"].is_null(), !e.Standard);
+        if (e.Standard) {
+            EXPECT_EQ(j["standard"].get<double>(), *e.Standard);
+        }
+        EXPECT_EQ(j["chosen"].is_null(), !e.Chosen);
+        if (e.Chosen) {
+            EXPECT_EQ(j["chosen"].get<double>(), *e.Chosen);
+        }
+        EXPECT_EQ(j["built"].get<double>(), e.Built);
+    }
+    ExpectFigure(json["worst_return_loss_db"], a.WorstReturnLossDb);
+    ExpectFigure(json["max_insertion_loss_db"], a.MaxInsertionLossDb);
+    if (a.MonteCarlo) {
+        const nlohmann::json& m = json["monte_carlo"];
+        EXPECT_EQ(m["samples"], a.MonteCarlo->Samples);
+        EXPECT_EQ(m["seed"], a.MonteCarlo->Seed);
+        EXPECT_EQ(m["yield"].get<double>(), a.MonteCarlo->Yield);
+        EXPECT_EQ(m["return_loss_db"]["p1"].get<double>(), a.MonteCarlo->ReturnLossDb.P1);
+        EXPECT_EQ(m["return_loss_db"]["p10"].get<double>(), a.MonteCarlo->ReturnLossDb.P10);
+        EXPECT_EQ(m["return_loss_db"]["p50"].get<double>(), a.MonteCarlo->ReturnLossDb.P50);
+        EXPECT_EQ(m["return_loss_db"]["p90"].get<double>(), a.MonteCarlo->ReturnLossDb.P90);
+    } else {
+        EXPECT_TRUE(json["monte_carlo"].is_null());
+    }
+    ASSERT_EQ(json["sensitivity"].size(), a.Sensitivity.size());
+    for (const ElementSensitivity& s : a.Sensitivity) {
+        const std::size_t position = fromTheLoad ? n + 1 - s.Position : s.Position;
+        const auto found = std::find_if(json["sensitivity"].begin(), json["sensitivity"].end(),
+                                        [&](const nlohmann::json& j) { return j["position"] == position; });
+        ASSERT_NE(found, json["sensitivity"].end()) << position;
+        EXPECT_EQ((*found)["db_per_percent"].get<double>(), s.DbPerPercent);
+    }
+}
+
+// A design's build is AnalyseDesignBuild of its ladder with the settings the
+// options give, every figure to the last digit; only what was asked for is
+// filled.
+TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        BuildSettings settings;
+    } cases[] = {
+        {"every option", kRealParts, RealPartsSettings()},
+        {"standard inductors alone", {"--series-l", "E6"}, [] {
+             BuildSettings s;
+             s.Series.Inductors = ESeries::E6;
+             return s;
+         }()},
+        {"lossy parts alone", {"--q-l", "25", "--q-c", "inf"}, [] {
+             BuildSettings s;
+             s.Q.Inductor = 25;
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path bom = folder.Path() / "parts.csv";
+        std::vector<std::string> arguments = With(kExampleDesign, {"--json", "--dir", folder.Path().string(), "--bom",
+                                                                   bom.string()});
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const BatchResult r = Batch(arguments);
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        testing::DesignRun run(testing::Request("2", "4", "50", "12.5", 4));
+        const BuildAnalysis a = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, c.settings);
+        ExpectBuild(doc["build"], a, false);
+        EXPECT_EQ(ReadFile(bom), BillOfMaterialsCsv(a, c.settings).Text);
+        EXPECT_EQ(testing::BillOfMaterialsFileProblem(ReadFile(bom)), "");
+    }
+    // Without a build option there is no "build".
+    TempDir folder;
+    const BatchResult plain = Batch(With(kExampleDesign, {"--json", "--dir", folder.Path().string()}));
+    EXPECT_FALSE(nlohmann::json::parse(plain.Out).contains("build"));
+}
+
+// With a measured load the build is that of the refined network against the
+// measured load at the band's samples, counted from the load.
+TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
+    const LoadFolder load;
+    const fs::path bom = load.Folder.Path() / "parts.csv";
+    std::vector<std::string> arguments = load.Arguments({"--json", "--bom", bom.string()});
+    arguments.insert(arguments.end(), kRealParts.begin(), kRealParts.end());
+    const BatchResult r = Batch(arguments);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    const MeasuredDesign d = load.Engine();
+    ASSERT_TRUE(d.Match.Refined);
+    const BuildAnalysis a = AnalyseBuild(SourceToLoadLadder(d.Match.Refined->Network, MatchLoadPortOhms),
+                                         MeasuredBandTermination(d.SourceOhms, d.BandSamples), RealPartsSettings());
+    ExpectBuild(doc["build"], a, true);
+    // Lossless, as computed, the build's worst return loss is the refined network's.
+    EXPECT_NEAR(doc["build"]["worst_return_loss_db"]["computed"].get<double>(),
+                doc["refined"]["return_loss_db_min"].get<double>(), 1e-9);
+    // The bill of materials lists the parts from the load, as the JSON does.
+    const std::vector<std::string> rows = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(bom));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }();
+    ASSERT_EQ(rows.size(), a.Elements.size() + 1);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].substr(0, rows[i].find(',')), std::to_string(i));
+        EXPECT_EQ(rows[i][rows[i].find(',') + 1], doc["build"]["elements"][i - 1]["kind"].get<std::string>()[0]);
+    }
+}
+
+// Every usage error: exit 2, one line, nothing printed or written.
+TEST(BatchMeasured, UsageErrorsOfTheNewOptionsExitTwoAndWriteNothing) {
+    const LoadFolder load;
+    const std::string report = (load.Folder.Path() / "zembro.prt").string();
+    const std::string design = (load.Folder.Path() / "design.zembro").string();
+    const std::vector<std::string> measured = load.Arguments();
+    const std::vector<std::string> example = With(kExampleDesign, {"--dir", load.Folder.Path().string()});
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* expected;
+    } cases[] = {
+        {"--zhigh with a load file", With(measured, {"--zhigh", "50"}), "--zhigh excludes --load-file"},
+        {"--zlow with a load file", With(measured, {"--zlow", "5"}), "--zlow excludes --load-file"},
+        {"--load with a load file", With(measured, {"--load", "SRL"}), "--load excludes --load-file"},
+        {"--element with a load file", With(measured, {"--element", "1"}), "--element excludes --load-file"},
+        {"--mode with a load file", With(measured, {"--mode", "auto"}), "--mode excludes --load-file"},
+        {"--design with a load file", With(measured, {"--design", design}), "excludes"},
+        {"--touchstone-50 with a load file", With(measured, {"--touchstone-50", "x.s2p"}), "excludes"},
+        {"--response with a load file", With(measured, {"--response", "x.csv"}), "excludes"},
+        {"a load file without --f1", {"--load-file", load.File.string(), "--f2", "2.5"}, "requires --f1"},
+        {"--zsource without a load file", With(example, {"--zsource", "50"}), "--zsource requires --load-file"},
+        {"--load-port without a load file", With(example, {"--load-port", "1"}), "requires --load-file"},
+        {"--load-model without a load file", With(example, {"--load-model", "SRL"}), "requires --load-file"},
+        {"--no-refine without a load file", With(example, {"--no-refine"}), "requires --load-file"},
+        {"a port of 0", With(measured, {"--load-port", "0"}), "--load-port"},
+        {"a port beyond 64", With(measured, {"--load-port", "65"}), "--load-port"},
+        {"an unknown model", With(measured, {"--load-model", "RLC"}), "--load-model"},
+        {"an export onto the load file", With(measured, {"--touchstone", load.File.string()}),
+         "--touchstone names the load file"},
+        {"the bill of materials onto the report", With(example, {"--bom", report}), "--bom names the report file"},
+        {"the bill of materials onto an export", With(example, {"--bom", "a.csv", "--csv", "a.csv"}),
+         "name the same file"},
+        {"an unknown series", With(example, {"--series-l", "E7"}), "--series-l"},
+        {"a Q of 0", With(example, {"--q-l", "0"}), "the Q of the inductors must be a number above 0"},
+        {"a negative Q", With(example, {"--q-c", "-3"}), "the Q of the capacitors must be a number above 0"},
+        {"a Q that is no number", With(example, {"--q-c", "nan"}), "the Q of the capacitors"},
+        {"a tolerance of 100 %", With(example, {"--tolerance-l", "100"}), "the tolerance of the inductors"},
+        {"a negative tolerance", With(example, {"--tolerance-c", "-1"}), "the tolerance of the capacitors"},
+        {"too many samples", With(example, {"--samples", "1000001"}), "the number of samples must be at most"},
+        {"a negative sample count", With(example, {"--samples", "-1"}), "must not be negative"},
+        {"a sample count that is no whole number", With(example, {"--samples", "1e3"}), "--samples"},
+        {"a limit that is no number", With(example, {"--samples", "10", "--rl-limit", "inf"}),
+         "the return-loss limit must be a number"},
+        {"a seed without samples", With(example, {"--seed", "3"}), "--seed requires --samples"},
+        {"a limit without samples", With(example, {"--rl-limit", "3"}), "--rl-limit requires --samples"},
+        {"the best combination without a series", With(example, {"--best-combination"}),
+         "the best combination needs a series"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchResult r = Batch(c.arguments);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        EXPECT_NE(r.Err.find(c.expected), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(report));
+        EXPECT_FALSE(fs::exists(load.Folder.Path() / "a.csv"));
+    }
+    // The same runs without the fault design.
+    EXPECT_EQ(Batch(measured).Exit, 0);
+    EXPECT_EQ(Batch(With(example, {"--samples", "10", "--seed", "3", "--rl-limit", "12"})).Exit, 0);
+}
+
+}  // namespace
+}  // namespace zembro
