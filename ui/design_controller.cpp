@@ -40,6 +40,7 @@ void DesignController::Calculate(const DesignRequest& request) {
     const CalculationResult result =
         zembro::Calculate(request_, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
     last_ = {request_, state_, workspace_.ElementValues, result, true, nullptr};
+    build_.reset();
     ShowLastDesign();
 }
 
@@ -51,6 +52,23 @@ void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapsh
 void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
     if (window_.HasMeasuredLoad()) window_.MeasuredLoad()->ShowDesign(last_);
+    if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
+}
+
+void DesignController::SetBuild(std::shared_ptr<const DesignBuild> build) {
+    build_ = last_.Listed() ? std::move(build) : nullptr;
+    if (window_.HasResponse()) window_.Response()->ShowBuild(build_);
+    window_.RefreshCommands();
+}
+
+void DesignController::ExportBillOfMaterials() {
+    if (!build_) {
+        SetStatus(NoBuildToExportStatus);
+        return;
+    }
+    const QString status =
+        ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, QDir::current().filePath(ReportFileName).toStdString()));
+    if (!status.isEmpty()) SetStatus(status.toStdString());
 }
 
 void DesignController::Print() {
@@ -92,6 +110,7 @@ void DesignController::OpenDesign() {
     // No design of the opened inputs has been calculated: nothing listed,
     // nothing to export, no response to show, until Calculate.
     last_ = {};
+    build_.reset();
     Clear();
     SetStatus("");
     ShowLastDesign();

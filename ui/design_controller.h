@@ -11,6 +11,7 @@
 #include "report/print_report.h"
 #include "report/report_view.h"
 #include "synthesis/workspace.h"
+#include "ui/design_build.h"
 #include "ui/design_exporter.h"
 #include "ui/design_snapshot.h"
 
@@ -73,6 +74,14 @@ public:
 
     const DesignState& State() const { return state_; }
     const DesignSnapshot& LastDesign() const { return last_; }
+    // The last Build run of the last design: nothing before one, and again
+    // after every new design. A run hands its build in; the Response window
+    // and the bill of materials follow it.
+    const std::shared_ptr<const DesignBuild>& LastBuild() const { return build_; }
+    void SetBuild(std::shared_ptr<const DesignBuild> build);
+    // The last build's bill of materials into a file that the user chooses,
+    // never onto the report file; the status line says when it is not written.
+    void ExportBillOfMaterials();
 
     // ReportView: the panel Zembro_Out and the status line Error_text.
     void AppendLine(const std::string& text) override;
@@ -102,6 +111,7 @@ private:
     DesignState state_;
     SynthesisWorkspace workspace_;
     DesignSnapshot last_;
+    std::shared_ptr<const DesignBuild> build_;
     QStringList panelLines_;
 };
 

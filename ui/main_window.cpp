@@ -181,6 +181,7 @@ MainWindow::~MainWindow() {
     delete manual_;
     delete response_;
     delete measuredLoad_;
+    delete build_;  // stops its run and waits for it
 }
 
 void MainWindow::BuildMenus() {
@@ -210,6 +211,8 @@ void MainWindow::BuildMenus() {
                                       [this] { controller_->Export(ExportKind::Touchstone50Ohm); });
     ActionExportTable = action(file, "ActionExportTable", "Export &element table...",
                                [this] { controller_->Export(ExportKind::ElementTable); });
+    ActionExportBillOfMaterials = action(file, "ActionExportBillOfMaterials", "Export &bill of materials...",
+                                         [this] { controller_->ExportBillOfMaterials(); });
     file->addSeparator();
     ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
     ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -219,10 +222,17 @@ void MainWindow::BuildMenus() {
         Response()->raise();
     });
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ActionBuild = action(view, "ActionBuild", "&Build", [this] {
+        Build()->show();
+        Build()->raise();
+        Build()->activateWindow();
+    });
+    ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50,
-                       ActionExportTable, ActionQuit, ActionResponse, ActionAbout}) {
+    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
+                       ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable, ActionExportBillOfMaterials,
+                       ActionQuit, ActionResponse, ActionBuild, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
@@ -233,6 +243,7 @@ void MainWindow::RefreshCommands() {
     for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable}) {
         a->setEnabled(listed);
     }
+    ActionExportBillOfMaterials->setEnabled(controller_->LastBuild() != nullptr);
 }
 
 ResponseWindow* MainWindow::Response() {
@@ -241,6 +252,7 @@ ResponseWindow* MainWindow::Response() {
         response_->setAttribute(Qt::WA_DeleteOnClose);
         PlaceResponseWindow(*response_, *this);
         response_->ShowDesign(controller_->LastDesign());
+        if (controller_->LastBuild()) response_->ShowBuild(controller_->LastBuild());
     }
     return response_;
 }
@@ -265,6 +277,18 @@ void MainWindow::OpenLoadData() {
     window->raise();
 }
 
+BuildWindow* MainWindow::Build() {
+    if (!build_) {
+        build_ = new BuildWindow();
+        build_->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceBuildWindow(*build_, *this);
+        build_->ShowDesign(controller_->LastDesign());
+        build_->ShowBuild(controller_->LastBuild());
+        build_->SetBuildHandler([this](std::shared_ptr<const DesignBuild> build) { controller_->SetBuild(std::move(build)); });
+    }
+    return build_;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The program ends with its main window, and the secondary windows with it.
     if (absorption_) absorption_->hide();
@@ -272,6 +296,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (about_) about_->hide();
     if (response_) response_->hide();
     if (measuredLoad_) measuredLoad_->hide();
+    if (build_) build_->close();  // and its run stopped
     event->accept();
     QApplication::quit();
 }

@@ -14,6 +14,7 @@
 #include "core/design_request.h"
 #include "ui/about_window.h"
 #include "ui/absorption_window.h"
+#include "ui/build_window.h"
 #include "ui/design_controller.h"
 #include "ui/manual_window.h"
 #include "ui/measured_load_window.h"
@@ -52,6 +53,10 @@ public:
     void OpenLoadData();
     using FileChooser = DesignController::FileChooser;
     void SetLoadFileChooser(FileChooser chooser) { chooseLoadFile_ = std::move(chooser); }
+    // The Build window, created hidden on first use with the last design and
+    // its last build; closed with its close box it goes, and its run with it.
+    BuildWindow* Build();
+    bool HasBuild() const { return build_ != nullptr; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
 
@@ -101,8 +106,10 @@ public:
     QAction* ActionExportTouchstone;    // each port referred to its termination
     QAction* ActionExportTouchstone50;  // both ports referred to 50 ohm
     QAction* ActionExportTable;
+    QAction* ActionExportBillOfMaterials;  // offered after a Build run of the design
     QAction* ActionQuit;
     QAction* ActionResponse;
+    QAction* ActionBuild;
     QAction* ActionAbout;
 
     // Offers Print and the exports as far as there is something to print or export.
@@ -134,6 +141,7 @@ private:
     QPointer<ResponseWindow> response_;
     QPointer<MeasuredLoadWindow> measuredLoad_;
     FileChooser chooseLoadFile_;
+    QPointer<BuildWindow> build_;
 };
 
 }  // namespace zembro::ui

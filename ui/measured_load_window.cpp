@@ -411,7 +411,7 @@ void MeasuredLoadWindow::ShowNetworks() {
     Network->clearContents();
     Network->setRowCount(0);
     for (int row = 0; row < FigureRowCount; ++row) {
-        for (int column = 0; column < FigureColumnCount; ++column) Figures->setItem(row, column, Cell(""));
+        for (int column = 0; column < MatchFigureColumnCount; ++column) Figures->setItem(row, column, Cell(""));
     }
     SetTextColour(NetworkNote, Black);
     if (!shown_) {
@@ -424,9 +424,9 @@ void MeasuredLoadWindow::ShowNetworks() {
     const MeasuredSnapshot& m = *shown_;
     const MeasuredMatch& match = m.Match;
     auto figures = [this](int row, double gamma, double vswr) {
-        Figures->setItem(row, FigureGammaColumn, Cell(ReflectionOf(gamma), gamma));
-        Figures->setItem(row, FigureVswrColumn, Cell(VswrText(vswr), vswr));
-        Figures->setItem(row, FigureReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
+        Figures->setItem(row, MatchGammaColumn, Cell(ReflectionOf(gamma), gamma));
+        Figures->setItem(row, MatchVswrColumn, Cell(VswrText(vswr), vswr));
+        Figures->setItem(row, MatchReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
     };
     if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
     const QString model = QString("%1 (%2) fitted to %3")

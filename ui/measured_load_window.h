@@ -28,7 +28,7 @@ enum NetworkColumn { NetworkPositionColumn, NetworkKindColumn, NetworkConnection
 // The figures table: the analytic and the refined network on the measured
 // load, and the gain-bandwidth bound of the fitted model.
 enum FigureRow { FigureAnalyticRow, FigureRefinedRow, FigureBoundRow, FigureRowCount };
-enum FigureColumn { FigureGammaColumn, FigureVswrColumn, FigureReturnLossColumn, FigureColumnCount };
+enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColumn, MatchFigureColumnCount };
 
 // A load measured by a network analyser, matched: the file's load at its
 // first port, its frequencies in the main window's band (F1 to F2, the order

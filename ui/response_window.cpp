@@ -223,6 +223,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
 
 void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     design_ = design;
+    built_.Set(nullptr);  // a Build run belongs to the design it ran for
     advice_ = AdviceFor(design_);
     bool sameBand = false;
     if (design_.Listed()) {
@@ -243,6 +244,13 @@ void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     }
     Recompute();
     Redraw(sameBand);
+    RenewTexts();
+}
+
+void ResponseWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
+    built_.Set(design_.Listed() ? std::move(build) : nullptr);
+    built_.Sweep(frequencies_);
+    Redraw(true);
     RenewTexts();
 }
 
@@ -288,6 +296,7 @@ void ResponseWindow::Recompute() {
     printedNetwork_ = ListedNetwork(design_.Request, design_.State, design_.ElementValues, ElementRounding::AsPrinted);
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
+    built_.Sweep(frequencies_);
 }
 
 // ---- The charts
@@ -351,6 +360,9 @@ ChartContent ResponseWindow::ContentOfView() const {
             }
             c.Curves.push_back(std::move(curve));
         }
+    }
+    if (view == ResponseView::InsertionLoss || view == ResponseView::ReturnLoss) {
+        for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) c.Curves.push_back(std::move(curve));
     }
 
     const double offset = DesignedOffsetFactor(design_.Request, design_.State);

@@ -18,6 +18,8 @@
 #include "analysis/absorption_limit.h"
 #include "analysis/network_analysis.h"
 #include "analysis/response_sweep.h"
+#include "ui/build_curves.h"
+#include "ui/design_build.h"
 #include "ui/design_snapshot.h"
 #include "ui/response_chart.h"
 #include "ui/smith_chart.h"
@@ -52,6 +54,10 @@ public:
     // the design's own sweep and clears the markers; the same band keeps the
     // sweep, the zoom in frequency and the markers, so designs compare.
     void ShowDesign(const DesignSnapshot& design);
+    // A Build run of the design shown: its ladder as built, lossless and
+    // with the parts' Q's, joins the insertion and return loss. No build
+    // takes the curves away, as the next design does.
+    void ShowBuild(std::shared_ptr<const DesignBuild> build);
     void SetView(ResponseView view);
     ResponseView View() const { return static_cast<ResponseView>(ViewChoice->currentIndex()); }
     // The sweep as the controls would set it; the controls follow.
@@ -127,6 +133,7 @@ private:
     LadderNetwork printedNetwork_;
     std::vector<NetworkResponse> computed_;
     std::vector<NetworkResponse> printed_;
+    BuiltCurves built_;
     std::vector<double> markers_;
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;

@@ -144,14 +144,14 @@ void CompareWithEngine(MeasuredLoadWindow* m, const MeasuredMatch& engine) {
         QCOMPARE(CellValue(m->Network, row, NetworkRefinedColumn), refined[i].Value);
         QVERIFY(CellText(m->Network, row, NetworkRefinedColumn).endsWith(analytic[i].Kind == 'L' ? " nH" : " pF"));
     }
-    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, FigureGammaColumn), engine.Analytic->Evaluation.GammaMax);
-    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, FigureVswrColumn), engine.Analytic->Evaluation.VswrMax);
-    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, FigureGammaColumn), engine.Refined->Evaluation.GammaMax);
-    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, FigureVswrColumn), engine.Refined->Evaluation.VswrMax);
-    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, FigureReturnLossColumn),
+    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, MatchGammaColumn), engine.Analytic->Evaluation.GammaMax);
+    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, MatchVswrColumn), engine.Analytic->Evaluation.VswrMax);
+    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchGammaColumn), engine.Refined->Evaluation.GammaMax);
+    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchVswrColumn), engine.Refined->Evaluation.VswrMax);
+    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchReturnLossColumn),
              engine.Refined->Evaluation.ReturnLossDbMin);
     QVERIFY(engine.Limit);
-    QCOMPARE(CellValue(m->Figures, FigureBoundRow, FigureGammaColumn), engine.Limit->Bound.Gamma);
+    QCOMPARE(CellValue(m->Figures, FigureBoundRow, MatchGammaColumn), engine.Limit->Bound.Gamma);
 }
 
 // Picks a model in the window's list as a user does, with the keyboard.
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(!w.Controller().LastDesign().Measured);
         QVERIFY(!m->ShownDesign());
         QCOMPARE(m->Network->rowCount(), 0);
-        QVERIFY(CellText(m->Figures, FigureRefinedRow, FigureGammaColumn).isEmpty());
+        QVERIFY(CellText(m->Figures, FigureRefinedRow, MatchGammaColumn).isEmpty());
         QVERIFY(m->NetworkNote->text().contains("not this load's"));
         QCOMPARE(r->Chart->Content().Curves.size(), std::size_t(2));
         r->SetView(ResponseView::Smith);

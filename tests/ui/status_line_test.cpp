@@ -10,6 +10,7 @@
 #include "design/calculate.h"
 #include "report/design_report.h"
 #include "report/print_report.h"
+#include "ui/design_build.h"
 #include "ui/design_exporter.h"
 #include "ui_support.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 // Every status text: each outcome's in each mode (the engine names its
 // outcomes until it runs out of them), each failed print's, the unwritten
-// report file's, each export's, each design file's that cannot be opened and
-// the unsaved design's.
+// report file's, each export's, each design file's that cannot be opened,
+// the unsaved design's and the bill of materials' without a Build run.
 QStringList EveryStatusText() {
     QStringList texts;
     for (int o = 0; OutcomeName(static_cast<Outcome>(o)) != "Unknown"; ++o) {
@@ -45,6 +46,7 @@ QStringList EveryStatusText() {
         texts << DesignFileStatus(static_cast<DesignFileFault>(fault));
     }
     texts << QString(DesignNotSavedStatus);
+    texts << QString(NoBuildToExportStatus);
     texts.removeAll(QString());
     texts.removeDuplicates();
     return texts;

@@ -132,6 +132,29 @@ int main(int argc, char** argv) {
     PlaceResponseWindow(*r, w);  // back where it opens on this screen
     saved &= SaveViews(r, folder, "response");
 
+    // The example built from E12 inductors and E24 capacitors with their Q's,
+    // the best combination, and 20 000 samples of 5 % parts against 13 dB.
+    w.ActionBuild->trigger();
+    BuildWindow* b = w.Build();
+    b->BestCombination->setChecked(true);
+    Type(b->Samples, "20000");
+    Type(b->ReturnLossLimit, "13");
+    Click(b->RunButton);
+    if (!QTest::qWaitFor([b] { return !b->Running(); }, 120'000)) {
+        std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
+    }
+    saved &= Save(b, folder, "build_window");
+    // The Response window at its own size with the built ladder's curves.
+    const QRect placedResponse = r->geometry();
+    r->resize(ResponseWindow::PreferredSize());
+    r->SetView(ResponseView::InsertionLoss);
+    saved &= Save(r, folder, "response_built_insertion_loss");
+    r->SetView(ResponseView::ReturnLoss);
+    saved &= Save(r, folder, "response_built_return_loss");
+    r->SetView(ResponseView::InsertionLoss);
+    r->setGeometry(placedResponse);
+    b->hide();
+
     Click(w.LC_abs);
     Click(w.Absorption()->LC_auto);
     Type(w.Absorption()->LC_text, "1");

@@ -1,0 +1,783 @@
+// The Build window driven as a user drives it: its figures are the engine's,
+// nonsense is refused, the Monte Carlo analysis runs beside the windows and
+// stops when asked or when its window or the program goes, and the Response
+// window and the bill of materials follow the build of the current design.
+
+#include <QFile>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <algorithm>
+#include <map>
+
+#include "analysis/bill_of_materials.h"
+#include "analysis/build_analysis.h"
+#include "analysis/lossy_analysis.h"
+#include "ui/build_charts.h"
+#include "ui/build_window.h"
+#include "ui_support.h"
+
+using namespace zembro;
+using namespace zembro::ui;
+using namespace zembro::ui::testing;
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+// Long enough for any run these tests finish, on a loaded machine and under
+// the sanitizers; a wait, never a figure of the test.
+constexpr int RunWaitMs = 240'000;
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+enum class Family { Lowpass, Highpass };
+
+// A design of 2 to 4 GHz between 50 and 12.5 ohm of the order and family;
+// the Build window open.
+BuildWindow* Design(MainWindowFixture& f, QRadioButton* order, Family family = Family::Lowpass) {
+    MainWindow& w = *f.window;
+    f.TypeDesign("2", "4", "50", "12.5");
+    Click(order);
+    Click(family == Family::Lowpass ? w.QLP_select : w.QHP_select);
+    Click(w.Calc_Zembro);
+    w.ActionBuild->trigger();
+    return w.Build();
+}
+
+// What a user types into the window's boxes.
+struct Typed {
+    int InductorSeries = 2;  // 0 none, 1 E6, 2 E12, ...
+    int CapacitorSeries = 3;
+    QString InductorQ = "50", CapacitorQ = "200";
+    QString InductorTolerance = "5", CapacitorTolerance = "5";
+    bool Best = false;
+    QString Samples = "0", Seed = "1", Limit = "10";
+};
+
+void Enter(BuildWindow* b, const Typed& t) {
+    b->InductorSeries->setCurrentIndex(t.InductorSeries);
+    b->CapacitorSeries->setCurrentIndex(t.CapacitorSeries);
+    const std::pair<QLineEdit*, const QString*> boxes[] = {
+        {b->InductorQ, &t.InductorQ},         {b->CapacitorQ, &t.CapacitorQ}, {b->InductorTolerance, &t.InductorTolerance},
+        {b->CapacitorTolerance, &t.CapacitorTolerance}, {b->Samples, &t.Samples}, {b->Seed, &t.Seed},
+        {b->ReturnLossLimit, &t.Limit}};
+    for (const auto& [box, text] : boxes) Type(box, *text);
+    if (b->BestCombination->isChecked() != t.Best) b->BestCombination->click();
+}
+
+bool Finishes(BuildWindow* b) { return QTest::qWaitFor([b] { return !b->Running(); }, RunWaitMs); }
+
+// The engine's analysis of the window's last design, on one thread.
+BuildAnalysis Engine(MainWindow& w, const BuildSettings& settings) {
+    const DesignSnapshot& d = w.Controller().LastDesign();
+    RunControl control;
+    control.Threads = 1;
+    return AnalyseDesignBuild(d.Request, d.State, d.ElementValues, settings, control);
+}
+
+// A cell as the window shows a figure: the value it holds, or the dash of no figure.
+void ExpectCell(QTableWidgetItem* cell, std::optional<double> engine, const QString& which) {
+    QVERIFY2(cell != nullptr, qPrintable(which));
+    if (engine) {
+        QVERIFY2(cell->data(Qt::UserRole).isValid(), qPrintable(which + ": " + cell->text()));
+        QVERIFY2(cell->data(Qt::UserRole).toDouble() == *engine, qPrintable(which));
+    } else {
+        QVERIFY2(!cell->data(Qt::UserRole).isValid() && cell->text() == QString::fromUtf8("\u2013"),
+                 qPrintable(which + ": " + cell->text()));
+    }
+}
+
+// The bars of a chart by name: key and value of each.
+std::map<QString, std::vector<std::pair<double, double>>> Bars(QCustomPlot* chart) {
+    std::map<QString, std::vector<std::pair<double, double>>> bars;
+    for (int i = 0; i < chart->plottableCount(); ++i) {
+        auto* set = qobject_cast<QCPBars*>(chart->plottable(i));
+        if (set == nullptr) continue;
+        auto& entries = bars[set->name()];
+        for (auto it = set->data()->constBegin(); it != set->data()->constEnd(); ++it) entries.emplace_back(it->key, it->value);
+    }
+    return bars;
+}
+
+QCPItemStraightLine* LimitLine(QCustomPlot* chart) {
+    for (int i = 0; i < chart->itemCount(); ++i) {
+        if (chart->item(i)->objectName() == "LimitLine") return qobject_cast<QCPItemStraightLine*>(chart->item(i));
+    }
+    return nullptr;
+}
+
+const ChartCurve* CurveNamed(const ChartContent& content, const QString& name) {
+    for (const ChartCurve& c : content.Curves) {
+        if (c.Name == name) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class BuildWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(*qApp); }
+
+    // Before a completed design there is nothing to build: Run is not
+    // offered, and the window says why; a completed design offers it.
+    void runWaitsForACompletedDesign() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        QCOMPARE(w.ActionBuild->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+        w.ActionBuild->trigger();
+        BuildWindow* b = w.Build();
+        QVERIFY(b->isVisible());
+        QVERIFY(!b->RunButton->isEnabled());
+        QCOMPARE(b->Message->text(), QString("No design to build: calculate one in the main window."));
+        b->Run();
+        QVERIFY(!b->Running());
+
+        f.TypeDesign("4", "2", "50", "12.5");
+        Click(w.Calc_Zembro);
+        QCOMPARE(w.Error_text->text(), QString("F2 MUST BE ABOVE F1"));
+        QVERIFY(!b->RunButton->isEnabled());
+        QCOMPARE(b->Message->text(), QString("The last design stopped: there is nothing to build."));
+        b->Run();
+        QVERIFY(!b->Running());
+        QVERIFY(b->Shown() == nullptr);
+
+        Type(w.F1_text, "2");
+        Type(w.F2_text, "4");
+        Click(w.Calc_Zembro);
+        QVERIFY(b->RunButton->isEnabled());
+        QVERIFY(!b->CancelButton->isEnabled());
+    }
+
+    // Every figure the window shows is AnalyseDesignBuild's for the settings
+    // the boxes say, whatever the family, the order and the choices.
+    void theFiguresAreTheEnginesForTheSameSettings() {
+        struct Case {
+            const char* Name;
+            int Order;  // 4, 6 or 10
+            Family Ladder;
+            Typed Texts;
+            BuildSettings Expected;
+        };
+        BuildSettings a;
+        a.Series = {ESeries::E12, ESeries::E24};
+        a.Q = {50, 200};
+        a.Tolerance = {5, 5};
+        a.BestCombination = true;
+        a.Samples = 300;
+        a.Seed = 3;
+        a.ReturnLossLimitDb = 13;
+        BuildSettings b;
+        b.Series = {std::nullopt, ESeries::E6};
+        b.Q = {Inf, Inf};
+        b.Tolerance = {1, 10};
+        b.BestCombination = true;
+        b.Samples = 0;
+        b.Seed = 1;
+        b.ReturnLossLimitDb = 12.5;
+        BuildSettings c;
+        c.Series = {};
+        c.Q = {Inf, 80};
+        c.Tolerance = {2, 0};
+        c.Samples = 200;
+        c.Seed = 18446744073709551615ULL;
+        c.ReturnLossLimitDb = -3;
+        BuildSettings d;
+        d.Series = {ESeries::E192, ESeries::E48};
+        d.Q = {30.5, 1e6};
+        d.Tolerance = {0.5, 99.5};
+        d.Samples = 150;
+        d.Seed = 0;
+        d.ReturnLossLimitDb = 20;
+        const Case cases[] = {
+            {"lowpass 4, E12 and E24, best combination", 4, Family::Lowpass,
+             {2, 3, "50", "200", "5", "5", true, "300", "3", "13"}, a},
+            {"highpass 6, capacitors on E6 only, lossless", 6, Family::Highpass,
+             {0, 1, "", "inf", "1", "10", true, "0", "1", "12.5"}, b},
+            {"lowpass 10, no series, the largest seed", 10, Family::Lowpass,
+             {0, 0, " Infinity ", "80", "2", "0", false, "200", "18446744073709551615", "-3"}, c},
+            {"highpass 10, fine series, spaces and exponents", 10, Family::Highpass,
+             {6, 4, "30.5", "1e6", " 0.5", "99.5 ", false, " 150", "0", "2e1"}, d},
+        };
+        for (const Case& k : cases) {
+            const QString which = k.Name;
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            QRadioButton* order = k.Order == 4 ? w.N4 : k.Order == 6 ? w.N6 : w.N10;
+            BuildWindow* bw = Design(f, order, k.Ladder);
+            Enter(bw, k.Texts);
+            const BuildSettingsReading reading = bw->ReadSettings();
+            QVERIFY2(!reading.Problem, qPrintable(which));
+            const BuildSettings& s = reading.Settings;
+            const BuildSettings& e = k.Expected;
+            QVERIFY2(s.Series == e.Series && s.Q == e.Q && s.Tolerance == e.Tolerance &&
+                         s.BestCombination == e.BestCombination && s.Samples == e.Samples && s.Seed == e.Seed &&
+                         s.ReturnLossLimitDb == e.ReturnLossLimitDb,
+                     qPrintable(which));
+
+            Click(bw->RunButton);
+            QVERIFY2(Finishes(bw), qPrintable(which));
+            QVERIFY2(bw->Shown() != nullptr, qPrintable(which + ": " + bw->Message->text()));
+            const BuildAnalysis engine = Engine(w, e);
+            const BuildAnalysis& shown = bw->Shown()->Analysis;
+
+            QCOMPARE(bw->Elements->rowCount(), k.Order);
+            QCOMPARE(engine.Elements.size(), std::size_t(k.Order));
+            for (int row = 0; row < k.Order; ++row) {
+                const BuiltElement& el = engine.Elements[std::size_t(row)];
+                const QString at = which + QString(", element %1").arg(row + 1);
+                QCOMPARE(bw->Elements->item(row, ElementPositionColumn)->text(), QString::number(row + 1));
+                QCOMPARE(bw->Elements->item(row, ElementKindColumn)->text(), QString(QChar(el.Kind)));
+                QCOMPARE(bw->Elements->item(row, ElementConnectionColumn)->text(),
+                         QString(el.Placement == BranchPlacement::Series ? "series" : "shunt"));
+                ExpectCell(bw->Elements->item(row, ElementComputedColumn), el.Value, at + " computed");
+                ExpectCell(bw->Elements->item(row, ElementStandardColumn), el.Standard, at + " standard");
+                ExpectCell(bw->Elements->item(row, ElementChosenColumn), el.Chosen, at + " chosen");
+                QVERIFY2(shown.Elements[std::size_t(row)].Built == el.Built, qPrintable(at));
+                QVERIFY2(bw->Shown()->Built.Branches[std::size_t(row)].Value == el.Built, qPrintable(at));
+            }
+            const BuildFigure& rl = engine.WorstReturnLossDb;
+            const BuildFigure& il = engine.MaxInsertionLossDb;
+            const std::tuple<BuildFigureRow, std::optional<double>, std::optional<double>> rows[] = {
+                {FigureComputedRow, rl.Computed, il.Computed},
+                {FigureStandardRow, rl.Standard, il.Standard},
+                {FigureChosenRow, rl.Chosen, il.Chosen},
+                {FigureLossyRow, rl.Lossy, il.Lossy}};
+            for (const auto& [row, returnLoss, insertionLoss] : rows) {
+                const QString at = which + QString(", figure row %1").arg(row);
+                ExpectCell(bw->Figures->item(row, FigureReturnLossColumn), returnLoss, at);
+                ExpectCell(bw->Figures->item(row, FigureInsertionLossColumn), insertionLoss, at);
+            }
+
+            // The Monte Carlo samples are the engine's for the seed, drawn on
+            // the window's threads as on one.
+            QCOMPARE(shown.MonteCarlo.has_value(), engine.MonteCarlo.has_value());
+            if (engine.MonteCarlo) {
+                QVERIFY2(shown.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb, qPrintable(which));
+                QCOMPARE(shown.MonteCarlo->Yield, engine.MonteCarlo->Yield);
+            } else {
+                QVERIFY(LimitLine(bw->Histogram) == nullptr);
+                QCOMPARE(bw->YieldText->text(), QString("No yield."));
+            }
+
+            // One bar per element at its position, of its sensitivity; the
+            // most negative in a colour of its own.
+            std::map<double, double> bars;
+            for (const auto& [name, entries] : Bars(bw->Sensitivity)) {
+                for (const auto& [key, value] : entries) bars[key] = value;
+            }
+            QCOMPARE(bars.size(), engine.Sensitivity.size());
+            for (const ElementSensitivity& es : engine.Sensitivity) {
+                QVERIFY2(bars.at(double(es.Position)) == es.DbPerPercent, qPrintable(which));
+            }
+            const auto worst = std::min_element(engine.Sensitivity.begin(), engine.Sensitivity.end(),
+                                                [](const auto& x, const auto& y) { return x.DbPerPercent < y.DbPerPercent; });
+            const auto tight = Bars(bw->Sensitivity)["tightest"];
+            if (worst->DbPerPercent < 0) {
+                QCOMPARE(tight.size(), std::size_t(1));
+                QCOMPARE(tight[0].first, double(worst->Position));
+                QVERIFY2(bw->SensitivityText->text().contains(
+                             QString("%1%2").arg(QChar(engine.Elements[worst->Position - 1].Kind)).arg(worst->Position)),
+                         qPrintable(bw->SensitivityText->text()));
+            } else {
+                QVERIFY(tight.empty());
+            }
+        }
+    }
+
+    // Settings that make no sense are said in one line, the engine's
+    // sentence where it judges them, and nothing runs: from Run and from
+    // Enter in a box alike. The window takes good settings after them.
+    void nonsenseSettingsAreRefusedAndRunNothing() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        BuildWindow* b = Design(f, w.N4);
+        struct Case {
+            QLineEdit* Box;       // or nothing: the series and the check box
+            QString Text;
+            std::function<void(BuildSettings&)> Means;  // what the engine is asked to judge
+            QString Own;          // the window's sentence, where the text is no whole number
+        };
+        const Case cases[] = {
+            {b->InductorQ, "0", [](BuildSettings& s) { s.Q.Inductor = 0; }, {}},
+            {b->CapacitorQ, "-5", [](BuildSettings& s) { s.Q.Capacitor = -5; }, {}},
+            {b->InductorQ, "fifty", [](BuildSettings& s) { s.Q.Inductor = std::nan(""); }, {}},
+            {b->CapacitorQ, "-inf", [](BuildSettings& s) { s.Q.Capacitor = -Inf; }, {}},
+            {b->InductorTolerance, "100", [](BuildSettings& s) { s.Tolerance.Inductor = 100; }, {}},
+            {b->CapacitorTolerance, "-1", [](BuildSettings& s) { s.Tolerance.Capacitor = -1; }, {}},
+            {b->CapacitorTolerance, "", [](BuildSettings& s) { s.Tolerance.Capacitor = std::nan(""); }, {}},
+            {b->InductorTolerance, "5%", [](BuildSettings& s) { s.Tolerance.Inductor = std::nan(""); }, {}},
+            {b->Samples, "1000001", [](BuildSettings& s) { s.Samples = 1'000'001; }, {}},
+            {b->ReturnLossLimit, "inf", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
+            {b->ReturnLossLimit, "ten", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); }, {}},
+            {nullptr, "", [](BuildSettings& s) { s.Series = {}; s.BestCombination = true; }, {}},
+            {b->Samples, "-1", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
+            {b->Samples, "1e4", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
+            {b->Seed, "-1", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
+            {b->Seed, "18446744073709551616", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
+        };
+        const Typed good{2, 3, "50", "200", "5", "5", false, "100", "1", "10"};
+        BuildSettings goodSettings;
+        goodSettings.Series = {ESeries::E12, ESeries::E24};
+        goodSettings.Q = {50, 200};
+        goodSettings.Tolerance = {5, 5};
+        goodSettings.Samples = 100;
+        int n = 0;
+        for (const Case& k : cases) {
+            const QString which = QString("case %1 \"%2\"").arg(n++).arg(k.Text);
+            Enter(b, good);
+            if (k.Box) {
+                Type(k.Box, k.Text);
+            } else {
+                b->InductorSeries->setCurrentIndex(0);
+                b->CapacitorSeries->setCurrentIndex(0);
+                b->BestCombination->click();
+            }
+            QString expected = k.Own;
+            if (k.Means) {
+                BuildSettings meant = goodSettings;
+                k.Means(meant);
+                const std::optional<std::string> problem = BuildSettingsProblem(meant);
+                QVERIFY2(problem.has_value(), qPrintable(which));
+                expected = QString::fromStdString(*problem);
+            }
+            // Alternately from the button and from Enter in the box.
+            if (k.Box && n % 2 == 0) {
+                QTest::keyClick(k.Box, Qt::Key_Return);
+            } else {
+                Click(b->RunButton);
+            }
+            QVERIFY2(!b->Running(), qPrintable(which));
+            QCOMPARE(b->Message->text(), "Not run: " + expected + ".");
+            QVERIFY(!b->Message->text().contains('\n'));
+            QVERIFY2(b->Shown() == nullptr, qPrintable(which));
+            QVERIFY2(w.Controller().LastBuild() == nullptr, qPrintable(which));
+            QVERIFY2(b->RunButton->isEnabled(), qPrintable(which));
+        }
+        Enter(b, good);
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        QVERIFY(b->Shown() != nullptr);
+        QVERIFY(b->Shown()->Analysis.MonteCarlo.has_value());
+        QCOMPARE(w.Controller().LastBuild(), b->Shown());
+    }
+
+    // A run gives the engine's yield for its seed, and another seed the
+    // engine's other samples; the histogram counts every sample, the limit
+    // between the bins that meet it and those that do not.
+    void aMonteCarloRunGivesTheEnginesYieldForTheSeed() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        BuildWindow* b = Design(f, w.N6);
+        std::vector<double> earlier;
+        for (const char* seed : {"11", "12"}) {
+            const Typed typed{2, 3, "60", "300", "5", "5", true, "3000", seed, "13.5"};
+            Enter(b, typed);
+            Click(b->RunButton);
+            QVERIFY(b->Running());
+            QVERIFY(!b->RunButton->isEnabled());
+            QVERIFY(!b->PartsBox->isEnabled());
+            QVERIFY(Finishes(b));
+            QVERIFY(b->RunButton->isEnabled());
+            QVERIFY(!b->CancelButton->isEnabled());
+
+            const BuildAnalysis engine = Engine(w, b->ReadSettings().Settings);
+            const MonteCarloResult& mc = *b->Shown()->Analysis.MonteCarlo;
+            QVERIFY(!mc.Cancelled);
+            QCOMPARE(mc.Seed, engine.MonteCarlo->Seed);
+            QVERIFY(mc.WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
+            QCOMPARE(mc.Yield, engine.MonteCarlo->Yield);
+            QVERIFY(mc.Yield > 0 && mc.Yield < 1);  // the limit lies among the samples
+            QVERIFY(mc.WorstReturnLossDb != earlier);
+            earlier = mc.WorstReturnLossDb;
+            QCOMPARE(b->Progress->value(), 3000);
+
+            const auto bars = Bars(b->Histogram);
+            double width = 0;
+            for (int i = 0; i < b->Histogram->plottableCount(); ++i) {
+                if (auto* set = qobject_cast<QCPBars*>(b->Histogram->plottable(i))) width = set->width();
+            }
+            QVERIFY(width > 0);
+            double all = 0, meeting = 0;
+            for (const auto& [name, entries] : bars) {
+                for (const auto& [key, count] : entries) {
+                    all += count;
+                    if (name == "meets limit") {
+                        meeting += count;
+                        QVERIFY(key - width / 2 >= 13.5 - 1e-9);
+                    } else {
+                        QCOMPARE(name, QString("below limit"));
+                        QVERIFY(key + width / 2 <= 13.5 + 1e-9);
+                    }
+                }
+            }
+            QCOMPARE(all, 3000.0);
+            QCOMPARE(meeting, std::round(engine.MonteCarlo->Yield * 3000));
+            QCPItemStraightLine* limit = LimitLine(b->Histogram);
+            QVERIFY(limit != nullptr);
+            QCOMPARE(limit->point1->coords().x(), 13.5);
+            QCOMPARE(limit->point2->coords().x(), 13.5);
+            const QString yield = QString::number(100 * engine.MonteCarlo->Yield, 'f', 2);
+            QVERIFY2(b->YieldText->text().startsWith("Yield " + yield + " %"), qPrintable(b->YieldText->text()));
+        }
+    }
+
+    // The bins of the histogram: the limit on an edge, a sample at the limit
+    // among those that meet it, a sample just below it among those that do
+    // not, a perfect match in the last bin.
+    void theHistogramsBinsSplitAtTheLimit() {
+        const double limit = 10;
+        const std::vector<double> samples = {limit, std::nextafter(limit, 0.0), 7.3, 12.9, 15, Inf,
+                                             std::nan("")};
+        const ReturnLossBins bins = BinReturnLoss(samples, limit);
+        QVERIFY(bins.Width > 0);
+        QCOMPARE(bins.First + double(bins.BelowLimit) * bins.Width, limit);
+        std::size_t below = 0, meets = 0;
+        for (std::size_t k = 0; k < bins.Counts.size(); ++k) (k < bins.BelowLimit ? below : meets) += bins.Counts[k];
+        QCOMPARE(below, std::size_t(2));  // 7.3 and the double just below the limit
+        QCOMPARE(meets, std::size_t(4));  // the limit, 12.9, 15 and the perfect match; the NaN nowhere
+        QCOMPARE(bins.Counts[bins.BelowLimit - 1], std::size_t(1));  // the one just below
+        QCOMPARE(bins.Counts[bins.BelowLimit], std::size_t(1));      // the limit itself
+        QVERIFY(bins.Counts.back() >= 1);
+        QVERIFY(bins.First <= 7.3 && bins.First + double(bins.Counts.size()) * bins.Width > 15);
+    }
+
+    // Cancel stops a run of a million samples after a batch, while the
+    // windows go on answering; the window shows what was analysed, and the
+    // next run goes as any.
+    void cancelStopsABigRunAndLeavesTheWindowUsable() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        BuildWindow* b = Design(f, w.N10);
+        Enter(b, Typed{2, 3, "50", "200", "5", "5", false, "1000000", "5", "10"});
+        Click(b->RunButton);
+        QVERIFY(b->Running());
+        QVERIFY(b->CancelButton->isEnabled());
+        QCOMPARE(b->Progress->maximum(), 1'000'000);
+        // The progress moves, and the main window takes typing, while the run goes.
+        QVERIFY(QTest::qWaitFor([b] { return b->Progress->value() > 0; }, RunWaitMs));
+        QVERIFY(b->Running());
+        Type(w.Zhigh_text, "75");
+        QCOMPARE(w.Zhigh_text->text(), QString("75"));
+        Click(b->CancelButton);
+        QVERIFY(!b->CancelButton->isEnabled());
+        QVERIFY(Finishes(b));
+
+        QVERIFY(b->Shown() != nullptr);
+        const MonteCarloResult& mc = *b->Shown()->Analysis.MonteCarlo;
+        QVERIFY(mc.Cancelled);
+        QVERIFY(mc.SamplesDone < 1'000'000);
+        QVERIFY2(b->Message->text().startsWith(QString("Cancelled after %1 of 1000000 samples").arg(mc.SamplesDone)),
+                 qPrintable(b->Message->text()));
+        QVERIFY(LimitLine(b->Histogram) == nullptr);
+        QCOMPARE(b->YieldText->text(), QString("No yield."));
+        // The figures without the samples are there, the window's controls back.
+        QCOMPARE(b->Elements->rowCount(), 10);
+        QVERIFY(b->RunButton->isEnabled());
+        QVERIFY(b->PartsBox->isEnabled() && b->MonteCarloBox->isEnabled());
+
+        Type(b->Samples, "200");
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        const MonteCarloResult& again = *b->Shown()->Analysis.MonteCarlo;
+        QVERIFY(!again.Cancelled);
+        QCOMPARE(again.Yield, Engine(w, b->ReadSettings().Settings).MonteCarlo->Yield);
+    }
+
+    // A window closed, or the program ended, in the middle of a run stops it
+    // and waits for its thread; the rest of the program goes on.
+    void closingMidRunIsSafe_data() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"close box", "quit", "main window destroyed", "window closed twice"}) {
+            QTest::newRow(how) << QString(how);
+        }
+    }
+    void closingMidRunIsSafe() {
+        QFETCH(QString, how);
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        QPointer<BuildWindow> b = Design(f, w.N10);
+        Enter(b, Typed{2, 3, "50", "200", "5", "5", true, "1000000", "9", "10"});
+        Click(b->RunButton);
+        QVERIFY(QTest::qWaitFor([&] { return b->Progress->value() > 0; }, RunWaitMs));
+        QVERIFY(b->Running());
+        if (how == "close box" || how == "window closed twice") {
+            b->close();
+            if (how == "window closed twice") b->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(b.isNull());
+            QVERIFY(w.Controller().LastBuild() == nullptr);
+            QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
+            // The program goes on: a new design, and a fresh Build window that runs it.
+            Click(w.N4);
+            Click(w.Calc_Zembro);
+            w.ActionBuild->trigger();
+            BuildWindow* fresh = w.Build();
+            QVERIFY(!fresh->Running());
+            Type(fresh->Samples, "100");
+            Click(fresh->RunButton);
+            QVERIFY(Finishes(fresh));
+            QVERIFY(fresh->Shown() != nullptr);
+        } else if (how == "quit") {
+            w.ActionQuit->trigger();
+            QVERIFY(!w.isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(b.isNull() || !b->Running());
+        }
+        f.window.reset();  // the main window and every window it holds
+        QVERIFY(b.isNull());
+    }
+
+    // A new design clears what the window showed of the last one, and stops
+    // a run of it: nothing of the old design is shown as the new one's.
+    void aNewDesignClearsTheResultsAndStopsTheRun() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        BuildWindow* b = Design(f, w.N4);
+        ResponseWindow* r = (w.ActionResponse->trigger(), w.Response());
+        Enter(b, Typed{2, 3, "50", "200", "5", "5", false, "500", "1", "10"});
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        QVERIFY(b->Shown() != nullptr);
+        QVERIFY(w.ActionExportBillOfMaterials->isEnabled());
+
+        Click(w.N6);
+        Click(w.Calc_Zembro);
+        QVERIFY(b->Shown() == nullptr);
+        QCOMPARE(b->Elements->rowCount(), 0);
+        for (int row = 0; row < BuildFigureRowCount; ++row) QVERIFY(b->Figures->item(row, 0) == nullptr);
+        QVERIFY(LimitLine(b->Histogram) == nullptr);
+        QVERIFY(Bars(b->Sensitivity).empty() || Bars(b->Sensitivity).begin()->second.empty());
+        QVERIFY(b->YieldText->text().isEmpty() && b->SensitivityText->text().isEmpty());
+        QCOMPARE(b->Message->text(), QString("A new design: the last one's results are cleared; Run builds the new design."));
+        QVERIFY(w.Controller().LastBuild() == nullptr);
+        QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
+        QVERIFY(CurveNamed(r->Chart->Content(), "as built") == nullptr);
+        QVERIFY(b->RunButton->isEnabled());
+
+        // A run going when the new design comes is stopped, and hands nothing in.
+        Type(b->Samples, "1000000");
+        Click(b->RunButton);
+        QVERIFY(b->Running());
+        Click(w.N4);
+        Click(w.Calc_Zembro);
+        QVERIFY(!b->Running());
+        QCOMPARE(b->Message->text(), QString("A new design stopped the run of the last one: Run builds the new design."));
+        QTest::qWait(100);
+        QVERIFY(b->Shown() == nullptr);
+        QVERIFY(w.Controller().LastBuild() == nullptr);
+
+        // Opening a design file is a new design too.
+        Type(b->Samples, "50");
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        QVERIFY(w.Controller().LastBuild() != nullptr);
+        const QString saved = f.folder.filePath("d.zembro");
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return saved; });
+        w.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return saved; });
+        w.Controller().SaveDesign();
+        w.Controller().OpenDesign();
+        QVERIFY(w.Controller().LastBuild() == nullptr);
+        QVERIFY(b->Shown() == nullptr);
+        QVERIFY(!b->RunButton->isEnabled());
+    }
+
+    // The Response window draws the ladder as built, lossless and with the
+    // Q's, in the loss views once a run has built the design, with the
+    // engine's figures; a window opened afterwards too; the next design
+    // takes them away.
+    void theResponseWindowGetsAndLosesTheBuildCurves() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        BuildWindow* b = Design(f, w.N6);
+        w.ActionResponse->trigger();
+        ResponseWindow* r = w.Response();
+        const QStringList builtNames{"as built", "as built, lossy"};
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
+            r->SetView(view);
+            for (const QString& name : builtNames) QVERIFY(CurveNamed(r->Chart->Content(), name) == nullptr);
+        }
+        Enter(b, Typed{1, 2, "25", "90", "5", "5", true, "0", "1", "10"});
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        const DesignBuild& build = *w.Controller().LastBuild();
+        QCOMPARE(&build, b->Shown().get());
+
+        auto expectCurves = [&](ResponseWindow* response) {
+            const std::vector<double>& f = response->Frequencies();
+            for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
+                response->SetView(view);
+                const ChartContent& content = response->Chart->Content();
+                const ChartCurve* built = CurveNamed(content, "as built");
+                const ChartCurve* lossy = CurveNamed(content, "as built, lossy");
+                QVERIFY(built && lossy);
+                QVERIFY(response->Chart->LegendNames().contains("as built"));
+                QVERIFY(response->Chart->LegendNames().contains("as built, lossy"));
+                QVERIFY(built->Pen.color() != lossy->Pen.color());
+                for (const ChartCurve& other : content.Curves) {
+                    if (&other != built && &other != lossy) {
+                        QVERIFY(other.Pen.color() != built->Pen.color() && other.Pen.color() != lossy->Pen.color());
+                    }
+                }
+                const std::vector<NetworkResponse> asBuilt = SweepNetwork(build.Built, f);
+                QCOMPARE(built->Values.size(), f.size());
+                for (std::size_t i = 0; i < f.size(); ++i) {
+                    const LossyResponse l = AnalyseLossyNetwork(build.Built, build.Settings.Q, f[i]);
+                    const bool il = view == ResponseView::InsertionLoss;
+                    const double expectBuilt = il ? asBuilt[i].InsertionLossDb : asBuilt[i].ReturnLossLowDb;
+                    const double expectLossy = il ? l.InsertionLossDb : l.ReturnLossLowDb;
+                    QVERIFY((std::isnan(expectBuilt) && std::isnan(built->Values[i])) || built->Values[i] == expectBuilt);
+                    QVERIFY((std::isnan(expectLossy) && std::isnan(lossy->Values[i])) || lossy->Values[i] == expectLossy);
+                }
+            }
+            for (ResponseView view : {ResponseView::Vswr, ResponseView::Phase, ResponseView::GroupDelay}) {
+                response->SetView(view);
+                for (const QString& name : builtNames) QVERIFY(CurveNamed(response->Chart->Content(), name) == nullptr);
+            }
+        };
+        expectCurves(r);
+        // The built ladder is the engine's chosen one; with the Q's it loses more in the band.
+        for (std::size_t i = 0; i < build.Built.Branches.size(); ++i) {
+            QCOMPARE(build.Built.Branches[i].Value, build.Analysis.Combination->Network.Branches[i].Value);
+        }
+        // A new sweep keeps them, as curves of the new frequencies.
+        r->SetSweep({1, 5, 201, FrequencyScale::Linear});
+        expectCurves(r);
+
+        // A Response window opened after the run shows them from the start.
+        r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w.HasResponse());
+        w.ActionResponse->trigger();
+        expectCurves(w.Response());
+
+        Click(w.N4);
+        Click(w.Calc_Zembro);
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
+            w.Response()->SetView(view);
+            QVERIFY(!w.Response()->Chart->Content().Curves.empty());
+            for (const QString& name : builtNames) QVERIFY(CurveNamed(w.Response()->Chart->Content(), name) == nullptr);
+        }
+    }
+
+    // File > Export bill of materials is offered after a run and writes
+    // what BillOfMaterialsCsv gives for it, whole, never onto the report.
+    void theBillOfMaterialsIsTheEnginesCsv() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        int asked = 0;
+        QString target;
+        w.Controller().SetFileChooser([&](const QString& caption, const QString& suggestion, const QString&) {
+            ++asked;
+            if (caption == "Export bill of materials" && target.isEmpty()) return f.folder.filePath(suggestion);
+            return target;
+        });
+        BuildWindow* b = Design(f, w.N4);
+        QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
+        w.ActionExportBillOfMaterials->trigger();
+        w.Controller().ExportBillOfMaterials();
+        QCOMPARE(w.Error_text->text(), QString("NO BUILD TO EXPORT"));
+        QCOMPARE(asked, 0);
+
+        Enter(b, Typed{2, 0, "40", "", "2", "10", true, "0", "1", "10"});
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        QVERIFY(w.ActionExportBillOfMaterials->isEnabled());
+        w.Error_text->clear();
+        w.ActionExportBillOfMaterials->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(w.Error_text->text().isEmpty());
+        const DesignBuild& build = *w.Controller().LastBuild();
+        const ExportText engine = BillOfMaterialsCsv(build.Analysis, build.Settings);
+        QVERIFY(!engine.Refused());
+        QCOMPARE(ReadAll(f.folder.filePath("zembro-bom.csv")), QByteArray::fromStdString(engine.Text));
+        // The engine's text for exactly the run's settings and figures.
+        QVERIFY(build.Analysis.WorstReturnLossDb.Lossy ==
+                Engine(w, b->ReadSettings().Settings).WorstReturnLossDb.Lossy);
+
+        const QByteArray report = ReadAll(f.ReportPath());
+        for (const QString& name : {f.ReportPath(), f.folder.filePath("sub/../zembro.prt")}) {
+            target = name;
+            w.ActionExportBillOfMaterials->trigger();
+            QCOMPARE(w.Error_text->text(), QString("CHOSEN FILE IS THE REPORT"));
+            QCOMPARE(ReadAll(f.ReportPath()), report);
+        }
+        target = "/proc/self/bom.csv";
+        w.ActionExportBillOfMaterials->trigger();
+        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
+    }
+
+    // Closed with its close box, the window comes back with the last run of
+    // the current design: its settings and its figures.
+    void aReopenedWindowShowsTheLastBuild() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        QPointer<BuildWindow> b = Design(f, w.N4);
+        Enter(b, Typed{5, 1, "35", "inf", "3", "7", true, "400", "21", "12"});
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        const std::shared_ptr<const DesignBuild> build = b->Shown();
+        b->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.isNull());
+        QCOMPARE(w.Controller().LastBuild(), build);
+
+        w.ActionBuild->trigger();
+        BuildWindow* again = w.Build();
+        QCOMPARE(again->Shown(), build);
+        QCOMPARE(again->InductorSeries->currentText(), QString("E96"));
+        QCOMPARE(again->CapacitorSeries->currentText(), QString("E6"));
+        QCOMPARE(again->InductorQ->text(), QString("35"));
+        QVERIFY(again->CapacitorQ->text().isEmpty());  // lossless
+        QCOMPARE(again->Seed->text(), QString("21"));
+        QVERIFY(again->BestCombination->isChecked());
+        QCOMPARE(again->Elements->rowCount(), 4);
+        QVERIFY(LimitLine(again->Histogram) != nullptr);
+        const BuildSettingsReading reading = again->ReadSettings();
+        QVERIFY(!reading.Problem);
+        QVERIFY(reading.Settings.Q == build->Settings.Q && reading.Settings.Tolerance == build->Settings.Tolerance &&
+                reading.Settings.Series == build->Settings.Series && reading.Settings.Samples == 400);
+    }
+
+    // View > Build (Ctrl+B) from every window brings the Build window to the
+    // front; from the Build window the program's shortcuts work. It opens on
+    // the screen.
+    void ctrlBBringsTheWindowFromEveryWindow_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"main", "absorption", "response", "build"}) QTest::newRow(window) << QString(window);
+    }
+    void ctrlBBringsTheWindowFromEveryWindow() {
+        QFETCH(QString, window);
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        f.TypeDesign("2", "4", "50", "12.5");
+        Click(w.Calc_Zembro);
+        QWidget* active = window == "absorption" ? static_cast<QWidget*>(w.Absorption())
+                          : window == "response" ? static_cast<QWidget*>(w.Response())
+                          : window == "build"    ? static_cast<QWidget*>(w.Build())
+                                                 : &w;
+        QVERIFY(Activate(active));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, Qt::Key_B, Qt::ControlModifier);
+        QTRY_VERIFY(w.HasBuild() && w.Build()->isVisible());
+        BuildWindow* b = w.Build();
+        const QRect screen = b->screen()->availableGeometry();
+        QVERIFY(screen.contains(b->geometry()));
+        QVERIFY(b->width() >= b->minimumWidth() && b->height() >= b->minimumHeight());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(b));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b, Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(w.HasResponse() && w.Response()->isVisible());
+    }
+};
+
+QTEST_MAIN(BuildWindowTest)
+#include "build_window_test.moc"

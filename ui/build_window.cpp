@@ -1,0 +1,593 @@
+#include "ui/build_window.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "analysis/standard_values.h"
+#include "ui/build_charts.h"
+#include "ui/look.h"
+#include "ui/main_window.h"
+#include "ui/response_placement.h"
+#include "ui/response_text.h"
+
+namespace zembro::ui {
+
+namespace {
+
+constexpr double Lossless = std::numeric_limits<double>::infinity();
+
+// What the window offers before its first run: the series that chip
+// inductors and capacitors commonly come in, typical Q's of such parts at
+// microwave frequencies, 5 % parts, and a Monte Carlo analysis of 10 000
+// samples against 10 dB.
+BuildSettings WindowDefaults() {
+    BuildSettings s;
+    s.Series.Inductors = ESeries::E12;
+    s.Series.Capacitors = ESeries::E24;
+    s.Q = {50, 200};
+    s.Tolerance = {5, 5};
+    s.Samples = 10'000;
+    s.Seed = 1;
+    s.ReturnLossLimitDb = 10;
+    return s;
+}
+
+QString NotApplicable() { return QString::fromUtf8("\u2013"); }
+
+QString Unit(char kind) { return kind == 'L' ? " nH" : " pF"; }
+
+QTableWidgetItem* Cell(const QString& text, std::optional<double> value = std::nullopt) {
+    auto* item = new QTableWidgetItem(text);
+    if (value) item->setData(Qt::UserRole, *value);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QTableWidgetItem* ValueCell(std::optional<double> value, char kind, const QString& missing) {
+    if (!value) {
+        QTableWidgetItem* item = Cell(NotApplicable());
+        item->setToolTip(missing);
+        return item;
+    }
+    return Cell(QString::number(*value, 'g', 6) + Unit(kind), *value);
+}
+
+QLineEdit* Box(const char* name, QWidget* parent, int width) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMinimumWidth(width);
+    box->setAlignment(Qt::AlignRight);
+    return box;
+}
+
+QComboBox* SeriesChoice(const char* name, QWidget* parent) {
+    auto* choice = new QComboBox(parent);
+    choice->setObjectName(name);
+    choice->addItem("none");
+    for (ESeries series : AllSeries) choice->addItem(QString::fromUtf8(SeriesName(series).data(), SeriesName(series).size()));
+    return choice;
+}
+
+std::optional<ESeries> ChosenSeries(const QComboBox* choice) {
+    const int index = choice->currentIndex();
+    if (index <= 0 || index > static_cast<int>(std::size(AllSeries))) return std::nullopt;
+    return AllSeries[index - 1];
+}
+
+void ChooseSeries(QComboBox* choice, std::optional<ESeries> series) {
+    choice->setCurrentIndex(series ? static_cast<int>(*series) + 1 : 0);
+}
+
+// A number as typed: the whole text, in the C locale; not a number otherwise.
+double ReadNumber(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+// A quality factor: empty, "inf" or "infinity" is a lossless part.
+double ReadQuality(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare("inf", Qt::CaseInsensitive) == 0 || t.compare("infinity", Qt::CaseInsensitive) == 0) {
+        return Lossless;
+    }
+    return ReadNumber(t);
+}
+
+std::optional<unsigned long long> ReadWhole(const QString& text) {
+    bool ok = false;
+    const qulonglong value = QLocale::c().toULongLong(text.trimmed(), &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+QString NumberText(double value) { return QString::number(value, 'g', 12); }
+QString QualityText(double q) { return std::isinf(q) && q > 0 ? QString() : NumberText(q); }
+
+
+QString NoDesignText(const DesignSnapshot& design) {
+    if (!design.Present) return "No design to build: calculate one in the main window.";
+    return "The last design stopped: there is nothing to build.";
+}
+
+QTableWidget* Table(const char* name, int rows, int columns, QWidget* parent) {
+    auto* table = new QTableWidget(rows, columns, parent);
+    table->setObjectName(name);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setMinimumSectionSize(36);
+    return table;
+}
+
+}  // namespace
+
+BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
+    setObjectName("Build");
+    setWindowTitle("Zembro Build");
+    setWindowIcon(QIcon(ZembroPicture()));
+
+    PartsBox = new QGroupBox("Parts", this);
+    PartsBox->setObjectName("PartsBox");
+    InductorSeries = SeriesChoice("InductorSeries", PartsBox);
+    CapacitorSeries = SeriesChoice("CapacitorSeries", PartsBox);
+    InductorQ = Box("InductorQ", PartsBox, 56);
+    CapacitorQ = Box("CapacitorQ", PartsBox, 56);
+    for (QLineEdit* q : {InductorQ, CapacitorQ}) {
+        q->setPlaceholderText("lossless");
+        q->setToolTip("The parts' quality factor, constant over frequency; empty or inf for a lossless part");
+    }
+    InductorTolerance = Box("InductorTolerance", PartsBox, 44);
+    CapacitorTolerance = Box("CapacitorTolerance", PartsBox, 44);
+    BestCombination = new QCheckBox("Best combination of standard values", PartsBox);
+    BestCombination->setObjectName("BestCombination");
+    BestCombination->setToolTip("Each element on either standard neighbour: the combination that reflects least in the band");
+    auto* parts = new QGridLayout(PartsBox);
+    parts->setContentsMargins(6, 4, 6, 4);
+    parts->setVerticalSpacing(3);
+    parts->addWidget(new QLabel("Series", PartsBox), 0, 1);
+    parts->addWidget(new QLabel("Q (empty or inf: lossless)", PartsBox), 0, 2);
+    parts->addWidget(new QLabel("Tolerance (%)", PartsBox), 0, 3);
+    parts->addWidget(new QLabel("Inductors", PartsBox), 1, 0);
+    parts->addWidget(InductorSeries, 1, 1);
+    parts->addWidget(InductorQ, 1, 2);
+    parts->addWidget(InductorTolerance, 1, 3);
+    parts->addWidget(new QLabel("Capacitors", PartsBox), 2, 0);
+    parts->addWidget(CapacitorSeries, 2, 1);
+    parts->addWidget(CapacitorQ, 2, 2);
+    parts->addWidget(CapacitorTolerance, 2, 3);
+    parts->addWidget(BestCombination, 3, 0, 1, 4);
+
+    MonteCarloBox = new QGroupBox("Monte Carlo", this);
+    MonteCarloBox->setObjectName("MonteCarloBox");
+    Samples = Box("Samples", MonteCarloBox, 64);
+    Samples->setToolTip(QString("Samples of the parts within their tolerances, 0 to %1; 0 runs none")
+                            .arg(MostMonteCarloSamples));
+    Seed = Box("Seed", MonteCarloBox, 64);
+    Seed->setToolTip("The same seed draws the same samples on every machine");
+    ReturnLossLimit = Box("ReturnLossLimit", MonteCarloBox, 44);
+    ReturnLossLimit->setToolTip("A sample meets the limit with a worst in-band return loss at or above it");
+    auto* monteCarlo = new QGridLayout(MonteCarloBox);
+    monteCarlo->setContentsMargins(6, 4, 6, 4);
+    monteCarlo->setVerticalSpacing(3);
+    monteCarlo->addWidget(new QLabel("Samples", MonteCarloBox), 0, 0);
+    monteCarlo->addWidget(Samples, 0, 1);
+    monteCarlo->addWidget(new QLabel("Seed", MonteCarloBox), 1, 0);
+    monteCarlo->addWidget(Seed, 1, 1);
+    monteCarlo->addWidget(new QLabel("Return-loss limit (dB)", MonteCarloBox), 2, 0);
+    monteCarlo->addWidget(ReturnLossLimit, 2, 1);
+
+    RunButton = new QPushButton("Run", this);
+    RunButton->setObjectName("RunButton");
+    RunButton->setDefault(true);
+    CancelButton = new QPushButton("Cancel", this);
+    CancelButton->setObjectName("CancelButton");
+    Progress = new QProgressBar(this);
+    Progress->setObjectName("Progress");
+    Progress->setRange(0, 1);
+    Progress->setValue(0);
+    Progress->setFormat("%v of %m samples");
+    Message = new QLabel(this);
+    Message->setObjectName("Message");
+    Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Message->setMinimumWidth(100);
+    Message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    Elements = Table("Elements", 0, BuildElementColumnCount, this);
+    Elements->setHorizontalHeaderLabels({"#", "Kind", "Connection", "Computed", "Standard", "Chosen"});
+    Elements->verticalHeader()->setVisible(false);
+    Elements->horizontalHeader()->setSectionResizeMode(ElementPositionColumn, QHeaderView::ResizeToContents);
+    Elements->horizontalHeader()->setSectionResizeMode(ElementKindColumn, QHeaderView::ResizeToContents);
+    Figures = Table("Figures", BuildFigureRowCount, BuildFigureColumnCount, this);
+    Figures->setHorizontalHeaderLabels({"Worst RL", "Largest IL"});
+    Figures->horizontalHeaderItem(FigureReturnLossColumn)->setToolTip("The worst in-band return loss of the two ports'");
+    Figures->horizontalHeaderItem(FigureInsertionLossColumn)->setToolTip("The largest in-band insertion loss");
+    Figures->setVerticalHeaderLabels({"as computed", "standard values", "best combination", "with losses"});
+    Figures->verticalHeaderItem(FigureLossyRow)->setToolTip("The values built, with the parts' Q's");
+    const int figuresHeight = Figures->horizontalHeader()->sizeHint().height() +
+                              BuildFigureRowCount * Figures->verticalHeader()->defaultSectionSize() +
+                              2 * Figures->frameWidth();
+    Figures->setFixedHeight(figuresHeight);
+    Figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Elements->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // Two lines of text under each chart, however many its text takes.
+    const int twoLines = 2 * fontMetrics().lineSpacing() + 2;
+    Histogram = new QCustomPlot(this);
+    Histogram->setObjectName("Histogram");
+    PrepareBuildChart(*Histogram);
+    YieldText = new QLabel(this);
+    YieldText->setObjectName("YieldText");
+    YieldText->setWordWrap(true);
+    YieldText->setMinimumHeight(twoLines);
+    YieldText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Sensitivity = new QCustomPlot(this);
+    Sensitivity->setObjectName("Sensitivity");
+    PrepareBuildChart(*Sensitivity);
+    SensitivityText = new QLabel(this);
+    SensitivityText->setObjectName("SensitivityText");
+    SensitivityText->setWordWrap(true);
+    SensitivityText->setMinimumHeight(twoLines);
+    SensitivityText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(PartsBox, 3);
+    settings->addWidget(MonteCarloBox, 2);
+    auto* run = new QHBoxLayout;
+    run->addWidget(RunButton);
+    run->addWidget(CancelButton);
+    run->addWidget(Progress, 1);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(Elements, 3);
+    auto* figures = new QVBoxLayout;
+    figures->addWidget(Figures);
+    figures->addStretch();
+    tables->addLayout(figures, 2);
+    auto* charts = new QGridLayout;
+    charts->addWidget(Histogram, 0, 0);
+    charts->addWidget(Sensitivity, 0, 1);
+    charts->addWidget(YieldText, 1, 0, Qt::AlignTop);
+    charts->addWidget(SensitivityText, 1, 1, Qt::AlignTop);
+    charts->setColumnStretch(0, 3);
+    charts->setColumnStretch(1, 2);
+    charts->setRowStretch(0, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addLayout(settings);
+    layout->addLayout(run);
+    layout->addWidget(Message);
+    layout->addLayout(tables);
+    layout->addLayout(charts, 1);
+    // Below this the texts under the charts and the charts' legends would crowd.
+    setMinimumSize(640, 600);
+    resize(PreferredSize());
+
+    connect(RunButton, &QPushButton::clicked, this, &BuildWindow::Run);
+    connect(CancelButton, &QPushButton::clicked, this, &BuildWindow::CancelRun);
+    for (QLineEdit* box : {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, Samples, Seed, ReturnLossLimit}) {
+        connect(box, &QLineEdit::returnPressed, this, &BuildWindow::Run);
+    }
+    // The run is looked at from this thread, never called back from its own.
+    poll_.setInterval(40);
+    connect(&poll_, &QTimer::timeout, this, &BuildWindow::Poll);
+
+    SetSettings(WindowDefaults());
+    ShowDesign({});
+}
+
+BuildWindow::~BuildWindow() { StopRun(); }
+
+void BuildWindow::closeEvent(QCloseEvent* event) {
+    // A run of a window that goes is of no use: stopped, its thread joined.
+    StopRun();
+    RefreshControls();
+    event->accept();
+}
+
+// ---- The design and its settings
+
+void BuildWindow::ShowDesign(const DesignSnapshot& design) {
+    const bool wasRunning = Running();
+    const bool hadResults = shown_ != nullptr;
+    StopRun();
+    design_ = design;
+    shown_.reset();
+    ShowResults();
+    if (!design_.Listed()) {
+        SetMessage(NoDesignText(design_));
+    } else if (wasRunning) {
+        SetMessage("A new design stopped the run of the last one: Run builds the new design.");
+    } else if (hadResults) {
+        SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
+    } else {
+        SetMessage("Run builds the design with these parts.");
+    }
+    RefreshControls();
+}
+
+void BuildWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
+    if (!build || !design_.Listed()) return;
+    StopRun();
+    shown_ = std::move(build);
+    SetSettings(shown_->Settings);
+    ShowResults();
+    SetMessage("The last run of this design.");
+    RefreshControls();
+}
+
+void BuildWindow::SetSettings(const BuildSettings& s) {
+    ChooseSeries(InductorSeries, s.Series.Inductors);
+    ChooseSeries(CapacitorSeries, s.Series.Capacitors);
+    InductorQ->setText(QualityText(s.Q.Inductor));
+    CapacitorQ->setText(QualityText(s.Q.Capacitor));
+    InductorTolerance->setText(NumberText(s.Tolerance.Inductor));
+    CapacitorTolerance->setText(NumberText(s.Tolerance.Capacitor));
+    BestCombination->setChecked(s.BestCombination);
+    Samples->setText(QString::number(s.Samples));
+    Seed->setText(QString::number(s.Seed));
+    ReturnLossLimit->setText(NumberText(s.ReturnLossLimitDb));
+}
+
+BuildSettingsReading BuildWindow::ReadSettings() const {
+    BuildSettingsReading r;
+    BuildSettings& s = r.Settings;
+    s.Series.Inductors = ChosenSeries(InductorSeries);
+    s.Series.Capacitors = ChosenSeries(CapacitorSeries);
+    s.Q.Inductor = ReadQuality(InductorQ->text());
+    s.Q.Capacitor = ReadQuality(CapacitorQ->text());
+    s.Tolerance.Inductor = ReadNumber(InductorTolerance->text());
+    s.Tolerance.Capacitor = ReadNumber(CapacitorTolerance->text());
+    s.BestCombination = BestCombination->isChecked();
+    s.ReturnLossLimitDb = ReadNumber(ReturnLossLimit->text());
+    const std::optional<unsigned long long> samples = ReadWhole(Samples->text());
+    const std::optional<unsigned long long> seed = ReadWhole(Seed->text());
+    if (samples) s.Samples = static_cast<std::size_t>(*samples);
+    if (seed) s.Seed = *seed;
+    // The settings' own sense is the engine's to judge; a count that is no
+    // whole number never reaches it.
+    r.Problem = BuildSettingsProblem(s);
+    if (!r.Problem && !samples) {
+        r.Problem = "the number of samples must be a whole number from 0 to " + std::to_string(MostMonteCarloSamples);
+    }
+    if (!r.Problem && !seed) r.Problem = "the seed must be a whole number from 0 to 18446744073709551615";
+    return r;
+}
+
+// ---- The run
+
+void BuildWindow::Run() {
+    if (Running()) return;
+    if (!design_.Listed()) {
+        SetMessage(NoDesignText(design_));
+        return;
+    }
+    const BuildSettingsReading reading = ReadSettings();
+    if (reading.Problem) {
+        SetMessage("Not run: " + QString::fromStdString(*reading.Problem) + ".");
+        return;
+    }
+    try {
+        run_ = std::make_unique<BuildRun>(design_, reading.Settings, WindowRunThreads());
+    } catch (const std::system_error&) {
+        SetMessage("Not run: the system gives no thread to run it on.");
+        return;
+    }
+    const std::size_t samples = reading.Settings.Samples;
+    Progress->setRange(0, static_cast<int>(std::max<std::size_t>(samples, 1)));
+    Progress->setValue(0);
+    SetMessage(samples > 0 ? QString("Running %1 samples...").arg(samples) : QString("Running..."));
+    poll_.start();
+    RefreshControls();
+}
+
+void BuildWindow::CancelRun() {
+    if (!Running()) return;
+    run_->Cancel();
+    SetMessage("Cancelling...");
+    RefreshControls();
+}
+
+void BuildWindow::Poll() {
+    if (!run_) {
+        poll_.stop();
+        return;
+    }
+    Progress->setValue(static_cast<int>(run_->Done()));
+    if (run_->Finished()) Finish();
+}
+
+void BuildWindow::Finish() {
+    poll_.stop();
+    std::optional<BuildAnalysis> analysis = run_->Take();
+    const BuildSettings settings = run_->Settings();
+    const std::string failure = run_->Failure();
+    run_.reset();
+    if (!analysis) {
+        SetMessage("Not run: " + QString::fromStdString(failure) + ".");
+        RefreshControls();
+        return;
+    }
+    auto build = std::make_shared<DesignBuild>();
+    build->Settings = settings;
+    build->Analysis = std::move(*analysis);
+    build->Built = BuiltNetwork(design_, build->Analysis);
+    shown_ = build;
+    ShowResults();
+    const std::optional<MonteCarloResult>& mc = shown_->Analysis.MonteCarlo;
+    if (mc && mc->Cancelled) {
+        SetMessage(QString("Cancelled after %1 of %2 samples: the figures without the Monte Carlo analysis.")
+                       .arg(mc->SamplesDone)
+                       .arg(mc->Samples));
+    } else {
+        Progress->setValue(Progress->maximum());
+        SetMessage(mc ? QString("Built, and %1 samples analysed.").arg(mc->Samples) : QString("Built."));
+    }
+    RefreshControls();
+    if (handler_) handler_(shown_);
+}
+
+void BuildWindow::StopRun() {
+    poll_.stop();
+    run_.reset();  // cancels the analysis and joins its thread
+}
+
+void BuildWindow::RefreshControls() {
+    const bool running = Running();
+    RunButton->setEnabled(design_.Listed() && !running);
+    CancelButton->setEnabled(running && !run_->CancelAsked());
+    PartsBox->setEnabled(!running);
+    MonteCarloBox->setEnabled(!running);
+    if (!running && !shown_) Progress->setValue(0);
+}
+
+void BuildWindow::SetMessage(const QString& text) {
+    Message->setText(text);
+    Message->setToolTip(text);
+}
+
+// ---- The results
+
+void BuildWindow::ShowResults() {
+    const BuildAnalysis* a = shown_ ? &shown_->Analysis : nullptr;
+    Elements->clearContents();
+    Elements->setRowCount(a ? static_cast<int>(a->Elements.size()) : 0);
+    // As tall as its rows, and at least as the figures beside it.
+    Elements->setFixedHeight(Elements->horizontalHeader()->sizeHint().height() +
+                             std::max<int>(Elements->rowCount(), BuildFigureRowCount) *
+                                 Elements->verticalHeader()->defaultSectionSize() +
+                             2 * Elements->frameWidth());
+    if (a) {
+        for (std::size_t i = 0; i < a->Elements.size(); ++i) {
+            const BuiltElement& e = a->Elements[i];
+            const int row = static_cast<int>(i);
+            const QString series = e.Series ? QString::fromUtf8(SeriesName(*e.Series).data(), SeriesName(*e.Series).size())
+                                            : QString();
+            Elements->setItem(row, ElementPositionColumn, Cell(QString::number(e.Position), static_cast<double>(e.Position)));
+            QTableWidgetItem* kind = Cell(e.Kind == 'L' ? "L" : "C");
+            kind->setTextAlignment(Qt::AlignCenter);
+            Elements->setItem(row, ElementKindColumn, kind);
+            QTableWidgetItem* connection = Cell(e.Placement == BranchPlacement::Series ? "series" : "shunt");
+            connection->setTextAlignment(Qt::AlignCenter);
+            Elements->setItem(row, ElementConnectionColumn, connection);
+            Elements->setItem(row, ElementComputedColumn, Cell(QString::number(e.Value, 'g', 5) + Unit(e.Kind), e.Value));
+            QTableWidgetItem* standard = ValueCell(e.Standard, e.Kind, "no series for this kind");
+            if (e.Standard) standard->setToolTip("the nearest " + series + " value");
+            Elements->setItem(row, ElementStandardColumn, standard);
+            Elements->setItem(row, ElementChosenColumn, ValueCell(e.Chosen, e.Kind, "no best combination asked for"));
+        }
+    }
+
+    struct FigureRow {
+        BuildFigureRow Row;
+        std::optional<double> ReturnLoss, InsertionLoss;
+        const char* Missing;
+    };
+    std::vector<FigureRow> rows;
+    if (a) {
+        const BuildFigure& rl = a->WorstReturnLossDb;
+        const BuildFigure& il = a->MaxInsertionLossDb;
+        rows = {{FigureComputedRow, rl.Computed, il.Computed, ""},
+                {FigureStandardRow, rl.Standard, il.Standard, "no series chosen"},
+                {FigureChosenRow, rl.Chosen, il.Chosen, "no best combination asked for"},
+                {FigureLossyRow, rl.Lossy, il.Lossy, ""}};
+    }
+    Figures->clearContents();
+    for (const FigureRow& f : rows) {
+        const std::pair<BuildFigureColumn, std::optional<double>> cells[] = {
+            {FigureReturnLossColumn, f.ReturnLoss}, {FigureInsertionLossColumn, f.InsertionLoss}};
+        for (const auto& [column, value] : cells) {
+            QTableWidgetItem* item = nullptr;
+            if (value) {
+                item = Cell(column == FigureReturnLossColumn ? ReturnLossText(*value) : InsertionLossText(*value), *value);
+            } else {
+                item = Cell(NotApplicable());
+                item->setToolTip(f.Missing);
+            }
+            Figures->setItem(f.Row, column, item);
+        }
+    }
+
+    const MonteCarloResult* mc = a && a->MonteCarlo ? &*a->MonteCarlo : nullptr;
+    const double limit = shown_ ? shown_->Settings.ReturnLossLimitDb : 0;
+    QString histogramMessage = "Run to see how the worst return loss spreads";
+    if (a && !mc) histogramMessage = "No Monte Carlo analysis: 0 samples";
+    if (mc && mc->Cancelled) {
+        histogramMessage = QString("Cancelled after %1 of %2 samples").arg(mc->SamplesDone).arg(mc->Samples);
+    }
+    ShowReturnLossHistogram(*Histogram, mc, limit, histogramMessage);
+    if (mc && !mc->Cancelled) {
+        const Percentiles& p = mc->ReturnLossDb;
+        YieldText->setText(QString("Yield %1 % \u00B1 %2 % of %3 samples at or above %4 dB.\n"
+                                   "Worst return loss: p1 %5, p10 %6, p50 %7, p90 %8 dB.")
+                               .arg(100 * mc->Yield, 0, 'f', 2)
+                               .arg(100 * mc->YieldStandardError, 0, 'f', 2)
+                               .arg(mc->Samples)
+                               .arg(limit, 0, 'g', 6)
+                               .arg(p.P1, 0, 'f', 2)
+                               .arg(p.P10, 0, 'f', 2)
+                               .arg(p.P50, 0, 'f', 2)
+                               .arg(p.P90, 0, 'f', 2));
+    } else {
+        YieldText->setText(a ? "No yield." : "");
+    }
+
+    ShowSensitivities(*Sensitivity, a, "Run to see which part must be the tight one");
+    SensitivityText->clear();
+    if (a) {
+        const std::optional<ElementSensitivity> tightest = TightestElement(a->Sensitivity);
+        if (tightest && tightest->Position >= 1 && tightest->Position <= a->Elements.size()) {
+            const BuiltElement& e = a->Elements[tightest->Position - 1];
+            SensitivityText->setText(QString("The tightest part: %1 (%2), %3 dB per %.")
+                                         .arg(ElementName(e), e.Placement == BranchPlacement::Series ? "series" : "shunt")
+                                         .arg(tightest->DbPerPercent, 0, 'f', 3));
+        } else {
+            SensitivityText->setText("No part loses return loss when it moves by 1 %.");
+        }
+    }
+}
+
+// ---- Placement
+
+void PlaceBuildWindow(BuildWindow& build, MainWindow& main) {
+    const QScreen* screen = main.screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    const QRect probe = WithFrameAllowance(QRect(0, 0, 100, 100));
+    const QMargins frame(-probe.left(), -probe.top(), probe.right() - 99, probe.bottom() - 99);
+    const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize minimum = build.minimumSizeHint().expandedTo(build.minimumSize()) + border;
+    const QSize preferred = BuildWindow::PreferredSize() + border;
+    const auto clearOf = [](const QRect& placed, const QList<QRect>& occupied) {
+        return std::none_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
+    };
+    // Beside every window where the screen holds the whole window there;
+    // else beside the main window and its helpers, over the Response window;
+    // else at its full size at the screen's top right, over what is there.
+    QList<QRect> occupied = LayoutFrames(main);
+    QRect placed = PlaceClearOf(available, occupied, minimum, preferred);
+    if (!clearOf(placed, occupied)) {
+        const QSize size = preferred.boundedTo(available.size());
+        placed = QRect(QPoint(available.right() + 1 - size.width(), available.top()), size);
+    }
+    if (main.HasResponse() && main.Response()->isVisible()) {
+        occupied << main.Response()->frameGeometry();
+        const QRect beside = PlaceClearOf(available, occupied, minimum, preferred);
+        if (beside.size() == preferred && clearOf(beside, occupied)) placed = beside;
+    }
+    build.setGeometry(placed.marginsRemoved(frame));
+}
+
+}  // namespace zembro::ui
