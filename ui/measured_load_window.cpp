@@ -88,6 +88,9 @@ QLabel* Note(QWidget* parent, const char* name) {
     return label;
 }
 
+// Wide enough for every column of the fit table with the longest standing.
+constexpr int MinimumTableWidth = 540;
+
 QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
 
 // A reflection's magnitude: four decimals, or three digits where it is
@@ -202,7 +205,16 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     exports->addStretch();
     layout->addLayout(exports);
     layout->addStretch(1);
-    setMinimumSize(MinimumSize());
+    // The notes keep room for the lines they wrap to at the narrowest, so that
+    // the layout's least height, which counts a wrapped label as one line, holds them.
+    const int line = FileName->fontMetrics().lineSpacing();
+    BandNote->setMinimumHeight(2 * line);
+    NetworkNote->setMinimumHeight(3 * line);
+    Message->setMinimumHeight(2 * line);
+    // As narrow as the fit table's columns allow, as low as the tables' rows.
+    Fits->setMinimumWidth(MinimumTableWidth);
+    Network->setMinimumWidth(MinimumTableWidth);
+    Figures->setMinimumWidth(MinimumTableWidth);
     resize(PreferredSize());
 
     chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
@@ -540,9 +552,13 @@ void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main) {
     const QRect frame = WithFrameAllowance(QRect(0, 0, 100, 100));
     const QMargins border(-frame.left(), -frame.top(), frame.right() - 99, frame.bottom() - 99);
     const QSize extra(border.left() + border.right(), border.top() + border.bottom());
-    const QRect placed = PlaceClearOf(screen->availableGeometry(), occupied,
-                                      window.minimumSizeHint().expandedTo(window.minimumSize()) + extra,
-                                      MeasuredLoadWindow::PreferredSize() + extra);
+    const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize()) + extra;
+    const QSize preferred = MeasuredLoadWindow::PreferredSize() + extra;
+    QRect placed = PlaceClearOf(screen->availableGeometry(), occupied, minimum, preferred);
+    // Where the screen has no such room, the main window at least stays in
+    // view: its inputs and panel are what Design fills.
+    const bool covers = std::any_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
+    if (covers) placed = PlaceClearOf(screen->availableGeometry(), {occupied.front()}, minimum, preferred);
     window.setGeometry(placed.marginsRemoved(border));
 }
 

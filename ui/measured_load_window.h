@@ -73,8 +73,6 @@ public:
 
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {680, 620}; }
-    // The least size that shows every table whole.
-    static QSize MinimumSize() { return {620, 560}; }
 
     QLabel* FileName;
     QLabel* BandNote;

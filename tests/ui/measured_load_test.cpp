@@ -5,6 +5,7 @@
 // them, and the match on the measured load in the Response window.
 
 #include <QFile>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "analysis/network_exports.h"
 #include "support/load_data.h"
 #include "ui/look.h"
+#include "ui/response_placement.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -422,6 +424,31 @@ private slots:
         QVERIFY(!m->ExportSpiceButton->isEnabled());
         m->Export(NetworkExportFormat::SpiceNetlist);
         QCOMPARE(m->Message->text(), QString("NO DESIGN TO EXPORT"));
+    }
+
+    // The window opens on the screen, and where the screen has room beside
+    // the main window (the X server's 1280 by 1024 has it on the right), it
+    // leaves the main window's inputs and panel in view.
+    void theWindowOpensBesideTheMainWindow() {
+        LoadFixture f;
+        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        const QRect screen = m->screen()->availableGeometry();
+        QTRY_VERIFY(screen.contains(m->frameGeometry()));
+        QVERIFY(m->width() >= m->minimumSizeHint().width() && m->height() >= m->minimumSizeHint().height());
+        if (QGuiApplication::platformName() != "xcb") QSKIP("the offscreen screen has no room beside the main window");
+        const QRect main = f.window->frameGeometry();
+        QTRY_VERIFY2(!m->frameGeometry().intersects(main),
+                     qPrintable(QString("%1,%2 %3x%4 covers the main window at %5,%6 %7x%8")
+                                    .arg(m->frameGeometry().x())
+                                    .arg(m->frameGeometry().y())
+                                    .arg(m->frameGeometry().width())
+                                    .arg(m->frameGeometry().height())
+                                    .arg(main.x())
+                                    .arg(main.y())
+                                    .arg(main.width())
+                                    .arg(main.height())));
     }
 
     // A file that cannot be read says why on one line, with its line, in the
