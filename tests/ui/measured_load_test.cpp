@@ -215,11 +215,23 @@ private slots:
     // Design: the main window holds what StartMeasuredDesign's request says,
     // its panel, status line and report file are those of that request typed
     // by hand, and the window's networks are MatchMeasuredLoad's of the design.
+    // The main window may stand in any mode before: every other case starts
+    // from a manual placement of the other family.
     void designFillsTheMainWindowAndRefinesItsNetwork() {
+        bool fromManual = false;
         for (const ModelCase& c : ModelCases) {
-            const QByteArray trace = c.name;
+            const QByteArray trace = QByteArray(c.name) + (fromManual ? ", from a manual placement" : "");
             LoadFixture f;
             MainWindow& w = *f.window;
+            if (fromManual) {
+                Click(FamilyOfModel(c.model) == Topology::QuasiLowpass ? w.QHP_select : w.QLP_select);
+                Click(w.LC_abs);
+                Click(w.Absorption()->LC_man);
+                Click(w.N10);
+                Click(w.Manual()->Zero_R[2]);
+                Type(w.Manual()->Offset_text, "0.3");
+                QVERIFY2(w.Manual()->isVisible(), trace);
+            }
             MeasuredLoadWindow* m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m, trace);
             const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
@@ -245,6 +257,7 @@ private slots:
             QCOMPARE(a->LC_text->text(), QString::fromStdString(r.LoadElementText));
             QCOMPARE(a->LC_label->text(), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
             QCOMPARE(BackgroundOf(a->LC_text), White);
+            QVERIFY2(!w.HasManual() || !w.Manual()->isVisible(), trace);
 
             const SeenDesign designed = SeenOf(f);
             const SeenDesign typed = TypedByHand(r);
@@ -262,6 +275,7 @@ private slots:
             QVERIFY2(engine.Analytic->Evaluation.GammaMax <= DesignedWorstReflection(last.Request, last.State) * 1.001,
                      trace);
             QVERIFY2(m->NetworkNote->text().contains("fitted to load.s1p"), qPrintable(m->NetworkNote->text()));
+            fromManual = !fromManual;
         }
     }
 
@@ -290,10 +304,33 @@ private slots:
         r->SetView(ResponseView::Smith);
         QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
 
-        // Design again: they come back; a design file opened takes them away too.
+        // Design again: they come back; a design file opened takes them away
+        // too, and so does another load file.
         Click(m->DesignButton);
         QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(7));
         QVERIFY(m->ShownDesign());
+        const QString saved = f.folder.filePath("match.zembro");
+        const auto choose = [saved](const QString&, const QString&, const QString&) { return saved; };
+        w.Controller().SetFileChooser(choose);
+        w.Controller().SetOpenFileChooser(choose);
+        w.ActionSaveDesign->trigger();
+        w.ActionOpenDesign->trigger();
+        QVERIFY(w.Error_text->text().isEmpty());
+        QVERIFY(!m->ShownDesign());
+        QCOMPARE(m->Network->rowCount(), 0);
+        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(0));
+
+        Click(w.Calc_Zembro);
+        Click(m->DesignButton);
+        QVERIFY(m->ShownDesign());
+        Write(f.LoadPath("other.s1p"), OnePortFile(ModelLoad(LoadType::SRL, 10, 1), Frequencies(1.5, 4.5, 241)));
+        QCOMPARE(f.Open(f.LoadPath("other.s1p")), m);
+        QVERIFY(m->FileName->text().startsWith("other.s1p"));
+        QVERIFY(!m->ShownDesign());
+        QVERIFY(!w.Controller().LastDesign().Measured);
+        QVERIFY(w.Controller().LastDesign().Listed());
+        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
+        QVERIFY(m->NetworkNote->text().startsWith("Design fills the main window"));
     }
 
     // The Response window shows the return loss and VSWR of both networks on
