@@ -221,7 +221,8 @@ void MainWindow::BuildMenus() {
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50,
+    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
+                       ActionExportTouchstone, ActionExportTouchstone50,
                        ActionExportTable, ActionQuit, ActionResponse, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }

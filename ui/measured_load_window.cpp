@@ -125,7 +125,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     SourceText->setMaximumWidth(90);
     SourceText->setToolTip("The resistance of the source the load is matched to, ohms");
 
-    Fits = Table(this, "Fits", 4, {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
+    Fits = Table(this, "Fits", 4,
+                 {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
     Fits->verticalHeader()->setVisible(false);
     // One line a model; a standing too long for its cell shows whole in its tooltip.
     Fits->setWordWrap(false);
@@ -142,7 +143,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     for (LoadType model : Models) {
         ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)));
     }
-    ModelChoice->setToolTip("The model whose automatic absorption is designed; the best candidate unless you pick another");
+    ModelChoice->setToolTip(
+        "The model whose automatic absorption is designed; the best candidate unless you pick another");
     DesignButton = new QPushButton("Design", this);
     DesignButton->setObjectName("DesignButton");
     DesignButton->setToolTip("Fill the main window with the chosen model's automatic absorption and calculate it");
@@ -159,7 +161,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     }
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
-    Figures->setVerticalHeaderLabels({"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
+    Figures->setVerticalHeaderLabels(
+        {"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
     Figures->verticalHeaderItem(FigureBoundRow)
         ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
     FitHeight(Figures, FigureRowCount);
@@ -427,9 +430,10 @@ void MeasuredLoadWindow::ShowNetworks() {
     }
     SetTextColour(NetworkNote, Black);
     if (!shown_) {
-        NetworkNote->setText(designed_ ? "The main window's last design is not this load's: Design makes its network again."
-                                       : "Design fills the main window with the chosen model's automatic absorption, "
-                                         "calculates it, and lists here the network to build, as designed and refined.");
+        NetworkNote->setText(designed_
+                                 ? "The main window's last design is not this load's: Design makes its network again."
+                                 : "Design fills the main window with the chosen model's automatic absorption, "
+                                   "calculates it, and lists here the network to build, as designed and refined.");
         FitHeight(Network, 1);
         return;
     }
@@ -465,7 +469,8 @@ void MeasuredLoadWindow::ShowNetworks() {
         Network->setItem(row, NetworkKindColumn,
                          Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkConnectionColumn,
-                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt, Qt::AlignLeft));
+                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt,
+                              Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {
             const double v = refined->Branches[i].Value;
@@ -531,7 +536,8 @@ void MeasuredLoadWindow::Export(NetworkExportFormat format) {
     const ExportText text =
         MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), m.ExportFrequenciesGHz);
     if (text.Refused()) {
-        Say(ExportStatus(ExportOutcome::BeyondRange) + ": " + QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
+        Say(ExportStatus(ExportOutcome::BeyondRange) + ": " +
+            QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
         return;
     }
     const WholeFileResult written = WriteExportFile(file, text.Text);
@@ -557,7 +563,8 @@ void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main) {
     QRect placed = PlaceClearOf(screen->availableGeometry(), occupied, minimum, preferred);
     // Where the screen has no such room, the main window at least stays in
     // view: its inputs and panel are what Design fills.
-    const bool covers = std::any_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
+    const bool covers =
+        std::any_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
     if (covers) placed = PlaceClearOf(screen->availableGeometry(), {occupied.front()}, minimum, preferred);
     window.setGeometry(placed.marginsRemoved(border));
 }

@@ -43,7 +43,8 @@ enum FigureColumn { FigureGammaColumn, FigureVswrColumn, FigureReturnLossColumn,
 class MeasuredLoadWindow : public QWidget {
 public:
     // Asks where an export goes: a file name, or empty when the user cancels.
-    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
+    using FileChooser =
+        std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
     explicit MeasuredLoadWindow(MainWindow& main);
 

@@ -193,7 +193,8 @@ private slots:
                      QString::fromStdString(TypedNumberText(c.r)));
             QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m->Fits, row, FitElementColumn))),
                      QString::fromStdString(TypedNumberText(c.element)));
-            QVERIFY2(CellText(m->Fits, row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"), trace);
+            QVERIFY2(CellText(m->Fits, row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"),
+                     trace);
             QVERIFY2(CellValue(m->Fits, row, FitErrorColumn) < 1e-9, trace);
             QCOMPARE(CellText(m->Fits, row, FitStandingColumn), QString("candidate, the best"));
             QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
@@ -364,7 +365,8 @@ private slots:
                 QCOMPARE(curve.FrequenciesGHz.size(), shown->BandSamples.size());
                 for (std::size_t i = 0; i < points.size(); ++i) {
                     QCOMPARE(curve.FrequenciesGHz[i], shown->BandSamples[i].FrequencyGHz);
-                    QCOMPARE(curve.Values[i], view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
+                    QCOMPARE(curve.Values[i],
+                             view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
                 }
                 // Drawn at those frequencies, in a colour of its own, named in the legend.
                 QCPGraph* graph = r->Chart->CurveGraph(std::size_t(2 + k));
@@ -377,6 +379,21 @@ private slots:
             }
         }
         QVERIFY(r->Limit->text().contains("On the measured load the analytic network keeps it at"));
+        // A marker in the band marks every curve; one outside it only the
+        // ladder's, for the measured data stop at the band's edges.
+        const auto tracers = [r] {
+            int count = 0;
+            for (int i = 0; i < r->Chart->itemCount(); ++i) {
+                count += qobject_cast<QCPItemTracer*>(r->Chart->item(i)) != nullptr;
+            }
+            return count;
+        };
+        r->AddMarker(0.975);
+        QCOMPARE(tracers(), 4);
+        r->ClearMarkers();
+        r->AddMarker(0.93);
+        QCOMPARE(tracers(), 2);
+        r->ClearMarkers();
 
         r->SetView(ResponseView::Smith);
         const SmithContent& smith = r->Smith->Content();
