@@ -3,14 +3,12 @@
 #include <cmath>
 #include <sstream>
 
+#include "analysis/export_numbers.h"
+
 namespace zembro {
 
 ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& settings) {
-    bool finite = true;
-    auto number = [&finite](double value) {
-        finite = finite && std::isfinite(value);
-        return ExactNumber(value);
-    };
+    export_detail::ExportNumbers number;
     std::ostringstream out;
     out << "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q\n";
     for (const BuiltElement& e : build.Elements) {
@@ -25,7 +23,7 @@ ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& s
         if (!std::isinf(q)) out << number(q);
         out << "\n";
     }
-    if (!finite) return {"", ExportRefusal::ElementsBeyondRange};
+    if (!number.AllFinite()) return {"", ExportRefusal::ElementsBeyondRange};
     return {out.str(), ExportRefusal::None};
 }
 

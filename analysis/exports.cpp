@@ -20,7 +20,6 @@ using export_detail::ExportNumbers;
 using export_detail::Finish;
 using export_detail::TerminationRange;
 
-constexpr std::string_view BenchPrefix = "*+ ";
 constexpr double FiftyOhms = 50;  // the reference of the Touchstone 1.1 form, both ports
 
 std::string_view TopologyName(Topology t) {
@@ -75,14 +74,14 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
         << " ohm), 0: ground\n";
     out << "*\n";
     out << "* Test bench: a 1 V AC source behind the low-impedance termination drives the\n";
-    out << "* ladder loaded by the high-impedance one. Remove \"" << BenchPrefix
+    out << "* ladder loaded by the high-impedance one. Remove \"" << SpiceBenchPrefix
         << "\" from each of its lines to use it.\n";
     out << "* Transducer gain |S21|^2 = 4 * " << rLow << " / " << rHigh << " * |V(HI) / V(SRC)|^2\n";
-    out << BenchPrefix << "VSRC SRC 0 DC 0 AC 1\n";
-    out << BenchPrefix << "RLOW SRC LO " << rLow << "\n";
-    out << BenchPrefix << "XLADDER LO HI " << subcircuit << "\n";
-    out << BenchPrefix << "RHIGH HI 0 " << rHigh << "\n";
-    out << BenchPrefix << ".AC LIN " << sweep.size() << " " << number(sweep.front() * units::HzPerGhz) << " "
+    out << SpiceBenchPrefix << "VSRC SRC 0 DC 0 AC 1\n";
+    out << SpiceBenchPrefix << "RLOW SRC LO " << rLow << "\n";
+    out << SpiceBenchPrefix << "XLADDER LO HI " << subcircuit << "\n";
+    out << SpiceBenchPrefix << "RHIGH HI 0 " << rHigh << "\n";
+    out << SpiceBenchPrefix << ".AC LIN " << sweep.size() << " " << number(sweep.front() * units::HzPerGhz) << " "
         << number(sweep.back() * units::HzPerGhz) << "\n";
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " LO HI\n";
@@ -118,8 +117,8 @@ std::string SpiceTestBench(std::string_view text) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(start, end - start);
-        if (line.substr(0, BenchPrefix.size()) == BenchPrefix) {
-            bench += line.substr(BenchPrefix.size());
+        if (line.substr(0, SpiceBenchPrefix.size()) == SpiceBenchPrefix) {
+            bench += line.substr(SpiceBenchPrefix.size());
             bench += "\n";
         }
         start = end + 1;

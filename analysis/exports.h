@@ -63,6 +63,10 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
                            std::span<const double> elementValues,
                            std::string_view name = DefaultSubcircuitName);
 
+// What starts every bench line of a subcircuit export: a comment to SPICE
+// until the user removes it.
+inline constexpr std::string_view SpiceBenchPrefix = "*+ ";
+
 // The bench lines of a SpiceSubcircuit text, without their "*+ " prefix: what
 // a deck that includes the subcircuit needs to run it between its terminations.
 std::string SpiceTestBench(std::string_view subcircuitText);

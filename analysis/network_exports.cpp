@@ -17,7 +17,6 @@ using export_detail::ExportNumbers;
 using export_detail::Finish;
 using export_detail::TerminationRange;
 
-constexpr std::string_view BenchPrefix = "*+ ";
 
 // nH and pF to henry and farad, as a decimal exponent.
 int SiExponent(char kind) { return kind == 'L' ? -9 : -12; }
@@ -47,11 +46,11 @@ std::string BenchLoadLines(const LoadModelFit& model, ExportNumbers& number) {
     const std::string r = number(model.ResistanceOhms);
     std::string lines;
     if (IsSeriesLoad(model.Model)) {
-        lines += std::string(BenchPrefix) + "RLOAD LOAD NLOAD " + r + "\n";
-        lines += std::string(BenchPrefix) + kind + "LOAD NLOAD 0 " + element + "\n";
+        lines += std::string(SpiceBenchPrefix) + "RLOAD LOAD NLOAD " + r + "\n";
+        lines += std::string(SpiceBenchPrefix) + kind + "LOAD NLOAD 0 " + element + "\n";
     } else {
-        lines += std::string(BenchPrefix) + "RLOAD LOAD 0 " + r + "\n";
-        lines += std::string(BenchPrefix) + kind + "LOAD LOAD 0 " + element + "\n";
+        lines += std::string(SpiceBenchPrefix) + "RLOAD LOAD 0 " + r + "\n";
+        lines += std::string(SpiceBenchPrefix) + kind + "LOAD LOAD 0 " + element + "\n";
     }
     return lines;
 }
@@ -90,14 +89,14 @@ ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadMode
     out << "*\n";
     out << "* Test bench: a 1 V AC source behind the source's resistance drives the network,\n";
     out << "* terminated in the fitted " << LoadModelName(benchLoad.Model)
-        << " model of the load as a stand-in for the measured data. Remove \"" << BenchPrefix
+        << " model of the load as a stand-in for the measured data. Remove \"" << SpiceBenchPrefix
         << "\" from each of its lines to use it.\n";
     out << "* Reflection seen from the source: Gamma = 2 V(SRC) - 1\n";
-    out << BenchPrefix << "VIN IN 0 DC 0 AC 1\n";
-    out << BenchPrefix << "RSOURCE IN SRC " << rs << "\n";
-    out << BenchPrefix << "XMATCH SRC LOAD " << subcircuit << "\n";
+    out << SpiceBenchPrefix << "VIN IN 0 DC 0 AC 1\n";
+    out << SpiceBenchPrefix << "RSOURCE IN SRC " << rs << "\n";
+    out << SpiceBenchPrefix << "XMATCH SRC LOAD " << subcircuit << "\n";
     out << BenchLoadLines(benchLoad, number);
-    out << BenchPrefix << ".AC LIN " << frequenciesGHz.size() << " "
+    out << SpiceBenchPrefix << ".AC LIN " << frequenciesGHz.size() << " "
         << number(frequenciesGHz.front() * units::HzPerGhz) << " " << number(frequenciesGHz.back() * units::HzPerGhz)
         << "\n";
     out << "*\n";

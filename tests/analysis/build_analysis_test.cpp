@@ -14,6 +14,7 @@
 #include "analysis/bill_of_materials.h"
 #include "analysis/build_analysis.h"
 #include "support/designed_network.h"
+#include "support/export_checks.h"
 #include "support/lossy_ladder.h"
 #include "support/test_doubles.h"
 
@@ -233,10 +234,7 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
         for (const BuiltElement& e : build.Elements) {
             SCOPED_TRACE("element " + std::to_string(e.Position));
             ASSERT_TRUE(std::getline(lines, line));
-            std::vector<std::string> cells;
-            std::istringstream row(line);
-            for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
-            if (!line.empty() && line.back() == ',') cells.push_back("");
+            const std::vector<std::string> cells = testing::export_checks::Fields(line);
             ASSERT_EQ(cells.size(), 9u) << line;
             EXPECT_EQ(std::stoul(cells[0]), e.Position);
             EXPECT_EQ(cells[1], std::string(1, e.Kind));

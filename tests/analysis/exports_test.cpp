@@ -30,27 +30,9 @@ using testing::ReadFile;
 using testing::Request;
 using testing::TempDir;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, ',')) fields.push_back(field);
-    return fields;
-}
+using testing::export_checks::Fields;
+using testing::export_checks::Lines;
+using testing::export_checks::Words;
 
 // The designs every export is checked on: both families, both absorbing modes
 // with zeros on either side, the widest band and largest ratio at order 10.

@@ -17,6 +17,7 @@
 
 #include "analysis/network_exports.h"
 #include "design/measured_design.h"
+#include "support/export_checks.h"
 #include "support/load_data.h"
 #include "support/test_doubles.h"
 
@@ -30,31 +31,9 @@ using testing::OnePortFile;
 using testing::ReadFile;
 using testing::TempDir;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back().push_back(c);
-        }
-    }
-    return fields;
-}
+using testing::export_checks::Fields;
+using testing::export_checks::Lines;
+using testing::export_checks::Words;
 
 // A measured load designed in one call, its report into a folder of its own.
 struct MeasuredRun {
