@@ -387,6 +387,7 @@ void BuildWindow::Run() {
     }
     const std::size_t samples = reading.Settings.Samples;
     Progress->setRange(0, static_cast<int>(std::max<std::size_t>(samples, 1)));
+    Progress->setFormat(samples > 0 ? "%v of %m samples" : "no Monte Carlo samples");
     Progress->setValue(0);
     SetMessage(samples > 0 ? QString("Running %1 samples...").arg(samples) : QString("Running..."));
     poll_.start();
