@@ -404,6 +404,16 @@ MatchEvaluation EvaluateMatch(const MatchingNetwork& network, std::span<const Lo
     return e;
 }
 
+std::complex<double> MatchInputReflection(const MatchingNetwork& network, const LoadSample& sample) {
+    return Walk(network, sample).Gamma;
+}
+
+std::complex<double> LoadReflection(const LoadSample& sample, double referenceOhms) {
+    const Complex z = sample.ImpedanceOhms;
+    if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) return Complex{1, 0};
+    return (z - referenceOhms) / (z + referenceOhms);
+}
+
 RefinedMatch RefineMatch(const MatchingNetwork& start, std::span<const LoadSample> samples) {
     RefinedMatch refined;
     refined.Network = start;

@@ -5,6 +5,7 @@
 // build from the designed ladder, what that network does with the measured
 // load, and its refinement against the data.
 
+#include <complex>
 #include <optional>
 #include <span>
 #include <string>
@@ -131,6 +132,17 @@ struct MatchEvaluation {
     double WorstFrequencyGHz = 0;
 };
 MatchEvaluation EvaluateMatch(const MatchingNetwork& network, std::span<const LoadSample> samples);
+
+// The reflection seen from the source at one sample, the network terminated
+// in the measured load, referred to the source's resistance: the complex
+// Gamma whose magnitude EvaluateMatch reports. Total reflection (1) where a
+// branch opens or shorts the line at 0 Hz.
+std::complex<double> MatchInputReflection(const MatchingNetwork& network, const LoadSample& sample);
+
+// The measured load's own reflection referred to a resistance, as a Smith
+// chart normalised to the source shows it: (Z - R) / (Z + R); 1 for an open
+// circuit.
+std::complex<double> LoadReflection(const LoadSample& sample, double referenceOhms);
 
 // The refinement: the network's element values optimised to make the largest
 // |Gamma| over the samples least. NLopt's SLSQP works on the epigraph form,

@@ -39,9 +39,19 @@ void DesignController::Calculate(const DesignRequest& request) {
     request_ = request;
     const CalculationResult result =
         zembro::Calculate(request_, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
-    last_ = {request_, state_, workspace_.ElementValues, result, true};
+    last_ = {request_, state_, workspace_.ElementValues, result, true, nullptr};
     build_.reset();
+    ShowLastDesign();
+}
+
+void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured) {
+    last_.Measured = std::move(measured);
+    ShowLastDesign();
+}
+
+void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
+    if (window_.HasMeasuredLoad()) window_.MeasuredLoad()->ShowDesign(last_);
     if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
 }
 
@@ -103,8 +113,7 @@ void DesignController::OpenDesign() {
     build_.reset();
     Clear();
     SetStatus("");
-    if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
-    if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
+    ShowLastDesign();
     window_.ShowSavedDesign(reading.Design);
 }
 

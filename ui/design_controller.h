@@ -68,6 +68,10 @@ public:
     // chosen, the state takes the zero sides of those rows as well.
     void ChooseOrder(const DesignRequest& request, bool manualPlacement);
 
+    // The measured load's design of the last Calculate, which was its
+    // analytic design; the Response and Measured load windows follow it.
+    void AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured);
+
     const DesignState& State() const { return state_; }
     const DesignSnapshot& LastDesign() const { return last_; }
     // The last Build run of the last design: nothing before one, and again
@@ -95,6 +99,9 @@ public:
     void CollectZeroSides(const DesignRequest& request, DesignState& state) override;
 
 private:
+    // The Response and Measured load windows follow the last design.
+    void ShowLastDesign();
+
     MainWindow& window_;
     PrinterFactory makePrinter_;
     DesignExporter exporter_;

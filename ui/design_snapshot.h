@@ -1,12 +1,31 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "analysis/load_fit.h"
+#include "analysis/measured_match.h"
 #include "design/calculate.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 
 namespace zembro::ui {
+
+// A measured load's design as the Measured load window made it: the file's
+// samples in the band, the source, the fits and the model designed, and the
+// networks to build with what they do with the measured load.
+struct MeasuredSnapshot {
+    std::string FileName;
+    std::vector<LoadSample> BandSamples;
+    double SourceOhms = 0;
+    LoadFit Fit;
+    LoadType Model = LoadType::SRL;
+    MeasuredMatch Match;
+    // The file's frequencies the network's exports cover (MatchExportFrequenciesGHz).
+    std::vector<double> ExportFrequenciesGHz;
+};
 
 // The last design as its Calculate left it, for the Response window and the exports.
 struct DesignSnapshot {
@@ -15,6 +34,9 @@ struct DesignSnapshot {
     std::array<double, 63> ElementValues{};
     CalculationResult Result{};
     bool Present = false;  // a Calculate has run
+    // The measured load's design when the last Calculate was its analytic
+    // design; gone with the next Calculate.
+    std::shared_ptr<const MeasuredSnapshot> Measured;
     bool Listed() const { return Present && IsCompleted(Result.Outcome); }
 };
 

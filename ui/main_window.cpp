@@ -57,6 +57,9 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     auto chooseOpenFile = [this](const QString& caption, const QString&, const QString& filter) {
         return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
     };
+    chooseLoadFile_ = [this](const QString& caption, const QString&, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+    };
     controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile),
                                                      std::move(chooseOpenFile));
 
@@ -177,6 +180,7 @@ MainWindow::~MainWindow() {
     delete absorption_;
     delete manual_;
     delete response_;
+    delete measuredLoad_;
     delete build_;  // stops its run and waits for it
 }
 
@@ -193,6 +197,8 @@ void MainWindow::BuildMenus() {
     ActionOpenDesign->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     ActionSaveDesign = action(file, "ActionSaveDesign", "&Save design...", [this] { controller_->SaveDesign(); });
     ActionSaveDesign->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ActionOpenLoad = action(file, "ActionOpenLoad", "Open &load data...", [this] { OpenLoadData(); });
+    ActionOpenLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
     ActionPrint = action(file, "ActionPrint", "&Print", [this] { controller_->Print(); });
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -224,9 +230,9 @@ void MainWindow::BuildMenus() {
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionPrint, ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50,
-                       ActionExportTable, ActionExportBillOfMaterials, ActionQuit, ActionResponse, ActionBuild,
-                       ActionAbout}) {
+    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
+                       ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable, ActionExportBillOfMaterials,
+                       ActionQuit, ActionResponse, ActionBuild, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
@@ -251,6 +257,26 @@ ResponseWindow* MainWindow::Response() {
     return response_;
 }
 
+MeasuredLoadWindow* MainWindow::MeasuredLoad() {
+    if (!measuredLoad_) {
+        measuredLoad_ = new MeasuredLoadWindow(*this);
+        measuredLoad_->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceMeasuredLoadWindow(*measuredLoad_, *this);
+        measuredLoad_->ShowDesign(controller_->LastDesign());
+    }
+    return measuredLoad_;
+}
+
+void MainWindow::OpenLoadData() {
+    const QString chosen =
+        chooseLoadFile_("Open load data", "", "Touchstone files (*.s?p *.s??p *.S?P *.S??P *.ts);;All files (*)");
+    if (chosen.isEmpty()) return;
+    MeasuredLoadWindow* window = MeasuredLoad();
+    window->OpenFile(chosen);
+    window->show();
+    window->raise();
+}
+
 BuildWindow* MainWindow::Build() {
     if (!build_) {
         build_ = new BuildWindow();
@@ -269,6 +295,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (manual_) manual_->hide();
     if (about_) about_->hide();
     if (response_) response_->hide();
+    if (measuredLoad_) measuredLoad_->hide();
     if (build_) build_->close();  // and its run stopped
     event->accept();
     QApplication::quit();

@@ -17,6 +17,7 @@
 #include "ui/build_window.h"
 #include "ui/design_controller.h"
 #include "ui/manual_window.h"
+#include "ui/measured_load_window.h"
 #include "ui/number_box.h"
 #include "ui/response_window.h"
 
@@ -44,6 +45,14 @@ public:
     AboutWindow* About();
     ResponseWindow* Response();
     bool HasResponse() const { return response_ != nullptr; }
+    MeasuredLoadWindow* MeasuredLoad();
+    bool HasMeasuredLoad() const { return measuredLoad_ != nullptr; }
+
+    // File > Open load data: the file that the user chooses (empty when
+    // cancelled) read into the Measured load window, which shows.
+    void OpenLoadData();
+    using FileChooser = DesignController::FileChooser;
+    void SetLoadFileChooser(FileChooser chooser) { chooseLoadFile_ = std::move(chooser); }
     // The Build window, created hidden on first use with the last design and
     // its last build; closed with its close box it goes, and its run with it.
     BuildWindow* Build();
@@ -91,6 +100,7 @@ public:
     // a report file, the exports while a design is listed.
     QAction* ActionOpenDesign;
     QAction* ActionSaveDesign;
+    QAction* ActionOpenLoad;  // load data measured by a network analyser
     QAction* ActionPrint;
     QAction* ActionExportSpice;
     QAction* ActionExportTouchstone;    // each port referred to its termination
@@ -129,6 +139,8 @@ private:
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
     QPointer<ResponseWindow> response_;
+    QPointer<MeasuredLoadWindow> measuredLoad_;
+    FileChooser chooseLoadFile_;
     QPointer<BuildWindow> build_;
 };
 

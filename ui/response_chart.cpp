@@ -215,17 +215,18 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
     }
 
     for (const ChartCurve& curve : content_.Curves) {
+        const std::vector<double>& at = KeysOf(curve);
         QVector<double> keys, values;
-        keys.reserve(static_cast<qsizetype>(f.size()));
-        values.reserve(static_cast<qsizetype>(f.size()));
-        for (std::size_t i = 0; i < f.size(); ++i) {
+        keys.reserve(static_cast<qsizetype>(at.size()));
+        values.reserve(static_cast<qsizetype>(at.size()));
+        for (std::size_t i = 0; i < at.size(); ++i) {
             const double v = curve.Values[i];
             // Where the value wraps, a gap between the two points instead of a line across the chart.
             if (i > 0 && content_.WrapSpan > 0 && std::abs(v - curve.Values[i - 1]) > content_.WrapSpan / 2) {
-                keys << (f[i - 1] + f[i]) / 2;
+                keys << (at[i - 1] + at[i]) / 2;
                 values << qQNaN();
             }
-            keys << f[i];
+            keys << at[i];
             values << (std::isfinite(v) ? v : qQNaN());
         }
         QCPGraph* graph = addGraph();
@@ -292,8 +293,8 @@ QCPRange ResponseChart::FittedValues(double fromGHz, double toGHz, bool whole) c
     const double ceiling = content_.Ceiling;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    const std::vector<double>& f = content_.FrequenciesGHz;
     for (const ChartCurve& curve : content_.Curves) {
+        const std::vector<double>& f = KeysOf(curve);
         for (std::size_t i = 0; i < f.size(); ++i) {
             if (f[i] < fromGHz || f[i] > toGHz) continue;
             const double v = curve.Values[i];
@@ -331,6 +332,10 @@ QCPRange ResponseChart::FittedValues(double fromGHz, double toGHz, bool whole) c
     return {low, high};
 }
 
+const std::vector<double>& ResponseChart::KeysOf(const ChartCurve& curve) const {
+    return curve.FrequenciesGHz.empty() ? content_.FrequenciesGHz : curve.FrequenciesGHz;
+}
+
 void ResponseChart::ShowWhole() {
     if (curves_.empty()) return;
     const std::vector<double>& f = content_.FrequenciesGHz;
@@ -360,8 +365,8 @@ void ResponseChart::MarkBeyondScale() {
     // Just inside the edges, so that the whole triangle shows.
     const double top = yAxis->pixelToCoord(yAxis->coordToPixel(y.upper) + 6);
     const double bottom = yAxis->pixelToCoord(yAxis->coordToPixel(y.lower) - 6);
-    const std::vector<double>& f = content_.FrequenciesGHz;
     for (std::size_t c = 0; c < curves_.size(); ++c) {
+        const std::vector<double>& f = KeysOf(content_.Curves[c]);
         const std::vector<double>& v = content_.Curves[c].Values;
         QVector<double> aboveKeys, belowKeys;
         // One mark for each run of points beyond an edge, at its farthest point.

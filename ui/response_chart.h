@@ -72,6 +72,9 @@ struct ChartCurve {
     QString Name;
     QPen Pen;
     std::vector<double> Values;
+    // The curve's own frequencies (GHz), one per value, where it is not taken
+    // over the chart's sweep: a measured load's file frequencies. Empty: the sweep's.
+    std::vector<double> FrequenciesGHz{};
 };
 
 // A horizontal reference line, such as the designed ripple.
@@ -141,6 +144,8 @@ protected:
 
 private:
     QCPRange FittedValues(double fromGHz, double toGHz, bool whole) const;
+    // The frequencies of a curve's values: its own, or the sweep's.
+    const std::vector<double>& KeysOf(const ChartCurve& curve) const;
     void MarkBeyondScale();
 
     ChartContent content_;

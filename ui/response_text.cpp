@@ -20,7 +20,10 @@ QString Trimmed(const std::string& text) { return QString::fromStdString(text).t
 // The bound or the design's largest reflection, and its VSWR.
 QString ReflectionBoundText(const GainBandwidthBound& bound) {
     if (!(bound.Gamma < 1) || !std::isfinite(bound.Vswr)) return "total reflection";
-    return QString("%1 (VSWR %2)").arg(Number(bound.Gamma, 4), VswrText(bound.Vswr));
+    // A bound far below what four decimals show, as a narrow band's, in three digits.
+    const QString gamma = bound.Gamma > 0 && bound.Gamma < 1e-3 ? QString::number(bound.Gamma, 'g', 3)
+                                                                : Number(bound.Gamma, 4);
+    return QString("%1 (VSWR %2)").arg(gamma, VswrText(bound.Vswr));
 }
 
 }  // namespace

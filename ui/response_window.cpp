@@ -29,6 +29,10 @@ const QColor SecondPortColour(0, 130, 0);
 const QColor SecondPortPrintedColour(230, 120, 0);
 const QColor RippleColour(0, 150, 0);
 const QColor OffsetColour(190, 100, 0);
+// The match with a measured load: the load itself and the input of each network on it.
+const QColor MeasuredLoadColour(120, 70, 20);
+const QColor AnalyticMatchColour(0, 150, 150);
+const QColor RefinedMatchColour(200, 0, 170);
 
 QPen CurvePen(const QColor& colour, bool dashed) {
     return QPen(colour, dashed ? 1.6 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
@@ -338,6 +342,25 @@ ChartContent ResponseWindow::ContentOfView() const {
         printed.Values.push_back(value(printed_[i]));
     }
     c.Curves = {computed, printed};
+    // Beside the ladder between its terminations, what the network to build
+    // does with the measured load, seen from the source, at the file's frequencies.
+    if (const MeasuredSnapshot* m = ShownMeasured(); m && (view == ResponseView::ReturnLoss || view == ResponseView::Vswr)) {
+        const struct {
+            const std::optional<MatchedNetwork>* Network;
+            const char* Name;
+            QColor Colour;
+        } matches[] = {{&m->Match.Analytic, "analytic network on the measured load", AnalyticMatchColour},
+                       {&m->Match.Refined, "refined network on the measured load", RefinedMatchColour}};
+        for (const auto& match : matches) {
+            if (!*match.Network) continue;
+            ChartCurve curve{match.Name, QPen(match.Colour, 2), {}, {}};
+            for (const MatchPoint& p : (*match.Network)->Evaluation.Points) {
+                curve.FrequenciesGHz.push_back(p.FrequencyGHz);
+                curve.Values.push_back(view == ResponseView::ReturnLoss ? p.ReturnLossDb : p.Vswr);
+            }
+            c.Curves.push_back(std::move(curve));
+        }
+    }
     if (view == ResponseView::InsertionLoss || view == ResponseView::ReturnLoss) {
         for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) c.Curves.push_back(std::move(curve));
     }
@@ -407,7 +430,38 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
         }
         c.Traces.push_back(std::move(trace));
     }
+    // The measured load over the band and the input of each network on it,
+    // all normalised to the source's resistance.
+    if (const MeasuredSnapshot* m = ShownMeasured()) {
+        const QString source = ohms(m->SourceOhms);
+        SmithTrace load{QString("measured load (%1)").arg(source), QPen(MeasuredLoadColour, 1.8, Qt::DotLine), {}, {}};
+        for (const LoadSample& sample : m->BandSamples) {
+            load.FrequenciesGHz.push_back(sample.FrequencyGHz);
+            load.Reflection.push_back(LoadReflection(sample, m->SourceOhms));
+        }
+        c.Traces.push_back(std::move(load));
+        const struct {
+            const std::optional<MatchedNetwork>* Network;
+            const char* Name;
+            QColor Colour;
+        } matches[] = {{&m->Match.Analytic, "input, analytic network", AnalyticMatchColour},
+                       {&m->Match.Refined, "input, refined network", RefinedMatchColour}};
+        for (const auto& match : matches) {
+            if (!*match.Network) continue;
+            SmithTrace input{QString("%1 (%2)").arg(match.Name, source), QPen(match.Colour, 2), {}, {}};
+            for (const LoadSample& sample : m->BandSamples) {
+                input.FrequenciesGHz.push_back(sample.FrequencyGHz);
+                input.Reflection.push_back(MatchInputReflection((*match.Network)->Network, sample));
+            }
+            c.Traces.push_back(std::move(input));
+        }
+    }
     return c;
+}
+
+const MeasuredSnapshot* ResponseWindow::ShownMeasured() const {
+    if (!design_.Listed() || !design_.Measured || !design_.Measured->Match.Analytic) return nullptr;
+    return design_.Measured.get();
 }
 
 void ResponseWindow::Redraw(bool keepFrequencies) {
@@ -472,6 +526,14 @@ void ResponseWindow::RenewTexts() {
     QString limit = LimitText(design_);
     if (design_.Present && design_.Result.Outcome == Outcome::MinimumQCase) {
         limit = "Minimum Q case: the design ended at the smallest offset. " + limit;
+    }
+    if (const MeasuredSnapshot* m = ShownMeasured()) {
+        const auto worst = [](const std::optional<MatchedNetwork>& n) {
+            return QString("%1 (VSWR %2)")
+                .arg(QString::number(n->Evaluation.GammaMax, 'f', 4), VswrText(n->Evaluation.VswrMax));
+        };
+        limit += QString(" On the measured load the analytic network keeps it at %1").arg(worst(m->Match.Analytic));
+        limit += m->Match.Refined ? QString(", the refined one at %1.").arg(worst(m->Match.Refined)) : QString(".");
     }
     Limit->setText(limit);
     Limit->setVisible(!limit.isEmpty());

@@ -118,6 +118,8 @@ private:
     ChartContent ContentOfView() const;
     SmithContent SmithContentOfSweep() const;
     const LadderNetwork& MarkerNetwork() const;
+    // The measured load's design when the last design is it and has networks.
+    const MeasuredSnapshot* ShownMeasured() const;
 
     DesignSnapshot design_;
     std::optional<QTooLargeAdvice> advice_;

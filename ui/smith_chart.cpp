@@ -107,6 +107,10 @@ void SmithChart::DrawGrid() {
     }
 }
 
+const std::vector<double>& SmithChart::KeysOf(const SmithTrace& trace) const {
+    return trace.FrequenciesGHz.empty() ? content_.FrequenciesGHz : trace.FrequenciesGHz;
+}
+
 void SmithChart::SetContent(SmithContent content) {
     content_ = std::move(content);
     clearPlottables();
@@ -131,9 +135,10 @@ void SmithChart::SetContent(SmithContent content) {
     // The band beneath the traces: a broad shade over each trace's points inside it.
     const QPen bandPen(BandColour, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     for (const SmithTrace& trace : content_.Traces) {
+        const std::vector<double>& at = KeysOf(trace);
         QVector<double> t, re, im;
-        for (std::size_t i = 0; i < f.size(); ++i) {
-            if (f[i] < content_.LowerEdgeGHz || f[i] > content_.UpperEdgeGHz) continue;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (at[i] < content_.LowerEdgeGHz || at[i] > content_.UpperEdgeGHz) continue;
             t << double(i);
             re << trace.Reflection[i].real();
             im << trace.Reflection[i].imag();
@@ -145,7 +150,7 @@ void SmithChart::SetContent(SmithContent content) {
     }
     for (const SmithTrace& trace : content_.Traces) {
         QVector<double> t, re, im;
-        for (std::size_t i = 0; i < f.size(); ++i) {
+        for (std::size_t i = 0; i < KeysOf(trace).size(); ++i) {
             t << double(i);
             re << trace.Reflection[i].real();
             im << trace.Reflection[i].imag();
@@ -247,13 +252,14 @@ std::pair<double, double> SmithChart::NearestFrequency(const QPointF& place) con
     double best = -1;
     double frequency = 0;
     for (const SmithTrace& trace : content_.Traces) {
-        for (std::size_t i = 0; i < trace.Reflection.size() && i < content_.FrequenciesGHz.size(); ++i) {
+        const std::vector<double>& at = KeysOf(trace);
+        for (std::size_t i = 0; i < trace.Reflection.size() && i < at.size(); ++i) {
             const QPointF p(xAxis->coordToPixel(trace.Reflection[i].real()),
                             yAxis->coordToPixel(trace.Reflection[i].imag()));
             const double distance = std::hypot(p.x() - place.x(), p.y() - place.y());
             if (best < 0 || distance < best) {
                 best = distance;
-                frequency = content_.FrequenciesGHz[i];
+                frequency = at[i];
             }
         }
     }

@@ -13,6 +13,9 @@ struct SmithTrace {
     QString Name;
     QPen Pen;
     std::vector<std::complex<double>> Reflection;  // at each frequency of the sweep
+    // The trace's own frequencies (GHz), one per reflection, where it is not
+    // taken over the sweep: a measured load's file frequencies. Empty: the sweep's.
+    std::vector<double> FrequenciesGHz{};
 };
 
 // A marker on the chart: its label and its reflection on each trace; the
@@ -67,6 +70,8 @@ protected:
 
 private:
     void DrawGrid();
+    // The frequencies of a trace's reflections: its own, or the sweep's.
+    const std::vector<double>& KeysOf(const SmithTrace& trace) const;
     void KeepCirclesRound();
 
     SmithContent content_;

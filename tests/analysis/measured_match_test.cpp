@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,10 @@ struct MeasuredRun {
     }
 };
 
-// |Gamma| seen from the source by the chain matrix from the source to the
+// Gamma seen from the source by the chain matrix from the source to the
 // load's terminals, the branches taken in the other order than the network
 // lists them: Z_in = (A Zl + B) / (C Zl + D).
-double IndependentReflection(const MatchingNetwork& network, const LoadSample& s) {
+Complex IndependentGamma(const MatchingNetwork& network, const LoadSample& s) {
     const double w = testing::OmegaOf(s.FrequencyGHz);
     ChainMatrix m;
     for (auto b = network.Branches.rbegin(); b != network.Branches.rend(); ++b) {
@@ -57,7 +58,11 @@ double IndependentReflection(const MatchingNetwork& network, const LoadSample& s
     }
     const Complex zl = s.ImpedanceOhms;
     const Complex zin = (m.A * zl + m.B) / (m.C * zl + m.D);
-    return std::abs((zin - network.SourceOhms) / (zin + network.SourceOhms));
+    return (zin - network.SourceOhms) / (zin + network.SourceOhms);
+}
+
+double IndependentReflection(const MatchingNetwork& network, const LoadSample& s) {
+    return std::abs(IndependentGamma(network, s));
 }
 
 void ExpectEvaluationIndependently(const MatchedNetwork& matched, const std::vector<LoadSample>& samples) {
@@ -123,6 +128,47 @@ TEST(MeasuredMatch, TheReportedFiguresAreThoseOfAnIndependentAnalysis) {
         ASSERT_TRUE(match.Refined);
         ExpectEvaluationIndependently(*match.Analytic, run.Design.BandSamples);
         ExpectEvaluationIndependently(*match.Refined, run.Design.BandSamples);
+    }
+}
+
+// The complex reflection the Smith chart draws is the chain matrices' Gamma,
+// angle and all; without a network the source sees the load itself.
+TEST(MeasuredMatch, TheInputReflectionIsThatOfAnIndependentAnalysis) {
+    testing::MeasurementNoise noise(5);
+    for (const LoadCase& c : LoadsThatAreNoModel(noise)) {
+        SCOPED_TRACE(c.name);
+        const double f1 = std::stod(c.f1), f2 = std::stod(c.f2);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, f1 - (f2 - f1) / 4, f2 + (f2 - f1) / 4);
+        const MeasuredMatch& match = run.Design.Match;
+        ASSERT_TRUE(match.Analytic);
+        ASSERT_TRUE(match.Refined);
+        for (const MatchedNetwork* n : {&*match.Analytic, &*match.Refined}) {
+            for (std::size_t i = 0; i < run.Design.BandSamples.size(); ++i) {
+                const LoadSample& sample = run.Design.BandSamples[i];
+                const Complex gamma = MatchInputReflection(n->Network, sample);
+                // |Gamma| <= 1: rounding of the products of a dozen branches.
+                EXPECT_LT(std::abs(gamma - IndependentGamma(n->Network, sample)), 1e-9);
+                EXPECT_EQ(std::abs(gamma), n->Evaluation.Points[i].Reflection);
+            }
+        }
+        const MatchingNetwork bare{{}, 50};
+        for (const LoadSample& sample : run.Design.BandSamples) {
+            EXPECT_EQ(MatchInputReflection(bare, sample), LoadReflection(sample, 50));
+        }
+    }
+    const struct {
+        Complex z;
+        Complex gamma;
+    } loads[] = {{{50, 0}, {0, 0}},
+                 {{0, 0}, {-1, 0}},
+                 {{std::numeric_limits<double>::infinity(), 0}, {1, 0}},
+                 {{0, 50}, {0, 1}},
+                 {{150, 0}, {0.5, 0}}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.z.real());
+        const Complex gamma = LoadReflection(LoadSample{1, l.z, 1}, 50);
+        EXPECT_NEAR(gamma.real(), l.gamma.real(), 1e-15);
+        EXPECT_NEAR(gamma.imag(), l.gamma.imag(), 1e-15);
     }
 }
 

@@ -9,10 +9,12 @@
 // Exit status 1 when a picture could not be written.
 
 #include <QDir>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
 
+#include "support/load_data.h"
 #include "ui/response_placement.h"
 #include "ui_support.h"
 
@@ -185,5 +187,34 @@ int main(int argc, char** argv) {
     Type(w.F1_text, "2,5");
     Click(w.Calc_Zembro);
     saved &= Save(&w, folder, "main_window_read_in_part");
+
+    // A measured load: a short antenna below its resonance (series R-L-C, a
+    // radiation resistance rising as f^2, the feed's capacitance across),
+    // matched at N = 6 over 0.95 to 1 GHz.
+    const QString antenna = f.folder.filePath("antenna.s1p");
+    {
+        const std::string text = zembro::testing::OnePortFile(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3),
+                                                              zembro::testing::Frequencies(0.9, 1.05, 151));
+        QFile file(antenna);
+        saved &= file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    }
+    Type(w.F1_text, "0.95");
+    Type(w.F2_text, "1");
+    Click(w.N6);
+    w.SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
+    w.ActionOpenLoad->trigger();
+    MeasuredLoadWindow* measured = w.MeasuredLoad();
+    saved &= Save(measured, folder, "measured_load_fits");
+    Click(measured->DesignButton);
+    saved &= Save(measured, folder, "measured_load_window");
+    r->SetView(ResponseView::Smith);
+    saved &= Save(r, folder, "response_measured_smith");
+    r->SetView(ResponseView::ReturnLoss);
+    Click(r->BandZoom);
+    saved &= Save(r, folder, "response_measured_return_loss");
+    r->SetView(ResponseView::Vswr);
+    Click(r->BandZoom);
+    saved &= Save(r, folder, "response_measured_vswr");
+    saved &= Save(&w, folder, "main_window_measured");
     return saved ? 0 : 1;
 }

@@ -1,0 +1,532 @@
+// The Measured load window: a load file read into it and fitted in the main
+// window's band, "Design" filling the main window with the automatic
+// absorption a user would type for the chosen model and calculating it as
+// Calculate does, the networks to build as the engine designs and refines
+// them, and the match on the measured load in the Response window.
+
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTest>
+#include <functional>
+
+#include "analysis/measured_match.h"
+#include "analysis/network_exports.h"
+#include "support/load_data.h"
+#include "ui/look.h"
+#include "ui_support.h"
+
+using namespace zembro;
+using namespace zembro::ui;
+using namespace zembro::ui::testing;
+using zembro::testing::Complex;
+using zembro::testing::Frequencies;
+using zembro::testing::ModelLoad;
+using zembro::testing::OnePortFile;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const std::string& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+double CellValue(QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->data(Qt::UserRole).toDouble() : qQNaN();
+}
+
+QString CellText(QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QRadioButton* OrderOption(MainWindow& w, int order) {
+    QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
+    return orders[order / 2 - 1];
+}
+
+QRadioButton* LoadOption(AbsorptionWindow* a, LoadType load) {
+    QRadioButton* loads[] = {a->SRL, a->SRC, a->PRL, a->PRC};
+    return loads[static_cast<int>(load)];
+}
+
+// A load whose data is exactly one of the four models, and the band and
+// order it is designed for.
+struct ModelCase {
+    const char* name;
+    LoadType model;
+    double r, element;
+    const char* f1;
+    const char* f2;
+    int order;
+};
+
+const ModelCase ModelCases[] = {
+    {"series R-L", LoadType::SRL, 12.5, 1.5, "2", "4", 4},
+    {"series R-C", LoadType::SRC, 10, 2, "2", "4", 6},
+    {"shunt R-L", LoadType::PRL, 150, 5, "2", "4", 8},
+    {"shunt R-C", LoadType::PRC, 120, 0.8, "2", "4", 10},
+};
+
+// The main window in its folder, and a load file there that File > Open load
+// data reads into the Measured load window.
+struct LoadFixture : MainWindowFixture {
+    QString LoadPath(const char* name) const { return folder.filePath(name); }
+
+    MeasuredLoadWindow* Open(const QString& path) {
+        window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
+        window->ActionOpenLoad->trigger();
+        return window->HasMeasuredLoad() ? window->MeasuredLoad() : nullptr;
+    }
+
+    // The band and order in the main window, then the file of the load over
+    // a quarter of the band beyond each edge.
+    MeasuredLoadWindow* OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
+                                  int order, int points = 241) {
+        Type(window->F1_text, f1);
+        Type(window->F2_text, f2);
+        Click(OrderOption(*window, order));
+        const double low = std::stod(f1), high = std::stod(f2);
+        const QString path = LoadPath("load.s1p");
+        Write(path, OnePortFile(load, Frequencies(low - (high - low) / 4, high + (high - low) / 4, points)));
+        return Open(path);
+    }
+};
+
+// What a user sees of a design: the panel, the status line and the report file.
+struct SeenDesign {
+    QStringList Panel;
+    QString Status;
+    QByteArray Report;
+};
+
+SeenDesign SeenOf(const MainWindowFixture& f) {
+    return {f.Panel(), f.window->Error_text->text(), ReadAll(f.ReportPath())};
+}
+
+// The request typed into a fresh main window by hand, click by click, and
+// calculated.
+SeenDesign TypedByHand(const DesignRequest& r) {
+    MainWindowFixture g;
+    MainWindow& w = *g.window;
+    g.TypeDesign(QString::fromStdString(r.LowerFreqText), QString::fromStdString(r.UpperFreqText),
+                 QString::fromStdString(r.HighZText), QString::fromStdString(r.LowZText));
+    Click(OrderOption(w, r.Order));
+    Click(r.Topology == Topology::QuasiHighpass ? w.QHP_select : w.QLP_select);
+    Click(w.LC_abs);
+    Click(w.Absorption()->LC_auto);
+    Click(LoadOption(w.Absorption(), r.LoadType));
+    Type(w.Absorption()->LC_text, QString::fromStdString(r.LoadElementText));
+    Click(w.Calc_Zembro);
+    return SeenOf(g);
+}
+
+// The shown networks and figures against the engine's own match of the last design.
+void CompareWithEngine(MeasuredLoadWindow* m, const MeasuredMatch& engine) {
+    QVERIFY(engine.Analytic);
+    QVERIFY(engine.Refined);
+    const std::vector<LadderBranch>& analytic = engine.Analytic->Network.Branches;
+    const std::vector<LadderBranch>& refined = engine.Refined->Network.Branches;
+    QCOMPARE(m->Network->rowCount(), static_cast<int>(analytic.size()));
+    for (std::size_t i = 0; i < analytic.size(); ++i) {
+        const int row = static_cast<int>(i);
+        QCOMPARE(CellValue(m->Network, row, NetworkPositionColumn), double(i + 1));
+        QVERIFY(CellText(m->Network, row, NetworkKindColumn).startsWith(QChar(analytic[i].Kind)));
+        QCOMPARE(CellText(m->Network, row, NetworkConnectionColumn),
+                 QString(analytic[i].Placement == BranchPlacement::Series ? "series" : "shunt"));
+        QCOMPARE(CellValue(m->Network, row, NetworkAnalyticColumn), analytic[i].Value);
+        QCOMPARE(CellValue(m->Network, row, NetworkRefinedColumn), refined[i].Value);
+        QVERIFY(CellText(m->Network, row, NetworkRefinedColumn).endsWith(analytic[i].Kind == 'L' ? " nH" : " pF"));
+    }
+    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, MatchGammaColumn), engine.Analytic->Evaluation.GammaMax);
+    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, MatchVswrColumn), engine.Analytic->Evaluation.VswrMax);
+    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchGammaColumn), engine.Refined->Evaluation.GammaMax);
+    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchVswrColumn), engine.Refined->Evaluation.VswrMax);
+    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchReturnLossColumn),
+             engine.Refined->Evaluation.ReturnLossDbMin);
+    QVERIFY(engine.Limit);
+    QCOMPARE(CellValue(m->Figures, FigureBoundRow, MatchGammaColumn), engine.Limit->Bound.Gamma);
+}
+
+// Picks a model in the window's list as a user does, with the keyboard.
+void Pick(MeasuredLoadWindow* m, LoadType model) {
+    m->ModelChoice->setFocus();
+    QTest::keyClick(m->ModelChoice, Qt::Key_Home);
+    for (int step = 0; step < 4 && m->ModelChoice->currentIndex() != static_cast<int>(model); ++step) {
+        QTest::keyClick(m->ModelChoice, Qt::Key_Down);
+    }
+}
+
+}  // namespace
+
+class MeasuredLoadWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(*qApp); }
+
+    // Each model's own data: its fit is the model (ten digits read as the
+    // model's values), its fit error nil, it is the best candidate and chosen;
+    // the window says how many of the file's frequencies the main window's band holds.
+    void theFitTableFindsTheModelOfExactData() {
+        for (const ModelCase& c : ModelCases) {
+            const QByteArray trace = c.name;
+            LoadFixture f;
+            MeasuredLoadWindow* m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            QVERIFY2(m && m->isVisible(), trace);
+            QVERIFY2(m->Message->text().isEmpty(), qPrintable(m->Message->text()));
+            QVERIFY2(m->FileName->text().startsWith("load.s1p"), trace);
+            // 241 points over 1.5 bandwidths, two of them on the band's edges: 161 from edge to edge.
+            QVERIFY2(m->BandNote->text().startsWith("161 of the file's frequencies lie in the band 2 to 4 GHz"),
+                     qPrintable(m->BandNote->text()));
+            QVERIFY2(m->BandNote->text().contains(QString("N=%1").arg(c.order)), trace);
+            const int row = static_cast<int>(c.model);
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m->Fits, row, FitResistanceColumn))),
+                     QString::fromStdString(TypedNumberText(c.r)));
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m->Fits, row, FitElementColumn))),
+                     QString::fromStdString(TypedNumberText(c.element)));
+            QVERIFY2(CellText(m->Fits, row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"), trace);
+            QVERIFY2(CellValue(m->Fits, row, FitErrorColumn) < 1e-9, trace);
+            QCOMPARE(CellText(m->Fits, row, FitStandingColumn), QString("candidate, the best"));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
+            QVERIFY2(m->DesignButton->isEnabled(), trace);
+            QCOMPARE(m->Network->rowCount(), 0);
+
+            // The models on the wrong side of the source say so, and cannot be picked.
+            Type(m->SourceText, "200");
+            QTest::keyClick(m->SourceText, Qt::Key_Return);
+            if (IsSeriesLoad(c.model)) {
+                QCOMPARE(CellText(m->Fits, row, FitStandingColumn), QString("candidate, the best"));
+            } else {
+                QVERIFY2(CellText(m->Fits, row, FitStandingColumn).contains("200"), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(c.model), trace);
+            }
+        }
+    }
+
+    // Design: the main window holds what StartMeasuredDesign's request says,
+    // its panel, status line and report file are those of that request typed
+    // by hand, and the window's networks are MatchMeasuredLoad's of the design.
+    void designFillsTheMainWindowAndRefinesItsNetwork() {
+        for (const ModelCase& c : ModelCases) {
+            const QByteArray trace = c.name;
+            LoadFixture f;
+            MainWindow& w = *f.window;
+            MeasuredLoadWindow* m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            QVERIFY2(m, trace);
+            const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
+            MeasuredLoadInputs inputs;
+            inputs.LowerFreqText = c.f1;
+            inputs.UpperFreqText = c.f2;
+            inputs.Order = c.order;
+            const MeasuredLoadStart start = StartMeasuredDesign(reading.Load, inputs);
+            QVERIFY2(start.Ok(), trace);
+            const DesignRequest& r = start.Request;
+
+            Click(m->DesignButton);
+            QCOMPARE(w.Zhigh_text->text(), QString::fromStdString(r.HighZText));
+            QCOMPARE(w.Zlow_text->text(), QString::fromStdString(r.LowZText));
+            QCOMPARE(w.F1_text->text(), QString(c.f1));
+            QVERIFY2(OrderOption(w, c.order)->isChecked(), trace);
+            QVERIFY2((r.Topology == Topology::QuasiHighpass ? w.QHP_select : w.QLP_select)->isChecked(), trace);
+            QVERIFY2(w.LC_abs->isChecked(), trace);
+            AbsorptionWindow* a = w.Absorption();
+            QVERIFY2(a->isVisible(), trace);
+            QVERIFY2(a->LC_auto->isChecked(), trace);
+            QVERIFY2(LoadOption(a, c.model)->isChecked() && LoadOption(a, c.model)->isEnabled(), trace);
+            QCOMPARE(a->LC_text->text(), QString::fromStdString(r.LoadElementText));
+            QCOMPARE(a->LC_label->text(), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
+            QCOMPARE(BackgroundOf(a->LC_text), White);
+
+            const SeenDesign designed = SeenOf(f);
+            const SeenDesign typed = TypedByHand(r);
+            QCOMPARE(designed.Panel, typed.Panel);
+            QCOMPARE(designed.Status, typed.Status);
+            QVERIFY2(!designed.Report.isEmpty(), trace);
+            QCOMPARE(designed.Report, typed.Report);
+
+            const DesignSnapshot& last = w.Controller().LastDesign();
+            QVERIFY2(last.Listed() && last.Measured, trace);
+            const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Request, last.State,
+                                                           last.ElementValues, last.Result.Outcome, true);
+            CompareWithEngine(m, engine);
+            // The load is the model: its network matches it as the ladder was designed.
+            QVERIFY2(engine.Analytic->Evaluation.GammaMax <= DesignedWorstReflection(last.Request, last.State) * 1.001,
+                     trace);
+            QVERIFY2(m->NetworkNote->text().contains("fitted to load.s1p"), qPrintable(m->NetworkNote->text()));
+        }
+    }
+
+    // Another design calculated in the main window afterwards is not the
+    // load's: the networks go from the window and the curves from the Response window.
+    void theNetworksGoWithTheNextDesign() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        w.ActionResponse->trigger();
+        ResponseWindow* r = w.Response();
+        Click(m->DesignButton);
+        QVERIFY(m->Network->rowCount() > 0);
+        r->SetView(ResponseView::ReturnLoss);
+        QCOMPARE(r->Chart->Content().Curves.size(), std::size_t(4));
+
+        Type(w.Zlow_text, "10");
+        Click(w.Calc_Zembro);
+        QVERIFY(!w.Controller().LastDesign().Measured);
+        QVERIFY(!m->ShownDesign());
+        QCOMPARE(m->Network->rowCount(), 0);
+        QVERIFY(CellText(m->Figures, FigureRefinedRow, MatchGammaColumn).isEmpty());
+        QVERIFY(m->NetworkNote->text().contains("not this load's"));
+        QCOMPARE(r->Chart->Content().Curves.size(), std::size_t(2));
+        r->SetView(ResponseView::Smith);
+        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
+
+        // Design again: they come back; a design file opened takes them away too.
+        Click(m->DesignButton);
+        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(7));
+        QVERIFY(m->ShownDesign());
+    }
+
+    // The Response window shows the return loss and VSWR of both networks on
+    // the measured load at the file's frequencies in the band, and on its
+    // Smith chart the measured load and both inputs, normalised to the source.
+    void theResponseWindowShowsTheMatchOnTheMeasuredLoad() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        // A short antenna, which no model is: the refinement gains.
+        MeasuredLoadWindow* m =
+            f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
+        QVERIFY(m);
+        Click(m->DesignButton);
+        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
+        QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
+        w.ActionResponse->trigger();
+        ResponseWindow* r = w.Response();
+
+        for (ResponseView view : {ResponseView::ReturnLoss, ResponseView::Vswr}) {
+            r->SetView(view);
+            const ChartContent& content = r->Chart->Content();
+            QCOMPARE(content.Curves.size(), std::size_t(4));
+            const MatchedNetwork* networks[] = {&*shown->Match.Analytic, &*shown->Match.Refined};
+            for (int k = 0; k < 2; ++k) {
+                const ChartCurve& curve = content.Curves[std::size_t(2 + k)];
+                QCOMPARE(curve.Name, QString(k == 0 ? "analytic network on the measured load"
+                                                    : "refined network on the measured load"));
+                const std::vector<MatchPoint>& points = networks[k]->Evaluation.Points;
+                QCOMPARE(curve.Values.size(), shown->BandSamples.size());
+                QCOMPARE(curve.FrequenciesGHz.size(), shown->BandSamples.size());
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    QCOMPARE(curve.FrequenciesGHz[i], shown->BandSamples[i].FrequencyGHz);
+                    QCOMPARE(curve.Values[i], view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
+                }
+                // Drawn at those frequencies, in a colour of its own, named in the legend.
+                QCPGraph* graph = r->Chart->CurveGraph(std::size_t(2 + k));
+                QCOMPARE(graph->dataCount(), static_cast<int>(points.size()));
+                QCOMPARE(graph->data()->at(0)->key, points.front().FrequencyGHz);
+                QVERIFY(r->Chart->LegendNames().contains(curve.Name));
+                for (std::size_t other = 0; other < content.Curves.size(); ++other) {
+                    if (other != std::size_t(2 + k)) QVERIFY(content.Curves[other].Pen.color() != curve.Pen.color());
+                }
+            }
+        }
+        QVERIFY(r->Limit->text().contains("On the measured load the analytic network keeps it at"));
+
+        r->SetView(ResponseView::Smith);
+        const SmithContent& smith = r->Smith->Content();
+        QCOMPARE(smith.Traces.size(), std::size_t(7));
+        const SmithTrace& load = smith.Traces[4];
+        QVERIFY(load.Name.startsWith("measured load (50"));
+        for (std::size_t i = 0; i < shown->BandSamples.size(); ++i) {
+            const Complex z = shown->BandSamples[i].ImpedanceOhms;
+            const Complex gamma = (z - 50.0) / (z + 50.0);
+            QVERIFY(std::abs(load.Reflection[i] - gamma) < 1e-12);
+            // |Gamma| of each input is what the evaluation reports.
+            QCOMPARE(std::abs(smith.Traces[5].Reflection[i]), shown->Match.Analytic->Evaluation.Points[i].Reflection);
+            QCOMPARE(std::abs(smith.Traces[6].Reflection[i]), shown->Match.Refined->Evaluation.Points[i].Reflection);
+        }
+        QVERIFY(r->Smith->LegendNames().contains(smith.Traces[6].Name));
+    }
+
+    // Each export holds the refined network exactly as the engine writes it,
+    // over the file's frequencies; the report file and the load data are
+    // never written over, and a place that takes no file says so.
+    void theRefinedNetworkIsExported() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        MeasuredLoadWindow* m =
+            f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
+        QVERIFY(m);
+        QVERIFY(!m->ExportSpiceButton->isEnabled());
+        Click(m->DesignButton);
+        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        QVERIFY(shown && shown->Match.Refined);
+        const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
+        const std::vector<double> frequencies = MatchExportFrequenciesGHz(reading.Load);
+        const LoadModelFit& model = shown->Fit.Of(shown->Model);
+        QString chosen;
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+        const struct {
+            NetworkExportFormat format;
+            QPushButton* button;
+            const char* file;
+        } exports[] = {{NetworkExportFormat::SpiceNetlist, m->ExportSpiceButton, "match.cir"},
+                       {NetworkExportFormat::Touchstone, m->ExportTouchstoneButton, "match.s2p"},
+                       {NetworkExportFormat::ElementTable, m->ExportTableButton, "match.csv"}};
+        for (const auto& e : exports) {
+            const QByteArray trace = e.file;
+            chosen = f.folder.filePath(e.file);
+            QVERIFY2(e.button->isEnabled(), trace);
+            Click(e.button);
+            const ExportText refined = MakeNetworkExport(e.format, shown->Match.Refined->Network, model, frequencies);
+            const ExportText analytic = MakeNetworkExport(e.format, shown->Match.Analytic->Network, model, frequencies);
+            QVERIFY2(!refined.Refused() && refined.Text != analytic.Text, trace);
+            QCOMPARE(ReadAll(chosen), QByteArray::fromStdString(refined.Text));
+            QVERIFY2(m->Message->text().endsWith("is in " + chosen + "."), qPrintable(m->Message->text()));
+        }
+
+        const QByteArray report = ReadAll(f.ReportPath());
+        const QByteArray data = ReadAll(f.LoadPath("load.s1p"));
+        const struct {
+            QString file;
+            const char* message;
+        } refusals[] = {{f.folder.filePath("./sub/../zembro.prt"), "CHOSEN FILE IS THE REPORT"},
+                        {f.LoadPath("load.s1p"), "CHOSEN FILE IS THE LOAD DATA"},
+                        {"/proc/self/match.cir", "EXPORT FILE NOT WRITTEN"}};
+        QVERIFY(QDir(f.folder.path()).mkdir("sub"));
+        for (const auto& refusal : refusals) {
+            chosen = refusal.file;
+            Click(m->ExportSpiceButton);
+            QVERIFY2(m->Message->text().startsWith(refusal.message), qPrintable(m->Message->text()));
+            QCOMPARE(m->Message->palette().color(QPalette::Active, QPalette::WindowText), Red);
+        }
+        QCOMPARE(ReadAll(f.ReportPath()), report);
+        QCOMPARE(ReadAll(f.LoadPath("load.s1p")), data);
+
+        // Cancelled: nothing written, nothing said.
+        chosen.clear();
+        m->Message->clear();
+        Click(m->ExportTableButton);
+        QVERIFY(m->Message->text().isEmpty());
+
+        // After another design there is no network of this load to export.
+        Type(w.Zlow_text, "10");
+        Click(w.Calc_Zembro);
+        QVERIFY(!m->ExportSpiceButton->isEnabled());
+        m->Export(NetworkExportFormat::SpiceNetlist);
+        QCOMPARE(m->Message->text(), QString("NO DESIGN TO EXPORT"));
+    }
+
+    // A file that cannot be read says why on one line, with its line, in the
+    // window; the main window's design and the load that was open stay.
+    void aMalformedFileChangesNothing() {
+        const struct {
+            const char* name;
+            const char* text;
+            const char* message;
+        } files[] = {
+            {"short row", "# GHz S RI R 50\n1 0.1 0.2\n2 0.1\n", "line 3:"},
+            {"frequency falls", "# GHz S RI R 50\n2 0.1 0.2\n1 0.1 0.2\n", "line 3:"},
+            {"no number", "! a comment\n# GHz S RI R 50\n1 0.1 abc\n", "line 3:"},
+            {"bad option line", "# GHz Q RI R 50\n1 0.1 0.2\n", "line 1:"},
+        };
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        Click(m->DesignButton);
+        const SeenDesign before = SeenOf(f);
+        const QString zlow = w.Zlow_text->text();
+        const QString file = m->FileName->text();
+        const int rows = m->Network->rowCount();
+        QVERIFY(rows > 0);
+        for (const auto& bad : files) {
+            const QByteArray trace = bad.name;
+            const QString path = f.LoadPath("bad\nname.s1p");
+            Write(path, bad.text);
+            QVERIFY2(!m->OpenFile(path) && f.Open(path) == m, trace);
+            QVERIFY2(m->Message->text().startsWith("bad?name.s1p cannot be read: " + QString(bad.message)),
+                     qPrintable(m->Message->text()));
+            QVERIFY2(!m->Message->text().contains('\n'), trace);
+            QCOMPARE(m->FileName->text(), file);
+            QCOMPARE(m->Network->rowCount(), rows);
+            const SeenDesign after = SeenOf(f);
+            QCOMPARE(after.Panel, before.Panel);
+            QCOMPARE(after.Status, before.Status);
+            QCOMPARE(after.Report, before.Report);
+            QCOMPARE(w.Zlow_text->text(), zlow);
+            QVERIFY2(w.Controller().LastDesign().Measured, trace);
+        }
+
+        // A file that does not reach the band: nothing to design, nothing calculated.
+        LoadFixture g;
+        Type(g.window->F1_text, "2");
+        Type(g.window->F2_text, "4");
+        const QString narrow = g.LoadPath("narrow.s1p");
+        Write(narrow, OnePortFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(2.5, 3.5, 51)));
+        MeasuredLoadWindow* n = g.Open(narrow);
+        QVERIFY(n);
+        QVERIFY2(!n->Message->text().isEmpty(), "the band is not covered");
+        Click(n->DesignButton);
+        QVERIFY(n->Message->text().startsWith("No design: "));
+        QVERIFY(!g.window->Controller().LastDesign().Present);
+        QVERIFY(g.Panel().isEmpty());
+        QVERIFY(!QFile::exists(g.ReportPath()));
+    }
+
+    // A load too large for the order: the main window says so as a Calculate
+    // does, and the window that no network was designed.
+    void aStoppedDesignHasNoNetwork() {
+        LoadFixture f;
+        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
+        QVERIFY(m);
+        QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
+        Click(m->DesignButton);
+        QCOMPARE(f.window->Error_text->text().trimmed(), QString("DESIRED Q IS TOO LARGE"));
+        QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
+        QCOMPARE(m->Network->rowCount(), 0);
+        QVERIFY2(m->NetworkNote->text().startsWith("No network was designed"), qPrintable(m->NetworkNote->text()));
+        QVERIFY(m->NetworkNote->text().contains("DESIRED Q IS TOO LARGE"));
+        QCOMPARE(m->NetworkNote->palette().color(QPalette::Active, QPalette::WindowText), Red);
+    }
+
+    // Every model that can be designed may be picked in place of the best
+    // one: the main window then designs that model's absorption.
+    void aPickedModelIsTheOneDesigned() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        MeasuredLoadWindow* m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
+        QVERIFY(m);
+        int picked = 0;
+        for (LoadType model : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
+            const QByteArray trace = LoadModelName(model);
+            const auto* items = qobject_cast<QStandardItemModel*>(m->ModelChoice->model());
+            QVERIFY(items);
+            const bool offered = items->item(static_cast<int>(model))->isEnabled();
+            Pick(m, model);
+            if (!offered) {
+                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(model), trace);
+                continue;
+            }
+            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            Click(m->DesignButton);
+            QVERIFY2(LoadOption(w.Absorption(), model)->isChecked(), trace);
+            QVERIFY2(w.Controller().LastDesign().Measured, trace);
+            QCOMPARE(w.Controller().LastDesign().Measured->Model, model);
+            // The pick stands through the Calculate it made.
+            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            ++picked;
+        }
+        QVERIFY(picked >= 2);
+    }
+};
+
+QTEST_MAIN(MeasuredLoadWindowTest)
+#include "measured_load_test.moc"

@@ -1,0 +1,549 @@
+#include "ui/measured_load_window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/number_parsing.h"
+#include "analysis/exports.h"
+#include "report/design_report.h"
+#include "report/whole_file.h"
+#include "ui/design_exporter.h"
+#include "ui/look.h"
+#include "ui/main_window.h"
+#include "ui/response_placement.h"
+#include "ui/response_text.h"
+
+namespace zembro::ui {
+
+namespace {
+
+constexpr LoadType Models[] = {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC};
+
+QString ModelCaption(LoadType model) {
+    switch (model) {
+    case LoadType::SRL: return "Series R-L";
+    case LoadType::SRC: return "Series R-C";
+    case LoadType::PRL: return "Shunt R-L";
+    case LoadType::PRC: return "Shunt R-C";
+    }
+    return {};
+}
+
+QString ElementUnit(bool inductor) { return inductor ? "nH" : "pF"; }
+
+// A value of a part or a fit, to five significant digits.
+QString Value(double value) { return QString::number(value, 'g', 5); }
+
+// A model may be designed when it is a load to absorb on its side of the
+// source, however well it fits.
+bool Designable(const LoadModelFit& fit) {
+    return fit.Standing == FitStanding::Candidate || fit.Standing == FitStanding::Meaningless;
+}
+
+QTableWidgetItem* Cell(const QString& text, std::optional<double> value = std::nullopt,
+                       Qt::Alignment alignment = Qt::AlignRight) {
+    auto* item = new QTableWidgetItem(text);
+    if (value) item->setData(Qt::UserRole, *value);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QTableWidget* Table(QWidget* parent, const char* name, int rows, const QStringList& headers) {
+    auto* table = new QTableWidget(rows, static_cast<int>(headers.size()), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+// A table as tall as its header and its rows (at least the given number of
+// rows of the default height), so that none scrolls while the window has room.
+void FitHeight(QTableWidget* table, int rows) {
+    int height = 0;
+    for (int row = 0; row < table->rowCount(); ++row) height += table->rowHeight(row);
+    height = std::max(height, rows * table->verticalHeader()->defaultSectionSize());
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + height + 2 * table->frameWidth());
+}
+
+QLabel* Note(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
+
+// A reflection's magnitude: four decimals, or three digits where it is
+// smaller than they show (a bound far below any network's reach).
+QString ReflectionOf(double gamma) {
+    return gamma > 0 && gamma < 1e-3 ? QString::number(gamma, 'g', 3) : QString::number(gamma, 'f', 4);
+}
+
+}  // namespace
+
+QString OneLine(const QString& text) {
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = '?';
+    }
+    return line;
+}
+
+MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(main) {
+    setObjectName("MeasuredLoad");
+    setWindowTitle("Zembro Measured Load");
+    setWindowIcon(QIcon(ZembroPicture()));
+
+    FileName = Note(this, "LoadFileName");
+    QFont bold = FileName->font();
+    bold.setBold(true);
+    FileName->setFont(bold);
+    BandNote = Note(this, "LoadBand");
+
+    SourceText = new QLineEdit("50", this);
+    SourceText->setObjectName("SourceText");
+    SourceText->setMaximumWidth(90);
+    SourceText->setToolTip("The resistance of the source the load is matched to, ohms");
+
+    Fits = Table(this, "Fits", 4, {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
+    Fits->verticalHeader()->setVisible(false);
+    // One line a model; a standing too long for its cell shows whole in its tooltip.
+    Fits->setWordWrap(false);
+    Fits->horizontalHeader()->setSectionResizeMode(FitStandingColumn, QHeaderView::Stretch);
+    for (int column : {FitModelColumn, FitResistanceColumn, FitElementColumn, FitErrorColumn}) {
+        Fits->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    Fits->horizontalHeaderItem(FitErrorColumn)
+        ->setToolTip(QString::fromUtf8("The largest reflection between the load and the model over the band"));
+    FitHeight(Fits, 4);
+
+    ModelChoice = new QComboBox(this);
+    ModelChoice->setObjectName("ModelChoice");
+    for (LoadType model : Models) {
+        ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)));
+    }
+    ModelChoice->setToolTip("The model whose automatic absorption is designed; the best candidate unless you pick another");
+    DesignButton = new QPushButton("Design", this);
+    DesignButton->setObjectName("DesignButton");
+    DesignButton->setToolTip("Fill the main window with the chosen model's automatic absorption and calculate it");
+
+    Message = Note(this, "LoadMessage");
+    SetTextColour(Message, Red);
+    NetworkNote = Note(this, "NetworkNote");
+
+    Network = Table(this, "Network", 0, {"Position", "Element", "Connection", "Analytic", "Refined"});
+    Network->verticalHeader()->setVisible(false);
+    Network->horizontalHeaderItem(NetworkPositionColumn)->setToolTip("Position 1 is at the load's terminals");
+    for (int column : {NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn}) {
+        Network->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    Figures = Table(this, "Figures", FigureRowCount,
+                    {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
+    Figures->setVerticalHeaderLabels({"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
+    Figures->verticalHeaderItem(FigureBoundRow)
+        ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
+    FitHeight(Figures, FigureRowCount);
+    ExportSpiceButton = new QPushButton("SPICE...", this);
+    ExportSpiceButton->setObjectName("ExportSpiceButton");
+    ExportSpiceButton->setToolTip("The refined network as a SPICE subcircuit, with a test bench in the fitted model");
+    ExportTouchstoneButton = new QPushButton("Touchstone...", this);
+    ExportTouchstoneButton->setObjectName("ExportTouchstoneButton");
+    ExportTouchstoneButton->setToolTip(
+        "The refined network as a Touchstone two-port at the file's frequencies, source side at the source's "
+        "resistance, load side at 50 ohm");
+    ExportTableButton = new QPushButton("Element table...", this);
+    ExportTableButton->setObjectName("ExportTableButton");
+    ExportTableButton->setToolTip("The refined network's elements from the load, as CSV");
+
+    auto* source = new QHBoxLayout;
+    source->addWidget(new QLabel("Source resistance", this));
+    source->addWidget(SourceText);
+    source->addWidget(new QLabel(QString::fromUtf8("\u03A9"), this));
+    source->addStretch();
+    auto* design = new QHBoxLayout;
+    design->addWidget(new QLabel("Model to design", this));
+    design->addWidget(ModelChoice);
+    design->addStretch();
+    design->addWidget(DesignButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addWidget(FileName);
+    layout->addWidget(BandNote);
+    layout->addLayout(source);
+    layout->addWidget(Fits);
+    layout->addLayout(design);
+    layout->addWidget(Message);
+    layout->addWidget(NetworkNote);
+    layout->addWidget(Network);
+    layout->addWidget(Figures);
+    auto* exports = new QHBoxLayout;
+    exports->addWidget(new QLabel("Export the refined network:", this));
+    exports->addWidget(ExportSpiceButton);
+    exports->addWidget(ExportTouchstoneButton);
+    exports->addWidget(ExportTableButton);
+    exports->addStretch();
+    layout->addLayout(exports);
+    layout->addStretch(1);
+    setMinimumSize(MinimumSize());
+    resize(PreferredSize());
+
+    chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+    };
+
+    connect(SourceText, &QLineEdit::editingFinished, this, &MeasuredLoadWindow::Refit);
+    connect(ModelChoice, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0) picked_ = Models[index];
+    });
+    connect(DesignButton, &QPushButton::clicked, this, &MeasuredLoadWindow::Design);
+    connect(ExportSpiceButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::SpiceNetlist); });
+    connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::Touchstone); });
+    connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::ElementTable); });
+    // The band and the order are the main window's: the fits follow them as they are typed.
+    for (QLineEdit* box : {static_cast<QLineEdit*>(main_.F1_text), static_cast<QLineEdit*>(main_.F2_text)}) {
+        connect(box, &QLineEdit::textChanged, this, &MeasuredLoadWindow::Refit);
+    }
+    for (QRadioButton* order : {main_.N2, main_.N4, main_.N6, main_.N8, main_.N10}) {
+        connect(order, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) Refit();
+        });
+    }
+    Refit();
+    ShowNetworks();
+}
+
+// ---- The load and its fits
+
+bool MeasuredLoadWindow::OpenFile(const QString& path) {
+    LoadReading reading = ReadTouchstoneFile(path.toStdString(), 1);
+    const QString name = QFileInfo(path).fileName();
+    if (!reading.Ok()) {
+        Say(QString("%1 cannot be read: %2").arg(name, QString::fromStdString(reading.Error->Text())));
+        return false;
+    }
+    path_ = path;
+    load_ = std::move(reading.Load);
+    picked_.reset();
+    designed_ = false;
+    FileName->setText(OneLine(QString("%1: port 1 of %2, %3 frequencies from %4 to %5 GHz")
+                                  .arg(name)
+                                  .arg(load_->Options.Ports)
+                                  .arg(load_->Samples.size())
+                                  .arg(QString::number(load_->Samples.front().FrequencyGHz, 'g', 6),
+                                       QString::number(load_->Samples.back().FrequencyGHz, 'g', 6))));
+    FileName->setToolTip(path);
+    Refit();
+    // The networks of the load that was open before belong to it, not to this one.
+    if (main_.Controller().LastDesign().Measured) main_.Controller().AttachMeasuredDesign(nullptr);
+    ShowNetworks();
+    return true;
+}
+
+MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
+    MeasuredLoadInputs inputs;
+    inputs.LowerFreqText = main_.F1_text->text().toStdString();
+    inputs.UpperFreqText = main_.F2_text->text().toStdString();
+    inputs.SourceText = SourceText->text().toStdString();
+    const QRadioButton* orders[] = {main_.N2, main_.N4, main_.N6, main_.N8, main_.N10};
+    for (int i = 0; i < 5; ++i) {
+        if (orders[i]->isChecked()) inputs.Order = 2 * (i + 1);
+    }
+    inputs.Model = ChosenModel();
+    return inputs;
+}
+
+std::optional<LoadType> MeasuredLoadWindow::ChosenModel() const {
+    const int index = ModelChoice->currentIndex();
+    if (index < 0 || index >= 4) return std::nullopt;
+    return Models[index];
+}
+
+void MeasuredLoadWindow::Say(const QString& text, bool fault) {
+    SetTextColour(Message, fault ? Red : Black);
+    Message->setText(OneLine(text));
+    Message->setVisible(!text.isEmpty());
+}
+
+void MeasuredLoadWindow::Refit() {
+    if (!load_) {
+        fitted_ = {};
+        FileName->setText("No load data: File > Open load data... reads a Touchstone file (.s1p, .s2p, ...).");
+        BandNote->setText("The band (F1 to F2) and the order are the main window's.");
+        ShowFits();
+        return;
+    }
+    MeasuredLoadInputs inputs = Inputs();
+    inputs.Model.reset();
+    fitted_ = StartMeasuredDesign(*load_, inputs);
+    const QString band = QString("%1 to %2 GHz")
+                             .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),
+                                  OneLine(QString::fromStdString(inputs.UpperFreqText)).trimmed());
+    if (fitted_.BandSamples.empty()) {
+        BandNote->setText(QString("The band %1 and the order N=%2 are the main window's F1, F2 and Net.Order.")
+                              .arg(band)
+                              .arg(inputs.Order));
+    } else {
+        BandNote->setText(QString("%1 of the file's frequencies lie in the band %2, F1 to F2 of the main window; "
+                                  "the design takes its order N=%3 (Net.Order) too.")
+                              .arg(fitted_.BandSamples.size())
+                              .arg(band)
+                              .arg(inputs.Order));
+    }
+    Say(fitted_.Ok() ? QString() : QString::fromStdString(fitted_.Error->Text()));
+    ShowFits();
+}
+
+void MeasuredLoadWindow::ShowFits() {
+    const bool fitted = !fitted_.BandSamples.empty();
+    for (int row = 0; row < 4; ++row) {
+        const LoadType model = Models[row];
+        const LoadModelFit& fit = fitted_.Fit.Of(model);
+        Fits->setItem(row, FitModelColumn, Cell(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)),
+                                                std::nullopt, Qt::AlignLeft));
+        const bool values = fitted && fit.Standing != FitStanding::NotFitted;
+        Fits->setItem(row, FitResistanceColumn,
+                      values ? Cell(Value(fit.ResistanceOhms), fit.ResistanceOhms) : Cell(fitted ? "-" : ""));
+        Fits->setItem(row, FitElementColumn,
+                      values ? Cell(Value(fit.Element) + " " + ElementUnit(IsInductiveLoad(model)), fit.Element)
+                             : Cell(fitted ? "-" : ""));
+        Fits->setItem(row, FitErrorColumn,
+                      values ? Cell(QString::number(fit.FitError, 'f', 4), fit.FitError) : Cell(fitted ? "-" : ""));
+        QString standing;
+        if (fitted) {
+            standing = fit.Standing == FitStanding::Candidate
+                           ? (fitted_.Fit.Best == model ? "candidate, the best" : "candidate")
+                           : OneLine(QString::fromStdString(FitStandingText(fit, fitted_.SourceOhms)));
+        }
+        Fits->setItem(row, FitStandingColumn, Cell(standing, std::nullopt, Qt::AlignLeft));
+        Fits->item(row, FitStandingColumn)->setToolTip(standing);
+    }
+
+    // The models that can be designed are offered; the user's pick stands
+    // while it can be, else the best candidate is chosen.
+    const QSignalBlocker block(ModelChoice);
+    auto* items = qobject_cast<QStandardItemModel*>(ModelChoice->model());
+    for (int row = 0; row < 4; ++row) {
+        if (items) items->item(row)->setEnabled(fitted && Designable(fitted_.Fit.Of(Models[row])));
+    }
+    std::optional<LoadType> choice;
+    if (fitted && picked_ && Designable(fitted_.Fit.Of(*picked_))) {
+        choice = picked_;
+    } else if (fitted) {
+        choice = fitted_.Fit.Best;
+    }
+    ModelChoice->setCurrentIndex(choice ? static_cast<int>(*choice) : -1);
+    DesignButton->setEnabled(load_.has_value());
+}
+
+// ---- The design
+
+void MeasuredLoadWindow::Design() {
+    if (!load_) return;
+    const MeasuredLoadStart start = StartMeasuredDesign(*load_, Inputs());
+    if (!start.Ok()) {
+        Say("No design: " + QString::fromStdString(start.Error->Text()));
+        return;
+    }
+    // The main window's inputs as a user would type and choose them for the
+    // model's automatic absorption, then its Calculate.
+    SavedDesign typed = main_.ReadSavedDesign();
+    DesignRequest& r = typed.Request;
+    const DesignRequest& wanted = start.Request;
+    r.LowerFreqText = wanted.LowerFreqText;
+    r.UpperFreqText = wanted.UpperFreqText;
+    r.HighZText = wanted.HighZText;
+    r.LowZText = wanted.LowZText;
+    r.Order = wanted.Order;
+    r.Topology = wanted.Topology;
+    r.Absorb = wanted.Absorb;
+    r.AbsorbAutomatic = wanted.AbsorbAutomatic;
+    r.LoadType = wanted.LoadType;
+    r.LoadElementText = wanted.LoadElementText;
+    typed.Windows.Absorption = true;
+    typed.Windows.Manual = false;
+    main_.ShowSavedDesign(typed);
+    main_.Calc_Zembro->click();
+
+    // The network to build from that design, and its refinement against the data.
+    const DesignSnapshot& last = main_.Controller().LastDesign();
+    auto measured = std::make_shared<MeasuredSnapshot>();
+    measured->FileName = QFileInfo(path_).fileName().toStdString();
+    measured->BandSamples = start.BandSamples;
+    measured->SourceOhms = start.SourceOhms;
+    measured->Fit = start.Fit;
+    measured->Model = start.Model;
+    measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
+    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.State, last.ElementValues,
+                                        last.Result.Outcome, true);
+    designed_ = true;
+    main_.Controller().AttachMeasuredDesign(std::move(measured));
+}
+
+void MeasuredLoadWindow::ShowDesign(const DesignSnapshot& design) {
+    shown_ = design.Measured;
+    Refit();
+    ShowNetworks();
+}
+
+void MeasuredLoadWindow::ShowNetworks() {
+    const bool exportable = shown_ && shown_->Match.Refined;
+    for (QPushButton* button : {ExportSpiceButton, ExportTouchstoneButton, ExportTableButton}) {
+        button->setEnabled(exportable);
+    }
+    Network->clearContents();
+    Network->setRowCount(0);
+    for (int row = 0; row < FigureRowCount; ++row) {
+        for (int column = 0; column < MatchFigureColumnCount; ++column) Figures->setItem(row, column, Cell(""));
+    }
+    SetTextColour(NetworkNote, Black);
+    if (!shown_) {
+        NetworkNote->setText(designed_ ? "The main window's last design is not this load's: Design makes its network again."
+                                       : "Design fills the main window with the chosen model's automatic absorption, "
+                                         "calculates it, and lists here the network to build, as designed and refined.");
+        FitHeight(Network, 1);
+        return;
+    }
+    const MeasuredSnapshot& m = *shown_;
+    const MeasuredMatch& match = m.Match;
+    auto figures = [this](int row, double gamma, double vswr) {
+        Figures->setItem(row, MatchGammaColumn, Cell(ReflectionOf(gamma), gamma));
+        Figures->setItem(row, MatchVswrColumn, Cell(VswrText(vswr), vswr));
+        Figures->setItem(row, MatchReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
+    };
+    if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
+    const QString model = QString("%1 (%2) fitted to %3")
+                              .arg(ModelCaption(m.Model), LoadModelName(m.Model),
+                                   OneLine(QString::fromStdString(m.FileName)));
+    if (!match.Analytic) {
+        const DesignSnapshot& last = main_.Controller().LastDesign();
+        const QString status = QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
+        SetTextColour(NetworkNote, Red);
+        NetworkNote->setText(QString("No network was designed for the %1: the design stopped (%2). "
+                                     "A higher order or a wider band may absorb it.")
+                                 .arg(model, status.isEmpty() ? QString("no ladder") : status));
+        FitHeight(Network, 1);
+        return;
+    }
+    const MatchingNetwork& analytic = match.Analytic->Network;
+    const MatchingNetwork* refined = match.Refined ? &match.Refined->Network : nullptr;
+    Network->setRowCount(static_cast<int>(analytic.Branches.size()));
+    for (std::size_t i = 0; i < analytic.Branches.size(); ++i) {
+        const LadderBranch& b = analytic.Branches[i];
+        const int row = static_cast<int>(i);
+        const QString unit = ElementUnit(b.Kind == 'L');
+        Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));
+        Network->setItem(row, NetworkKindColumn,
+                         Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
+        Network->setItem(row, NetworkConnectionColumn,
+                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt, Qt::AlignLeft));
+        Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
+        if (refined && i < refined->Branches.size()) {
+            const double v = refined->Branches[i].Value;
+            Network->setItem(row, NetworkRefinedColumn, Cell(Value(v) + " " + unit, v));
+        }
+    }
+    FitHeight(Network, std::max(1, Network->rowCount()));
+    figures(FigureAnalyticRow, match.Analytic->Evaluation.GammaMax, match.Analytic->Evaluation.VswrMax);
+    if (match.Refined) figures(FigureRefinedRow, match.Refined->Evaluation.GammaMax, match.Refined->Evaluation.VswrMax);
+
+    QString end;
+    switch (match.EndElement) {
+    case EndElementFate::Absorbed: end = "the ladder's end element is the load's own reactance and is not built"; break;
+    case EndElementFate::Remains:
+        end = "the ladder's end element exceeds the load's own reactance: position 1 is the difference";
+        break;
+    case EndElementFate::ShortOfLoad:
+        end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
+        break;
+    }
+    NetworkNote->setText(QString("The network between the load (position 1 at its terminals) and the %1 source, "
+                                 "for the %2 (%3 frequencies in the band); %4. Refined in %5 evaluations.")
+                             .arg(QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9"), model)
+                             .arg(m.BandSamples.size())
+                             .arg(end)
+                             .arg(match.RefinementEvaluations));
+}
+
+// ---- Exports
+
+void MeasuredLoadWindow::Export(NetworkExportFormat format) {
+    if (!shown_ || !shown_->Match.Refined) {
+        Say(ExportStatus(ExportOutcome::NoDesign));
+        return;
+    }
+    struct Form {
+        const char* Caption;
+        const char* Suggestion;
+        const char* Filter;
+        const char* What;
+    };
+    const Form form = format == NetworkExportFormat::SpiceNetlist
+                          ? Form{"Export the network as SPICE", "zembro_match.cir", "SPICE netlists (*.cir *.sp *.net)",
+                                 "SPICE subcircuit"}
+                      : format == NetworkExportFormat::Touchstone
+                          ? Form{"Export the network as Touchstone", "zembro_match.s2p",
+                                 "Touchstone two-ports (*.s2p *.ts)", "Touchstone two-port"}
+                          : Form{"Export the network's elements", "zembro_match.csv", "CSV tables (*.csv)",
+                                 "element table"};
+    const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
+    if (chosen.isEmpty()) return;
+    const std::filesystem::path file = chosen.toStdString();
+    if (SameFile(file, QDir::current().filePath(ReportFileName).toStdString())) {
+        Say(ExportStatus(ExportOutcome::WouldReplaceReport));
+        return;
+    }
+    // The load data stays as the analyser wrote it.
+    if (!path_.isEmpty() && SameFile(file, path_.toStdString())) {
+        Say("CHOSEN FILE IS THE LOAD DATA: nothing written.");
+        return;
+    }
+    const MeasuredSnapshot& m = *shown_;
+    const ExportText text =
+        MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), m.ExportFrequenciesGHz);
+    if (text.Refused()) {
+        Say(ExportStatus(ExportOutcome::BeyondRange) + ": " + QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
+        return;
+    }
+    const WholeFileResult written = WriteExportFile(file, text.Text);
+    if (!written.Written()) {
+        Say(ExportStatus(ExportOutcome::NotWritten) + ": " + QString::fromStdString(WholeFileFaultText(written)));
+        return;
+    }
+    Say(QString("The refined network's %1 is in %2.").arg(form.What, chosen), false);
+}
+
+// ---- Placement
+
+void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main) {
+    const QScreen* screen = main.screen();
+    if (screen == nullptr) return;
+    QList<QRect> occupied = LayoutFrames(main);
+    if (main.HasResponse() && main.Response()->isVisible()) occupied << WithFrameAllowance(main.Response()->geometry());
+    const QRect frame = WithFrameAllowance(QRect(0, 0, 100, 100));
+    const QMargins border(-frame.left(), -frame.top(), frame.right() - 99, frame.bottom() - 99);
+    const QSize extra(border.left() + border.right(), border.top() + border.bottom());
+    const QRect placed = PlaceClearOf(screen->availableGeometry(), occupied,
+                                      window.minimumSizeHint().expandedTo(window.minimumSize()) + extra,
+                                      MeasuredLoadWindow::PreferredSize() + extra);
+    window.setGeometry(placed.marginsRemoved(border));
+}
+
+}  // namespace zembro::ui

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "analysis/measured_match.h"
+#include "analysis/network_exports.h"
+#include "analysis/touchstone_reader.h"
+#include "ui/design_snapshot.h"
+
+namespace zembro::ui {
+
+class MainWindow;
+
+// The rows of the fit table, one per load model in the order of LoadType.
+enum FitColumn { FitModelColumn, FitResistanceColumn, FitElementColumn, FitErrorColumn, FitStandingColumn,
+                 FitColumnCount };
+// The network table: one row per branch from the load's terminals.
+enum NetworkColumn { NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn, NetworkAnalyticColumn,
+                     NetworkRefinedColumn, NetworkColumnCount };
+// The figures table: the analytic and the refined network on the measured
+// load, and the gain-bandwidth bound of the fitted model.
+enum FigureRow { FigureAnalyticRow, FigureRefinedRow, FigureBoundRow, FigureRowCount };
+enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColumn, MatchFigureColumnCount };
+
+// A load measured by a network analyser, matched: the file's load at its
+// first port, its frequencies in the main window's band (F1 to F2, the order
+// N beside them), the four absorbable models fitted to them with their fit
+// errors and whether each suits the source's resistance, and the model to
+// design. "Design" fills the main window with the automatic absorption of
+// that model as if typed and calculates it as its Calculate button does; the
+// window then lists the network to build between the load and the source,
+// as designed and as refined against the data, with the worst reflection of
+// each on the measured load beside the gain-bandwidth bound of the model.
+// The networks belong to that Calculate: after any other design they go.
+class MeasuredLoadWindow : public QWidget {
+public:
+    // Asks where an export goes: a file name, or empty when the user cancels.
+    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
+
+    explicit MeasuredLoadWindow(MainWindow& main);
+
+    // Reads the file as the load. A file that cannot be read leaves the load
+    // that was open (if any) and says why in the window; false then.
+    bool OpenFile(const QString& path);
+    bool HasLoad() const { return load_.has_value(); }
+
+    // The fits over the main window's band for the source as typed.
+    void Refit();
+    // The analytic design of the chosen model through the main window, and
+    // its refinement.
+    void Design();
+    // The last design, after every Calculate: its networks when it is this
+    // window's design, none otherwise. The fits follow the main window's band.
+    void ShowDesign(const DesignSnapshot& design);
+    // The measured design the window shows, when the last design is one.
+    const std::shared_ptr<const MeasuredSnapshot>& ShownDesign() const { return shown_; }
+
+    // The model to design: the user's pick, else the best candidate.
+    std::optional<LoadType> ChosenModel() const;
+
+    // The refined network into a file that the user chooses, written whole;
+    // never onto the report file or the load data. The window says what became of it.
+    void Export(NetworkExportFormat format);
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The size the window opens with where the screen has room.
+    static QSize PreferredSize() { return {680, 620}; }
+    // The least size that shows every table whole.
+    static QSize MinimumSize() { return {620, 560}; }
+
+    QLabel* FileName;
+    QLabel* BandNote;
+    QLineEdit* SourceText;  // ohms
+    QTableWidget* Fits;
+    QComboBox* ModelChoice;  // the items in the order of LoadType
+    QPushButton* DesignButton;
+    QLabel* Message;  // why nothing could be read or designed, one line
+    QLabel* NetworkNote;
+    QTableWidget* Network;
+    QTableWidget* Figures;
+    QPushButton* ExportSpiceButton;
+    QPushButton* ExportTouchstoneButton;
+    QPushButton* ExportTableButton;
+
+private:
+    MeasuredLoadInputs Inputs() const;
+    void ShowFits();
+    void ShowNetworks();
+    // A line in the window: red for what went wrong, black for what was done.
+    void Say(const QString& text, bool fault = true);
+
+    MainWindow& main_;
+    QString path_;
+    std::optional<MeasuredLoad> load_;
+    MeasuredLoadStart fitted_;                      // the fits as the table shows them
+    std::optional<LoadType> picked_;                // the model the user picked
+    std::shared_ptr<const MeasuredSnapshot> shown_; // the last design, when it is this window's
+    bool designed_ = false;                         // a Design ran for the load that is open
+    FileChooser chooseFile_;
+};
+
+// Puts the Measured load window on the main window's screen clear of the
+// main, Absorption, Manual placement and About windows and of the Response
+// window while it shows.
+void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main);
+
+// A message for one line: each control character (a line feed in a quoted
+// name or text) shows as "?".
+QString OneLine(const QString& text);
+
+}  // namespace zembro::ui
