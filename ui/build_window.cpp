@@ -312,6 +312,8 @@ void BuildWindow::ShowDesign(const DesignSnapshot& design) {
         SetMessage("A new design stopped the run of the last one: Run builds the new design.");
     } else if (hadResults) {
         SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
+    } else if (MeasuredNetworkToBuild(design_)) {
+        SetMessage("Run builds the measured load's network, against the load, its elements counted from the load.");
     } else {
         SetMessage("Run builds the design with these parts.");
     }
@@ -374,6 +376,10 @@ void BuildWindow::Run() {
         SetMessage(NoDesignText(design_));
         return;
     }
+    if (const std::optional<std::string> unbuildable = UnbuildableDesign(design_)) {
+        SetMessage("Not run: " + QString::fromStdString(*unbuildable) + ".");
+        return;
+    }
     const BuildSettingsReading reading = ReadSettings();
     if (reading.Problem) {
         SetMessage("Not run: " + QString::fromStdString(*reading.Problem) + ".");
@@ -425,6 +431,9 @@ void BuildWindow::Finish() {
     build->Settings = settings;
     build->Analysis = std::move(*analysis);
     build->Built = BuiltNetwork(design_, build->Analysis);
+    if (MeasuredNetworkToBuild(design_)) {
+        build->MeasuredBand = MeasuredBandTermination(design_.Measured->SourceOhms, design_.Measured->BandSamples);
+    }
     shown_ = build;
     ShowResults();
     const std::optional<MonteCarloResult>& mc = shown_->Analysis.MonteCarlo;

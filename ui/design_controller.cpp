@@ -46,7 +46,9 @@ void DesignController::Calculate(const DesignRequest& request) {
 
 void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured) {
     last_.Measured = std::move(measured);
+    build_.reset();  // a build of the ladder alone is not the measured network's
     ShowLastDesign();
+    window_.RefreshCommands();
 }
 
 void DesignController::ShowLastDesign() {

@@ -14,6 +14,8 @@
 #include "analysis/bill_of_materials.h"
 #include "analysis/build_analysis.h"
 #include "analysis/lossy_analysis.h"
+#include "design/measured_design.h"
+#include "support/load_data.h"
 #include "ui/build_charts.h"
 #include "ui/build_window.h"
 #include "ui_support.h"
@@ -713,6 +715,91 @@ private slots:
         target = "/proc/self/bom.csv";
         w.ActionExportBillOfMaterials->trigger();
         QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
+    }
+
+    // After a measured load's design the window builds the network the
+    // Measured load window hands on, against the measured load, its elements
+    // counted from the load, as zembro-batch builds it; the Response window
+    // draws it on the load at the file's frequencies, and the bill of
+    // materials is of that network.
+    void aMeasuredLoadsNetworkIsBuiltAgainstTheLoad() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        Type(w.F1_text, "2");
+        Type(w.F2_text, "4");
+        Click(w.N4);
+        const QString path = f.folder.filePath("load.s1p");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const std::string text = zembro::testing::OnePortFile(zembro::testing::ModelLoad(LoadType::SRL, 12.5, 1.5),
+                                                                  zembro::testing::Frequencies(1.5, 4.5, 241));
+            file.write(text.data(), qint64(text.size()));
+        }
+        w.SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
+        w.ActionOpenLoad->trigger();
+        QVERIFY(w.HasMeasuredLoad());
+        Click(w.MeasuredLoad()->DesignButton);
+        const DesignSnapshot& d = w.Controller().LastDesign();
+        QVERIFY(d.Listed() && d.Measured);
+        const MatchedNetwork* network = NetworkToExport(d.Measured->Match);
+        QVERIFY(network != nullptr);
+
+        w.ActionBuild->trigger();
+        BuildWindow* b = w.Build();
+        QVERIFY(b->Message->text().contains("measured load"));
+        Enter(b, Typed{2, 3, "40", "150", "5", "5", true, "400", "2", "10"});
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        const BuildSettings settings = b->ReadSettings().Settings;
+        RunControl one;
+        one.Threads = 1;
+        const BuildAnalysis engine =
+            AnalyseMeasuredBuild(network->Network, d.Measured->SourceOhms, d.Measured->BandSamples, settings, one);
+        const std::vector<LadderBranch>& fromLoad = network->Network.Branches;
+        QCOMPARE(b->Elements->rowCount(), int(fromLoad.size()));
+        for (std::size_t i = 0; i < fromLoad.size(); ++i) {
+            const int row = int(i);
+            const BuiltElement& e = engine.Elements[i];
+            QCOMPARE(e.Position, i + 1);
+            QCOMPARE(e.Kind, fromLoad[i].Kind);
+            QCOMPARE(e.Value, fromLoad[i].Value);
+            QCOMPARE(b->Elements->item(row, ElementKindColumn)->text(), QString(QChar(e.Kind)));
+            ExpectCell(b->Elements->item(row, ElementComputedColumn), e.Value, "computed");
+            ExpectCell(b->Elements->item(row, ElementChosenColumn), e.Chosen, "chosen");
+        }
+        ExpectCell(b->Figures->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
+        ExpectCell(b->Figures->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen, "chosen");
+        QVERIFY(b->Shown()->Analysis.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
+
+        // On the measured load at the band's samples, with and without the Q's.
+        w.ActionResponse->trigger();
+        ResponseWindow* r = w.Response();
+        r->SetView(ResponseView::ReturnLoss);
+        const ChartCurve* lossy = CurveNamed(r->Chart->Content(), "as built, lossy, on the measured load");
+        const ChartCurve* built = CurveNamed(r->Chart->Content(), "as built, on the measured load");
+        QVERIFY(lossy && built);
+        const DesignBuild& build = *b->Shown();
+        QVERIFY(build.MeasuredBand.has_value());
+        QCOMPARE(lossy->FrequenciesGHz.size(), d.Measured->BandSamples.size());
+        double worst = Inf;
+        for (std::size_t i = 0; i < d.Measured->BandSamples.size(); ++i) {
+            const LoadSample& s = d.Measured->BandSamples[i];
+            QCOMPARE(lossy->FrequenciesGHz[i], s.FrequencyGHz);
+            const LossyResponse withQ =
+                AnalyseLossyNetwork(build.Built, settings.Q, s.FrequencyGHz, d.Measured->SourceOhms, s.ImpedanceOhms);
+            QCOMPARE(lossy->Values[i], withQ.ReturnLossLowDb);
+            worst = std::min({worst, withQ.ReturnLossLowDb, withQ.ReturnLossHighDb});
+        }
+        // The ladder drawn is the one the engine built: the worst of its two
+        // ports' return losses is the engine's figure with the losses (to
+        // rounding: the engine sums the chain matrices its own way).
+        QCOMPARE(worst, engine.WorstReturnLossDb.Lossy);
+
+        const QString bom = f.folder.filePath("bom.csv");
+        w.Controller().SetFileChooser([bom](const QString&, const QString&, const QString&) { return bom; });
+        w.ActionExportBillOfMaterials->trigger();
+        QCOMPARE(ReadAll(bom), QByteArray::fromStdString(BillOfMaterialsCsv(engine, settings).Text));
     }
 
     // Closed with its close box, the window comes back with the last run of
