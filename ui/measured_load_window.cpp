@@ -88,6 +88,9 @@ QLabel* Note(QWidget* parent, const char* name) {
     return label;
 }
 
+// Wide enough for every column of the fit table with the longest standing.
+constexpr int MinimumTableWidth = 540;
+
 QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
 
 // A reflection's magnitude: four decimals, or three digits where it is
@@ -122,7 +125,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     SourceText->setMaximumWidth(90);
     SourceText->setToolTip("The resistance of the source the load is matched to, ohms");
 
-    Fits = Table(this, "Fits", 4, {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
+    Fits = Table(this, "Fits", 4,
+                 {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
     Fits->verticalHeader()->setVisible(false);
     // One line a model; a standing too long for its cell shows whole in its tooltip.
     Fits->setWordWrap(false);
@@ -139,7 +143,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     for (LoadType model : Models) {
         ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)));
     }
-    ModelChoice->setToolTip("The model whose automatic absorption is designed; the best candidate unless you pick another");
+    ModelChoice->setToolTip(
+        "The model whose automatic absorption is designed; the best candidate unless you pick another");
     DesignButton = new QPushButton("Design", this);
     DesignButton->setObjectName("DesignButton");
     DesignButton->setToolTip("Fill the main window with the chosen model's automatic absorption and calculate it");
@@ -156,7 +161,8 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     }
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
-    Figures->setVerticalHeaderLabels({"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
+    Figures->setVerticalHeaderLabels(
+        {"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
     Figures->verticalHeaderItem(FigureBoundRow)
         ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
     FitHeight(Figures, FigureRowCount);
@@ -202,7 +208,16 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     exports->addStretch();
     layout->addLayout(exports);
     layout->addStretch(1);
-    setMinimumSize(MinimumSize());
+    // The notes keep room for the lines they wrap to at the narrowest, so that
+    // the layout's least height, which counts a wrapped label as one line, holds them.
+    const int line = FileName->fontMetrics().lineSpacing();
+    BandNote->setMinimumHeight(2 * line);
+    NetworkNote->setMinimumHeight(3 * line);
+    Message->setMinimumHeight(2 * line);
+    // As narrow as the fit table's columns allow, as low as the tables' rows.
+    Fits->setMinimumWidth(MinimumTableWidth);
+    Network->setMinimumWidth(MinimumTableWidth);
+    Figures->setMinimumWidth(MinimumTableWidth);
     resize(PreferredSize());
 
     chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
@@ -415,9 +430,10 @@ void MeasuredLoadWindow::ShowNetworks() {
     }
     SetTextColour(NetworkNote, Black);
     if (!shown_) {
-        NetworkNote->setText(designed_ ? "The main window's last design is not this load's: Design makes its network again."
-                                       : "Design fills the main window with the chosen model's automatic absorption, "
-                                         "calculates it, and lists here the network to build, as designed and refined.");
+        NetworkNote->setText(designed_
+                                 ? "The main window's last design is not this load's: Design makes its network again."
+                                 : "Design fills the main window with the chosen model's automatic absorption, "
+                                   "calculates it, and lists here the network to build, as designed and refined.");
         FitHeight(Network, 1);
         return;
     }
@@ -453,7 +469,8 @@ void MeasuredLoadWindow::ShowNetworks() {
         Network->setItem(row, NetworkKindColumn,
                          Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkConnectionColumn,
-                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt, Qt::AlignLeft));
+                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt,
+                              Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {
             const double v = refined->Branches[i].Value;
@@ -519,7 +536,8 @@ void MeasuredLoadWindow::Export(NetworkExportFormat format) {
     const ExportText text =
         MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), m.ExportFrequenciesGHz);
     if (text.Refused()) {
-        Say(ExportStatus(ExportOutcome::BeyondRange) + ": " + QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
+        Say(ExportStatus(ExportOutcome::BeyondRange) + ": " +
+            QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
         return;
     }
     const WholeFileResult written = WriteExportFile(file, text.Text);
@@ -540,9 +558,14 @@ void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main) {
     const QRect frame = WithFrameAllowance(QRect(0, 0, 100, 100));
     const QMargins border(-frame.left(), -frame.top(), frame.right() - 99, frame.bottom() - 99);
     const QSize extra(border.left() + border.right(), border.top() + border.bottom());
-    const QRect placed = PlaceClearOf(screen->availableGeometry(), occupied,
-                                      window.minimumSizeHint().expandedTo(window.minimumSize()) + extra,
-                                      MeasuredLoadWindow::PreferredSize() + extra);
+    const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize()) + extra;
+    const QSize preferred = MeasuredLoadWindow::PreferredSize() + extra;
+    QRect placed = PlaceClearOf(screen->availableGeometry(), occupied, minimum, preferred);
+    // Where the screen has no such room, the main window at least stays in
+    // view: its inputs and panel are what Design fills.
+    const bool covers =
+        std::any_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
+    if (covers) placed = PlaceClearOf(screen->availableGeometry(), {occupied.front()}, minimum, preferred);
     window.setGeometry(placed.marginsRemoved(border));
 }
 

@@ -43,7 +43,8 @@ enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColum
 class MeasuredLoadWindow : public QWidget {
 public:
     // Asks where an export goes: a file name, or empty when the user cancels.
-    using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
+    using FileChooser =
+        std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
     explicit MeasuredLoadWindow(MainWindow& main);
 
@@ -73,8 +74,6 @@ public:
 
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {680, 620}; }
-    // The least size that shows every table whole.
-    static QSize MinimumSize() { return {620, 560}; }
 
     QLabel* FileName;
     QLabel* BandNote;

@@ -451,6 +451,11 @@ void ResponseChart::SetMarkers(const std::vector<double>& frequenciesGHz) {
         label->setText(QString("M%1").arg(k + 1));
         markerItems_ << line << label;
         for (QCPGraph* graph : curves_) {
+            // No point beyond a curve's own frequencies (measured data cover the band alone).
+            if (graph->data()->isEmpty() || f < graph->data()->constBegin()->key ||
+                f > (graph->data()->constEnd() - 1)->key) {
+                continue;
+            }
             // No point where the curve has none, as a highpass ladder's loss at DC.
             auto after = graph->data()->findBegin(f, false);
             if (after == graph->data()->constEnd() || std::isnan(after->value) ||

@@ -344,7 +344,8 @@ ChartContent ResponseWindow::ContentOfView() const {
     c.Curves = {computed, printed};
     // Beside the ladder between its terminations, what the network to build
     // does with the measured load, seen from the source, at the file's frequencies.
-    if (const MeasuredSnapshot* m = ShownMeasured(); m && (view == ResponseView::ReturnLoss || view == ResponseView::Vswr)) {
+    const bool matchView = view == ResponseView::ReturnLoss || view == ResponseView::Vswr;
+    if (const MeasuredSnapshot* m = ShownMeasured(); m && matchView) {
         const struct {
             const std::optional<MatchedNetwork>* Network;
             const char* Name;

@@ -111,11 +111,11 @@ private slots:
         }
     }
 
-    // Open design, Save design, Print, Response and Quit from whichever
+    // Open design, Save design, Open load data, Print, Response and Quit from whichever
     // window of the program is active.
     void theMenuShortcutsWorkFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
-        for (const char* window : {"main", "absorption", "manual", "about", "response"}) {
+        for (const char* window : {"main", "absorption", "manual", "about", "response", "measured load"}) {
             QTest::newRow(window) << QString(window);
         }
     }
@@ -131,7 +131,8 @@ private slots:
                           : window == "manual"   ? static_cast<QWidget*>(w.Manual())
                           : window == "about"    ? static_cast<QWidget*>(w.About())
                           : window == "response" ? static_cast<QWidget*>(w.Response())
-                                                 : &w;
+                          : window == "measured load" ? static_cast<QWidget*>(w.MeasuredLoad())
+                                                      : &w;
         QVERIFY(Activate(active));
         QCOMPARE(QApplication::activeWindow(), active);
 
@@ -147,9 +148,11 @@ private slots:
         };
         w.Controller().SetFileChooser(cancel);
         w.Controller().SetOpenFileChooser(cancel);
+        w.SetLoadFileChooser(cancel);
         Press(QKeySequence(Qt::CTRL | Qt::Key_S));
         Press(QKeySequence(Qt::CTRL | Qt::Key_O));
-        QCOMPARE(asked, (QStringList{"Save design", "Open design"}));
+        Press(QKeySequence(Qt::CTRL | Qt::Key_L));
+        QCOMPARE(asked, (QStringList{"Save design", "Open design", "Open load data"}));
         QVERIFY(w.Controller().LastDesign().Listed());
         QVERIFY(Activate(active));
 
@@ -164,6 +167,7 @@ private slots:
         QVERIFY(!w.Absorption()->isVisible());
         QVERIFY(!w.Manual()->isVisible());
         QVERIFY(!w.Response()->isVisible());
+        QVERIFY(!w.HasMeasuredLoad() || !w.MeasuredLoad()->isVisible());
     }
 
     void escapeClosesAbout() {

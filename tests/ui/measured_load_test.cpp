@@ -5,6 +5,7 @@
 // them, and the match on the measured load in the Response window.
 
 #include <QFile>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "analysis/network_exports.h"
 #include "support/load_data.h"
 #include "ui/look.h"
+#include "ui/response_placement.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -191,7 +193,8 @@ private slots:
                      QString::fromStdString(TypedNumberText(c.r)));
             QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m->Fits, row, FitElementColumn))),
                      QString::fromStdString(TypedNumberText(c.element)));
-            QVERIFY2(CellText(m->Fits, row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"), trace);
+            QVERIFY2(CellText(m->Fits, row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"),
+                     trace);
             QVERIFY2(CellValue(m->Fits, row, FitErrorColumn) < 1e-9, trace);
             QCOMPARE(CellText(m->Fits, row, FitStandingColumn), QString("candidate, the best"));
             QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
@@ -213,11 +216,23 @@ private slots:
     // Design: the main window holds what StartMeasuredDesign's request says,
     // its panel, status line and report file are those of that request typed
     // by hand, and the window's networks are MatchMeasuredLoad's of the design.
+    // The main window may stand in any mode before: every other case starts
+    // from a manual placement of the other family.
     void designFillsTheMainWindowAndRefinesItsNetwork() {
+        bool fromManual = false;
         for (const ModelCase& c : ModelCases) {
-            const QByteArray trace = c.name;
+            const QByteArray trace = QByteArray(c.name) + (fromManual ? ", from a manual placement" : "");
             LoadFixture f;
             MainWindow& w = *f.window;
+            if (fromManual) {
+                Click(FamilyOfModel(c.model) == Topology::QuasiLowpass ? w.QHP_select : w.QLP_select);
+                Click(w.LC_abs);
+                Click(w.Absorption()->LC_man);
+                Click(w.N10);
+                Click(w.Manual()->Zero_R[2]);
+                Type(w.Manual()->Offset_text, "0.3");
+                QVERIFY2(w.Manual()->isVisible(), trace);
+            }
             MeasuredLoadWindow* m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m, trace);
             const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
@@ -243,6 +258,7 @@ private slots:
             QCOMPARE(a->LC_text->text(), QString::fromStdString(r.LoadElementText));
             QCOMPARE(a->LC_label->text(), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
             QCOMPARE(BackgroundOf(a->LC_text), White);
+            QVERIFY2(!w.HasManual() || !w.Manual()->isVisible(), trace);
 
             const SeenDesign designed = SeenOf(f);
             const SeenDesign typed = TypedByHand(r);
@@ -260,6 +276,7 @@ private slots:
             QVERIFY2(engine.Analytic->Evaluation.GammaMax <= DesignedWorstReflection(last.Request, last.State) * 1.001,
                      trace);
             QVERIFY2(m->NetworkNote->text().contains("fitted to load.s1p"), qPrintable(m->NetworkNote->text()));
+            fromManual = !fromManual;
         }
     }
 
@@ -288,10 +305,33 @@ private slots:
         r->SetView(ResponseView::Smith);
         QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
 
-        // Design again: they come back; a design file opened takes them away too.
+        // Design again: they come back; a design file opened takes them away
+        // too, and so does another load file.
         Click(m->DesignButton);
         QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(7));
         QVERIFY(m->ShownDesign());
+        const QString saved = f.folder.filePath("match.zembro");
+        const auto choose = [saved](const QString&, const QString&, const QString&) { return saved; };
+        w.Controller().SetFileChooser(choose);
+        w.Controller().SetOpenFileChooser(choose);
+        w.ActionSaveDesign->trigger();
+        w.ActionOpenDesign->trigger();
+        QVERIFY(w.Error_text->text().isEmpty());
+        QVERIFY(!m->ShownDesign());
+        QCOMPARE(m->Network->rowCount(), 0);
+        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(0));
+
+        Click(w.Calc_Zembro);
+        Click(m->DesignButton);
+        QVERIFY(m->ShownDesign());
+        Write(f.LoadPath("other.s1p"), OnePortFile(ModelLoad(LoadType::SRL, 10, 1), Frequencies(1.5, 4.5, 241)));
+        QCOMPARE(f.Open(f.LoadPath("other.s1p")), m);
+        QVERIFY(m->FileName->text().startsWith("other.s1p"));
+        QVERIFY(!m->ShownDesign());
+        QVERIFY(!w.Controller().LastDesign().Measured);
+        QVERIFY(w.Controller().LastDesign().Listed());
+        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
+        QVERIFY(m->NetworkNote->text().startsWith("Design fills the main window"));
     }
 
     // The Response window shows the return loss and VSWR of both networks on
@@ -325,7 +365,8 @@ private slots:
                 QCOMPARE(curve.FrequenciesGHz.size(), shown->BandSamples.size());
                 for (std::size_t i = 0; i < points.size(); ++i) {
                     QCOMPARE(curve.FrequenciesGHz[i], shown->BandSamples[i].FrequencyGHz);
-                    QCOMPARE(curve.Values[i], view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
+                    QCOMPARE(curve.Values[i],
+                             view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
                 }
                 // Drawn at those frequencies, in a colour of its own, named in the legend.
                 QCPGraph* graph = r->Chart->CurveGraph(std::size_t(2 + k));
@@ -338,6 +379,21 @@ private slots:
             }
         }
         QVERIFY(r->Limit->text().contains("On the measured load the analytic network keeps it at"));
+        // A marker in the band marks every curve; one outside it only the
+        // ladder's, for the measured data stop at the band's edges.
+        const auto tracers = [r] {
+            int count = 0;
+            for (int i = 0; i < r->Chart->itemCount(); ++i) {
+                count += qobject_cast<QCPItemTracer*>(r->Chart->item(i)) != nullptr;
+            }
+            return count;
+        };
+        r->AddMarker(0.975);
+        QCOMPARE(tracers(), 4);
+        r->ClearMarkers();
+        r->AddMarker(0.93);
+        QCOMPARE(tracers(), 2);
+        r->ClearMarkers();
 
         r->SetView(ResponseView::Smith);
         const SmithContent& smith = r->Smith->Content();
@@ -422,6 +478,31 @@ private slots:
         QVERIFY(!m->ExportSpiceButton->isEnabled());
         m->Export(NetworkExportFormat::SpiceNetlist);
         QCOMPARE(m->Message->text(), QString("NO DESIGN TO EXPORT"));
+    }
+
+    // The window opens on the screen, and where the screen has room beside
+    // the main window (the X server's 1280 by 1024 has it on the right), it
+    // leaves the main window's inputs and panel in view.
+    void theWindowOpensBesideTheMainWindow() {
+        LoadFixture f;
+        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        const QRect screen = m->screen()->availableGeometry();
+        QTRY_VERIFY(screen.contains(m->frameGeometry()));
+        QVERIFY(m->width() >= m->minimumSizeHint().width() && m->height() >= m->minimumSizeHint().height());
+        if (QGuiApplication::platformName() != "xcb") QSKIP("the offscreen screen has no room beside the main window");
+        const QRect main = f.window->frameGeometry();
+        QTRY_VERIFY2(!m->frameGeometry().intersects(main),
+                     qPrintable(QString("%1,%2 %3x%4 covers the main window at %5,%6 %7x%8")
+                                    .arg(m->frameGeometry().x())
+                                    .arg(m->frameGeometry().y())
+                                    .arg(m->frameGeometry().width())
+                                    .arg(m->frameGeometry().height())
+                                    .arg(main.x())
+                                    .arg(main.y())
+                                    .arg(main.width())
+                                    .arg(main.height())));
     }
 
     // A file that cannot be read says why on one line, with its line, in the

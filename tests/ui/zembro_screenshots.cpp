@@ -216,5 +216,10 @@ int main(int argc, char** argv) {
     Click(r->BandZoom);
     saved &= Save(r, folder, "response_measured_vswr");
     saved &= Save(&w, folder, "main_window_measured");
+    // The most rows a network has, N = 10, in the smallest window the layout allows.
+    Click(w.N10);
+    Click(measured->DesignButton);
+    measured->resize(measured->minimumSizeHint());
+    saved &= Save(measured, folder, "measured_load_window_n10_smallest");
     return saved ? 0 : 1;
 }
