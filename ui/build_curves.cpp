@@ -26,8 +26,10 @@ void BuiltCurves::Sweep(const std::vector<double>& frequencies) {
         const QualityFactors lossless;
         for (std::size_t i = 0; i < band->FrequenciesGHz.size(); ++i) {
             const double f = band->FrequenciesGHz[i];
-            asBuiltOnLoad_.push_back(AnalyseLossyNetwork(build_->Built, lossless, f, band->SourceOhms, band->LoadOhms[i]));
-            lossy_.push_back(AnalyseLossyNetwork(build_->Built, build_->Settings.Q, f, band->SourceOhms, band->LoadOhms[i]));
+            asBuiltOnLoad_.push_back(
+                AnalyseLossyNetwork(build_->Built, lossless, f, band->SourceOhms, band->LoadOhms[i]));
+            lossy_.push_back(
+                AnalyseLossyNetwork(build_->Built, build_->Settings.Q, f, band->SourceOhms, band->LoadOhms[i]));
         }
         return;
     }
@@ -39,11 +41,13 @@ void BuiltCurves::Sweep(const std::vector<double>& frequencies) {
 std::vector<ChartCurve> BuiltCurves::Curves(bool insertionLoss) const {
     if (!build_) return {};
     const bool onLoad = build_->MeasuredBand.has_value();
-    ChartCurve built{onLoad ? "as built, on the measured load" : "as built", QPen(AsBuiltColour, 1.6, Qt::DashDotLine),
-                     {}};
+    ChartCurve built{
+        onLoad ? "as built, on the measured load" : "as built", QPen(AsBuiltColour, 1.6, Qt::DashDotLine), {}};
     ChartCurve lossy{onLoad ? "as built, lossy, on the measured load" : "as built, lossy",
-                     QPen(LossyColour, 1.5, Qt::SolidLine), {}};
-    for (const NetworkResponse& r : asBuilt_) built.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
+                     QPen(LossyColour, 1.5, Qt::SolidLine),
+                     {}};
+    for (const NetworkResponse& r : asBuilt_)
+        built.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
     for (const LossyResponse& r : asBuiltOnLoad_) {
         built.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
     }

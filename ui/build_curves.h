@@ -27,8 +27,8 @@ public:
 
 private:
     std::shared_ptr<const DesignBuild> build_;
-    std::vector<NetworkResponse> asBuilt_;        // between the design's terminations
-    std::vector<LossyResponse> asBuiltOnLoad_;    // lossless, on a measured load
+    std::vector<NetworkResponse> asBuilt_;      // between the design's terminations
+    std::vector<LossyResponse> asBuiltOnLoad_;  // lossless, on a measured load
     std::vector<LossyResponse> lossy_;
 };
 

@@ -68,8 +68,8 @@ void DesignController::ExportBillOfMaterials() {
         SetStatus(NoBuildToExportStatus);
         return;
     }
-    const QString status =
-        ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, QDir::current().filePath(ReportFileName).toStdString()));
+    const std::filesystem::path report = QDir::current().filePath(ReportFileName).toStdString();
+    const QString status = ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report));
     if (!status.isEmpty()) SetStatus(status.toStdString());
 }
 

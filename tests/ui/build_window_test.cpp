@@ -65,15 +65,20 @@ struct Typed {
 void Enter(BuildWindow* b, const Typed& t) {
     b->InductorSeries->setCurrentIndex(t.InductorSeries);
     b->CapacitorSeries->setCurrentIndex(t.CapacitorSeries);
-    const std::pair<QLineEdit*, const QString*> boxes[] = {
-        {b->InductorQ, &t.InductorQ},         {b->CapacitorQ, &t.CapacitorQ}, {b->InductorTolerance, &t.InductorTolerance},
-        {b->CapacitorTolerance, &t.CapacitorTolerance}, {b->Samples, &t.Samples}, {b->Seed, &t.Seed},
-        {b->ReturnLossLimit, &t.Limit}};
+    const std::pair<QLineEdit*, const QString*> boxes[] = {{b->InductorQ, &t.InductorQ},
+                                                           {b->CapacitorQ, &t.CapacitorQ},
+                                                           {b->InductorTolerance, &t.InductorTolerance},
+                                                           {b->CapacitorTolerance, &t.CapacitorTolerance},
+                                                           {b->Samples, &t.Samples},
+                                                           {b->Seed, &t.Seed},
+                                                           {b->ReturnLossLimit, &t.Limit}};
     for (const auto& [box, text] : boxes) Type(box, *text);
     if (b->BestCombination->isChecked() != t.Best) b->BestCombination->click();
 }
 
-bool Finishes(BuildWindow* b) { return QTest::qWaitFor([b] { return !b->Running(); }, RunWaitMs); }
+bool Finishes(BuildWindow* b) {
+    return QTest::qWaitFor([b] { return !b->Running(); }, RunWaitMs);
+}
 
 // The engine's analysis of the window's last design, on one thread.
 BuildAnalysis Engine(MainWindow& w, const BuildSettings& settings) {
@@ -102,7 +107,8 @@ std::map<QString, std::vector<std::pair<double, double>>> Bars(QCustomPlot* char
         auto* set = qobject_cast<QCPBars*>(chart->plottable(i));
         if (set == nullptr) continue;
         auto& entries = bars[set->name()];
-        for (auto it = set->data()->constBegin(); it != set->data()->constEnd(); ++it) entries.emplace_back(it->key, it->value);
+        for (auto it = set->data()->constBegin(); it != set->data()->constEnd(); ++it)
+            entries.emplace_back(it->key, it->value);
     }
     return bars;
 }
@@ -200,14 +206,26 @@ private slots:
         d.Seed = 0;
         d.ReturnLossLimitDb = 20;
         const Case cases[] = {
-            {"lowpass 4, E12 and E24, best combination", 4, Family::Lowpass,
-             {2, 3, "50", "200", "5", "5", true, "300", "3", "13"}, a},
-            {"highpass 6, capacitors on E6 only, lossless", 6, Family::Highpass,
-             {0, 1, "", "inf", "1", "10", true, "0", "1", "12.5"}, b},
-            {"lowpass 10, no series, the largest seed", 10, Family::Lowpass,
-             {0, 0, " Infinity ", "80", "2", "0", false, "200", "18446744073709551615", "-3"}, c},
-            {"highpass 10, fine series, spaces and exponents", 10, Family::Highpass,
-             {6, 4, "30.5", "1e6", " 0.5", "99.5 ", false, " 150", "0", "2e1"}, d},
+            {"lowpass 4, E12 and E24, best combination",
+             4,
+             Family::Lowpass,
+             {2, 3, "50", "200", "5", "5", true, "300", "3", "13"},
+             a},
+            {"highpass 6, capacitors on E6 only, lossless",
+             6,
+             Family::Highpass,
+             {0, 1, "", "inf", "1", "10", true, "0", "1", "12.5"},
+             b},
+            {"lowpass 10, no series, the largest seed",
+             10,
+             Family::Lowpass,
+             {0, 0, " Infinity ", "80", "2", "0", false, "200", "18446744073709551615", "-3"},
+             c},
+            {"highpass 10, fine series, spaces and exponents",
+             10,
+             Family::Highpass,
+             {6, 4, "30.5", "1e6", " 0.5", "99.5 ", false, " 150", "0", "2e1"},
+             d},
         };
         for (const Case& k : cases) {
             const QString which = k.Name;
@@ -263,7 +281,8 @@ private slots:
             // the window's threads as on one.
             QCOMPARE(shown.MonteCarlo.has_value(), engine.MonteCarlo.has_value());
             if (engine.MonteCarlo) {
-                QVERIFY2(shown.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb, qPrintable(which));
+                QVERIFY2(shown.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb,
+                         qPrintable(which));
                 QCOMPARE(shown.MonteCarlo->Yield, engine.MonteCarlo->Yield);
             } else {
                 QVERIFY(LimitLine(bw->Histogram) == nullptr);
@@ -280,15 +299,17 @@ private slots:
             for (const ElementSensitivity& es : engine.Sensitivity) {
                 QVERIFY2(bars.at(double(es.Position)) == es.DbPerPercent, qPrintable(which));
             }
-            const auto worst = std::min_element(engine.Sensitivity.begin(), engine.Sensitivity.end(),
-                                                [](const auto& x, const auto& y) { return x.DbPerPercent < y.DbPerPercent; });
+            const auto worst =
+                std::min_element(engine.Sensitivity.begin(), engine.Sensitivity.end(),
+                                 [](const auto& x, const auto& y) { return x.DbPerPercent < y.DbPerPercent; });
             const auto tight = Bars(bw->Sensitivity)["tightest"];
             if (worst->DbPerPercent < 0) {
                 QCOMPARE(tight.size(), std::size_t(1));
                 QCOMPARE(tight[0].first, double(worst->Position));
-                QVERIFY2(bw->SensitivityText->text().contains(
-                             QString("%1%2").arg(QChar(engine.Elements[worst->Position - 1].Kind)).arg(worst->Position)),
-                         qPrintable(bw->SensitivityText->text()));
+                QVERIFY2(
+                    bw->SensitivityText->text().contains(
+                        QString("%1%2").arg(QChar(engine.Elements[worst->Position - 1].Kind)).arg(worst->Position)),
+                    qPrintable(bw->SensitivityText->text()));
             } else {
                 QVERIFY(tight.empty());
             }
@@ -303,10 +324,10 @@ private slots:
         MainWindow& w = *f.window;
         BuildWindow* b = Design(f, w.N4);
         struct Case {
-            QLineEdit* Box;       // or nothing: the series and the check box
+            QLineEdit* Box;  // or nothing: the series and the check box
             QString Text;
             std::function<void(BuildSettings&)> Means;  // what the engine is asked to judge
-            QString Own;          // the window's sentence, where the text is no whole number
+            QString Own;                                // the window's sentence, where the text is no whole number
         };
         const Case cases[] = {
             {b->InductorQ, "0", [](BuildSettings& s) { s.Q.Inductor = 0; }, {}},
@@ -320,11 +341,18 @@ private slots:
             {b->Samples, "1000001", [](BuildSettings& s) { s.Samples = 1'000'001; }, {}},
             {b->ReturnLossLimit, "inf", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
             {b->ReturnLossLimit, "ten", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); }, {}},
-            {nullptr, "", [](BuildSettings& s) { s.Series = {}; s.BestCombination = true; }, {}},
+            {nullptr,
+             "",
+             [](BuildSettings& s) {
+                 s.Series = {};
+                 s.BestCombination = true;
+             },
+             {}},
             {b->Samples, "-1", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
             {b->Samples, "1e4", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
             {b->Seed, "-1", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
-            {b->Seed, "18446744073709551616", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
+            {b->Seed, "18446744073709551616", nullptr,
+             "the seed must be a whole number from 0 to 18446744073709551615"},
         };
         const Typed good{2, 3, "50", "200", "5", "5", false, "100", "1", "10"};
         BuildSettings goodSettings;
@@ -437,8 +465,7 @@ private slots:
     // not, a perfect match in the last bin.
     void theHistogramsBinsSplitAtTheLimit() {
         const double limit = 10;
-        const std::vector<double> samples = {limit, std::nextafter(limit, 0.0), 7.3, 12.9, 15, Inf,
-                                             std::nan("")};
+        const std::vector<double> samples = {limit, std::nextafter(limit, 0.0), 7.3, 12.9, 15, Inf, std::nan("")};
         const ReturnLossBins bins = BinReturnLoss(samples, limit);
         QVERIFY(bins.Width > 0);
         QCOMPARE(bins.First + double(bins.BelowLimit) * bins.Width, limit);
@@ -559,7 +586,8 @@ private slots:
         QVERIFY(LimitLine(b->Histogram) == nullptr);
         QVERIFY(Bars(b->Sensitivity).empty() || Bars(b->Sensitivity).begin()->second.empty());
         QVERIFY(b->YieldText->text().isEmpty() && b->SensitivityText->text().isEmpty());
-        QCOMPARE(b->Message->text(), QString("A new design: the last one's results are cleared; Run builds the new design."));
+        QCOMPARE(b->Message->text(),
+                 QString("A new design: the last one's results are cleared; Run builds the new design."));
         QVERIFY(w.Controller().LastBuild() == nullptr);
         QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
         QVERIFY(CurveNamed(r->Chart->Content(), "as built") == nullptr);
@@ -572,7 +600,8 @@ private slots:
         Click(w.N4);
         Click(w.Calc_Zembro);
         QVERIFY(!b->Running());
-        QCOMPARE(b->Message->text(), QString("A new design stopped the run of the last one: Run builds the new design."));
+        QCOMPARE(b->Message->text(),
+                 QString("A new design stopped the run of the last one: Run builds the new design."));
         QTest::qWait(100);
         QVERIFY(b->Shown() == nullptr);
         QVERIFY(w.Controller().LastBuild() == nullptr);
@@ -636,8 +665,10 @@ private slots:
                     const bool il = view == ResponseView::InsertionLoss;
                     const double expectBuilt = il ? asBuilt[i].InsertionLossDb : asBuilt[i].ReturnLossLowDb;
                     const double expectLossy = il ? l.InsertionLossDb : l.ReturnLossLowDb;
-                    QVERIFY((std::isnan(expectBuilt) && std::isnan(built->Values[i])) || built->Values[i] == expectBuilt);
-                    QVERIFY((std::isnan(expectLossy) && std::isnan(lossy->Values[i])) || lossy->Values[i] == expectLossy);
+                    QVERIFY((std::isnan(expectBuilt) && std::isnan(built->Values[i])) ||
+                            built->Values[i] == expectBuilt);
+                    QVERIFY((std::isnan(expectLossy) && std::isnan(lossy->Values[i])) ||
+                            lossy->Values[i] == expectLossy);
                 }
             }
             for (ResponseView view : {ResponseView::Vswr, ResponseView::Phase, ResponseView::GroupDelay}) {
@@ -769,7 +800,8 @@ private slots:
             ExpectCell(b->Elements->item(row, ElementChosenColumn), e.Chosen, "chosen");
         }
         ExpectCell(b->Figures->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
-        ExpectCell(b->Figures->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen, "chosen");
+        ExpectCell(b->Figures->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen,
+                   "chosen");
         QVERIFY(b->Shown()->Analysis.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
 
         // On the measured load at the band's samples, with and without the Q's.
