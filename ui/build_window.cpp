@@ -446,7 +446,8 @@ void BuildWindow::Finish() {
                        .arg(mc->Samples));
     } else {
         Progress->setValue(Progress->maximum());
-        SetMessage(mc ? QString("Built, and %1 samples analysed.").arg(mc->Samples) : QString("Built."));
+        const QString built = shown_->MeasuredBand ? "Built on the measured load" : "Built";
+        SetMessage(mc ? QString("%1, and %2 samples analysed.").arg(built).arg(mc->Samples) : built + ".");
     }
     RefreshControls();
     if (handler_) handler_(shown_);
