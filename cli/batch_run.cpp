@@ -332,19 +332,6 @@ void PrintMeasured(std::ostream& out, const MeasuredDesign& d, const std::string
 
 // --- real parts
 
-// The analysis of a measured load's network runs from the source (port 1);
-// its elements and sensitivities counted from the load's terminals, as the
-// network is listed and exported.
-BuildAnalysis CountedFromTheLoad(BuildAnalysis analysis) {
-    const std::size_t n = analysis.Elements.size();
-    std::reverse(analysis.Elements.begin(), analysis.Elements.end());
-    for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
-    for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
-    std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
-              [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
-    return analysis;
-}
-
 nlohmann::ordered_json FigureJson(const BuildFigure& f) {
     return {{"computed", Number(f.Computed)},
             {"standard", Optional(f.Standard)},
@@ -418,11 +405,9 @@ void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
 // above 0 at every in-band frequency. The message for the first sample that
 // has none, or empty.
 std::string UnbuildableLoad(const MeasuredDesign& d) {
-    for (const LoadSample& s : d.BandSamples) {
-        if (!(s.ImpedanceOhms.real() > 0)) {
-            return "line " + std::to_string(s.Line) + ": the load's resistance at " + Short(s.FrequencyGHz) +
-                   " GHz is not above 0 ohm, which real parts cannot be analysed against";
-        }
+    if (const LoadSample* s = UnbuildableSample(d.BandSamples)) {
+        return "line " + std::to_string(s->Line) + ": the load's resistance at " + Short(s->FrequencyGHz) +
+               " GHz is not above 0 ohm, which real parts cannot be analysed against";
     }
     return "";
 }
@@ -674,9 +659,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             if (const std::string unbuildable = UnbuildableLoad(d); !unbuildable.empty()) {
                 problems.push_back("zembro-batch: " + file + ": " + unbuildable);
             } else {
-                analysis = CountedFromTheLoad(AnalyseBuild(SourceToLoadLadder(network->Network, MatchLoadPortOhms),
-                                                           MeasuredBandTermination(d.SourceOhms, d.BandSamples),
-                                                           build));
+                analysis = AnalyseMeasuredBuild(network->Network, d.SourceOhms, d.BandSamples, build);
             }
         }
     } else {

@@ -1,5 +1,6 @@
 #include "design/measured_design.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "design/design_windows.h"
@@ -54,10 +55,35 @@ MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const M
     return DesignFromReading(ReadTouchstoneFile(file, request.Port), file.string(), request, reportDirectory);
 }
 
-const MatchedNetwork* NetworkToExport(const MeasuredDesign& design) {
-    if (design.Match.Refined) return &*design.Match.Refined;
-    if (design.Match.Analytic) return &*design.Match.Analytic;
+const MatchedNetwork* NetworkToExport(const MeasuredDesign& design) { return NetworkToExport(design.Match); }
+
+const MatchedNetwork* NetworkToExport(const MeasuredMatch& match) {
+    if (match.Refined) return &*match.Refined;
+    if (match.Analytic) return &*match.Analytic;
     return nullptr;
+}
+
+const LoadSample* UnbuildableSample(std::span<const LoadSample> bandSamples) {
+    for (const LoadSample& s : bandSamples) {
+        if (!(s.ImpedanceOhms.real() > 0)) return &s;
+    }
+    return nullptr;
+}
+
+BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
+                                   std::span<const LoadSample> bandSamples, const BuildSettings& settings,
+                                   const RunControl& control) {
+    BuildAnalysis analysis = AnalyseBuild(SourceToLoadLadder(network, MatchLoadPortOhms),
+                                          MeasuredBandTermination(sourceOhms, bandSamples), settings, control);
+    // The ladder runs from the source; the network, and what is ordered for
+    // it, from the load.
+    const std::size_t n = analysis.Elements.size();
+    std::reverse(analysis.Elements.begin(), analysis.Elements.end());
+    for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
+    for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
+    std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
+              [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
+    return analysis;
 }
 
 std::optional<ExportText> MakeMeasuredExport(NetworkExportFormat format, const MeasuredDesign& design) {

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis/build_analysis.h"
 #include "analysis/load_fit.h"
 #include "analysis/measured_match.h"
 #include "analysis/network_exports.h"
@@ -68,6 +70,20 @@ MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const M
 // refined one where the refinement ran, else the analytic one; nothing when
 // no network was designed.
 const MatchedNetwork* NetworkToExport(const MeasuredDesign& design);
+// The same of a measured design's match.
+const MatchedNetwork* NetworkToExport(const MeasuredMatch& match);
+
+// The first band sample whose resistance is not above 0, which real parts
+// cannot be analysed against (a build needs a passive load), or nothing.
+const LoadSample* UnbuildableSample(std::span<const LoadSample> bandSamples);
+
+// The network built from real parts (AnalyseBuild), between the source's
+// resistance and the measured load at each band sample, which must all be
+// buildable; its elements and sensitivities counted from the load, as the
+// network lists them.
+BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
+                                   std::span<const LoadSample> bandSamples, const BuildSettings& settings,
+                                   const RunControl& control = {});
 
 // The export of that network in a format (see analysis/network_exports.h):
 // over the load file's frequencies above 0 Hz (MatchExportFrequenciesGHz),

@@ -115,8 +115,7 @@ ReturnLossBins BinReturnLoss(std::span<const double> samples, double limit, int 
     return result;
 }
 
-void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result, double limit,
-                             const QString& message) {
+void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result, double limit, const QString& message) {
     ClearChart(chart);
     QCPTextElement* title = Title(chart);
     chart.xAxis->setLabel("Worst in-band return loss (dB)");
@@ -194,9 +193,8 @@ void ShowSensitivities(QCustomPlot& chart, const BuildAnalysis* analysis, const 
     double low = 0, high = 0;
     for (const ElementSensitivity& s : analysis->Sensitivity) {
         const double key = static_cast<double>(s.Position);
-        const BuiltElement* e = s.Position >= 1 && s.Position <= analysis->Elements.size()
-                                    ? &analysis->Elements[s.Position - 1]
-                                    : nullptr;
+        const BuiltElement* e =
+            s.Position >= 1 && s.Position <= analysis->Elements.size() ? &analysis->Elements[s.Position - 1] : nullptr;
         ticker->addTick(key, e ? ElementName(*e) : QString::number(s.Position));
         const double v = std::isfinite(s.DbPerPercent) ? s.DbPerPercent : 0;
         low = std::min(low, v);
@@ -210,8 +208,8 @@ void ShowSensitivities(QCustomPlot& chart, const BuildAnalysis* analysis, const 
         }
     }
     chart.xAxis->setTicker(ticker);
-    for (const auto& [name, colour, k, v] :
-         {std::tuple{"", SensitivityColour, &keys, &values}, std::tuple{"tightest", TightestColour, &tightKeys, &tightValues}}) {
+    for (const auto& [name, colour, k, v] : {std::tuple{"", SensitivityColour, &keys, &values},
+                                             std::tuple{"tightest", TightestColour, &tightKeys, &tightValues}}) {
         auto* bars = new QCPBars(chart.xAxis, chart.yAxis);
         bars->setName(name);
         bars->setWidth(0.6);

@@ -21,8 +21,8 @@ namespace zembro::ui {
 // exactly at the limit goes to the first bin at or above it, as it meets the
 // limit; one with an infinite return loss (a perfect match) to the last bin.
 struct ReturnLossBins {
-    double First = 0;   // dB, the lower edge of bin 0
-    double Width = 1;   // dB
+    double First = 0;            // dB, the lower edge of bin 0
+    double Width = 1;            // dB
     std::size_t BelowLimit = 0;  // the bins below the limit come first
     std::vector<std::size_t> Counts;
 };

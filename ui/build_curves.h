@@ -12,7 +12,8 @@ namespace zembro::ui {
 
 // The Response window's curves of a Build run: the ladder as built with its
 // standard values, lossless, and the same ladder with the parts' Q's, over
-// the window's sweep. Only the insertion and return loss take them.
+// the window's sweep; a measured load's network on the measured load at its
+// band samples. Only the insertion and return loss take them.
 class BuiltCurves {
 public:
     // The build of the design shown, or nothing (a new design, no run yet).
@@ -26,7 +27,8 @@ public:
 
 private:
     std::shared_ptr<const DesignBuild> build_;
-    std::vector<NetworkResponse> asBuilt_;
+    std::vector<NetworkResponse> asBuilt_;      // between the design's terminations
+    std::vector<LossyResponse> asBuiltOnLoad_;  // lossless, on a measured load
     std::vector<LossyResponse> lossy_;
 };
 

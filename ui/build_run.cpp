@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 
+#include "ui/design_build.h"
+
 namespace zembro::ui {
 
 BuildRun::BuildRun(const DesignSnapshot& design, const BuildSettings& settings, unsigned threads)
@@ -18,7 +20,7 @@ BuildRun::BuildRun(const DesignSnapshot& design, const BuildSettings& settings, 
             shared->Done.store(done, std::memory_order_relaxed);
         };
         try {
-            shared->Result = AnalyseDesignBuild(design.Request, design.State, design.ElementValues, settings, control);
+            shared->Result = AnalyseSnapshotBuild(design, settings, control);
         } catch (const std::bad_alloc&) {
             shared->Failure = "not enough memory for so many samples";
         } catch (const std::exception& e) {

@@ -75,7 +75,8 @@ QComboBox* SeriesChoice(const char* name, QWidget* parent) {
     auto* choice = new QComboBox(parent);
     choice->setObjectName(name);
     choice->addItem("none");
-    for (ESeries series : AllSeries) choice->addItem(QString::fromUtf8(SeriesName(series).data(), SeriesName(series).size()));
+    for (ESeries series : AllSeries)
+        choice->addItem(QString::fromUtf8(SeriesName(series).data(), SeriesName(series).size()));
     return choice;
 }
 
@@ -115,7 +116,6 @@ std::optional<unsigned long long> ReadWhole(const QString& text) {
 QString NumberText(double value) { return QString::number(value, 'g', 12); }
 QString QualityText(double q) { return std::isinf(q) && q > 0 ? QString() : NumberText(q); }
 
-
 QString NoDesignText(const DesignSnapshot& design) {
     if (!design.Present) return "No design to build: calculate one in the main window.";
     return "The last design stopped: there is nothing to build.";
@@ -153,7 +153,8 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     CapacitorTolerance = Box("CapacitorTolerance", PartsBox, 44);
     BestCombination = new QCheckBox("Best combination of standard values", PartsBox);
     BestCombination->setObjectName("BestCombination");
-    BestCombination->setToolTip("Each element on either standard neighbour: the combination that reflects least in the band");
+    BestCombination->setToolTip(
+        "Each element on either standard neighbour: the combination that reflects least in the band");
     auto* parts = new QGridLayout(PartsBox);
     parts->setContentsMargins(6, 4, 6, 4);
     parts->setVerticalSpacing(3);
@@ -173,8 +174,8 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     MonteCarloBox = new QGroupBox("Monte Carlo", this);
     MonteCarloBox->setObjectName("MonteCarloBox");
     Samples = Box("Samples", MonteCarloBox, 64);
-    Samples->setToolTip(QString("Samples of the parts within their tolerances, 0 to %1; 0 runs none")
-                            .arg(MostMonteCarloSamples));
+    Samples->setToolTip(
+        QString("Samples of the parts within their tolerances, 0 to %1; 0 runs none").arg(MostMonteCarloSamples));
     Seed = Box("Seed", MonteCarloBox, 64);
     Seed->setToolTip("The same seed draws the same samples on every machine");
     ReturnLossLimit = Box("ReturnLossLimit", MonteCarloBox, 44);
@@ -212,7 +213,8 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     Elements->horizontalHeader()->setSectionResizeMode(ElementKindColumn, QHeaderView::ResizeToContents);
     Figures = Table("Figures", BuildFigureRowCount, BuildFigureColumnCount, this);
     Figures->setHorizontalHeaderLabels({"Worst RL", "Largest IL"});
-    Figures->horizontalHeaderItem(FigureReturnLossColumn)->setToolTip("The worst in-band return loss of the two ports'");
+    Figures->horizontalHeaderItem(FigureReturnLossColumn)
+        ->setToolTip("The worst in-band return loss of the two ports'");
     Figures->horizontalHeaderItem(FigureInsertionLossColumn)->setToolTip("The largest in-band insertion loss");
     Figures->setVerticalHeaderLabels({"as computed", "standard values", "best combination", "with losses"});
     Figures->verticalHeaderItem(FigureLossyRow)->setToolTip("The values built, with the parts' Q's");
@@ -277,7 +279,8 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
 
     connect(RunButton, &QPushButton::clicked, this, &BuildWindow::Run);
     connect(CancelButton, &QPushButton::clicked, this, &BuildWindow::CancelRun);
-    for (QLineEdit* box : {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, Samples, Seed, ReturnLossLimit}) {
+    for (QLineEdit* box :
+         {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, Samples, Seed, ReturnLossLimit}) {
         connect(box, &QLineEdit::returnPressed, this, &BuildWindow::Run);
     }
     // The run is looked at from this thread, never called back from its own.
@@ -312,6 +315,8 @@ void BuildWindow::ShowDesign(const DesignSnapshot& design) {
         SetMessage("A new design stopped the run of the last one: Run builds the new design.");
     } else if (hadResults) {
         SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
+    } else if (MeasuredNetworkToBuild(design_)) {
+        SetMessage("Run builds the measured load's network, against the load, its elements counted from the load.");
     } else {
         SetMessage("Run builds the design with these parts.");
     }
@@ -374,6 +379,10 @@ void BuildWindow::Run() {
         SetMessage(NoDesignText(design_));
         return;
     }
+    if (const std::optional<std::string> unbuildable = UnbuildableDesign(design_)) {
+        SetMessage("Not run: " + QString::fromStdString(*unbuildable) + ".");
+        return;
+    }
     const BuildSettingsReading reading = ReadSettings();
     if (reading.Problem) {
         SetMessage("Not run: " + QString::fromStdString(*reading.Problem) + ".");
@@ -387,6 +396,7 @@ void BuildWindow::Run() {
     }
     const std::size_t samples = reading.Settings.Samples;
     Progress->setRange(0, static_cast<int>(std::max<std::size_t>(samples, 1)));
+    Progress->setFormat(samples > 0 ? "%v of %m samples" : "no Monte Carlo samples");
     Progress->setValue(0);
     SetMessage(samples > 0 ? QString("Running %1 samples...").arg(samples) : QString("Running..."));
     poll_.start();
@@ -424,6 +434,9 @@ void BuildWindow::Finish() {
     build->Settings = settings;
     build->Analysis = std::move(*analysis);
     build->Built = BuiltNetwork(design_, build->Analysis);
+    if (MeasuredNetworkToBuild(design_)) {
+        build->MeasuredBand = MeasuredBandTermination(design_.Measured->SourceOhms, design_.Measured->BandSamples);
+    }
     shown_ = build;
     ShowResults();
     const std::optional<MonteCarloResult>& mc = shown_->Analysis.MonteCarlo;
@@ -433,7 +446,8 @@ void BuildWindow::Finish() {
                        .arg(mc->Samples));
     } else {
         Progress->setValue(Progress->maximum());
-        SetMessage(mc ? QString("Built, and %1 samples analysed.").arg(mc->Samples) : QString("Built."));
+        const QString built = shown_->MeasuredBand ? "Built on the measured load" : "Built";
+        SetMessage(mc ? QString("%1, and %2 samples analysed.").arg(built).arg(mc->Samples) : built + ".");
     }
     RefreshControls();
     if (handler_) handler_(shown_);
@@ -473,16 +487,18 @@ void BuildWindow::ShowResults() {
         for (std::size_t i = 0; i < a->Elements.size(); ++i) {
             const BuiltElement& e = a->Elements[i];
             const int row = static_cast<int>(i);
-            const QString series = e.Series ? QString::fromUtf8(SeriesName(*e.Series).data(), SeriesName(*e.Series).size())
-                                            : QString();
-            Elements->setItem(row, ElementPositionColumn, Cell(QString::number(e.Position), static_cast<double>(e.Position)));
+            const QString series =
+                e.Series ? QString::fromUtf8(SeriesName(*e.Series).data(), SeriesName(*e.Series).size()) : QString();
+            Elements->setItem(row, ElementPositionColumn,
+                              Cell(QString::number(e.Position), static_cast<double>(e.Position)));
             QTableWidgetItem* kind = Cell(e.Kind == 'L' ? "L" : "C");
             kind->setTextAlignment(Qt::AlignCenter);
             Elements->setItem(row, ElementKindColumn, kind);
             QTableWidgetItem* connection = Cell(e.Placement == BranchPlacement::Series ? "series" : "shunt");
             connection->setTextAlignment(Qt::AlignCenter);
             Elements->setItem(row, ElementConnectionColumn, connection);
-            Elements->setItem(row, ElementComputedColumn, Cell(QString::number(e.Value, 'g', 5) + Unit(e.Kind), e.Value));
+            Elements->setItem(row, ElementComputedColumn,
+                              Cell(QString::number(e.Value, 'g', 5) + Unit(e.Kind), e.Value));
             QTableWidgetItem* standard = ValueCell(e.Standard, e.Kind, "no series for this kind");
             if (e.Standard) standard->setToolTip("the nearest " + series + " value");
             Elements->setItem(row, ElementStandardColumn, standard);
@@ -511,7 +527,8 @@ void BuildWindow::ShowResults() {
         for (const auto& [column, value] : cells) {
             QTableWidgetItem* item = nullptr;
             if (value) {
-                item = Cell(column == FigureReturnLossColumn ? ReturnLossText(*value) : InsertionLossText(*value), *value);
+                item =
+                    Cell(column == FigureReturnLossColumn ? ReturnLossText(*value) : InsertionLossText(*value), *value);
             } else {
                 item = Cell(NotApplicable());
                 item->setToolTip(f.Missing);
@@ -550,9 +567,10 @@ void BuildWindow::ShowResults() {
         const std::optional<ElementSensitivity> tightest = TightestElement(a->Sensitivity);
         if (tightest && tightest->Position >= 1 && tightest->Position <= a->Elements.size()) {
             const BuiltElement& e = a->Elements[tightest->Position - 1];
-            SensitivityText->setText(QString("The tightest part: %1 (%2), %3 dB per %.")
-                                         .arg(ElementName(e), e.Placement == BranchPlacement::Series ? "series" : "shunt")
-                                         .arg(tightest->DbPerPercent, 0, 'f', 3));
+            SensitivityText->setText(
+                QString("The tightest part: %1 (%2), %3 dB per %.")
+                    .arg(ElementName(e), e.Placement == BranchPlacement::Series ? "series" : "shunt")
+                    .arg(tightest->DbPerPercent, 0, 'f', 3));
         } else {
             SensitivityText->setText("No part loses return loss when it moves by 1 %.");
         }

@@ -25,8 +25,15 @@
 namespace zembro::ui {
 
 // The columns of the element table.
-enum BuildElementColumn { ElementPositionColumn, ElementKindColumn, ElementConnectionColumn, ElementComputedColumn,
-                          ElementStandardColumn, ElementChosenColumn, BuildElementColumnCount };
+enum BuildElementColumn {
+    ElementPositionColumn,
+    ElementKindColumn,
+    ElementConnectionColumn,
+    ElementComputedColumn,
+    ElementStandardColumn,
+    ElementChosenColumn,
+    BuildElementColumnCount
+};
 
 // The rows of the figures table: the ladder as computed, on standard values,
 // on the best combination, and as built with the parts' losses; its columns
@@ -81,9 +88,9 @@ public:
     static QSize PreferredSize() { return {800, 720}; }
 
     QGroupBox* PartsBox;
-    QComboBox* InductorSeries;   // "none", "E6", ..., "E192"
+    QComboBox* InductorSeries;  // "none", "E6", ..., "E192"
     QComboBox* CapacitorSeries;
-    QLineEdit* InductorQ;        // empty or "inf": lossless
+    QLineEdit* InductorQ;  // empty or "inf": lossless
     QLineEdit* CapacitorQ;
     QLineEdit* InductorTolerance;  // percent
     QLineEdit* CapacitorTolerance;

@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "analysis/build_analysis.h"
+#include "analysis/measured_match.h"
 #include "analysis/network_analysis.h"
 #include "ui/design_exporter.h"
 #include "ui/design_snapshot.h"
@@ -12,16 +15,34 @@ namespace zembro::ui {
 
 // The last Build run of the last design: the settings it ran with, what the
 // engine gave for them, and the ladder that gets built (the chosen
-// combination, else the standard values, else the computed values) between
-// the design's terminations. It belongs to one design and goes with it.
+// combination, else the standard values, else the computed values), from
+// the source's side (port 1). It belongs to one design and goes with it.
 struct DesignBuild {
     BuildSettings Settings;
     BuildAnalysis Analysis;
     LadderNetwork Built;
+    // For a measured load's network, the load it was built against at each
+    // band sample; nothing for a ladder between the design's terminations.
+    std::optional<BandTermination> MeasuredBand;
 };
 
-// The ladder of a build: the design's listed ladder with every element at
-// the value the analysis builds.
+// What a design builds: the network a measured load's design hands on
+// (NetworkToExport), against the measured load; nothing for a design of
+// typed terminations, whose listed ladder is built between them.
+const MatchedNetwork* MeasuredNetworkToBuild(const DesignSnapshot& design);
+
+// Why a listed design cannot be built, in a sentence, or nothing: a
+// measured load without a resistance above 0 at some band sample.
+std::optional<std::string> UnbuildableDesign(const DesignSnapshot& design);
+
+// The engine's build of the design: AnalyseMeasuredBuild of a measured
+// load's network (its elements counted from the load), else
+// AnalyseDesignBuild of the listed ladder.
+BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSettings& settings,
+                                   const RunControl& control = {});
+
+// The ladder of a build, from the source: the design's ladder (or measured
+// network) with every element at the value the analysis builds.
 LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis);
 
 // The status text of a bill of materials asked for without a Build run.

@@ -46,7 +46,9 @@ void DesignController::Calculate(const DesignRequest& request) {
 
 void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured) {
     last_.Measured = std::move(measured);
+    build_.reset();  // a build of the ladder alone is not the measured network's
     ShowLastDesign();
+    window_.RefreshCommands();
 }
 
 void DesignController::ShowLastDesign() {
@@ -66,8 +68,8 @@ void DesignController::ExportBillOfMaterials() {
         SetStatus(NoBuildToExportStatus);
         return;
     }
-    const QString status =
-        ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, QDir::current().filePath(ReportFileName).toStdString()));
+    const std::filesystem::path report = QDir::current().filePath(ReportFileName).toStdString();
+    const QString status = ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report));
     if (!status.isEmpty()) SetStatus(status.toStdString());
 }
 

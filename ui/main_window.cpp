@@ -284,7 +284,8 @@ BuildWindow* MainWindow::Build() {
         PlaceBuildWindow(*build_, *this);
         build_->ShowDesign(controller_->LastDesign());
         build_->ShowBuild(controller_->LastBuild());
-        build_->SetBuildHandler([this](std::shared_ptr<const DesignBuild> build) { controller_->SetBuild(std::move(build)); });
+        build_->SetBuildHandler(
+            [this](std::shared_ptr<const DesignBuild> build) { controller_->SetBuild(std::move(build)); });
     }
     return build_;
 }

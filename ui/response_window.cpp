@@ -363,7 +363,9 @@ ChartContent ResponseWindow::ContentOfView() const {
         }
     }
     if (view == ResponseView::InsertionLoss || view == ResponseView::ReturnLoss) {
-        for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) c.Curves.push_back(std::move(curve));
+        for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) {
+            c.Curves.push_back(std::move(curve));
+        }
     }
 
     const double offset = DesignedOffsetFactor(design_.Request, design_.State);

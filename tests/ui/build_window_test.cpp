@@ -14,6 +14,8 @@
 #include "analysis/bill_of_materials.h"
 #include "analysis/build_analysis.h"
 #include "analysis/lossy_analysis.h"
+#include "design/measured_design.h"
+#include "support/load_data.h"
 #include "ui/build_charts.h"
 #include "ui/build_window.h"
 #include "ui_support.h"
@@ -63,15 +65,20 @@ struct Typed {
 void Enter(BuildWindow* b, const Typed& t) {
     b->InductorSeries->setCurrentIndex(t.InductorSeries);
     b->CapacitorSeries->setCurrentIndex(t.CapacitorSeries);
-    const std::pair<QLineEdit*, const QString*> boxes[] = {
-        {b->InductorQ, &t.InductorQ},         {b->CapacitorQ, &t.CapacitorQ}, {b->InductorTolerance, &t.InductorTolerance},
-        {b->CapacitorTolerance, &t.CapacitorTolerance}, {b->Samples, &t.Samples}, {b->Seed, &t.Seed},
-        {b->ReturnLossLimit, &t.Limit}};
+    const std::pair<QLineEdit*, const QString*> boxes[] = {{b->InductorQ, &t.InductorQ},
+                                                           {b->CapacitorQ, &t.CapacitorQ},
+                                                           {b->InductorTolerance, &t.InductorTolerance},
+                                                           {b->CapacitorTolerance, &t.CapacitorTolerance},
+                                                           {b->Samples, &t.Samples},
+                                                           {b->Seed, &t.Seed},
+                                                           {b->ReturnLossLimit, &t.Limit}};
     for (const auto& [box, text] : boxes) Type(box, *text);
     if (b->BestCombination->isChecked() != t.Best) b->BestCombination->click();
 }
 
-bool Finishes(BuildWindow* b) { return QTest::qWaitFor([b] { return !b->Running(); }, RunWaitMs); }
+bool Finishes(BuildWindow* b) {
+    return QTest::qWaitFor([b] { return !b->Running(); }, RunWaitMs);
+}
 
 // The engine's analysis of the window's last design, on one thread.
 BuildAnalysis Engine(MainWindow& w, const BuildSettings& settings) {
@@ -100,7 +107,8 @@ std::map<QString, std::vector<std::pair<double, double>>> Bars(QCustomPlot* char
         auto* set = qobject_cast<QCPBars*>(chart->plottable(i));
         if (set == nullptr) continue;
         auto& entries = bars[set->name()];
-        for (auto it = set->data()->constBegin(); it != set->data()->constEnd(); ++it) entries.emplace_back(it->key, it->value);
+        for (auto it = set->data()->constBegin(); it != set->data()->constEnd(); ++it)
+            entries.emplace_back(it->key, it->value);
     }
     return bars;
 }
@@ -198,14 +206,26 @@ private slots:
         d.Seed = 0;
         d.ReturnLossLimitDb = 20;
         const Case cases[] = {
-            {"lowpass 4, E12 and E24, best combination", 4, Family::Lowpass,
-             {2, 3, "50", "200", "5", "5", true, "300", "3", "13"}, a},
-            {"highpass 6, capacitors on E6 only, lossless", 6, Family::Highpass,
-             {0, 1, "", "inf", "1", "10", true, "0", "1", "12.5"}, b},
-            {"lowpass 10, no series, the largest seed", 10, Family::Lowpass,
-             {0, 0, " Infinity ", "80", "2", "0", false, "200", "18446744073709551615", "-3"}, c},
-            {"highpass 10, fine series, spaces and exponents", 10, Family::Highpass,
-             {6, 4, "30.5", "1e6", " 0.5", "99.5 ", false, " 150", "0", "2e1"}, d},
+            {"lowpass 4, E12 and E24, best combination",
+             4,
+             Family::Lowpass,
+             {2, 3, "50", "200", "5", "5", true, "300", "3", "13"},
+             a},
+            {"highpass 6, capacitors on E6 only, lossless",
+             6,
+             Family::Highpass,
+             {0, 1, "", "inf", "1", "10", true, "0", "1", "12.5"},
+             b},
+            {"lowpass 10, no series, the largest seed",
+             10,
+             Family::Lowpass,
+             {0, 0, " Infinity ", "80", "2", "0", false, "200", "18446744073709551615", "-3"},
+             c},
+            {"highpass 10, fine series, spaces and exponents",
+             10,
+             Family::Highpass,
+             {6, 4, "30.5", "1e6", " 0.5", "99.5 ", false, " 150", "0", "2e1"},
+             d},
         };
         for (const Case& k : cases) {
             const QString which = k.Name;
@@ -261,7 +281,8 @@ private slots:
             // the window's threads as on one.
             QCOMPARE(shown.MonteCarlo.has_value(), engine.MonteCarlo.has_value());
             if (engine.MonteCarlo) {
-                QVERIFY2(shown.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb, qPrintable(which));
+                QVERIFY2(shown.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb,
+                         qPrintable(which));
                 QCOMPARE(shown.MonteCarlo->Yield, engine.MonteCarlo->Yield);
             } else {
                 QVERIFY(LimitLine(bw->Histogram) == nullptr);
@@ -278,15 +299,17 @@ private slots:
             for (const ElementSensitivity& es : engine.Sensitivity) {
                 QVERIFY2(bars.at(double(es.Position)) == es.DbPerPercent, qPrintable(which));
             }
-            const auto worst = std::min_element(engine.Sensitivity.begin(), engine.Sensitivity.end(),
-                                                [](const auto& x, const auto& y) { return x.DbPerPercent < y.DbPerPercent; });
+            const auto worst =
+                std::min_element(engine.Sensitivity.begin(), engine.Sensitivity.end(),
+                                 [](const auto& x, const auto& y) { return x.DbPerPercent < y.DbPerPercent; });
             const auto tight = Bars(bw->Sensitivity)["tightest"];
             if (worst->DbPerPercent < 0) {
                 QCOMPARE(tight.size(), std::size_t(1));
                 QCOMPARE(tight[0].first, double(worst->Position));
-                QVERIFY2(bw->SensitivityText->text().contains(
-                             QString("%1%2").arg(QChar(engine.Elements[worst->Position - 1].Kind)).arg(worst->Position)),
-                         qPrintable(bw->SensitivityText->text()));
+                QVERIFY2(
+                    bw->SensitivityText->text().contains(
+                        QString("%1%2").arg(QChar(engine.Elements[worst->Position - 1].Kind)).arg(worst->Position)),
+                    qPrintable(bw->SensitivityText->text()));
             } else {
                 QVERIFY(tight.empty());
             }
@@ -301,10 +324,10 @@ private slots:
         MainWindow& w = *f.window;
         BuildWindow* b = Design(f, w.N4);
         struct Case {
-            QLineEdit* Box;       // or nothing: the series and the check box
+            QLineEdit* Box;  // or nothing: the series and the check box
             QString Text;
             std::function<void(BuildSettings&)> Means;  // what the engine is asked to judge
-            QString Own;          // the window's sentence, where the text is no whole number
+            QString Own;                                // the window's sentence, where the text is no whole number
         };
         const Case cases[] = {
             {b->InductorQ, "0", [](BuildSettings& s) { s.Q.Inductor = 0; }, {}},
@@ -318,11 +341,18 @@ private slots:
             {b->Samples, "1000001", [](BuildSettings& s) { s.Samples = 1'000'001; }, {}},
             {b->ReturnLossLimit, "inf", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
             {b->ReturnLossLimit, "ten", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); }, {}},
-            {nullptr, "", [](BuildSettings& s) { s.Series = {}; s.BestCombination = true; }, {}},
+            {nullptr,
+             "",
+             [](BuildSettings& s) {
+                 s.Series = {};
+                 s.BestCombination = true;
+             },
+             {}},
             {b->Samples, "-1", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
             {b->Samples, "1e4", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
             {b->Seed, "-1", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
-            {b->Seed, "18446744073709551616", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
+            {b->Seed, "18446744073709551616", nullptr,
+             "the seed must be a whole number from 0 to 18446744073709551615"},
         };
         const Typed good{2, 3, "50", "200", "5", "5", false, "100", "1", "10"};
         BuildSettings goodSettings;
@@ -435,8 +465,7 @@ private slots:
     // not, a perfect match in the last bin.
     void theHistogramsBinsSplitAtTheLimit() {
         const double limit = 10;
-        const std::vector<double> samples = {limit, std::nextafter(limit, 0.0), 7.3, 12.9, 15, Inf,
-                                             std::nan("")};
+        const std::vector<double> samples = {limit, std::nextafter(limit, 0.0), 7.3, 12.9, 15, Inf, std::nan("")};
         const ReturnLossBins bins = BinReturnLoss(samples, limit);
         QVERIFY(bins.Width > 0);
         QCOMPARE(bins.First + double(bins.BelowLimit) * bins.Width, limit);
@@ -557,7 +586,8 @@ private slots:
         QVERIFY(LimitLine(b->Histogram) == nullptr);
         QVERIFY(Bars(b->Sensitivity).empty() || Bars(b->Sensitivity).begin()->second.empty());
         QVERIFY(b->YieldText->text().isEmpty() && b->SensitivityText->text().isEmpty());
-        QCOMPARE(b->Message->text(), QString("A new design: the last one's results are cleared; Run builds the new design."));
+        QCOMPARE(b->Message->text(),
+                 QString("A new design: the last one's results are cleared; Run builds the new design."));
         QVERIFY(w.Controller().LastBuild() == nullptr);
         QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
         QVERIFY(CurveNamed(r->Chart->Content(), "as built") == nullptr);
@@ -570,7 +600,8 @@ private slots:
         Click(w.N4);
         Click(w.Calc_Zembro);
         QVERIFY(!b->Running());
-        QCOMPARE(b->Message->text(), QString("A new design stopped the run of the last one: Run builds the new design."));
+        QCOMPARE(b->Message->text(),
+                 QString("A new design stopped the run of the last one: Run builds the new design."));
         QTest::qWait(100);
         QVERIFY(b->Shown() == nullptr);
         QVERIFY(w.Controller().LastBuild() == nullptr);
@@ -634,8 +665,10 @@ private slots:
                     const bool il = view == ResponseView::InsertionLoss;
                     const double expectBuilt = il ? asBuilt[i].InsertionLossDb : asBuilt[i].ReturnLossLowDb;
                     const double expectLossy = il ? l.InsertionLossDb : l.ReturnLossLowDb;
-                    QVERIFY((std::isnan(expectBuilt) && std::isnan(built->Values[i])) || built->Values[i] == expectBuilt);
-                    QVERIFY((std::isnan(expectLossy) && std::isnan(lossy->Values[i])) || lossy->Values[i] == expectLossy);
+                    QVERIFY((std::isnan(expectBuilt) && std::isnan(built->Values[i])) ||
+                            built->Values[i] == expectBuilt);
+                    QVERIFY((std::isnan(expectLossy) && std::isnan(lossy->Values[i])) ||
+                            lossy->Values[i] == expectLossy);
                 }
             }
             for (ResponseView view : {ResponseView::Vswr, ResponseView::Phase, ResponseView::GroupDelay}) {
@@ -713,6 +746,92 @@ private slots:
         target = "/proc/self/bom.csv";
         w.ActionExportBillOfMaterials->trigger();
         QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
+    }
+
+    // After a measured load's design the window builds the network the
+    // Measured load window hands on, against the measured load, its elements
+    // counted from the load, as zembro-batch builds it; the Response window
+    // draws it on the load at the file's frequencies, and the bill of
+    // materials is of that network.
+    void aMeasuredLoadsNetworkIsBuiltAgainstTheLoad() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        Type(w.F1_text, "2");
+        Type(w.F2_text, "4");
+        Click(w.N4);
+        const QString path = f.folder.filePath("load.s1p");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const std::string text = zembro::testing::OnePortFile(zembro::testing::ModelLoad(LoadType::SRL, 12.5, 1.5),
+                                                                  zembro::testing::Frequencies(1.5, 4.5, 241));
+            file.write(text.data(), qint64(text.size()));
+        }
+        w.SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
+        w.ActionOpenLoad->trigger();
+        QVERIFY(w.HasMeasuredLoad());
+        Click(w.MeasuredLoad()->DesignButton);
+        const DesignSnapshot& d = w.Controller().LastDesign();
+        QVERIFY(d.Listed() && d.Measured);
+        const MatchedNetwork* network = NetworkToExport(d.Measured->Match);
+        QVERIFY(network != nullptr);
+
+        w.ActionBuild->trigger();
+        BuildWindow* b = w.Build();
+        QVERIFY(b->Message->text().contains("measured load"));
+        Enter(b, Typed{2, 3, "40", "150", "5", "5", true, "400", "2", "10"});
+        Click(b->RunButton);
+        QVERIFY(Finishes(b));
+        const BuildSettings settings = b->ReadSettings().Settings;
+        RunControl one;
+        one.Threads = 1;
+        const BuildAnalysis engine =
+            AnalyseMeasuredBuild(network->Network, d.Measured->SourceOhms, d.Measured->BandSamples, settings, one);
+        const std::vector<LadderBranch>& fromLoad = network->Network.Branches;
+        QCOMPARE(b->Elements->rowCount(), int(fromLoad.size()));
+        for (std::size_t i = 0; i < fromLoad.size(); ++i) {
+            const int row = int(i);
+            const BuiltElement& e = engine.Elements[i];
+            QCOMPARE(e.Position, i + 1);
+            QCOMPARE(e.Kind, fromLoad[i].Kind);
+            QCOMPARE(e.Value, fromLoad[i].Value);
+            QCOMPARE(b->Elements->item(row, ElementKindColumn)->text(), QString(QChar(e.Kind)));
+            ExpectCell(b->Elements->item(row, ElementComputedColumn), e.Value, "computed");
+            ExpectCell(b->Elements->item(row, ElementChosenColumn), e.Chosen, "chosen");
+        }
+        ExpectCell(b->Figures->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
+        ExpectCell(b->Figures->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen,
+                   "chosen");
+        QVERIFY(b->Shown()->Analysis.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
+
+        // On the measured load at the band's samples, with and without the Q's.
+        w.ActionResponse->trigger();
+        ResponseWindow* r = w.Response();
+        r->SetView(ResponseView::ReturnLoss);
+        const ChartCurve* lossy = CurveNamed(r->Chart->Content(), "as built, lossy, on the measured load");
+        const ChartCurve* built = CurveNamed(r->Chart->Content(), "as built, on the measured load");
+        QVERIFY(lossy && built);
+        const DesignBuild& build = *b->Shown();
+        QVERIFY(build.MeasuredBand.has_value());
+        QCOMPARE(lossy->FrequenciesGHz.size(), d.Measured->BandSamples.size());
+        double worst = Inf;
+        for (std::size_t i = 0; i < d.Measured->BandSamples.size(); ++i) {
+            const LoadSample& s = d.Measured->BandSamples[i];
+            QCOMPARE(lossy->FrequenciesGHz[i], s.FrequencyGHz);
+            const LossyResponse withQ =
+                AnalyseLossyNetwork(build.Built, settings.Q, s.FrequencyGHz, d.Measured->SourceOhms, s.ImpedanceOhms);
+            QCOMPARE(lossy->Values[i], withQ.ReturnLossLowDb);
+            worst = std::min({worst, withQ.ReturnLossLowDb, withQ.ReturnLossHighDb});
+        }
+        // The ladder drawn is the one the engine built: the worst of its two
+        // ports' return losses is the engine's figure with the losses (to
+        // rounding: the engine sums the chain matrices its own way).
+        QCOMPARE(worst, engine.WorstReturnLossDb.Lossy);
+
+        const QString bom = f.folder.filePath("bom.csv");
+        w.Controller().SetFileChooser([bom](const QString&, const QString&, const QString&) { return bom; });
+        w.ActionExportBillOfMaterials->trigger();
+        QCOMPARE(ReadAll(bom), QByteArray::fromStdString(BillOfMaterialsCsv(engine, settings).Text));
     }
 
     // Closed with its close box, the window comes back with the last run of

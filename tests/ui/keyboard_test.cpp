@@ -111,11 +111,11 @@ private slots:
         }
     }
 
-    // Open design, Save design, Open load data, Print, Response and Quit from whichever
-    // window of the program is active.
+    // Open design, Save design, Open load data, Print, Response, Build and Quit from
+    // whichever window of the program is active.
     void theMenuShortcutsWorkFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
-        for (const char* window : {"main", "absorption", "manual", "about", "response", "measured load"}) {
+        for (const char* window : {"main", "absorption", "manual", "about", "response", "measured load", "build"}) {
             QTest::newRow(window) << QString(window);
         }
     }
@@ -132,6 +132,7 @@ private slots:
                           : window == "about"    ? static_cast<QWidget*>(w.About())
                           : window == "response" ? static_cast<QWidget*>(w.Response())
                           : window == "measured load" ? static_cast<QWidget*>(w.MeasuredLoad())
+                          : window == "build"         ? static_cast<QWidget*>(w.Build())
                                                       : &w;
         QVERIFY(Activate(active));
         QCOMPARE(QApplication::activeWindow(), active);
@@ -161,6 +162,11 @@ private slots:
             QTRY_VERIFY(w.HasResponse() && w.Response()->isVisible());
             QVERIFY(Activate(active));
         }
+        if (window != "build") {
+            Press(QKeySequence(Qt::CTRL | Qt::Key_B));
+            QTRY_VERIFY(w.HasBuild() && w.Build()->isVisible());
+            QVERIFY(Activate(active));
+        }
 
         Press(QKeySequence(Qt::CTRL | Qt::Key_Q));
         QTRY_VERIFY(!w.isVisible());
@@ -168,6 +174,7 @@ private slots:
         QVERIFY(!w.Manual()->isVisible());
         QVERIFY(!w.Response()->isVisible());
         QVERIFY(!w.HasMeasuredLoad() || !w.MeasuredLoad()->isVisible());
+        QVERIFY(!w.HasBuild() || !w.Build()->isVisible());
     }
 
     void escapeClosesAbout() {

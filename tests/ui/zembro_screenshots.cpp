@@ -216,6 +216,21 @@ int main(int argc, char** argv) {
     Click(r->BandZoom);
     saved &= Save(r, folder, "response_measured_vswr");
     saved &= Save(&w, folder, "main_window_measured");
+    // The antenna's network built from 2 % parts, on the measured load.
+    w.ActionBuild->trigger();
+    Type(b->InductorTolerance, "2");
+    Type(b->CapacitorTolerance, "2");
+    Type(b->Samples, "5000");
+    Type(b->ReturnLossLimit, "8");
+    Click(b->RunButton);
+    if (!QTest::qWaitFor([b] { return !b->Running(); }, 120'000)) {
+        std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
+    }
+    saved &= Save(b, folder, "build_window_measured");
+    r->SetView(ResponseView::ReturnLoss);
+    Click(r->BandZoom);
+    saved &= Save(r, folder, "response_measured_built_return_loss");
+    b->hide();
     // The most rows a network has, N = 10, in the smallest window the layout allows.
     Click(w.N10);
     Click(measured->DesignButton);
