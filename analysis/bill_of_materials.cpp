@@ -10,7 +10,8 @@ namespace zembro {
 ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& settings) {
     export_detail::ExportNumbers number;
     std::ostringstream out;
-    out << "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q\n";
+    out << "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q,counted_from\n";
+    const char* from = build.Counting == CountedFrom::Load ? "load" : "low_impedance_end";
     for (const BuiltElement& e : build.Elements) {
         out << e.Position << "," << e.Kind << "," << (e.Placement == BranchPlacement::Series ? "series" : "shunt")
             << "," << number(e.Value) << ",";
@@ -21,7 +22,7 @@ ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& s
         // An infinite Q is a lossless part: no figure to order by.
         const double q = settings.Q.For(e.Kind);
         if (!std::isinf(q)) out << number(q);
-        out << "\n";
+        out << "," << from << "\n";
     }
     if (!number.AllFinite()) return {"", ExportRefusal::ElementsBeyondRange};
     return {out.str(), ExportRefusal::None};

@@ -38,7 +38,7 @@ struct BuildSettings {
 // not a finite number, or the best combination without a series to choose from.
 std::optional<std::string> BuildSettingsProblem(const BuildSettings& settings);
 
-// One element of the ladder as built, from the low-impedance end.
+// One element of the ladder as built, counted from the end the analysis names.
 struct BuiltElement {
     std::size_t Position = 0;  // 1, 2, ...
     char Kind = 'L';           // 'L' (nH) or 'C' (pF)
@@ -59,8 +59,17 @@ struct BuildFigure {
     double Lossy = 0;                // the values built, with the losses
 };
 
+// Which end of the ladder position 1 is.
+enum class CountedFrom {
+    LowImpedanceEnd,  // a design's ladder between its terminations
+    Load,             // a measured load's network, from the load's terminals to the source
+};
+
 struct BuildAnalysis {
     std::vector<BuiltElement> Elements;
+    // Of Elements and Sensitivity; Combination's network stays the ladder
+    // analysed, from its port 1 (a measured load's: from the source).
+    CountedFrom Counting = CountedFrom::LowImpedanceEnd;
     BuildFigure WorstReturnLossDb;   // the smaller of the two ports', dB
     BuildFigure MaxInsertionLossDb;  // dB
     InBandFigures Lossy;             // the values built with the losses, in full

@@ -68,6 +68,9 @@ inline ExportRefusal AnalysisRange(const LadderNetwork& network, std::span<const
     return ExportRefusal::None;
 }
 
+// The decimal exponent that takes an element value in nH or pF to henry or farad.
+inline int SiExponent(char kind) { return kind == 'L' ? -9 : -12; }
+
 // The terminated ladder's figures divide by the product of the terminations.
 inline ExportRefusal TerminationRange(const LadderNetwork& network) {
     const double product = network.LowOhms * network.HighOhms;

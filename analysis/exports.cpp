@@ -95,7 +95,7 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
         const LadderBranch& b = network.Branches[i];
         const std::string position = std::to_string(i + 1);
-        const std::string value = number.Scaled(b.Value, b.Kind == 'L' ? -9 : -12);  // nH, pF to H, F
+        const std::string value = number.Scaled(b.Value, export_detail::SiExponent(b.Kind));
         out << b.Kind << position << " ";
         if (b.Placement == BranchPlacement::Series) {
             const std::string next = i == lastSeries ? "HI" : "N" + position;

@@ -15,11 +15,10 @@ namespace {
 using export_detail::AnalysisRange;
 using export_detail::ExportNumbers;
 using export_detail::Finish;
+using export_detail::SiExponent;
 using export_detail::TerminationRange;
 
 
-// nH and pF to henry and farad, as a decimal exponent.
-int SiExponent(char kind) { return kind == 'L' ? -9 : -12; }
 
 // The network in one comment line.
 std::string NetworkSummary(const MatchingNetwork& network, ExportNumbers& number) {

@@ -95,6 +95,9 @@ struct OutputOption {
 // the message that refuses the run, or empty.
 std::string CollidingOutputs(const std::filesystem::path& reportFile, const std::optional<std::string>& loadFile,
                              std::span<const OutputOption> options) {
+    if (loadFile && SameFile(*loadFile, reportFile)) {
+        return "--load-file names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
+    }
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
     for (const OutputOption& e : options) {
         if (*e.File) outputs.emplace_back(e.Name, **e.File);
@@ -406,8 +409,7 @@ void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
 // has none, or empty.
 std::string UnbuildableLoad(const MeasuredDesign& d) {
     if (const LoadSample* s = UnbuildableSample(d.BandSamples)) {
-        return "line " + std::to_string(s->Line) + ": the load's resistance at " + Short(s->FrequencyGHz) +
-               " GHz is not above 0 ohm, which real parts cannot be analysed against";
+        return "line " + std::to_string(s->Line) + ": " + UnbuildableSampleText(*s);
     }
     return "";
 }

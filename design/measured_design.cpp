@@ -1,6 +1,7 @@
 #include "design/measured_design.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "design/design_windows.h"
@@ -70,6 +71,13 @@ const LoadSample* UnbuildableSample(std::span<const LoadSample> bandSamples) {
     return nullptr;
 }
 
+std::string UnbuildableSampleText(const LoadSample& sample) {
+    char frequency[32];
+    std::snprintf(frequency, sizeof frequency, "%.6g", sample.FrequencyGHz);
+    return std::string("the measured load's resistance at ") + frequency +
+           " GHz is not above 0 ohm, which real parts cannot be analysed against";
+}
+
 BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
                                    std::span<const LoadSample> bandSamples, const BuildSettings& settings,
                                    const RunControl& control) {
@@ -80,6 +88,7 @@ BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double source
     const std::size_t n = analysis.Elements.size();
     std::reverse(analysis.Elements.begin(), analysis.Elements.end());
     for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
+    analysis.Counting = CountedFrom::Load;
     for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
     std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
               [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });

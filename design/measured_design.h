@@ -77,6 +77,10 @@ const MatchedNetwork* NetworkToExport(const MeasuredMatch& match);
 // cannot be analysed against (a build needs a passive load), or nothing.
 const LoadSample* UnbuildableSample(std::span<const LoadSample> bandSamples);
 
+// What such a sample means, in a sentence for the user: its frequency in six
+// significant digits.
+std::string UnbuildableSampleText(const LoadSample& sample);
+
 // The network built from real parts (AnalyseBuild), between the source's
 // resistance and the measured load at each band sample, which must all be
 // buildable; its elements and sensitivities counted from the load, as the

@@ -162,12 +162,16 @@ const std::set<std::string>& StatusTexts() {
     return texts;
 }
 
-bool KnownLine(const std::string& line) {
+bool KnownLine(const std::string& line, const std::set<std::string>& loadFiles) {
     if (StatusTexts().count(line) > 0) return true;
-    // A measured load's data named by its file, which is inside the folder.
+    // An output named by its file, which is inside the folder.
     for (const char* start : {"zembro-batch: cannot write ", "zembro-batch: no design to write to ",
-                              "zembro-batch: not exported to ", "zembro-batch: "}) {
+                              "zembro-batch: not exported to "}) {
         if (line.rfind(start + Folder().string() + "/", 0) == 0) return true;
+    }
+    // What a planted load's data stopped, named by the load's file.
+    for (const std::string& file : loadFiles) {
+        if (line.rfind("zembro-batch: " + file + ": ", 0) == 0) return true;
     }
     return false;
 }
@@ -274,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     for (std::size_t at = 0, end; at < message.size(); at = end + 1) {
         end = message.find('\n', at);
         if (end == std::string::npos) Fail("a message without its line end", message);
-        if (!KnownLine(message.substr(at, end - at))) Fail("a line that is no message of its own", message);
+        if (!KnownLine(message.substr(at, end - at), loadFiles)) Fail("a line that is no message of its own", message);
     }
     for (const auto& [file, option] : exports) {
         // An export that names the planted load is refused before anything is written.

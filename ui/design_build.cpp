@@ -16,8 +16,7 @@ const MatchedNetwork* MeasuredNetworkToBuild(const DesignSnapshot& design) {
 std::optional<std::string> UnbuildableDesign(const DesignSnapshot& design) {
     if (!MeasuredNetworkToBuild(design)) return std::nullopt;
     if (const LoadSample* s = UnbuildableSample(design.Measured->BandSamples)) {
-        return "the measured load's resistance at " + QString::number(s->FrequencyGHz, 'g', 6).toStdString() +
-               " GHz is not above 0 ohm, which real parts cannot be analysed against";
+        return UnbuildableSampleText(*s);
     }
     return std::nullopt;
 }

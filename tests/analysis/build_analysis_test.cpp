@@ -230,12 +230,12 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
         std::istringstream lines(bom.Text);
         std::string line;
         std::getline(lines, line);
-        EXPECT_EQ(line, "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q");
+        EXPECT_EQ(line, "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q,counted_from");
         for (const BuiltElement& e : build.Elements) {
             SCOPED_TRACE("element " + std::to_string(e.Position));
             ASSERT_TRUE(std::getline(lines, line));
             const std::vector<std::string> cells = testing::export_checks::Fields(line);
-            ASSERT_EQ(cells.size(), 9u) << line;
+            ASSERT_EQ(cells.size(), 10u) << line;
             EXPECT_EQ(std::stoul(cells[0]), e.Position);
             EXPECT_EQ(cells[1], std::string(1, e.Kind));
             EXPECT_EQ(cells[2], e.Placement == BranchPlacement::Series ? "series" : "shunt");
@@ -256,6 +256,7 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
             } else {
                 EXPECT_EQ(std::stod(cells[8]), q);
             }
+            EXPECT_EQ(cells[9], "low_impedance_end");
         }
         EXPECT_FALSE(std::getline(lines, line)) << "a row beyond the elements: " << line;
     }

@@ -278,7 +278,7 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
         const nlohmann::json doc = nlohmann::json::parse(r.Out);
         EXPECT_FALSE(doc["refined"].is_null());
         EXPECT_TRUE(doc["build"].is_null());
-        EXPECT_NE(r.Err.find("zembro-batch: " + load.File.string() + ": line 42: the load's resistance at 2 GHz"),
+        EXPECT_NE(r.Err.find("zembro-batch: " + load.File.string() + ": line 42: the measured load's resistance at 2 GHz"),
                   std::string::npos)
             << r.Err;
         EXPECT_FALSE(fs::exists(bom));
@@ -439,6 +439,7 @@ TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].substr(0, rows[i].find(',')), std::to_string(i));
         EXPECT_EQ(rows[i][rows[i].find(',') + 1], doc["build"]["elements"][i - 1]["kind"].get<std::string>()[0]);
+        EXPECT_EQ(rows[i].substr(rows[i].rfind(',') + 1), "load");
     }
 }
 
@@ -475,6 +476,9 @@ TEST(BatchMeasured, UsageErrorsOfTheNewOptionsExitTwoAndWriteNothing) {
         {"the bill of materials onto the report", With(example, {"--bom", report}), "--bom names the report file"},
         {"the bill of materials onto an export", With(example, {"--bom", "a.csv", "--csv", "a.csv"}),
          "name the same file"},
+        {"the load file named as the report file",
+         {"--load-file", report, "--f1", "1.5", "--f2", "2.5", "--dir", load.Folder.Path().string()},
+         "--load-file names the report file"},
         {"an unknown series", With(example, {"--series-l", "E7"}), "--series-l"},
         {"a Q of 0", With(example, {"--q-l", "0"}), "the Q of the inductors must be a number above 0"},
         {"a negative Q", With(example, {"--q-c", "-3"}), "the Q of the capacitors must be a number above 0"},
@@ -501,6 +505,14 @@ TEST(BatchMeasured, UsageErrorsOfTheNewOptionsExitTwoAndWriteNothing) {
         EXPECT_FALSE(fs::exists(report));
         EXPECT_FALSE(fs::exists(load.Folder.Path() / "a.csv"));
     }
+    // Load data kept in a file of the report's name stays as it is: the
+    // report would replace it.
+    fs::copy_file(load.File, report);
+    const BatchResult onReport =
+        Batch({"--load-file", report, "--f1", "1.5", "--f2", "2.5", "--dir", load.Folder.Path().string()});
+    EXPECT_EQ(onReport.Exit, 2) << onReport.Err;
+    EXPECT_EQ(ReadFile(report), ReadFile(load.File));
+    fs::remove(report);
     // The same runs without the fault design.
     EXPECT_EQ(Batch(measured).Exit, 0);
     EXPECT_EQ(Batch(With(example, {"--samples", "10", "--seed", "3", "--rl-limit", "12"})).Exit, 0);
