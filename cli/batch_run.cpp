@@ -66,13 +66,20 @@ const CLI::Validator SingleLineText(
     },
     "TEXT");
 
-// A count of samples is a whole number of at least 0: CLI11 would take "-1"
-// round to the largest count.
-const CLI::Validator SampleCount(
-    [](std::string& text) -> std::string {
-        return text.find('-') == std::string::npos ? "" : "the number of samples must not be negative";
-    },
-    "COUNT");
+// A count of samples, or a seed, is a whole number of at least 0 in decimal
+// digits: CLI11 would take "-1" round to the largest count, and read "0x10"
+// as sixteen.
+CLI::Validator WholeNumber(const std::string& what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            if (text.find('-') != std::string::npos) return what + " must not be negative";
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            return digits ? "" : what + " must be a whole number in decimal digits";
+        },
+        "COUNT");
+}
 
 // A text for a message of one line: every control character it holds (a line
 // feed, a carriage return, an escape sequence's start) shows as "?".
@@ -91,10 +98,10 @@ struct OutputOption {
 };
 
 // Two outputs of one run on one file would leave only the last of them, an
-// export in place of the report, or the measured data lost under an export:
-// the message that refuses the run, or empty.
+// export in place of the report, or the measured data or the design file lost
+// under an output: the message that refuses the run, or empty.
 std::string CollidingOutputs(const std::filesystem::path& reportFile, const std::optional<std::string>& loadFile,
-                             std::span<const OutputOption> options) {
+                             const std::optional<std::string>& designFile, std::span<const OutputOption> options) {
     if (loadFile && SameFile(*loadFile, reportFile)) {
         return "--load-file names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
     }
@@ -108,6 +115,9 @@ std::string CollidingOutputs(const std::filesystem::path& reportFile, const std:
             return name + " names the report file " + OneLine(reportFile.string());
         }
         if (loadFile && SameFile(file, *loadFile)) return name + " names the load file " + OneLine(*loadFile);
+        if (designFile && SameFile(file, *designFile)) {
+            return name + " names the design file " + OneLine(*designFile);
+        }
         for (std::size_t j = 0; j < i; ++j) {
             if (SameFile(file, outputs[j].second)) {
                 return outputs[j].first + " and " + name + " name the same file " + OneLine(file.string());
@@ -490,7 +500,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     const std::vector<std::string> seriesNames = {"E6", "E12", "E24", "E48", "E96", "E192"};
     BuildSettings& build = o.Build;
     CLI::Option* samples = app.add_option("--samples", build.Samples, "Monte Carlo samples of toleranced parts")
-                               ->check(SampleCount);
+                               ->check(WholeNumber("the number of samples"));
     const std::vector<CLI::Option*> buildOptions = {
         app.add_option("--series-l", o.SeriesL, "standard values of the inductors")->check(CLI::IsMember(seriesNames)),
         app.add_option("--series-c", o.SeriesC, "standard values of the capacitors")->check(CLI::IsMember(seriesNames)),
@@ -501,7 +511,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         app.add_option("--tolerance-l", build.Tolerance.Inductor, "tolerance of the inductors, percent"),
         app.add_option("--tolerance-c", build.Tolerance.Capacitor, "tolerance of the capacitors, percent"),
         samples,
-        app.add_option("--seed", build.Seed, "seed of the Monte Carlo draws (default 1)")->needs(samples),
+        app.add_option("--seed", build.Seed, "seed of the Monte Carlo draws (default 1)")
+            ->check(WholeNumber("the seed"))
+            ->needs(samples),
         app.add_option("--rl-limit", build.ReturnLossLimitDb,
                        "the yield's limit on the worst in-band return loss, dB (default 10)")
             ->needs(samples),
@@ -582,7 +594,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     for (const ExportOption& e : exports) outputs.push_back({e.Name, e.File});
     outputs.push_back({"--bom", &o.BomFile});
     // Before anything is written.
-    if (const std::string collision = CollidingOutputs(reportFile, o.LoadFile, outputs); !collision.empty()) {
+    if (const std::string collision = CollidingOutputs(reportFile, o.LoadFile, o.DesignFile, outputs); !collision.empty()) {
         err << "zembro-batch: " << collision << "\n";
         return 2;
     }
@@ -691,7 +703,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         out << Dump(doc);
     } else {
         for (const std::string& line : shown->Panel) out << line << "\n";
-        if (measured && designed) PrintMeasured(out, *measured, OneLine(*o.LoadFile));
+        // The fit tells why a stopped design stopped, and which model to try instead.
+        if (measured && measured->Ok()) PrintMeasured(out, *measured, OneLine(*o.LoadFile));
         if (analysis) PrintBuild(out, *analysis, build.ReturnLossLimitDb);
     }
     if (!shown->Status.empty()) err << shown->Status << "\n";

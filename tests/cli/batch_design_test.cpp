@@ -142,6 +142,26 @@ TEST(BatchDesign, ADesignFileWithTheOptionsItReplacesIsAUsageError) {
     }
 }
 
+// The design file read is no place for an output: each option aimed at it
+// is refused before anything is written, and the file stays as it was.
+TEST(BatchDesign, NoOutputReplacesTheDesignFileItReads) {
+    TempDir folder;
+    const fs::path file = folder.Path() / "design.zembro";
+    ASSERT_TRUE(SaveDesignFile(file, Design(testing::Request("2", "4", "50", "12.5", 4))).Written());
+    const std::string saved = testing::ReadFile(file);
+    for (const char* option : {"--spice", "--touchstone", "--touchstone-50", "--csv", "--response", "--bom"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> arguments = {"--dir", folder.Path().string(), "--design", file.string(), option,
+                                              file.string()};
+        if (std::string(option) == "--bom") arguments.insert(arguments.end(), {"--series-l", "E12"});
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_NE(r.Err.find(std::string(option) + " names the design file"), std::string::npos) << r.Err;
+        EXPECT_EQ(testing::ReadFile(file), saved);
+        EXPECT_FALSE(fs::exists(folder.Path() / "zembro.prt"));
+    }
+}
+
 // A file that is no design of this version: a usage error that names the
 // file and says what is wrong in one line; no report and no export written.
 TEST(BatchDesign, AFileThatIsNoDesignIsAUsageErrorThatWritesNothing) {
