@@ -10,9 +10,9 @@ namespace zembro {
 
 // The bill of materials as CSV, one row per element in the order the
 // analysis counts them: its position, kind (L or C), connection (series or shunt), the value as
-// computed and the standard value to buy (the best combination's where it was
-// chosen, else the nearest of the kind's series; empty without a series), the
-// unit (nH or pF), the kind's series, its tolerance in percent and its Q
+// computed, the nearest value of the kind's series (empty without a series)
+// and the best combination's value (empty where none was chosen: then the
+// nearest is the one to buy), the unit (nH or pF), the kind's series, its tolerance in percent and its Q
 // (empty for a lossless part), and which end position 1 is ("low_impedance_end"
 // of a design's ladder, or "load" for a measured load's network), so that no
 // one fits the ladder the wrong way round. Refused where a value is not finite.

@@ -202,10 +202,10 @@ TEST(Build, SettingsThatMakeNoSenseAreRefusedWithAMessage) {
     }
 }
 
-// The parts list names, per element, what the build analysis built: the value
-// to buy is the chosen one where the best combination chose, the nearest
-// standard value where only a series is given, and none without a series; a
-// lossless kind has no Q to order by. Every number reads back exactly.
+// The parts list names, per element, the nearest standard value of its
+// kind's series and, with the best combination, the value chosen, which is
+// the one built; none without a series; a lossless kind has no Q to order
+// by. Every number reads back exactly.
 TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
     testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
@@ -230,33 +230,39 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
         std::istringstream lines(bom.Text);
         std::string line;
         std::getline(lines, line);
-        EXPECT_EQ(line, "position,kind,connection,computed_value,standard_value,unit,series,tolerance_percent,q,counted_from");
+        EXPECT_EQ(line, "position,kind,connection,computed_value,standard_value,chosen_value,unit,series,tolerance_percent,q,"
+                        "counted_from");
         for (const BuiltElement& e : build.Elements) {
             SCOPED_TRACE("element " + std::to_string(e.Position));
             ASSERT_TRUE(std::getline(lines, line));
             const std::vector<std::string> cells = testing::export_checks::Fields(line);
-            ASSERT_EQ(cells.size(), 10u) << line;
+            ASSERT_EQ(cells.size(), 11u) << line;
             EXPECT_EQ(std::stoul(cells[0]), e.Position);
             EXPECT_EQ(cells[1], std::string(1, e.Kind));
             EXPECT_EQ(cells[2], e.Placement == BranchPlacement::Series ? "series" : "shunt");
             EXPECT_EQ(std::stod(cells[3]), e.Value);
             const std::optional<ESeries> series = c.Settings.Series.For(e.Kind);
             if (series) {
-                EXPECT_EQ(std::stod(cells[4]), e.Chosen ? *e.Chosen : *e.Standard);
-                EXPECT_EQ(cells[6], SeriesName(*series));
+                EXPECT_EQ(std::stod(cells[4]), NearestStandardValue(e.Value, *series));
+                EXPECT_EQ(cells[7], SeriesName(*series));
             } else {
                 EXPECT_EQ(cells[4], "");
-                EXPECT_EQ(cells[6], "");
+                EXPECT_EQ(cells[7], "");
             }
-            EXPECT_EQ(cells[5], e.Kind == 'L' ? "nH" : "pF");
-            EXPECT_EQ(std::stod(cells[7]), c.Settings.Tolerance.For(e.Kind));
+            if (c.Settings.BestCombination) {
+                EXPECT_EQ(std::stod(cells[5]), e.Built);
+            } else {
+                EXPECT_EQ(cells[5], "");
+            }
+            EXPECT_EQ(cells[6], e.Kind == 'L' ? "nH" : "pF");
+            EXPECT_EQ(std::stod(cells[8]), c.Settings.Tolerance.For(e.Kind));
             const double q = c.Settings.Q.For(e.Kind);
             if (std::isinf(q)) {
-                EXPECT_EQ(cells[8], "");
+                EXPECT_EQ(cells[9], "");
             } else {
-                EXPECT_EQ(std::stod(cells[8]), q);
+                EXPECT_EQ(std::stod(cells[9]), q);
             }
-            EXPECT_EQ(cells[9], "low_impedance_end");
+            EXPECT_EQ(cells[10], "low_impedance_end");
         }
         EXPECT_FALSE(std::getline(lines, line)) << "a row beyond the elements: " << line;
     }

@@ -322,21 +322,23 @@ inline std::string NetworkElementTableProblem(const std::string& text) {
     return "";
 }
 
-// The bill of materials: ten fields a row, the values finite (the standard
+// The bill of materials: eleven fields a row, the values finite (the standard
 // value and the Q may be empty: no series, a lossless part).
 inline std::string BillOfMaterialsProblem(const std::string& text) {
     const std::vector<std::string> lines = Lines(text);
-    if (lines.empty() || lines[0] != "position,kind,connection,computed_value,standard_value,unit,series,"
-                                     "tolerance_percent,q,counted_from") {
+    if (lines.empty() || lines[0] != "position,kind,connection,computed_value,standard_value,chosen_value,unit,"
+                                     "series,tolerance_percent,q,counted_from") {
         return "no header";
     }
     if (lines.size() < 2) return "no element";
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Fields(lines[i]);
-        const bool standard = f.size() == 10 && (f[4].empty() || IsFiniteNumber(f[4]));
-        const bool q = f.size() == 10 && (f[8].empty() || IsFiniteNumber(f[8]));
-        const bool end = f.size() == 10 && (f[9] == "low_impedance_end" || f[9] == "load");
-        if (!standard || !q || !end || f[0] != std::to_string(i) || !IsFiniteNumber(f[3]) || !IsFiniteNumber(f[7])) {
+        const bool standard = f.size() == 11 && (f[4].empty() || IsFiniteNumber(f[4]));
+        const bool chosen = f.size() == 11 && (f[5].empty() || IsFiniteNumber(f[5]));
+        const bool q = f.size() == 11 && (f[9].empty() || IsFiniteNumber(f[9]));
+        const bool end = f.size() == 11 && (f[10] == "low_impedance_end" || f[10] == "load");
+        if (!standard || !chosen || !q || !end || f[0] != std::to_string(i) || !IsFiniteNumber(f[3]) ||
+            !IsFiniteNumber(f[8])) {
             return "a bad row: " + lines[i];
         }
     }
