@@ -1,6 +1,11 @@
 #include "analysis/build_analysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "analysis/network_exports.h"
+#include "core/units.h"
 
 namespace zembro {
 
@@ -91,11 +96,58 @@ BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination&
     return analysis;
 }
 
+BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination band) {
+    // Port 2 faces the load, whose impedance the band gives at each
+    // frequency; the ladder's HighOhms only names a reference.
+    return {SourceToLoadLadder(network, MatchLoadPortOhms), std::move(band), CountedFrom::Load};
+}
+
+BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignState& state,
+                                std::span<const double> elementValues) {
+    const LadderNetwork listed = ListedNetwork(request, state, elementValues);
+    const std::optional<BuiltNetwork> built = NetworkToBuild(request, state, elementValues);
+    if (!built) return {listed, DesignBandTermination(listed, state), CountedFrom::LowImpedanceEnd};
+    const LoadType load = request.LoadType;
+    const double loadOhms = IsSeriesLoad(load) ? listed.LowOhms : listed.HighOhms;
+    const double own = IsInductiveLoad(load) ? state.AbsorbL : state.AbsorbC;
+    BandTermination band;
+    band.SourceOhms = built->Network.SourceOhms;
+    band.FrequenciesGHz = InBandFrequenciesGHz(state.LowerFreqMHz / units::MhzPerGhz, state.UpperFreqMHz / units::MhzPerGhz);
+    for (double f : band.FrequenciesGHz) band.LoadOhms.push_back(ModelImpedance(load, loadOhms, own, f));
+    return NetworkBuildSubject(built->Network, std::move(band));
+}
+
+BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettings& settings,
+                                  const RunControl& control) {
+    BuildAnalysis analysis = AnalyseBuild(subject.Ladder, subject.Band, settings, control);
+    analysis.Counting = subject.Counting;
+    if (subject.Counting == CountedFrom::Load) {
+        // The ladder runs from the source; the network, and what is ordered for it, from the load.
+        const std::size_t n = analysis.Elements.size();
+        std::reverse(analysis.Elements.begin(), analysis.Elements.end());
+        for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
+        for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
+        std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
+                  [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
+    }
+    return analysis;
+}
+
+LadderNetwork BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis) {
+    LadderNetwork ladder = subject.Ladder;
+    const std::size_t n = ladder.Branches.size();
+    for (const BuiltElement& e : analysis.Elements) {
+        if (e.Position < 1 || e.Position > n) continue;
+        const std::size_t branch = subject.Counting == CountedFrom::Load ? n - e.Position : e.Position - 1;
+        ladder.Branches[branch].Value = e.Built;
+    }
+    return ladder;
+}
+
 BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,
                                  std::span<const double> elementValues, const BuildSettings& settings,
                                  const RunControl& control) {
-    const LadderNetwork computed = ListedNetwork(request, state, elementValues);
-    return AnalyseBuild(computed, DesignBandTermination(computed, state), settings, control);
+    return AnalyseSubjectBuild(DesignBuildSubject(request, state, elementValues), settings, control);
 }
 
 }  // namespace zembro

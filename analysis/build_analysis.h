@@ -14,6 +14,7 @@
 
 #include "analysis/best_combination.h"
 #include "analysis/lossy_analysis.h"
+#include "analysis/measured_match.h"
 #include "analysis/network_analysis.h"
 #include "analysis/standard_values.h"
 #include "analysis/tolerance_analysis.h"
@@ -86,8 +87,34 @@ struct BuildAnalysis {
 BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination& band,
                            const BuildSettings& settings, const RunControl& control = {});
 
-// The same for a completed design: its listed ladder, as computed, between its
-// terminations over F1 to F2.
+// What gets built: a ladder from its port 1, what it works between over the
+// band, and which end its elements are counted from.
+struct BuildSubject {
+    LadderNetwork Ladder;
+    BandTermination Band;
+    CountedFrom Counting = CountedFrom::LowImpedanceEnd;
+};
+
+// A completed design's: its listed ladder, as computed, between its
+// terminations over F1 to F2; for an automatic absorption the network to
+// build instead (NetworkToBuild: the ladder without the load's own
+// reactance, which is the load's and no part), from the source against the
+// absorbed load, its resistance with its reactance, counted from the load.
+BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignState& state,
+                                std::span<const double> elementValues);
+
+// A matching network's: from the source, against the load over the band
+// (band.SourceOhms the source's resistance), counted from the load.
+BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination band);
+
+// AnalyseBuild of the subject, its elements and sensitivities counted as the subject counts them.
+BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettings& settings,
+                                  const RunControl& control = {});
+
+// The subject's ladder with every element at the value the analysis builds.
+LadderNetwork BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
+
+// AnalyseSubjectBuild of DesignBuildSubject.
 BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,
                                  std::span<const double> elementValues, const BuildSettings& settings,
                                  const RunControl& control = {});

@@ -81,18 +81,8 @@ std::string UnbuildableSampleText(const LoadSample& sample) {
 BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
                                    std::span<const LoadSample> bandSamples, const BuildSettings& settings,
                                    const RunControl& control) {
-    BuildAnalysis analysis = AnalyseBuild(SourceToLoadLadder(network, MatchLoadPortOhms),
-                                          MeasuredBandTermination(sourceOhms, bandSamples), settings, control);
-    // The ladder runs from the source; the network, and what is ordered for
-    // it, from the load.
-    const std::size_t n = analysis.Elements.size();
-    std::reverse(analysis.Elements.begin(), analysis.Elements.end());
-    for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
-    analysis.Counting = CountedFrom::Load;
-    for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
-    std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
-              [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
-    return analysis;
+    return AnalyseSubjectBuild(NetworkBuildSubject(network, MeasuredBandTermination(sourceOhms, bandSamples)),
+                               settings, control);
 }
 
 std::optional<ExportText> MakeMeasuredExport(NetworkExportFormat format, const MeasuredDesign& design) {

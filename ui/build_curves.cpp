@@ -21,8 +21,8 @@ void BuiltCurves::Sweep(const std::vector<double>& frequencies) {
     asBuiltOnLoad_.clear();
     lossy_.clear();
     if (!build_) return;
-    if (const std::optional<BandTermination>& band = build_->MeasuredBand) {
-        // Against the measured load, at its own frequencies: lossless and with the Q's.
+    if (const std::optional<BandTermination>& band = build_->LoadBand) {
+        // Against the load, at the band's own frequencies: lossless and with the Q's.
         const QualityFactors lossless;
         for (std::size_t i = 0; i < band->FrequenciesGHz.size(); ++i) {
             const double f = band->FrequenciesGHz[i];
@@ -40,10 +40,10 @@ void BuiltCurves::Sweep(const std::vector<double>& frequencies) {
 
 std::vector<ChartCurve> BuiltCurves::Curves(bool insertionLoss) const {
     if (!build_) return {};
-    const bool onLoad = build_->MeasuredBand.has_value();
+    const bool onLoad = build_->LoadBand.has_value();
     ChartCurve built{
-        onLoad ? "as built, on the measured load" : "as built", QPen(AsBuiltColour, 1.6, Qt::DashDotLine), {}};
-    ChartCurve lossy{onLoad ? "as built, lossy, on the measured load" : "as built, lossy",
+        onLoad ? "as built, on the load" : "as built", QPen(AsBuiltColour, 1.6, Qt::DashDotLine), {}};
+    ChartCurve lossy{onLoad ? "as built, lossy, on the load" : "as built, lossy",
                      QPen(LossyColour, 1.5, Qt::SolidLine),
                      {}};
     for (const NetworkResponse& r : asBuilt_)
@@ -52,7 +52,7 @@ std::vector<ChartCurve> BuiltCurves::Curves(bool insertionLoss) const {
         built.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
     }
     for (const LossyResponse& r : lossy_) lossy.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
-    if (onLoad) built.FrequenciesGHz = lossy.FrequenciesGHz = build_->MeasuredBand->FrequenciesGHz;
+    if (onLoad) built.FrequenciesGHz = lossy.FrequenciesGHz = build_->LoadBand->FrequenciesGHz;
     return {built, lossy};
 }
 

@@ -317,6 +317,8 @@ void BuildWindow::ShowDesign(const DesignSnapshot& design) {
         SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
     } else if (MeasuredNetworkToBuild(design_)) {
         SetMessage("Run builds the measured load's network, against the load, its elements counted from the load.");
+    } else if (SnapshotBuildSubject(design_).Counting == CountedFrom::Load) {
+        SetMessage("Run builds the ladder without the load's own reactance, against the load, counted from the load.");
     } else {
         SetMessage("Run builds the design with these parts.");
     }
@@ -433,10 +435,9 @@ void BuildWindow::Finish() {
     auto build = std::make_shared<DesignBuild>();
     build->Settings = settings;
     build->Analysis = std::move(*analysis);
-    build->Built = BuiltNetwork(design_, build->Analysis);
-    if (MeasuredNetworkToBuild(design_)) {
-        build->MeasuredBand = MeasuredBandTermination(design_.Measured->SourceOhms, design_.Measured->BandSamples);
-    }
+    const BuildSubject subject = SnapshotBuildSubject(design_);
+    build->Built = BuiltLadder(subject, build->Analysis);
+    if (subject.Counting == CountedFrom::Load) build->LoadBand = subject.Band;
     shown_ = build;
     ShowResults();
     const std::optional<MonteCarloResult>& mc = shown_->Analysis.MonteCarlo;
@@ -446,7 +447,9 @@ void BuildWindow::Finish() {
                        .arg(mc->Samples));
     } else {
         Progress->setValue(Progress->maximum());
-        const QString built = shown_->MeasuredBand ? "Built on the measured load" : "Built";
+        const QString built = !shown_->LoadBand        ? "Built"
+                              : MeasuredNetworkToBuild(design_) ? "Built on the measured load"
+                                                               : "Built on the absorbed load";
         SetMessage(mc ? QString("%1, and %2 samples analysed.").arg(built).arg(mc->Samples) : built + ".");
     }
     RefreshControls();

@@ -21,31 +21,21 @@ std::optional<std::string> UnbuildableDesign(const DesignSnapshot& design) {
     return std::nullopt;
 }
 
+BuildSubject SnapshotBuildSubject(const DesignSnapshot& design) {
+    if (const MatchedNetwork* network = MeasuredNetworkToBuild(design)) {
+        return NetworkBuildSubject(network->Network,
+                                   MeasuredBandTermination(design.Measured->SourceOhms, design.Measured->BandSamples));
+    }
+    return DesignBuildSubject(design.Request, design.State, design.ElementValues);
+}
+
 BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSettings& settings,
                                    const RunControl& control) {
-    if (const MatchedNetwork* network = MeasuredNetworkToBuild(design)) {
-        return AnalyseMeasuredBuild(network->Network, design.Measured->SourceOhms, design.Measured->BandSamples,
-                                    settings, control);
-    }
-    return AnalyseDesignBuild(design.Request, design.State, design.ElementValues, settings, control);
+    return AnalyseSubjectBuild(SnapshotBuildSubject(design), settings, control);
 }
 
 LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis) {
-    const std::vector<BuiltElement>& elements = analysis.Elements;
-    if (const MatchedNetwork* network = MeasuredNetworkToBuild(design)) {
-        // The elements are counted from the load, the ladder's branches from the source.
-        LadderNetwork ladder = SourceToLoadLadder(network->Network, MatchLoadPortOhms);
-        const std::size_t n = ladder.Branches.size();
-        for (std::size_t i = 0; i < n && n - 1 - i < elements.size(); ++i) {
-            ladder.Branches[i].Value = elements[n - 1 - i].Built;
-        }
-        return ladder;
-    }
-    LadderNetwork ladder = ListedNetwork(design.Request, design.State, design.ElementValues);
-    for (std::size_t i = 0; i < ladder.Branches.size() && i < elements.size(); ++i) {
-        ladder.Branches[i].Value = elements[i].Built;
-    }
-    return ladder;
+    return BuiltLadder(SnapshotBuildSubject(design), analysis);
 }
 
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,

@@ -21,9 +21,10 @@ struct DesignBuild {
     BuildSettings Settings;
     BuildAnalysis Analysis;
     LadderNetwork Built;
-    // For a measured load's network, the load it was built against at each
-    // band sample; nothing for a ladder between the design's terminations.
-    std::optional<BandTermination> MeasuredBand;
+    // For a network built against a load (a measured load's, or an absorbed
+    // load's network to build), that load at each in-band frequency; nothing
+    // for a ladder between the design's resistive terminations.
+    std::optional<BandTermination> LoadBand;
 };
 
 // What a design builds: the network a measured load's design hands on
@@ -35,14 +36,16 @@ const MatchedNetwork* MeasuredNetworkToBuild(const DesignSnapshot& design);
 // measured load without a resistance above 0 at some band sample.
 std::optional<std::string> UnbuildableDesign(const DesignSnapshot& design);
 
-// The engine's build of the design: AnalyseMeasuredBuild of a measured
-// load's network (its elements counted from the load), else
-// AnalyseDesignBuild of the listed ladder.
+// What the design builds: a measured load's network against the measured
+// load, else the design's own (DesignBuildSubject).
+BuildSubject SnapshotBuildSubject(const DesignSnapshot& design);
+
+// The engine's build of that subject, its elements counted as the subject counts them.
 BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSettings& settings,
                                    const RunControl& control = {});
 
-// The ladder of a build, from the source: the design's ladder (or measured
-// network) with every element at the value the analysis builds.
+// The ladder of a build, from its port 1: the subject's ladder with every
+// element at the value the analysis builds.
 LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis);
 
 // The status text of a bill of materials asked for without a Build run.

@@ -14,6 +14,7 @@
 #include "analysis/bill_of_materials.h"
 #include "analysis/build_analysis.h"
 #include "support/designed_network.h"
+#include "support/designs.h"
 #include "support/export_checks.h"
 #include "support/lossy_ladder.h"
 #include "support/test_doubles.h"
@@ -265,6 +266,53 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
             EXPECT_EQ(cells[10], "low_impedance_end");
         }
         EXPECT_FALSE(std::getline(lines, line)) << "a row beyond the elements: " << line;
+    }
+}
+
+// An absorbed load's own reactance is the load's, not a part: the build of an
+// automatic absorption is the network to build, counted from the load, and
+// the bill of materials says so. Where the end element keeps what it has
+// beyond the load's (a minimum-Q design), that network on the load is the
+// listed ladder again, so as computed its worst return loss is the ladder's
+// between its terminations (1e-9 dB: the same circuit, other roundings).
+TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
+    const struct {
+        const char* Name;
+        DesignRequest Request;
+    } cases[] = {
+        {"series R-L, absorbed", testing::AutomaticRequest(LoadType::SRL, "1.5", 4)},
+        {"series R-L, minimum Q", testing::AutomaticRequest(LoadType::SRL, "0.05", 6)},
+        {"shunt R-C, minimum Q", testing::AutomaticRequest(LoadType::PRC, "0.05", 4)},
+        {"series R-C, quasi-highpass", testing::AutomaticRequest(LoadType::SRC, "2", 6, "2", "4", "50", "12.5",
+                                                                 Topology::QuasiHighpass)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testing::DesignRun run(c.Request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << static_cast<int>(run.Result.Outcome);
+        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.State, run.Workspace.ElementValues);
+        ASSERT_TRUE(toBuild.has_value());
+        BuildSettings settings;
+        settings.Series = {ESeries::E12, ESeries::E24};
+        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
+        EXPECT_EQ(build.Counting, CountedFrom::Load);
+        const std::vector<LadderBranch>& parts = toBuild->Network.Branches;
+        ASSERT_EQ(build.Elements.size(), parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE("element " + std::to_string(i + 1));
+            EXPECT_EQ(build.Elements[i].Position, i + 1);
+            EXPECT_EQ(build.Elements[i].Kind, parts[i].Kind);
+            EXPECT_EQ(build.Elements[i].Placement, parts[i].Placement);
+            EXPECT_EQ(build.Elements[i].Value, parts[i].Value);
+        }
+        if (toBuild->EndElement == EndElementFate::Remains) {
+            const LadderNetwork listed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+            const InBandFigures designed = AnalyseInBand(listed, {}, DesignBandTermination(listed, run.State));
+            EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
+        }
+        const std::vector<std::string> rows = testing::export_checks::Lines(BillOfMaterialsCsv(build, settings).Text);
+        ASSERT_EQ(rows.size(), parts.size() + 1);
+        for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(testing::export_checks::Fields(rows[i])[10], "load");
     }
 }
 

@@ -808,11 +808,11 @@ private slots:
         w.ActionResponse->trigger();
         ResponseWindow* r = w.Response();
         r->SetView(ResponseView::ReturnLoss);
-        const ChartCurve* lossy = CurveNamed(r->Chart->Content(), "as built, lossy, on the measured load");
-        const ChartCurve* built = CurveNamed(r->Chart->Content(), "as built, on the measured load");
+        const ChartCurve* lossy = CurveNamed(r->Chart->Content(), "as built, lossy, on the load");
+        const ChartCurve* built = CurveNamed(r->Chart->Content(), "as built, on the load");
         QVERIFY(lossy && built);
         const DesignBuild& build = *b->Shown();
-        QVERIFY(build.MeasuredBand.has_value());
+        QVERIFY(build.LoadBand.has_value());
         QCOMPARE(lossy->FrequenciesGHz.size(), d.Measured->BandSamples.size());
         double worst = Inf;
         for (std::size_t i = 0; i < d.Measured->BandSamples.size(); ++i) {
