@@ -39,11 +39,11 @@ LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& an
 }
 
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
-                                    const std::filesystem::path& reportFile) {
+                                    const std::filesystem::path& reportFile, const MeasuredSnapshot* measured) {
     const QString chosen = chooseFile("Export bill of materials", "zembro-bom.csv", "CSV tables (*.csv)");
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();
-    if (SameFile(file, reportFile)) return ExportOutcome::WouldReplaceReport;
+    if (const auto refused = RefusedTarget(file, reportFile, measured)) return *refused;
     const ExportText text = BillOfMaterialsCsv(build.Analysis, build.Settings);
     if (text.Refused()) return ExportOutcome::BeyondRange;
     return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;

@@ -52,8 +52,9 @@ LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& an
 inline constexpr const char* NoBuildToExportStatus = "NO BUILD TO EXPORT";
 
 // Asks for a file and writes the build's bill of materials into it, whole,
-// never onto reportFile.
+// never onto reportFile nor onto the data of the measured load whose design
+// was built (measured, when it is one).
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
-                                    const std::filesystem::path& reportFile);
+                                    const std::filesystem::path& reportFile, const MeasuredSnapshot* measured);
 
 }  // namespace zembro::ui

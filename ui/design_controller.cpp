@@ -69,7 +69,8 @@ void DesignController::ExportBillOfMaterials() {
         return;
     }
     const std::filesystem::path report = QDir::current().filePath(ReportFileName).toStdString();
-    const QString status = ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report));
+    const QString status =
+        ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report, last_.Measured.get()));
     if (!status.isEmpty()) SetStatus(status.toStdString());
 }
 
@@ -89,8 +90,9 @@ void DesignController::SaveDesign() {
     const QString chosen = chooseFile_("Save design", "design.zembro", "Zembro designs (*.zembro)");
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = chosen.toStdString();
-    if (SameFile(file, QDir::current().filePath(ReportFileName).toStdString())) {
-        SetStatus(ExportStatus(ExportOutcome::WouldReplaceReport).toStdString());
+    if (const auto refused =
+            RefusedTarget(file, QDir::current().filePath(ReportFileName).toStdString(), last_.Measured.get())) {
+        SetStatus(ExportStatus(*refused).toStdString());
         return;
     }
     const WholeFileResult written = SaveDesignFile(file, window_.ReadSavedDesign());

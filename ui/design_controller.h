@@ -54,8 +54,8 @@ public:
     void SetOpenFileChooser(FileChooser chooser) { chooseOpenFile_ = std::move(chooser); }
 
     // The design as the windows stand into a file that the user chooses,
-    // written whole, never onto the report file; the status line says when it
-    // could not be.
+    // written whole, never onto the report file nor the last design's load
+    // data; the status line says when it could not be.
     void SaveDesign();
     // The design of a file that the user chooses into the windows, every
     // control as it was saved, without a Calculate: the panel, the status line
@@ -80,7 +80,8 @@ public:
     const std::shared_ptr<const DesignBuild>& LastBuild() const { return build_; }
     void SetBuild(std::shared_ptr<const DesignBuild> build);
     // The last build's bill of materials into a file that the user chooses,
-    // never onto the report file; the status line says when it is not written.
+    // never onto the report file nor the load data of the design built; the
+    // status line says when it is not written.
     void ExportBillOfMaterials();
 
     // ReportView: the panel Zembro_Out and the status line Error_text.

@@ -12,9 +12,18 @@ QString ExportStatus(ExportOutcome outcome) {
     case ExportOutcome::NoDesign: return "NO DESIGN TO EXPORT";
     case ExportOutcome::NotWritten: return "EXPORT FILE NOT WRITTEN";
     case ExportOutcome::WouldReplaceReport: return "CHOSEN FILE IS THE REPORT";
+    case ExportOutcome::WouldReplaceLoadData: return "CHOSEN FILE IS THE LOAD DATA";
     case ExportOutcome::BeyondRange: return "EXPORT BEYOND RANGE";
     }
     return {};
+}
+
+std::optional<ExportOutcome> RefusedTarget(const std::filesystem::path& file, const std::filesystem::path& reportFile,
+                                           const MeasuredSnapshot* measured) {
+    if (SameFile(file, reportFile)) return ExportOutcome::WouldReplaceReport;
+    // The load data stays as the analyser wrote it.
+    if (measured && SameFile(file, measured->LoadFile)) return ExportOutcome::WouldReplaceLoadData;
+    return std::nullopt;
 }
 
 namespace {
@@ -51,7 +60,7 @@ ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind,
     const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();
-    if (SameFile(file, reportFile)) return ExportOutcome::WouldReplaceReport;
+    if (const auto refused = RefusedTarget(file, reportFile, d.Measured.get())) return *refused;
     const ExportText text = MakeExport(form.Format, d.Request, d.State, d.ElementValues);
     if (text.Refused()) return ExportOutcome::BeyondRange;
     return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "ui/design_snapshot.h"
 
@@ -18,11 +19,19 @@ enum class ExportOutcome {
     NoDesign,             // no completed design to export
     NotWritten,           // the chosen file could not be written whole: it holds what it held
     WouldReplaceReport,   // the chosen file is the report file: nothing written
+    WouldReplaceLoadData, // the chosen file is the measured load's data of the last design: nothing written
     BeyondRange,          // a number of the export would not be finite: nothing written
 };
 
 // The status text of an export; empty when there is nothing to tell.
 QString ExportStatus(ExportOutcome outcome);
+
+// Why a file chosen for an export or a save of the windows takes nothing: it
+// is reportFile, the report of the working folder, or the data file of the
+// measured load whose design is the last design (measured, when it is one),
+// by any name of it; nothing when it may be written.
+std::optional<ExportOutcome> RefusedTarget(const std::filesystem::path& file, const std::filesystem::path& reportFile,
+                                           const MeasuredSnapshot* measured);
 
 // Writes the last design into a file that the user chooses.
 class DesignExporter {
@@ -33,7 +42,8 @@ public:
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // Asks for a file only when the design was listed, then writes the export
-    // into it, unless it is reportFile, the report of the design.
+    // into it, unless it is reportFile, the report of the design, or the
+    // measured load's data of the design.
     ExportOutcome Export(const DesignSnapshot& design, ExportKind kind, const std::filesystem::path& reportFile) const;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ namespace zembro::ui {
 // samples in the band, the source, the fits and the model designed, and the
 // networks to build with what they do with the measured load.
 struct MeasuredSnapshot {
-    std::string FileName;
+    // The load's data file, absolute as it was opened: no export or save of
+    // the windows replaces it while this is the last design.
+    std::filesystem::path LoadFile;
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
     LoadFit Fit;
@@ -25,6 +28,8 @@ struct MeasuredSnapshot {
     MeasuredMatch Match;
     // The file's frequencies the network's exports cover (MatchExportFrequenciesGHz).
     std::vector<double> ExportFrequenciesGHz;
+    // The data file's own name, as the windows name the load.
+    std::string FileName() const { return LoadFile.filename().string(); }
 };
 
 // The last design as its Calculate left it, for the Response window and the exports.

@@ -99,6 +99,12 @@ QString ReflectionOf(double gamma) {
     return gamma > 0 && gamma < 1e-3 ? QString::number(gamma, 'g', 3) : QString::number(gamma, 'f', 4);
 }
 
+// The report file of the working folder, by any name of it.
+bool IsReportFile(const QString& path) {
+    return !path.isEmpty() &&
+           RefusedTarget(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString(), nullptr);
+}
+
 }  // namespace
 
 QString OneLine(const QString& text) {
@@ -248,8 +254,14 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
 // ---- The load and its fits
 
 bool MeasuredLoadWindow::OpenFile(const QString& path) {
-    LoadReading reading = ReadTouchstoneFile(path.toStdString(), 1);
     const QString name = QFileInfo(path).fileName();
+    // Every Calculate rewrites the report file of the working folder: as the
+    // load, it would be lost to the first Design.
+    if (IsReportFile(path)) {
+        Say(QString("%1 is the report file, which every Calculate rewrites: it is not read as load data.").arg(name));
+        return false;
+    }
+    LoadReading reading = ReadTouchstoneFile(path.toStdString(), 1);
     if (!reading.Ok()) {
         Say(QString("%1 cannot be read: %2").arg(name, QString::fromStdString(reading.Error->Text())));
         return false;
@@ -300,7 +312,16 @@ void MeasuredLoadWindow::Say(const QString& text, bool fault) {
 void MeasuredLoadWindow::Refit() {
     if (!load_) {
         fitted_ = {};
-        FileName->setText("No load data: File > Open load data... reads a Touchstone file (.s1p, .s2p, ...).");
+        if (shown_) {
+            // A window opened after the design: its networks are of that design's load.
+            FileName->setText(OneLine(QString("%1: the load of the last design; File > Open load data... reads "
+                                              "it again to fit it.")
+                                          .arg(QString::fromStdString(shown_->FileName()))));
+            FileName->setToolTip(QString::fromStdString(shown_->LoadFile.string()));
+        } else {
+            FileName->setText("No load data: File > Open load data... reads a Touchstone file (.s1p, .s2p, ...).");
+            FileName->setToolTip({});
+        }
         BandNote->setText("The band (F1 to F2) and the order are the main window's.");
         ShowFits();
         return;
@@ -372,6 +393,12 @@ void MeasuredLoadWindow::ShowFits() {
 
 void MeasuredLoadWindow::Design() {
     if (!load_) return;
+    // The working folder, and so its report file, may have changed since the load was read.
+    if (IsReportFile(path_)) {
+        Say(QString("No design: %1 is now the report file, which the Calculate would write over.")
+                .arg(QFileInfo(path_).fileName()));
+        return;
+    }
     const MeasuredLoadStart start = StartMeasuredDesign(*load_, Inputs());
     if (!start.Ok()) {
         Say("No design: " + QString::fromStdString(start.Error->Text()));
@@ -400,7 +427,9 @@ void MeasuredLoadWindow::Design() {
     // The network to build from that design, and its refinement against the data.
     const DesignSnapshot& last = main_.Controller().LastDesign();
     auto measured = std::make_shared<MeasuredSnapshot>();
-    measured->FileName = QFileInfo(path_).fileName().toStdString();
+    std::error_code absent;
+    measured->LoadFile = std::filesystem::absolute(path_.toStdString(), absent);
+    if (absent) measured->LoadFile = path_.toStdString();
     measured->BandSamples = start.BandSamples;
     measured->SourceOhms = start.SourceOhms;
     measured->Fit = start.Fit;
@@ -447,7 +476,7 @@ void MeasuredLoadWindow::ShowNetworks() {
     if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
     const QString model = QString("%1 (%2) fitted to %3")
                               .arg(ModelCaption(m.Model), LoadModelName(m.Model),
-                                   OneLine(QString::fromStdString(m.FileName)));
+                                   OneLine(QString::fromStdString(m.FileName())));
     if (!match.Analytic) {
         const DesignSnapshot& last = main_.Controller().LastDesign();
         const QString status = QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
@@ -523,13 +552,9 @@ void MeasuredLoadWindow::Export(NetworkExportFormat format) {
     const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = chosen.toStdString();
-    if (SameFile(file, QDir::current().filePath(ReportFileName).toStdString())) {
-        Say(ExportStatus(ExportOutcome::WouldReplaceReport));
-        return;
-    }
-    // The load data stays as the analyser wrote it.
-    if (!path_.isEmpty() && SameFile(file, path_.toStdString())) {
-        Say("CHOSEN FILE IS THE LOAD DATA: nothing written.");
+    if (const auto refused =
+            RefusedTarget(file, QDir::current().filePath(ReportFileName).toStdString(), shown_.get())) {
+        Say(ExportStatus(*refused) + ": nothing written.");
         return;
     }
     const MeasuredSnapshot& m = *shown_;

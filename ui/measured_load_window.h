@@ -48,18 +48,21 @@ public:
 
     explicit MeasuredLoadWindow(MainWindow& main);
 
-    // Reads the file as the load. A file that cannot be read leaves the load
-    // that was open (if any) and says why in the window; false then.
+    // Reads the file as the load. A file that cannot be read, or the report
+    // file of the working folder (which every Calculate rewrites), leaves the
+    // load that was open (if any) and says why in the window; false then.
     bool OpenFile(const QString& path);
     bool HasLoad() const { return load_.has_value(); }
 
     // The fits over the main window's band for the source as typed.
     void Refit();
     // The analytic design of the chosen model through the main window, and
-    // its refinement.
+    // its refinement; none while the load's file is the report file.
     void Design();
     // The last design, after every Calculate: its networks when it is this
     // window's design, none otherwise. The fits follow the main window's band.
+    // A window without a load that shows a design's networks names that
+    // design's load file.
     void ShowDesign(const DesignSnapshot& design);
     // The measured design the window shows, when the last design is one.
     const std::shared_ptr<const MeasuredSnapshot>& ShownDesign() const { return shown_; }
@@ -68,7 +71,8 @@ public:
     std::optional<LoadType> ChosenModel() const;
 
     // The refined network into a file that the user chooses, written whole;
-    // never onto the report file or the load data. The window says what became of it.
+    // never onto the report file or the data of the shown design's load. The
+    // window says what became of it.
     void Export(NetworkExportFormat format);
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 

@@ -622,8 +622,13 @@ void ResponseWindow::RefreshMarkers() {
 
 // ---- Saving
 
+std::optional<ExportOutcome> ResponseWindow::Refused(const QString& path) const {
+    return RefusedTarget(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString(),
+                         design_.Measured.get());
+}
+
 bool ResponseWindow::SavePicture(const QString& path) {
-    if (!design_.Listed()) return false;
+    if (!design_.Listed() || Refused(path)) return false;
     QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
     const QByteArray picture = ChartPicture(chart, QFileInfo(path).suffix());
     if (picture.isEmpty()) return false;
@@ -632,7 +637,7 @@ bool ResponseWindow::SavePicture(const QString& path) {
 }
 
 bool ResponseWindow::SaveSweep(const QString& path) {
-    if (!design_.Listed()) return false;
+    if (!design_.Listed() || Refused(path)) return false;
     return WriteExportFile(path.toStdString(),
                            ResponseTableAt(design_.Request, design_.State, design_.ElementValues, frequencies_).Text)
         .Written();
@@ -644,8 +649,10 @@ void ResponseWindow::Save() {
                                "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf);;Sweep as CSV (*.csv)");
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += ".png";
-    if (SameFile(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString())) {
-        Readout->setText(QString("%1 is the report file: nothing saved.").arg(path));
+    if (const auto refused = Refused(path)) {
+        Readout->setText(QString("%1 is the %2: nothing saved.")
+                             .arg(path, *refused == ExportOutcome::WouldReplaceReport ? "report file"
+                                                                                       : "measured load's data"));
         return;
     }
     const bool sweep = QFileInfo(path).suffix().compare("csv", Qt::CaseInsensitive) == 0;

@@ -78,7 +78,8 @@ public:
     bool SavePicture(const QString& path);
     // The sweep's figures as CSV.
     bool SaveSweep(const QString& path);
-    // Asks for a file and saves the chart or, for a .csv name, the sweep.
+    // Asks for a file and saves the chart or, for a .csv name, the sweep;
+    // never onto the report file nor the measured load's data of the design.
     void Save();
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
@@ -120,6 +121,8 @@ private:
     const LadderNetwork& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
     const MeasuredSnapshot* ShownMeasured() const;
+    // Why path takes no picture or sweep: the report file, or the data of the design's measured load.
+    std::optional<ExportOutcome> Refused(const QString& path) const;
 
     DesignSnapshot design_;
     std::optional<QTooLargeAdvice> advice_;

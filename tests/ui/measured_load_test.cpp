@@ -5,6 +5,7 @@
 // them, and the match on the measured load in the Response window.
 
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "analysis/measured_match.h"
 #include "analysis/network_exports.h"
 #include "support/load_data.h"
+#include "ui/build_window.h"
 #include "ui/look.h"
 #include "ui/response_placement.h"
 #include "ui_support.h"
@@ -127,6 +129,15 @@ SeenDesign TypedByHand(const DesignRequest& r) {
     Type(w.Absorption()->LC_text, QString::fromStdString(r.LoadElementText));
     Click(w.Calc_Zembro);
     return SeenOf(g);
+}
+
+// The load of a one-port file as Touchstone 2.0, whose keywords give its
+// ports, so that any name may carry it (version 1 takes them from ".s1p").
+std::string KeywordFile(const std::function<Complex(double)>& load, const std::vector<double>& frequenciesGHz) {
+    const std::string plain = OnePortFile(load, frequenciesGHz);
+    const std::size_t data = plain.find('\n') + 1;
+    return "[Version] 2.0\n" + plain.substr(0, data) + "[Number of Ports] 1\n[Number of Frequencies] " +
+           std::to_string(frequenciesGHz.size()) + "\n[Network Data]\n" + plain.substr(data) + "[End]\n";
 }
 
 // The shown networks and figures against the engine's own match of the last design.
@@ -478,6 +489,158 @@ private slots:
         QVERIFY(!m->ExportSpiceButton->isEnabled());
         m->Export(NetworkExportFormat::SpiceNetlist);
         QCOMPARE(m->Message->text(), QString("NO DESIGN TO EXPORT"));
+    }
+
+    // No writer of the windows replaces the measured load's file while its
+    // design is the last design: the three exports of the refined network,
+    // the four of the ladder, the saved design, the bill of materials of a
+    // Build run, and the Response window's picture and sweep (the load file
+    // named as each of those is saved). Each is refused with its text, and
+    // the file keeps its bytes; so too where the Measured load window was
+    // closed after the design and opened again on a file that cannot be
+    // read, which leaves it showing the old design's networks without a load.
+    void noWriterReplacesTheLoadData() {
+        using Shown = std::function<QString(MainWindow&)>;
+        const Shown measuredMessage = [](MainWindow& w) { return w.MeasuredLoad()->Message->text(); };
+        const Shown status = [](MainWindow& w) { return w.Error_text->text(); };
+        const Shown readout = [](MainWindow& w) { return w.Response()->Readout->text(); };
+        const auto menu = [](QAction* MainWindow::*action) {
+            return [action](MainWindow& w) { (w.*action)->trigger(); };
+        };
+        const auto button = [](QPushButton* MeasuredLoadWindow::*control) {
+            return [control](MainWindow& w) { Click(w.MeasuredLoad()->*control); };
+        };
+        const auto save = [](MainWindow& w) { Click(w.Response()->SaveButton); };
+        const struct {
+            const char* name;
+            const char* loadName;
+            std::function<void(MainWindow&)> write;
+            Shown said;
+            const char* refusal;  // what the text it shows starts with, %1 the load file
+            bool build;       // after a Build run
+        } writers[] = {
+            {"network SPICE", "load.s1p", button(&MeasuredLoadWindow::ExportSpiceButton), measuredMessage,
+             "CHOSEN FILE IS THE LOAD DATA", false},
+            {"network Touchstone", "load.s1p", button(&MeasuredLoadWindow::ExportTouchstoneButton), measuredMessage,
+             "CHOSEN FILE IS THE LOAD DATA", false},
+            {"network element table", "load.s1p", button(&MeasuredLoadWindow::ExportTableButton), measuredMessage,
+             "CHOSEN FILE IS THE LOAD DATA", false},
+            {"ladder SPICE", "load.s1p", menu(&MainWindow::ActionExportSpice), status, "CHOSEN FILE IS THE LOAD DATA",
+             false},
+            {"ladder Touchstone", "load.s1p", menu(&MainWindow::ActionExportTouchstone), status,
+             "CHOSEN FILE IS THE LOAD DATA", false},
+            {"ladder Touchstone at 50 ohm", "load.s1p", menu(&MainWindow::ActionExportTouchstone50), status,
+             "CHOSEN FILE IS THE LOAD DATA", false},
+            {"ladder element table", "load.s1p", menu(&MainWindow::ActionExportTable), status,
+             "CHOSEN FILE IS THE LOAD DATA", false},
+            {"saved design", "load.s1p", menu(&MainWindow::ActionSaveDesign), status, "CHOSEN FILE IS THE LOAD DATA",
+             false},
+            {"bill of materials", "load.s1p", menu(&MainWindow::ActionExportBillOfMaterials), status,
+             "CHOSEN FILE IS THE LOAD DATA", true},
+            {"response picture", "load.png", save, readout, "%1 is the measured load's data", false},
+            {"response sweep", "load.csv", save, readout, "%1 is the measured load's data", false},
+        };
+        for (const auto& writer : writers) {
+            for (const bool reopened : {false, true}) {
+                const QByteArray trace = QByteArray(writer.name) + (reopened ? ", in a reopened window" : "");
+                LoadFixture f;
+                MainWindow& w = *f.window;
+                Type(w.F1_text, "2");
+                Type(w.F2_text, "4");
+                Click(w.N4);
+                const QString load = f.LoadPath(writer.loadName);
+                Write(load, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
+                QPointer<MeasuredLoadWindow> m = f.Open(load);
+                QVERIFY2(m && m->HasLoad(), trace);
+                Click(m->DesignButton);
+                QVERIFY2(w.Controller().LastDesign().Listed() && m->ShownDesign(), trace);
+                if (reopened) {
+                    m->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    QVERIFY2(m.isNull(), trace);
+                    const QString broken = f.LoadPath("broken.s1p");
+                    Write(broken, "# GHz S RI R 50\n1 0.1\n");
+                    m = f.Open(broken);
+                    QVERIFY2(m && !m->HasLoad() && m->ShownDesign() && m->Network->rowCount() > 0, trace);
+                    QVERIFY2(m->Message->text().startsWith("broken.s1p cannot be read"), trace);
+                    // The networks it shows name their load's file.
+                    QVERIFY2(m->FileName->text().startsWith(QString(writer.loadName) + ": the load of the last design"),
+                             qPrintable(m->FileName->text()));
+                    QCOMPARE(m->FileName->toolTip(), load);
+                }
+                if (writer.build) {
+                    w.ActionBuild->trigger();
+                    BuildWindow* b = w.Build();
+                    Type(b->Samples, "0");
+                    Click(b->RunButton);
+                    QVERIFY2(QTest::qWaitFor([b] { return !b->Running(); }, 240'000), trace);
+                    QVERIFY2(w.ActionExportBillOfMaterials->isEnabled(), trace);
+                }
+                w.ActionResponse->trigger();
+                const auto chooseLoad = [load](const QString&, const QString&, const QString&) { return load; };
+                w.Controller().SetFileChooser(chooseLoad);
+                m->SetFileChooser(chooseLoad);
+                w.Response()->SetFileChooser(chooseLoad);
+
+                const QByteArray data = ReadAll(load);
+                QVERIFY2(!data.isEmpty(), trace);
+                const QStringList files = QDir(f.folder.path()).entryList(QDir::Files);
+                writer.write(w);
+                QCOMPARE(ReadAll(load), data);
+                QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), files);
+                const QString said = writer.said(w);
+                QVERIFY2(said.startsWith(QString(writer.refusal).replace("%1", load)), qPrintable(trace + ": " + said));
+            }
+        }
+    }
+
+    // The report file of the working folder, which every Calculate rewrites,
+    // is no load data: it is refused when opened, by its name or through a
+    // link, and when the working folder has become the load's own since it
+    // was read, Design refuses it. Nothing is calculated and the file keeps
+    // its bytes.
+    void theReportFileIsNoLoadData() {
+        const struct {
+            const char* name;
+            const char* dataFile;  // where the data lie, in the fixture's folder
+            const char* linkName;  // a link to them that is opened, or none
+            bool moveIn;           // the working folder moved to the data's after the load was read
+            const char* message;
+        } cases[] = {
+            {"./zembro.prt", "zembro.prt", nullptr, false,
+             "zembro.prt is the report file, which every Calculate rewrites: it is not read as load data."},
+            {"a link to it", "zembro.prt", "load.s1p", false,
+             "load.s1p is the report file, which every Calculate rewrites: it is not read as load data."},
+            {"the working folder moved to it", "sub/zembro.prt", nullptr, true,
+             "No design: zembro.prt is now the report file, which the Calculate would write over."},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = c.name;
+            LoadFixture f;
+            MainWindow& w = *f.window;
+            Type(w.F1_text, "2");
+            Type(w.F2_text, "4");
+            Click(w.N4);
+            QVERIFY(QDir(f.folder.path()).mkdir("sub"));
+            const QString data = f.LoadPath(c.dataFile);
+            Write(data, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
+            const QByteArray bytes = ReadAll(data);
+            QString opened = c.moveIn ? data : QString("./") + c.dataFile;
+            if (c.linkName) {
+                opened = f.LoadPath(c.linkName);
+                QVERIFY2(QFile::link(data, opened), trace);
+            }
+            MeasuredLoadWindow* m = f.Open(opened);
+            QVERIFY2(m, trace);
+            QCOMPARE(m->HasLoad(), c.moveIn);
+            if (c.moveIn) QDir::setCurrent(f.folder.filePath("sub"));
+            Click(m->DesignButton);
+            QCOMPARE(m->Message->text(), QString(c.message));
+            QCOMPARE(m->Message->palette().color(QPalette::Active, QPalette::WindowText), Red);
+            QVERIFY2(!w.Controller().LastDesign().Present && f.Panel().isEmpty(), trace);
+            QCOMPARE(ReadAll(data), bytes);
+            QVERIFY2(!m->ShownDesign(), trace);
+        }
     }
 
     // The window opens on the screen, and where the screen has room beside

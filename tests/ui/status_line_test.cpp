@@ -38,7 +38,7 @@ QStringList EveryStatusText() {
     texts << QString(ReportNotWrittenStatus);
     for (ExportOutcome e : {ExportOutcome::Written, ExportOutcome::Cancelled, ExportOutcome::NoDesign,
                             ExportOutcome::NotWritten, ExportOutcome::WouldReplaceReport,
-                            ExportOutcome::BeyondRange}) {
+                            ExportOutcome::WouldReplaceLoadData, ExportOutcome::BeyondRange}) {
         texts << ExportStatus(e);
     }
     for (int fault = static_cast<int>(DesignFileFault::None); fault <= static_cast<int>(DesignFileFault::BadValue);
