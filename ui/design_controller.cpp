@@ -40,8 +40,18 @@ void DesignController::Calculate(const DesignRequest& request) {
     const CalculationResult result =
         zembro::Calculate(request_, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
     last_ = {request_, state_, workspace_.ElementValues, result, true, nullptr};
+    designStatus_ = window_.Error_text->text().toStdString();
     build_.reset();
     ShowLastDesign();
+}
+
+void DesignController::ShowExportOutcome(ExportOutcome outcome) {
+    if (outcome == ExportOutcome::Written) {
+        // What an earlier command could not do is over: the design's own status again.
+        SetStatus(designStatus_);
+    } else if (const QString status = ExportStatus(outcome); !status.isEmpty()) {
+        SetStatus(status.toStdString());
+    }
 }
 
 void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured) {
@@ -69,9 +79,7 @@ void DesignController::ExportBillOfMaterials() {
         return;
     }
     const std::filesystem::path report = QDir::current().filePath(ReportFileName).toStdString();
-    const QString status =
-        ExportStatus(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report, last_.Measured.get()));
-    if (!status.isEmpty()) SetStatus(status.toStdString());
+    ShowExportOutcome(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report, last_.Measured.get()));
 }
 
 void DesignController::Print() {
@@ -81,9 +89,7 @@ void DesignController::Print() {
 }
 
 void DesignController::Export(ExportKind kind) {
-    const QString status =
-        ExportStatus(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
-    if (!status.isEmpty()) SetStatus(status.toStdString());
+    ShowExportOutcome(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
 }
 
 void DesignController::SaveDesign() {
@@ -99,6 +105,8 @@ void DesignController::SaveDesign() {
     if (!written.Written()) {
         SetStatus(DesignNotSavedStatus);
         window_.Error_text->setToolTip(QString::fromStdString(WholeFileFaultText(written)));
+    } else {
+        SetStatus(designStatus_);
     }
 }
 
@@ -114,6 +122,7 @@ void DesignController::OpenDesign() {
     // No design of the opened inputs has been calculated: nothing listed,
     // nothing to export, no response to show, until Calculate.
     last_ = {};
+    designStatus_.clear();
     build_.reset();
     Clear();
     SetStatus("");

@@ -102,6 +102,9 @@ public:
 private:
     // The Response and Measured load windows follow the last design.
     void ShowLastDesign();
+    // An export's fault in the status line, or after a file written the
+    // last design's own status again.
+    void ShowExportOutcome(ExportOutcome outcome);
 
     MainWindow& window_;
     PrinterFactory makePrinter_;
@@ -112,6 +115,7 @@ private:
     DesignState state_;
     SynthesisWorkspace workspace_;
     DesignSnapshot last_;
+    std::string designStatus_;  // the status line as the last Calculate left it
     std::shared_ptr<const DesignBuild> build_;
     QStringList panelLines_;
 };

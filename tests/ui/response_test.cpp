@@ -180,6 +180,12 @@ private slots:
             QCOMPARE(w.Error_text->text(), QString("CHOSEN FILE IS THE REPORT"));
             QCOMPARE(ReadAll(f.ReportPath()), report);
         }
+        // A file written after a refusal: the refusal is over, the design's own status is back.
+        const QString table = f.folder.filePath("after.csv");
+        w.Controller().SetFileChooser([table](const QString&, const QString&, const QString&) { return table; });
+        w.ActionExportTable->trigger();
+        QVERIFY(QFile::exists(table));
+        QCOMPARE(w.Error_text->text(), QString());
 
         // A band whose radians per second overflow: no Touchstone file.
         f.TypeDesign("1e300", "1e301", "50", "10");
