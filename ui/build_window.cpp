@@ -199,7 +199,7 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     Progress->setObjectName("Progress");
     Progress->setRange(0, 1);
     Progress->setValue(0);
-    Progress->setFormat("%v of %m samples");
+    Progress->setFormat("no run yet");
     Message = new QLabel(this);
     Message->setObjectName("Message");
     Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
