@@ -120,9 +120,7 @@ TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
     }
 }
 
-bool HaveProgram(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing::HaveProgram;
 
 // ngspice, in batch mode, runs the exported file as it stands, included into
 // a deck of its bench lines; the AC analysis between the terminations is the

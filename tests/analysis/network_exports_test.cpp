@@ -267,9 +267,7 @@ TEST(NetworkSpiceExport, TheSubcircuitIsTheNetworkFromTheLoadToTheSource) {
     EXPECT_TRUE(linked) << "the series R-L at N=2 leaves a network of its shunt C alone";
 }
 
-bool HaveProgram(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing::HaveProgram;
 
 // ngspice runs the exported file in its own bench, the network terminated in
 // the fitted model: with the 1 V source behind Rs, Gamma = 2 V(SRC) - 1 at

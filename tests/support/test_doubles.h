@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,11 @@ inline bool HoldsNonNumber(const std::string& text) {
         }
     }
     return false;
+}
+
+// True when the shell finds the program, for tests that run it.
+inline bool HaveProgram(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 inline std::string ReadFile(const std::filesystem::path& file) {
