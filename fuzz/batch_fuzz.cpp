@@ -169,8 +169,12 @@ bool KnownLine(const std::string& line, const std::set<std::string>& loadFiles) 
                               "zembro-batch: not exported to "}) {
         if (line.rfind(start + Folder().string() + "/", 0) == 0) return true;
     }
-    // What a planted load's data stopped, named by the load's file.
-    for (const std::string& file : loadFiles) {
+    // What a planted load's data stopped, named by the load's file as a
+    // message of one line shows it: each control character as "?".
+    for (std::string file : loadFiles) {
+        for (char& c : file) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        }
         if (line.rfind("zembro-batch: " + file + ": ", 0) == 0) return true;
     }
     return false;
