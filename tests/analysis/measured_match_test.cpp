@@ -14,34 +14,17 @@
 #include "design/measured_design.h"
 #include "support/ladder_analysis.h"
 #include "support/load_data.h"
+#include "support/measured_run.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
 namespace {
 
+using testing::MeasuredRun;
+
 using testing::ChainMatrix;
 using testing::Complex;
-using testing::Frequencies;
 using testing::ModelLoad;
-using testing::OnePortFile;
-
-// A measured load designed in one call, its report into a folder of its own.
-struct MeasuredRun {
-    testing::TempDir Folder;
-    MeasuredDesign Design;
-
-    MeasuredRun(const std::function<Complex(double)>& load, const char* f1, const char* f2, int order,
-                double from, double to, int points = 201, std::string source = "50") {
-        MeasuredDesignRequest request;
-        request.Inputs.LowerFreqText = f1;
-        request.Inputs.UpperFreqText = f2;
-        request.Inputs.SourceText = std::move(source);
-        request.Inputs.Order = order;
-        Design = DesignMeasuredLoad(OnePortFile(load, Frequencies(from, to, points)), "load.s1p", request,
-                                    Folder.Path());
-        EXPECT_TRUE(Design.Ok()) << Design.Error->Text();
-    }
-};
 
 // Gamma seen from the source by the chain matrix from the source to the
 // load's terminals, the branches taken in the other order than the network

@@ -19,40 +19,23 @@
 #include "design/measured_design.h"
 #include "support/export_checks.h"
 #include "support/load_data.h"
+#include "support/measured_run.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
 namespace {
 
+using testing::MeasuredRun;
+
 using testing::Complex;
 using testing::Frequencies;
 using testing::ModelLoad;
-using testing::OnePortFile;
 using testing::ReadFile;
 using testing::TempDir;
 
 using testing::export_checks::Fields;
 using testing::export_checks::Lines;
 using testing::export_checks::Words;
-
-// A measured load designed in one call, its report into a folder of its own.
-struct MeasuredRun {
-    TempDir Folder;
-    MeasuredDesign Design;
-
-    MeasuredRun(const std::function<Complex(double)>& load, const char* f1, const char* f2, int order, double from,
-                double to, bool refine = true, std::string source = "50") {
-        MeasuredDesignRequest request;
-        request.Inputs.LowerFreqText = f1;
-        request.Inputs.UpperFreqText = f2;
-        request.Inputs.SourceText = std::move(source);
-        request.Inputs.Order = order;
-        request.Refine = refine;
-        Design = DesignMeasuredLoad(OnePortFile(load, Frequencies(from, to, 121)), "load.s1p", request,
-                                    Folder.Path());
-        EXPECT_TRUE(Design.Ok()) << Design.Error->Text();
-    }
-};
 
 struct LoadCase {
     const char* name;
@@ -133,7 +116,7 @@ Complex TerminatedReflection(const TwoPortRow& r, double z2, Complex zl) {
 TEST(NetworkTouchstoneExport, TerminatedInTheMeasuredLoadItGivesTheReportedWorstReflection) {
     for (const LoadCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), true, c.source);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         const MeasuredDesign& d = run.Design;
         ASSERT_TRUE(d.Match.Analytic);
         ASSERT_TRUE(d.Match.Refined);
@@ -218,7 +201,7 @@ TEST(NetworkSpiceExport, TheSubcircuitIsTheNetworkFromTheLoadToTheSource) {
     bool linked = false;
     for (const LoadCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), true, c.source);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         const MeasuredDesign& d = run.Design;
         ASSERT_TRUE(d.Match.Refined);
         const MatchingNetwork& network = d.Match.Refined->Network;
@@ -278,7 +261,7 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
     double worst = 0;
     for (const LoadCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), true, c.source);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         const MeasuredDesign& d = run.Design;
         ASSERT_TRUE(d.Match.Refined);
         const MatchingNetwork& network = d.Match.Refined->Network;
@@ -320,7 +303,7 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
 TEST(NetworkElementTableExport, TheTableReadsBackAsTheNetworkAndItsSource) {
     for (const LoadCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), true, c.source);
+        const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         ASSERT_TRUE(run.Design.Match.Refined);
         const MatchingNetwork& network = run.Design.Match.Refined->Network;
         const ExportText text = NetworkElementTableCsv(network);
@@ -403,7 +386,7 @@ TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
     const auto load = ModelLoad(LoadType::SRL, 12.5, 1.5);
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "not refined");
-        const MeasuredRun run(load, "2", "4", 4, 0, 4.4, refine);
+        const MeasuredRun run(load, "2", "4", 4, 0, 4.4, 121, "50", refine);
         const MeasuredDesign& d = run.Design;
         ASSERT_TRUE(d.Match.Analytic);
         ASSERT_EQ(d.Match.Refined.has_value(), refine);
@@ -427,7 +410,7 @@ TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
                   NetworkTouchstoneFile(handed->Network, frequencies).Text);
     }
     // 20 nH in series with 12.5 ohm is far beyond what order 2 absorbs over 2 to 4 GHz.
-    const MeasuredRun stopped(ModelLoad(LoadType::SRL, 12.5, 20), "2", "4", 2, 1.8, 4.4);
+    const MeasuredRun stopped(ModelLoad(LoadType::SRL, 12.5, 20), "2", "4", 2, 1.8, 4.4, 121);
     ASSERT_EQ(stopped.Design.Calculation.Outcome, Outcome::DesiredQTooLarge);
     EXPECT_EQ(NetworkToExport(stopped.Design), nullptr);
     EXPECT_FALSE(MakeMeasuredExport(NetworkExportFormat::Touchstone, stopped.Design));
