@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang, libFuzzer and the sanitizers into build-fuzz/ and
 # runs each from its seed corpus for a fixed time (or a fixed number of inputs), several
 # targets at once. Any crash, hang (10 s on one input), sanitizer report or broken
-# invariant stops that target and fails the run with a non-zero status.
+# invariant stops that target and fails the run with a non-zero status. With --build it
+# builds the targets and stops.
 #   FUZZ_TIME: seconds per target (default 60); ENGINE_TIME, BATCH_TIME, TOUCHSTONE_TIME,
 #     DESIGN_TIME: the time of one target;
 #   ENGINE_RUNS, BATCH_RUNS, TOUCHSTONE_RUNS, DESIGN_RUNS: a number of inputs for that
@@ -11,6 +12,10 @@
 #   FUZZ_SEED: the random seed (default 1, so that a run is repeatable; 0 lets libFuzzer
 #     choose).
 set -euo pipefail
+case "${1:-}" in
+  "" | --build) ;;
+  *) echo "usage: $0 [--build]" >&2; exit 2 ;;
+esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 cores="$(nproc)"
@@ -18,6 +23,7 @@ jobs="${FUZZ_JOBS:-$((cores < 4 ? cores : 4))}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZEMBRO_FUZZ=ON -DZEMBRO_UI=OFF -DZEMBRO_TESTS=OFF -DZEMBRO_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$cores"
+[ "${1:-}" = --build ] && exit 0
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

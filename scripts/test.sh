@@ -24,28 +24,52 @@ clang_folder() {
   fi
 }
 
+# The engine's threads are those of the Monte Carlo analysis, which the build analysis
+# runs; only their tests are built with ThreadSanitizer, without the windows.
+tsan=(tolerance_analysis_test build_analysis_test)
+build_tsan() {
+  clang_folder "$root/build-tsan"
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DZEMBRO_UI=OFF -DZEMBRO_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+  cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan[@]}"
+}
+
 stage "build and tests"
 "$root/scripts/build.sh" "$root/build"
+
+# The fuzz targets and the ThreadSanitizer build are built meanwhile, at a low priority,
+# so that they take the cores the tests leave idle and yield them to the builds in front.
+# In a process group of their own, which ends with this script.
+prebuild_log="$(mktemp)"
+trap '[ -n "${prebuild:-}" ] && kill -- -"$prebuild" 2>/dev/null; rm -f "$prebuild_log"; true' EXIT
+set -m
+{
+  renice -n 10 -p "$BASHPID" >/dev/null
+  "$root/scripts/fuzz.sh" --build
+  build_tsan
+} >"$prebuild_log" 2>&1 &
+prebuild=$!
+set +m
+
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 # Clang, whose sanitized build takes well under half the time of GCC's; the plain build
 # above is GCC's, so that both compilers build every line.
 stage "build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 clang_folder "$root/build-asan"
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_CXX_COMPILER=clang++ \
-  -DZEMBRO_SANITIZE=ON -DZEMBRO_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_CXX_COMPILER=clang++ -DZEMBRO_SANITIZE=ON -DZEMBRO_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ZEMBRO_SOAK_RUNS=2000 ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs"
 
-# The engine's threads are those of the Monte Carlo analysis, which the build analysis
-# runs; only their tests are built here, without the windows.
 stage "the threaded analyses with ThreadSanitizer"
-tsan=(tolerance_analysis_test build_analysis_test)
-clang_folder "$root/build-tsan"
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DZEMBRO_UI=OFF -DZEMBRO_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan[@]}"
+if ! wait "$prebuild"; then
+  prebuild=""
+  cat "$prebuild_log" >&2
+  echo "building the fuzz targets or the ThreadSanitizer build failed" >&2
+  exit 1
+fi
+prebuild=""
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan[*]}"))\."
 
