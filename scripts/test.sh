@@ -38,14 +38,14 @@ build_tsan() {
 stage "build and tests"
 "$root/scripts/build.sh" "$root/build"
 
-# The fuzz targets and the ThreadSanitizer build are built meanwhile, at a low priority,
+# The fuzz targets and the ThreadSanitizer build are built meanwhile, at the lowest priority,
 # so that they take the cores the tests leave idle and yield them to the builds in front.
 # In a process group of their own, which ends with this script.
 prebuild_log="$(mktemp)"
 trap '[ -n "${prebuild:-}" ] && kill -- -"$prebuild" 2>/dev/null; rm -f "$prebuild_log"; true' EXIT
 set -m
 {
-  renice -n 10 -p "$BASHPID" >/dev/null
+  renice -n 19 -p "$BASHPID" >/dev/null
   "$root/scripts/fuzz.sh" --build
   build_tsan
 } >"$prebuild_log" 2>&1 &
