@@ -55,10 +55,13 @@ set +m
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 # Clang, whose sanitized build takes well under half the time of GCC's; the plain build
-# above is GCC's, so that both compilers build every line.
+# above is GCC's, so that both compilers build every line. Unoptimised: the checks stay
+# where the optimiser would remove a load or a store, and it builds in half the time of an
+# optimised one; the optimised program is the plain build's.
 stage "build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 clang_folder "$root/build-asan"
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_CXX_COMPILER=clang++ -DZEMBRO_SANITIZE=ON -DZEMBRO_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DZEMBRO_SANITIZE=ON -DZEMBRO_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ZEMBRO_SOAK_RUNS=2000 ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs"
 
