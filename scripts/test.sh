@@ -35,23 +35,27 @@ build_tsan() {
   cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan[@]}"
 }
 
-stage "build and tests"
-"$root/scripts/build.sh" "$root/build"
-
-# The fuzz targets and the ThreadSanitizer build are built meanwhile, at the lowest priority,
-# so that they take the cores the tests leave idle and yield them to the builds in front.
-# In a process group of their own, which ends with this script.
-prebuild_log="$(mktemp)"
-trap '[ -n "${prebuild:-}" ] && kill -- -"$prebuild" 2>/dev/null; rm -f "$prebuild_log"; true' EXIT
+# The fuzz targets and the ThreadSanitizer build are built beside the stages in front, the
+# two at once, at the lowest priority: they take the cores that the builds' last steps and
+# the tests leave idle, and yield the others. In a process group of their own, which ends
+# with this script.
+prebuild_log="$(mktemp -d)"
+trap '[ -n "${prebuild:-}" ] && kill -- -"$prebuild" 2>/dev/null; rm -rf "$prebuild_log"; true' EXIT
 set -m
 {
+  set +m
   renice -n 19 -p "$BASHPID" >/dev/null
-  "$root/scripts/fuzz.sh" --build
-  build_tsan
-} >"$prebuild_log" 2>&1 &
+  "$root/scripts/fuzz.sh" --build >"$prebuild_log/fuzz" 2>&1 &
+  fuzz=$!
+  tsan_status=0
+  build_tsan >"$prebuild_log/tsan" 2>&1 || tsan_status=$?
+  wait "$fuzz" && exit "$tsan_status"
+} &
 prebuild=$!
 set +m
 
+stage "build and tests"
+"$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 # Clang, whose sanitized build takes well under half the time of GCC's; the plain build
@@ -68,7 +72,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 stage "the threaded analyses with ThreadSanitizer"
 if ! wait "$prebuild"; then
   prebuild=""
-  cat "$prebuild_log" >&2
+  cat "$prebuild_log/fuzz" "$prebuild_log/tsan" >&2
   echo "building the fuzz targets or the ThreadSanitizer build failed" >&2
   exit 1
 fi
