@@ -34,7 +34,7 @@ BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSett
     return AnalyseSubjectBuild(SnapshotBuildSubject(design), settings, control);
 }
 
-LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis) {
+Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis) {
     return BuiltLadder(SnapshotBuildSubject(design), analysis);
 }
 

@@ -491,7 +491,7 @@ void MeasuredLoadWindow::ShowNetworks() {
     const MatchingNetwork* refined = match.Refined ? &match.Refined->Network : nullptr;
     Network->setRowCount(static_cast<int>(analytic.Branches.size()));
     for (std::size_t i = 0; i < analytic.Branches.size(); ++i) {
-        const LadderBranch& b = analytic.Branches[i];
+        const Branch& b = analytic.Branches[i];
         const int row = static_cast<int>(i);
         const QString unit = ElementUnit(b.Kind == 'L');
         Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));

@@ -84,13 +84,13 @@ struct BuildAnalysis {
 // The analysis of the computed ladder over the band with the settings, which
 // must have no BuildSettingsProblem. The Monte Carlo analysis runs under the
 // control's threads, cancel flag and progress.
-BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination& band,
+BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
                            const BuildSettings& settings, const RunControl& control = {});
 
 // What gets built: a ladder from its port 1, what it works between over the
 // band, and which end its elements are counted from.
 struct BuildSubject {
-    LadderNetwork Ladder;
+    Network Ladder;
     BandTermination Band;
     CountedFrom Counting = CountedFrom::LowImpedanceEnd;
 };
@@ -112,7 +112,7 @@ BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettin
                                   const RunControl& control = {});
 
 // The subject's ladder with every element at the value the analysis builds.
-LadderNetwork BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
+Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
 
 // AnalyseSubjectBuild of DesignBuildSubject.
 BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,

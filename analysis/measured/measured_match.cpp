@@ -27,7 +27,7 @@ struct BranchImmittance {
     bool Blocks;  // infinite at omega = 0
 };
 
-BranchImmittance ImmittanceOf(const LadderBranch& b, double omega) {
+BranchImmittance ImmittanceOf(const Branch& b, double omega) {
     const bool inductor = b.Kind == 'L';
     const double si = SiValue(b);
     const bool rising = inductor == (b.Placement == BranchPlacement::Series);
@@ -55,7 +55,7 @@ SampleWalk Walk(const MatchingNetwork& network, const LoadSample& sample) {
     const double omega = AngularFrequency(sample.FrequencyGHz);
     Wave w{sample.ImpedanceOhms, Complex{1, 0}};
     SampleWalk walk;
-    for (const LadderBranch& b : network.Branches) {
+    for (const Branch& b : network.Branches) {
         const BranchImmittance x = ImmittanceOf(b, omega);
         if (x.Blocks) {
             walk.Blocked = true;
@@ -115,7 +115,7 @@ struct RefinementProblem {
             Omega.push_back(AngularFrequency(s.FrequencyGHz));
             InverseOmega.push_back(Omega.back() > 0 ? 1 / Omega.back() : 0);
         }
-        for (const LadderBranch& b : start.Branches) {
+        for (const Branch& b : start.Branches) {
             const bool inductor = b.Kind == 'L';
             Series.push_back(b.Placement == BranchPlacement::Series);
             Rising.push_back(inductor == Series.back());
@@ -130,7 +130,7 @@ struct RefinementProblem {
 
     void SetTrial(const double* theta) {
         for (std::size_t k = 0; k < Value.size(); ++k) {
-            const LadderBranch& b = Start->Branches[k];
+            const Branch& b = Start->Branches[k];
             Value[k] = SiValue(b) * std::exp(theta[k]);
             InverseValue[k] = 1 / Value[k];
         }
@@ -336,14 +336,14 @@ double AbsorbedElementTolerance() {
 std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignState& state,
                                            std::span<const double> elementValues) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const LadderNetwork ladder = ListedNetwork(request, state, elementValues);
+    const Network ladder = ListedNetwork(request, state, elementValues);
     if (ladder.Branches.empty()) return std::nullopt;
     const LoadType load = request.LoadType;
     const bool series = IsSeriesLoad(load);
     const bool inductive = IsInductiveLoad(load);
     // The end element on the load's side: the first (series) branch at the
     // low-impedance end, or the last (shunt) branch at the high-impedance end.
-    const LadderBranch& end = series ? ladder.Branches.front() : ladder.Branches.back();
+    const Branch& end = series ? ladder.Branches.front() : ladder.Branches.back();
     if (end.Kind != (inductive ? 'L' : 'C')) return std::nullopt;
     const double own = inductive ? state.AbsorbL : state.AbsorbC;
     // A series L and a shunt C exceed the load's by their values, a series C
@@ -357,7 +357,7 @@ std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const D
                        : built.EndExcess < -tolerance ? EndElementFate::ShortOfLoad
                                                       : EndElementFate::Absorbed;
     MatchingNetwork& network = built.Network;
-    network.SourceOhms = series ? ladder.HighOhms : ladder.LowOhms;
+    network.SourceOhms = series ? ladder.LoadOhms : ladder.SourceOhms;
     if (built.EndElement == EndElementFate::Remains) {
         const double rest = byValue ? end.Value - own : 1 / (1 / end.Value - 1 / own);
         network.Branches.push_back({end.Placement, end.Kind, rest});
@@ -370,11 +370,11 @@ std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const D
     return built;
 }
 
-LadderNetwork SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms) {
-    LadderNetwork ladder;
+Network SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms) {
+    Network ladder;
     ladder.Branches.assign(network.Branches.rbegin(), network.Branches.rend());
-    ladder.LowOhms = network.SourceOhms;
-    ladder.HighOhms = loadPortOhms;
+    ladder.SourceOhms = network.SourceOhms;
+    ladder.LoadOhms = loadPortOhms;
     return ladder;
 }
 

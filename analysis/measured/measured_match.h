@@ -70,15 +70,15 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
 // SourceOhms, its branches in order from the load: the element kinds, their
 // connection and their values in nH and pF.
 struct MatchingNetwork {
-    std::vector<LadderBranch> Branches;
+    std::vector<Branch> Branches;
     double SourceOhms = 0;
 };
 
 // The network as a ladder from the source to the load, as the analysis of a
 // designed ladder takes one: its branches in the other order, from the
-// source's side (port 1, LowOhms = SourceOhms) to the load's terminals (port
-// 2, HighOhms = loadPortOhms, the resistance port 2 is referred to).
-LadderNetwork SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms);
+// source's side (port 1, SourceOhms = SourceOhms) to the load's terminals (port
+// 2, LoadOhms = loadPortOhms, the resistance port 2 is referred to).
+Network SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms);
 
 // What the network works between over the band: the source's resistance and
 // the measured load at each of the band's samples, for the analysis of the

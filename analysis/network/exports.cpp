@@ -61,13 +61,13 @@ std::string ExactNumber(double value) {
 
 ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
                            std::span<const double> elementValues, std::string_view name) {
-    const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state);
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
     ExportNumbers number;
     const std::string subcircuit(name);
-    const std::string rLow = number(network.LowOhms);
-    const std::string rHigh = number(network.HighOhms);
+    const std::string rLow = number(network.SourceOhms);
+    const std::string rHigh = number(network.LoadOhms);
     std::ostringstream out;
     out << "* " << DesignSummary(request, state, number) << "\n";
     out << "* LO: the low-impedance port (" << rLow << " ohm), HI: the high-impedance port (" << rHigh
@@ -93,7 +93,7 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
     }
     std::string node = "LO";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const LadderBranch& b = network.Branches[i];
+        const Branch& b = network.Branches[i];
         const std::string position = std::to_string(i + 1);
         const std::string value = number.Scaled(b.Value, export_detail::SiExponent(b.Kind));
         out << b.Kind << position << " ";
@@ -128,7 +128,7 @@ std::string SpiceTestBench(std::string_view text) {
 
 ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
                           std::span<const double> elementValues, TouchstoneReference reference, int points) {
-    const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
     const bool atTerminations = reference == TouchstoneReference::Terminations;
     // Referred to the terminations, every S-parameter divides by the root of
@@ -137,13 +137,13 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
         if (const ExportRefusal range = TerminationRange(network); range != ExportRefusal::None) return {"", range};
     }
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
-    const double referenceLow = atTerminations ? network.LowOhms : FiftyOhms;
-    const double referenceHigh = atTerminations ? network.HighOhms : FiftyOhms;
+    const double referenceLow = atTerminations ? network.SourceOhms : FiftyOhms;
+    const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
     ExportNumbers number;
     std::ostringstream out;
     out << "! " << DesignSummary(request, state, number) << "\n";
-    out << "! Port 1: the low-impedance end (" << number(network.LowOhms)
-        << " ohm termination); port 2: the high-impedance end (" << number(network.HighOhms) << " ohm)\n";
+    out << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
+        << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
     if (atTerminations) {
         // The keywords in the order the format requires; the two-port order
         // 21_12 is the column order of the first version, S21 before S12.
@@ -177,26 +177,26 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
 
 ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
                            std::span<const double> elementValues) {
-    const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, state, elementValues);
     const std::size_t last = network.Branches.size() + 1;
     ExportNumbers number;
     std::ostringstream out;
     out << "position,placement,kind,value,unit,normalized\n";
-    out << "0,termination,R," << number(network.LowOhms) << ",ohm," << number(elementValues[0]) << "\n";
+    out << "0,termination,R," << number(network.SourceOhms) << ",ohm," << number(elementValues[0]) << "\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const LadderBranch& b = network.Branches[i];
+        const Branch& b = network.Branches[i];
         out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind
             << "," << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "," << number(elementValues[i + 1])
             << "\n";
     }
-    out << last << ",termination,R," << number(network.HighOhms) << ",ohm," << number(elementValues[last]) << "\n";
+    out << last << ",termination,R," << number(network.LoadOhms) << ",ohm," << number(elementValues[last]) << "\n";
     return Finish(out.str(), number);
 }
 
 ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& state,
                               std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
-    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
-    const LadderNetwork printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
+    const Network computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
+    const Network printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
     // A figure with no finite value is an empty cell, and is told.
     bool allFinite = true;
     auto cell = [&allFinite](double value) {
@@ -214,7 +214,7 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& s
     out << "\n";
     for (double f : frequenciesGHz) {
         out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
-        for (const LadderNetwork* network : {&computed, &printed}) {
+        for (const Network* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
             if (r.Blocked) {
                 // Nothing passes: loss and VSWR unbounded, phase and delay
@@ -234,7 +234,7 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& s
 
 ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
                        std::span<const double> elementValues, int points) {
-    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
+    const Network computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
     // The terminations first: their product scales every figure. The printed
     // ladder may hold an element of 0 on purpose: the computed one stands for

@@ -51,7 +51,7 @@ struct Immittance {
     bool Blocks;
 };
 
-Immittance BranchImmittance(const LadderBranch& b, double omega) {
+Immittance BranchImmittance(const Branch& b, double omega) {
     const bool inductor = b.Kind == 'L';
     const double si = SiValue(b);
     // Series L and shunt C rise with frequency (j omega X); series C and shunt L
@@ -68,9 +68,9 @@ Immittance BranchImmittance(const LadderBranch& b, double omega) {
 }
 
 // The ladder's chain matrix at omega; false when a branch blocks it.
-bool LadderChain(const LadderNetwork& network, double omega, Chain& m) {
+bool LadderChain(const Network& network, double omega, Chain& m) {
     m = Chain{};
-    for (const LadderBranch& b : network.Branches) {
+    for (const Branch& b : network.Branches) {
         const Immittance x = BranchImmittance(b, omega);
         if (x.Blocks) return false;
         Chain branch;
@@ -101,20 +101,16 @@ double Chebyshev(int n, double x) {
 
 }  // namespace
 
-double SiValue(const LadderBranch& b) {
-    return b.Kind == 'L' ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
-}
-
 double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 
 double PrintedElementValue(double value) { return ParseLeadingNumber(FormatPattern(value, "#0.####")); }
 
-LadderNetwork ListedNetwork(const DesignRequest& request, const DesignState& state,
+Network ListedNetwork(const DesignRequest& request, const DesignState& state,
                             std::span<const double> elementValues, ElementRounding rounding) {
-    LadderNetwork network;
+    Network network;
     const DesignInputs inputs = ReadDesignInputs(request);
-    network.LowOhms = inputs.LowZOhms;
-    network.HighOhms = inputs.HighZOhms;
+    network.SourceOhms = inputs.LowZOhms;
+    network.LoadOhms = inputs.HighZOhms;
     const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, elementValues);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const double value = rounding == ElementRounding::AsPrinted ? PrintedElementValue(listed[i].Value)
@@ -125,7 +121,7 @@ LadderNetwork ListedNetwork(const DesignRequest& request, const DesignState& sta
     return network;
 }
 
-ScatteringMatrix ScatteringParameters(const LadderNetwork& network, double frequencyGHz, double z1, double z2) {
+ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double z1, double z2) {
     Chain m;
     if (!LadderChain(network, AngularFrequency(frequencyGHz), m)) {
         // An open series branch: both ports see an open circuit.
@@ -142,7 +138,7 @@ double VswrOfReflection(double gamma) {
     return (1 + gamma) / (1 - gamma);
 }
 
-NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz) {
+NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz) {
     const double inf = std::numeric_limits<double>::infinity();
     NetworkResponse r;
     r.FrequencyGHz = frequencyGHz;
@@ -155,8 +151,8 @@ NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz
         r.VswrLow = r.VswrHigh = inf;
         return r;
     }
-    const double rs = network.LowOhms;
-    const double rl = network.HighOhms;
+    const double rs = network.SourceOhms;
+    const double rl = network.LoadOhms;
     const Complex den = m.A * rl + m.B + m.C * (rs * rl) + m.D * rs;
     // The reflected waves' numerators, grouped as mismatch of the resistive
     // parts plus the reactive remainder, so that a match cancels only once.
@@ -184,7 +180,7 @@ NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz
     return r;
 }
 
-std::vector<NetworkResponse> SweepNetwork(const LadderNetwork& network, std::span<const double> frequenciesGHz) {
+std::vector<NetworkResponse> SweepNetwork(const Network& network, std::span<const double> frequenciesGHz) {
     std::vector<NetworkResponse> sweep;
     sweep.reserve(frequenciesGHz.size());
     for (double f : frequenciesGHz) sweep.push_back(AnalyseNetwork(network, f));

@@ -32,7 +32,7 @@ std::string NetworkSummary(const MatchingNetwork& network, ExportNumbers& number
 // the load's port, the product of their resistances.
 ExportRefusal NetworkRange(const MatchingNetwork& network, std::span<const double> frequenciesGHz) {
     if (frequenciesGHz.empty()) return ExportRefusal::FrequenciesBeyondRange;
-    const LadderNetwork ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
+    const Network ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
     if (const ExportRefusal range = TerminationRange(ladder); range != ExportRefusal::None) return range;
     return AnalysisRange(ladder, frequenciesGHz);
 }
@@ -70,7 +70,7 @@ ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadMode
         return {"", range};
     }
     // The model stands in the bench as a resistor and an element of its own.
-    const LadderBranch modelElement{BranchPlacement::Series, IsInductiveLoad(benchLoad.Model) ? 'L' : 'C',
+    const Branch modelElement{BranchPlacement::Series, IsInductiveLoad(benchLoad.Model) ? 'L' : 'C',
                                     benchLoad.Element};
     const double modelSi = SiValue(modelElement);
     if (!std::isnormal(modelSi) || modelSi < 0) return {"", ExportRefusal::ElementsBeyondRange};
@@ -103,14 +103,14 @@ ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadMode
     // From the load towards the source: series branches carry the line from
     // node to node, the last of them onto SRC; shunt branches sit from the
     // present node to ground.
-    const std::vector<LadderBranch>& branches = network.Branches;
+    const std::vector<Branch>& branches = network.Branches;
     std::size_t lastSeries = branches.size();
     for (std::size_t i = 0; i < branches.size(); ++i) {
         if (branches[i].Placement == BranchPlacement::Series) lastSeries = i;
     }
     std::string node = "LOAD";
     for (std::size_t i = 0; i < branches.size(); ++i) {
-        const LadderBranch& b = branches[i];
+        const Branch& b = branches[i];
         const std::string position = std::to_string(i + 1);
         const std::string value = number.Scaled(b.Value, SiExponent(b.Kind));
         out << b.Kind << position << " ";
@@ -132,7 +132,7 @@ ExportText NetworkTouchstoneFile(const MatchingNetwork& network, std::span<const
     if (const ExportRefusal range = NetworkRange(network, frequenciesGHz); range != ExportRefusal::None) {
         return {"", range};
     }
-    const LadderNetwork ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
+    const Network ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
     ExportNumbers number;
     std::ostringstream out;
     out << "! " << NetworkSummary(network, number) << "\n";
@@ -143,11 +143,11 @@ ExportText NetworkTouchstoneFile(const MatchingNetwork& network, std::span<const
     out << "[Number of Ports] 2\n";
     out << "[Two-Port Data Order] 21_12\n";
     out << "[Number of Frequencies] " << frequenciesGHz.size() << "\n";
-    out << "[Reference] " << number(ladder.LowOhms) << " " << number(ladder.HighOhms) << "\n";
+    out << "[Reference] " << number(ladder.SourceOhms) << " " << number(ladder.LoadOhms) << "\n";
     out << "[Network Data]\n";
     out << "! freq ReS11 ImS11 ReS21 ImS21 ReS12 ImS12 ReS22 ImS22\n";
     for (double f : frequenciesGHz) {
-        const ScatteringMatrix s = ScatteringParameters(ladder, f, ladder.LowOhms, ladder.HighOhms);
+        const ScatteringMatrix s = ScatteringParameters(ladder, f, ladder.SourceOhms, ladder.LoadOhms);
         // Above 0 Hz with every element in range nothing blocks: a branch
         // that does is beyond a double, whose S-parameters the file would only guess.
         if (s.Blocked) return {"", ExportRefusal::ResponseBeyondRange};
@@ -166,7 +166,7 @@ ExportText NetworkElementTableCsv(const MatchingNetwork& network) {
     std::ostringstream out;
     out << "position,connection,kind,value,unit\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const LadderBranch& b = network.Branches[i];
+        const Branch& b = network.Branches[i];
         out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind << ","
             << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "\n";
     }

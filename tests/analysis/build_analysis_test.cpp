@@ -48,12 +48,12 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
     const BuildSettings settings = FullSettings();
     const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
 
-    const LadderNetwork computed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+    const Network computed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
     const BandTermination band = DesignBandTermination(computed, run.State);
     ASSERT_EQ(build.Elements.size(), 6u);
     ASSERT_TRUE(build.Combination.has_value());
-    LadderNetwork standard = computed;
-    LadderNetwork chosen = computed;
+    Network standard = computed;
+    Network chosen = computed;
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE("element " + std::to_string(i + 1));
         const BuiltElement& e = build.Elements[i];
@@ -72,7 +72,7 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
         chosen.Branches[i].Value = *e.Chosen;
     }
 
-    auto worst = [&](const LadderNetwork& n, double qL, double qC) {
+    auto worst = [&](const Network& n, double qL, double qC) {
         return testing::WorstOver(n, qL, qC, band.SourceOhms, band.FrequenciesGHz, band.LoadOhms);
     };
     const testing::WorstFigures asComputed = worst(computed, Infinity, Infinity);
@@ -142,7 +142,7 @@ TEST(Build, BuildsTheChosenElseTheStandardElseTheComputedValue) {
         EXPECT_EQ(build.Combination.has_value(), c.Best);
         EXPECT_EQ(build.WorstReturnLossDb.Standard.has_value(), c.Series.Any());
         EXPECT_EQ(build.WorstReturnLossDb.Chosen.has_value(), c.Best);
-        LadderNetwork built = d.Network;
+        Network built = d.Network;
         for (std::size_t i = 0; i < build.Elements.size(); ++i) {
             const BuiltElement& e = build.Elements[i];
             const std::optional<ESeries> s = c.Series.For(e.Kind);
@@ -296,7 +296,7 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
         settings.Series = {ESeries::E12, ESeries::E24};
         const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
         EXPECT_EQ(build.Counting, CountedFrom::Load);
-        const std::vector<LadderBranch>& parts = toBuild->Network.Branches;
+        const std::vector<Branch>& parts = toBuild->Network.Branches;
         ASSERT_EQ(build.Elements.size(), parts.size());
         for (std::size_t i = 0; i < parts.size(); ++i) {
             SCOPED_TRACE("element " + std::to_string(i + 1));
@@ -306,7 +306,7 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
             EXPECT_EQ(build.Elements[i].Value, parts[i].Value);
         }
         if (toBuild->EndElement == EndElementFate::Remains) {
-            const LadderNetwork listed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+            const Network listed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
             const InBandFigures designed = AnalyseInBand(listed, {}, DesignBandTermination(listed, run.State));
             EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
         }

@@ -211,12 +211,12 @@ TEST(NetworkSpiceExport, TheSubcircuitIsTheNetworkFromTheLoadToTheSource) {
         EXPECT_EQ(s.Header, (std::vector<std::string>{".SUBCKT", "M1", "SRC", "LOAD"}));
         EXPECT_TRUE(s.Closed);
         bool anySeries = false;
-        for (const LadderBranch& b : network.Branches) anySeries = anySeries || b.Placement == BranchPlacement::Series;
+        for (const Branch& b : network.Branches) anySeries = anySeries || b.Placement == BranchPlacement::Series;
         ASSERT_EQ(s.Elements.size(), network.Branches.size() + (anySeries ? 0 : 1));
         std::string node = "LOAD";
         std::map<std::string, int> seen{{"LOAD", 1}};
         for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-            const LadderBranch& b = network.Branches[i];
+            const Branch& b = network.Branches[i];
             const SpiceLine& e = s.Elements[i];
             SCOPED_TRACE(e.Name);
             EXPECT_EQ(e.Name, std::string(1, b.Kind) + std::to_string(i + 1));
@@ -312,7 +312,7 @@ TEST(NetworkElementTableExport, TheTableReadsBackAsTheNetworkAndItsSource) {
         ASSERT_EQ(lines.size(), network.Branches.size() + 2);
         EXPECT_EQ(lines[0], "position,connection,kind,value,unit");
         for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-            const LadderBranch& b = network.Branches[i];
+            const Branch& b = network.Branches[i];
             const std::vector<std::string> f = Fields(lines[i + 1]);
             ASSERT_EQ(f.size(), 5u) << lines[i + 1];
             EXPECT_EQ(f[0], std::to_string(i + 1));

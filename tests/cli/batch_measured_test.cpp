@@ -71,7 +71,7 @@ void ExpectNetwork(const nlohmann::json& json, const MatchedNetwork& matched) {
     EXPECT_EQ(json["vswr_max"].get<double>(), e.VswrMax);
     EXPECT_EQ(json["return_loss_db_min"].get<double>(), e.ReturnLossDbMin);
     EXPECT_EQ(json["worst_frequency_ghz"].get<double>(), e.WorstFrequencyGHz);
-    const std::vector<LadderBranch>& branches = matched.Network.Branches;
+    const std::vector<Branch>& branches = matched.Network.Branches;
     ASSERT_EQ(json["network"].size(), branches.size());
     for (std::size_t i = 0; i < branches.size(); ++i) {
         const nlohmann::json& b = json["network"][i];

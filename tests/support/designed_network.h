@@ -10,7 +10,7 @@
 namespace zembro::testing {
 
 struct DesignedNetwork {
-    LadderNetwork Network;
+    zembro::Network Network;
     DesignState State;
     double F1GHz = 0;
     double F2GHz = 0;

@@ -144,8 +144,8 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
 void CompareWithEngine(MeasuredLoadWindow* m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
     QVERIFY(engine.Refined);
-    const std::vector<LadderBranch>& analytic = engine.Analytic->Network.Branches;
-    const std::vector<LadderBranch>& refined = engine.Refined->Network.Branches;
+    const std::vector<Branch>& analytic = engine.Analytic->Network.Branches;
+    const std::vector<Branch>& refined = engine.Refined->Network.Branches;
     QCOMPARE(m->Network->rowCount(), static_cast<int>(analytic.size()));
     for (std::size_t i = 0; i < analytic.size(); ++i) {
         const int row = static_cast<int>(i);
