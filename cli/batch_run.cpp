@@ -248,8 +248,9 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     if (IsCompleted(result.Outcome)) {
-        for (const ListedElement& e :
-             ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state, ws.ElementValues)) {
+        const DesignInputs inputs = ReadDesignInputs(request);
+        for (const Branch& e :
+             ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues).Branches) {
             elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
         }
     }

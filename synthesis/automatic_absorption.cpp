@@ -41,7 +41,7 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, const Design
         if (stopped != Outcome::Completed) return stop(stopped);
     }
 
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
+    const Network listed = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) return stop(Outcome::BeyondPrecision);
     const double offsetDb = ComputeOffsetFigures(state);
     report.WriteOffsetParameters(state, offsetDb);

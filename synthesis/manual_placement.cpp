@@ -22,7 +22,7 @@ Outcome SynthesizeManualPlacement(const DesignRequest& request, const DesignInpu
         report.CloseReport();
         return Outcome::SolutionOutOfRange;
     }
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
+    const Network listed = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, mode);
         report.CloseReport();

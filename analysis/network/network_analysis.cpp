@@ -111,12 +111,9 @@ Network ListedNetwork(const DesignRequest& request, const DesignState& state,
     const DesignInputs inputs = ReadDesignInputs(request);
     network.SourceOhms = inputs.LowZOhms;
     network.LoadOhms = inputs.HighZOhms;
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, elementValues);
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const double value = rounding == ElementRounding::AsPrinted ? PrintedElementValue(listed[i].Value)
-                                                                    : listed[i].Value;
-        network.Branches.push_back(
-            {i % 2 == 0 ? BranchPlacement::Series : BranchPlacement::Shunt, listed[i].Kind, value});
+    network = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, elementValues);
+    if (rounding == ElementRounding::AsPrinted) {
+        for (Branch& b : network.Branches) b.Value = PrintedElementValue(b.Value);
     }
     return network;
 }

@@ -293,7 +293,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const std::vector<ListedElement> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
+        const std::vector<Branch> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
         const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.State, run.Workspace.ElementValues).Text);
         const std::size_t n = listed.size();
         ASSERT_EQ(lines.size(), n + 3);
@@ -313,7 +313,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
                 EXPECT_EQ(f[4], "ohm");
                 continue;
             }
-            const ListedElement& e = listed[position - 1];
+            const Branch& e = listed[position - 1];
             EXPECT_EQ(f[1], position % 2 == 1 ? "series" : "shunt");
             EXPECT_EQ(f[2], std::string(1, e.Kind));
             EXPECT_EQ(std::strtod(f[3].c_str(), nullptr), e.Value);

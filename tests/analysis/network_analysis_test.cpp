@@ -222,7 +222,7 @@ TEST(NetworkAnalysis, AgreesWithAnIndependentChainAnalysis) {
             SCOPED_TRACE(std::to_string(order) + (topology == Topology::QuasiLowpass ? " lowpass" : " highpass"));
             DesignRun run(Request("1", "9", "100", "1", order, topology));
             ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
-            const std::vector<ListedElement> elements =
+            const std::vector<Branch> elements =
                 testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
             const Network network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
             for (double f : {0.3, 1.0, 5.0, 9.0, 30.0}) {
