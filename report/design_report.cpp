@@ -113,7 +113,7 @@ void DesignReport::WriteElementListing(const DesignRequest& request, const Netwo
     BothLine("----------------------------");
     BothLine(Compose("R=", request.LowZText, " Ohm"));
     for (const Branch& element : ladder.Branches) {
-        const std::string value = FormatPattern(element.Value, "#0.####");
+        const std::string value = FormatPattern(element.Value, ElementValuePattern);
         BothLine(element.Kind == 'C' ? Compose("C=", value, " Pico-Farad") : Compose("L=", value, " Nano-Henry"));
     }
     BothLine(Compose("R=", request.HighZText, " Ohm"));

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/design_inputs.h"
-#include "core/number_parsing.h"
 #include "core/units.h"
 #include "report/format_pattern.h"
 #include "synthesis/listed_ladder.h"
@@ -103,7 +102,7 @@ double Chebyshev(int n, double x) {
 
 double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 
-double PrintedElementValue(double value) { return ParseLeadingNumber(FormatPattern(value, "#0.####")); }
+double PrintedElementValue(double value) { return PrintedValue(value, ElementValuePattern); }
 
 Network ListedNetwork(const DesignRequest& request, const DesignState& state,
                             std::span<const double> elementValues, ElementRounding rounding) {
