@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/network/export_numbers.h"
+#include "analysis/network/ladder_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "core/design_inputs.h"
 #include "core/units.h"
@@ -85,27 +86,7 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
         << number(sweep.back() * units::HzPerGhz) << "\n";
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " LO HI\n";
-    // Series branches carry the line from node to node, the last of them onto
-    // HI; shunt branches sit from the present node to ground.
-    std::size_t lastSeries = network.Branches.size();
-    for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        if (network.Branches[i].Placement == BranchPlacement::Series) lastSeries = i;
-    }
-    std::string node = "LO";
-    for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const Branch& b = network.Branches[i];
-        const std::string position = std::to_string(i + 1);
-        const std::string value = number.Scaled(b.Value, export_detail::SiExponent(b.Kind));
-        out << b.Kind << position << " ";
-        if (b.Placement == BranchPlacement::Series) {
-            const std::string next = i == lastSeries ? "HI" : "N" + position;
-            out << node << " " << next;
-            node = next;
-        } else {
-            out << node << " 0";
-        }
-        out << " " << value << "\n";
-    }
+    out << export_detail::SpiceElementLines(network, {false, "LO", "HI"}, number);
     out << ".ENDS " << subcircuit << "\n";
     return Finish(out.str(), number);
 }
@@ -140,39 +121,19 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
     const double referenceLow = atTerminations ? network.SourceOhms : FiftyOhms;
     const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
     ExportNumbers number;
-    std::ostringstream out;
-    out << "! " << DesignSummary(request, state, number) << "\n";
-    out << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
-        << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
+    std::ostringstream comments;
+    comments << "! " << DesignSummary(request, state, number) << "\n";
+    comments << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
+             << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
     if (atTerminations) {
-        // The keywords in the order the format requires; the two-port order
-        // 21_12 is the column order of the first version, S21 before S12.
-        out << "! The bare ladder, each port referred to its own termination\n";
-        out << "[Version] 2.0\n";
-        out << "# GHz S RI\n";
-        out << "[Number of Ports] 2\n";
-        out << "[Two-Port Data Order] 21_12\n";
-        out << "[Number of Frequencies] " << sweep.size() << "\n";
-        out << "[Reference] " << number(referenceLow) << " " << number(referenceHigh) << "\n";
-        out << "[Network Data]\n";
+        comments << "! The bare ladder, each port referred to its own termination\n";
     } else {
-        out << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
-        out << "# GHZ S RI R " << number(FiftyOhms) << "\n";
+        comments << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
     }
-    out << "! freq ReS11 ImS11 ReS21 ImS21 ReS12 ImS12 ReS22 ImS22\n";
-    for (double f : sweep) {
-        const ScatteringMatrix s = ScatteringParameters(network, f, referenceLow, referenceHigh);
-        // The listed ladder has no element of 0: a branch that blocks it is
-        // one beyond a double, whose S-parameters the file would only guess.
-        if (s.Blocked) return {"", ExportRefusal::ResponseBeyondRange};
-        out << number(f);
-        for (const std::complex<double>& x : {s.S11, s.S21, s.S12, s.S22}) {
-            out << " " << number(x.real()) << " " << number(x.imag());
-        }
-        out << "\n";
-    }
-    if (atTerminations) out << "[End]\n";
-    return Finish(out.str(), number);
+    // The listed ladder has no element of 0: a branch that blocks it is one
+    // beyond a double, and the writer refuses it.
+    return export_detail::TouchstoneText(network, sweep, {atTerminations, referenceLow, referenceHigh},
+                                         comments.str(), number);
 }
 
 ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
@@ -184,9 +145,7 @@ ExportText ElementTableCsv(const DesignRequest& request, const DesignState& stat
     out << "position,placement,kind,value,unit,normalized\n";
     out << "0,termination,R," << number(network.SourceOhms) << ",ohm," << number(elementValues[0]) << "\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const Branch& b = network.Branches[i];
-        out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind
-            << "," << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "," << number(elementValues[i + 1])
+        out << export_detail::ElementRow(i + 1, network.Branches[i], number) << "," << number(elementValues[i + 1])
             << "\n";
     }
     out << last << ",termination,R," << number(network.LoadOhms) << ",ohm," << number(elementValues[last]) << "\n";
