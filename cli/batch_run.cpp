@@ -195,10 +195,11 @@ nlohmann::ordered_json InputsJson(const BatchOptions& o, const std::string& load
 // the design's own largest in-band reflection (null unless completed); after
 // DesiredQTooLarge also the largest Q the order can absorb and the smallest
 // order that would absorb the load (null when none up to 10 does).
-nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState& state, Outcome outcome) {
+nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                                 Outcome outcome) {
     nlohmann::ordered_json limit = {{"gamma_bound", nullptr}, {"vswr_bound", nullptr},
                                     {"gamma_design", nullptr}, {"vswr_design", nullptr}};
-    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, state, outcome)) {
+    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, inputs, state, outcome)) {
         limit["gamma_bound"] = l->Bound.Gamma;
         limit["vswr_bound"] = l->Bound.Vswr;
         if (l->Design) {
@@ -207,7 +208,7 @@ nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState
         }
     }
     if (outcome == Outcome::DesiredQTooLarge) {
-        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, state);
+        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, inputs, state);
         limit["largest_absorbable_q"] = advice.Largest ? nlohmann::ordered_json(advice.Largest->Q) : nullptr;
         limit["smallest_order"] = advice.SmallestOrder ? nlohmann::ordered_json(*advice.SmallestOrder) : nullptr;
     }
@@ -248,7 +249,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     if (IsCompleted(result.Outcome)) {
-        const DesignInputs inputs = ReadDesignInputs(request);
+        const DesignInputs& inputs = result.Inputs;
         for (const Branch& e :
              ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues).Branches) {
             elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
@@ -273,7 +274,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
         }
         doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
     }
-    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, state, result.Outcome);
+    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, result.Inputs, state, result.Outcome);
 }
 
 // --- a measured load
@@ -688,10 +689,10 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const ExportOption& e : exports) {
             if (!*e.File) continue;
             writeExport(**e.File, designed ? std::optional<ExportText>(
-                                                 MakeExport(e.Format, request, state, ws.ElementValues))
+                                                 MakeExport(e.Format, request, result.Inputs, state, ws.ElementValues))
                                            : std::nullopt);
         }
-        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, state, ws.ElementValues, build);
+        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, result.Inputs, state, ws.ElementValues, build);
     }
 
     if (o.BomFile) {

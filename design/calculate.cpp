@@ -117,7 +117,7 @@ CalculationResult Calculate(DesignRequest& request, DesignState& state, Synthesi
     DesignReport report(reportDirectory / ReportFileName, view);
     const Outcome outcome = SynthesizeDesign(request, inputs, state, ws, report);
     if (!report.Written()) view.SetStatus(ReportNotWrittenStatus);
-    return {mode, outcome, report.Written(), report.FileResult()};
+    return {mode, outcome, report.Written(), report.FileResult(), inputs};
 }
 
 }  // namespace zembro

@@ -19,6 +19,7 @@ struct CalculationResult {
     zembro::Outcome Outcome;
     bool ReportWritten;  // the report file holds every line of the run
     WholeFileResult ReportFile;  // why it does not: it then holds what it held before
+    DesignInputs Inputs{};       // the request's numbers as this Calculate read them
 };
 
 // One whole design, from the request to the closed report file "zembro.prt" in

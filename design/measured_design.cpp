@@ -37,7 +37,7 @@ MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, cons
     design.Calculation =
         Calculate(design.Request, design.State, design.Workspace, windows, design.View, reportDirectory);
     design.ReportFile = reportDirectory / ReportFileName;
-    design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.State,
+    design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.Calculation.Inputs, design.State,
                                      design.Workspace.ElementValues, design.Calculation.Outcome, request.Refine);
     return design;
 }

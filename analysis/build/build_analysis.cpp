@@ -102,10 +102,10 @@ BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination
     return {SourceToLoadLadder(network, MatchLoadPortOhms), std::move(band), CountedFrom::Load};
 }
 
-BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignState& state,
+BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                 std::span<const double> elementValues) {
-    const Network listed = ListedNetwork(request, state, elementValues);
-    const std::optional<BuiltNetwork> built = NetworkToBuild(request, state, elementValues);
+    const Network listed = ListedNetwork(request, inputs, state, elementValues);
+    const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
     if (!built) return {listed, DesignBandTermination(listed, state), CountedFrom::LowImpedanceEnd};
     const LoadType load = request.LoadType;
     const double loadOhms = IsSeriesLoad(load) ? listed.SourceOhms : listed.LoadOhms;
@@ -144,10 +144,10 @@ Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis) 
     return ladder;
 }
 
-BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,
+BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                  std::span<const double> elementValues, const BuildSettings& settings,
                                  const RunControl& control) {
-    return AnalyseSubjectBuild(DesignBuildSubject(request, state, elementValues), settings, control);
+    return AnalyseSubjectBuild(DesignBuildSubject(request, inputs, state, elementValues), settings, control);
 }
 
 }  // namespace zembro

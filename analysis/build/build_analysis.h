@@ -100,7 +100,7 @@ struct BuildSubject {
 // build instead (NetworkToBuild: the ladder without the load's own
 // reactance, which is the load's and no part), from the source against the
 // absorbed load, its resistance with its reactance, counted from the load.
-BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignState& state,
+BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                 std::span<const double> elementValues);
 
 // A matching network's: from the source, against the load over the band
@@ -115,7 +115,7 @@ BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettin
 Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
 
 // AnalyseSubjectBuild of DesignBuildSubject.
-BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,
+BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                  std::span<const double> elementValues, const BuildSettings& settings,
                                  const RunControl& control = {});
 

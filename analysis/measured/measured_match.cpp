@@ -333,10 +333,10 @@ double AbsorbedElementTolerance() {
     return AbsorptionSearch::TargetScale * (1 + AbsorptionSearch::Tolerance) - 1;
 }
 
-std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignState& state,
+std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                            std::span<const double> elementValues) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const Network ladder = ListedNetwork(request, state, elementValues);
+    const Network ladder = ListedNetwork(request, inputs, state, elementValues);
     if (ladder.Branches.empty()) return std::nullopt;
     const LoadType load = request.LoadType;
     const bool series = IsSeriesLoad(load);
@@ -456,12 +456,13 @@ RefinedMatch RefineMatch(const MatchingNetwork& start, std::span<const LoadSampl
 }
 
 MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const DesignRequest& request,
-                                const DesignState& state, std::span<const double> elementValues, Outcome outcome,
+                                const DesignInputs& inputs, const DesignState& state,
+                                std::span<const double> elementValues, Outcome outcome,
                                 bool refine) {
     MeasuredMatch match;
-    match.Limit = ComputeAbsorptionLimit(request, state, outcome);
+    match.Limit = ComputeAbsorptionLimit(request, inputs, state, outcome);
     if (DecideMode(request) != DesignMode::AutomaticAbsorption || !IsCompleted(outcome)) return match;
-    const std::optional<BuiltNetwork> built = NetworkToBuild(request, state, elementValues);
+    const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
     if (!built) return match;
     match.Analytic = MatchedNetwork{built->Network, EvaluateMatch(built->Network, bandSamples)};
     match.EndElement = built->EndElement;

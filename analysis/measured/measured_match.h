@@ -111,7 +111,7 @@ struct BuiltNetwork {
     EndElementFate EndElement = EndElementFate::Absorbed;
     double EndExcess = 0;
 };
-std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignState& state,
+std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                            std::span<const double> elementValues);
 
 // The network terminated in the measured load at one frequency, seen from the
@@ -187,7 +187,8 @@ struct MeasuredMatch {
     std::optional<AbsorptionLimit> Limit;
 };
 MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const DesignRequest& request,
-                                const DesignState& state, std::span<const double> elementValues, Outcome outcome,
+                                const DesignInputs& inputs, const DesignState& state,
+                                std::span<const double> elementValues, Outcome outcome,
                                 bool refine);
 
 }  // namespace zembro

@@ -28,12 +28,12 @@ std::string_view TopologyName(Topology t) {
 }
 
 // The design in one comment line, in the words of the report.
-std::string DesignSummary(const DesignRequest& request, const DesignState& state, ExportNumbers& number) {
-    const DesignInputs inputs = ReadDesignInputs(request);
-    return "Zembro matching ladder, " + std::string(TopologyName(request.Topology)) + ", N=" +
+std::string DesignSummary(Topology topology, const DesignState& state, const Network& ladder,
+                          ExportNumbers& number) {
+    return "Zembro matching ladder, " + std::string(TopologyName(topology)) + ", N=" +
            std::to_string(2 * state.HalfOrder) + ", " + number(state.LowerFreqMHz / units::MhzPerGhz) + " to " +
-           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(inputs.LowZOhms) + " to " +
-           number(inputs.HighZOhms) + " ohm";
+           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(ladder.SourceOhms) + " to " +
+           number(ladder.LoadOhms) + " ohm";
 }
 
 }  // namespace
@@ -60,9 +60,9 @@ std::string ExactNumber(double value) {
     return std::string(buffer, end);
 }
 
-ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                            std::span<const double> elementValues, std::string_view name) {
-    const Network network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state);
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
     ExportNumbers number;
@@ -70,7 +70,7 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
     const std::string rLow = number(network.SourceOhms);
     const std::string rHigh = number(network.LoadOhms);
     std::ostringstream out;
-    out << "* " << DesignSummary(request, state, number) << "\n";
+    out << "* " << DesignSummary(request.Topology, state, network, number) << "\n";
     out << "* LO: the low-impedance port (" << rLow << " ohm), HI: the high-impedance port (" << rHigh
         << " ohm), 0: ground\n";
     out << "*\n";
@@ -107,9 +107,9 @@ std::string SpiceTestBench(std::string_view text) {
     return bench;
 }
 
-ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
+ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                           std::span<const double> elementValues, TouchstoneReference reference, int points) {
-    const Network network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
     const bool atTerminations = reference == TouchstoneReference::Terminations;
     // Referred to the terminations, every S-parameter divides by the root of
@@ -122,7 +122,7 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
     const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
     ExportNumbers number;
     std::ostringstream comments;
-    comments << "! " << DesignSummary(request, state, number) << "\n";
+    comments << "! " << DesignSummary(request.Topology, state, network, number) << "\n";
     comments << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
              << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
     if (atTerminations) {
@@ -136,9 +136,9 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
                                          comments.str(), number);
 }
 
-ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
+ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                            std::span<const double> elementValues) {
-    const Network network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
     const std::size_t last = network.Branches.size() + 1;
     ExportNumbers number;
     std::ostringstream out;
@@ -152,10 +152,10 @@ ExportText ElementTableCsv(const DesignRequest& request, const DesignState& stat
     return Finish(out.str(), number);
 }
 
-ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& state,
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                               std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
-    const Network computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
-    const Network printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
+    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
+    const Network printed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsPrinted);
     // A figure with no finite value is an empty cell, and is told.
     bool allFinite = true;
     auto cell = [&allFinite](double value) {
@@ -191,9 +191,9 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& s
     return {out.str(), allFinite};
 }
 
-ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
+ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                        std::span<const double> elementValues, int points) {
-    const Network computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
+    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
     // The terminations first: their product scales every figure. The printed
     // ladder may hold an element of 0 on purpose: the computed one stands for
@@ -201,20 +201,21 @@ ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
     for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
         if (range != ExportRefusal::None) return {"", range};
     }
-    ResponseTable table = ResponseTableAt(request, state, elementValues, sweep);
+    ResponseTable table = ResponseTableAt(request, inputs, state, elementValues, sweep);
     if (!table.AllFinite) return {"", ExportRefusal::ResponseBeyondRange};
     return {std::move(table.Text), ExportRefusal::None};
 }
 
-ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignState& state,
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
+                      const DesignState& state,
                       std::span<const double> elementValues) {
     switch (format) {
-    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, state, elementValues);
-    case ExportFormat::Touchstone: return TouchstoneFile(request, state, elementValues);
+    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, inputs, state, elementValues);
+    case ExportFormat::Touchstone: return TouchstoneFile(request, inputs, state, elementValues);
     case ExportFormat::Touchstone50Ohm:
-        return TouchstoneFile(request, state, elementValues, TouchstoneReference::FiftyOhm);
-    case ExportFormat::ElementTable: return ElementTableCsv(request, state, elementValues);
-    case ExportFormat::Response: return ResponseCsv(request, state, elementValues);
+        return TouchstoneFile(request, inputs, state, elementValues, TouchstoneReference::FiftyOhm);
+    case ExportFormat::ElementTable: return ElementTableCsv(request, inputs, state, elementValues);
+    case ExportFormat::Response: return ResponseCsv(request, inputs, state, elementValues);
     }
     return {};
 }

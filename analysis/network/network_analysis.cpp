@@ -104,10 +104,9 @@ double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * un
 
 double PrintedElementValue(double value) { return PrintedValue(value, ElementValuePattern); }
 
-Network ListedNetwork(const DesignRequest& request, const DesignState& state,
+Network ListedNetwork(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                             std::span<const double> elementValues, ElementRounding rounding) {
     Network network;
-    const DesignInputs inputs = ReadDesignInputs(request);
     network.SourceOhms = inputs.LowZOhms;
     network.LoadOhms = inputs.HighZOhms;
     network = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, elementValues);

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/design_inputs.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "core/network.h"
@@ -26,8 +27,8 @@ double PrintedElementValue(double value);
 
 // The ladder of a completed design: the listed elements (series first,
 // alternating with shunt) between the low- and the high-impedance terminations
-// as the request's texts read.
-Network ListedNetwork(const DesignRequest& request, const DesignState& state,
+// as the design read them (its inputs), in the request's family.
+Network ListedNetwork(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                             std::span<const double> elementValues,
                             ElementRounding rounding = ElementRounding::AsComputed);
 

@@ -46,9 +46,9 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
     testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
     const BuildSettings settings = FullSettings();
-    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
+    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
 
-    const Network computed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+    const Network computed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
     const BandTermination band = DesignBandTermination(computed, run.State);
     ASSERT_EQ(build.Elements.size(), 6u);
     ASSERT_TRUE(build.Combination.has_value());
@@ -225,7 +225,7 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, c.Settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, c.Settings);
         const ExportText bom = BillOfMaterialsCsv(build, c.Settings);
         ASSERT_FALSE(bom.Refused());
         std::istringstream lines(bom.Text);
@@ -290,11 +290,11 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
         SCOPED_TRACE(c.Name);
         testing::DesignRun run(c.Request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << static_cast<int>(run.Result.Outcome);
-        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.State, run.Workspace.ElementValues);
+        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         ASSERT_TRUE(toBuild.has_value());
         BuildSettings settings;
         settings.Series = {ESeries::E12, ESeries::E24};
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
         EXPECT_EQ(build.Counting, CountedFrom::Load);
         const std::vector<Branch>& parts = toBuild->Network.Branches;
         ASSERT_EQ(build.Elements.size(), parts.size());
@@ -306,7 +306,7 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
             EXPECT_EQ(build.Elements[i].Value, parts[i].Value);
         }
         if (toBuild->EndElement == EndElementFate::Remains) {
-            const Network listed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+            const Network listed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
             const InBandFigures designed = AnalyseInBand(listed, {}, DesignBandTermination(listed, run.State));
             EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
         }

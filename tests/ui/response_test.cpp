@@ -28,7 +28,7 @@ QByteArray ReadAll(const QString& path) {
 // The ladder of the window's last design.
 Network LastNetwork(MainWindow& w, ElementRounding rounding = ElementRounding::AsComputed) {
     const DesignSnapshot& d = w.Controller().LastDesign();
-    return ListedNetwork(d.Request, d.State, d.ElementValues, rounding);
+    return ListedNetwork(d.Request, d.Result.Inputs, d.State, d.ElementValues, rounding);
 }
 
 // The example design: 2 to 4 GHz, 50 to 12.5 ohm, N = 4, no absorption; the Response window open.
