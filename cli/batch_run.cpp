@@ -308,7 +308,8 @@ nlohmann::ordered_json MeasuredLoadJson(const MeasuredDesign& d, const std::stri
 nlohmann::ordered_json MatchedJson(const std::optional<MatchedNetwork>& matched) {
     if (!matched) return nullptr;
     nlohmann::ordered_json network = nlohmann::ordered_json::array();
-    for (const Branch& b : matched->Network.Branches) {
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(matched->Network, i);
         network.push_back({{"kind", std::string(1, b.Kind)},
                            {"connection", ConnectionName(b.Placement)},
                            {"value", Number(b.Value)},
@@ -328,7 +329,7 @@ void PrintMatched(std::ostream& out, const char* name, const std::optional<Match
     out << name << " network, from the load: |Gamma| max " << Short(e.GammaMax) << ", VSWR " << Short(e.VswrMax)
         << ", return loss " << Short(e.ReturnLossDbMin) << " dB at " << Short(e.WorstFrequencyGHz) << " GHz\n";
     for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
-        const Branch& b = matched->Network.Branches[i];
+        const Branch& b = BranchFromLoad(matched->Network, i);
         out << "  " << i + 1 << " " << ConnectionName(b.Placement) << " " << b.Kind << "=" << Short(b.Value) << " "
             << UnitOf(b.Kind) << "\n";
     }

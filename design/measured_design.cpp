@@ -78,7 +78,7 @@ std::string UnbuildableSampleText(const LoadSample& sample) {
            " GHz is not above 0 ohm, which real parts cannot be analysed against";
 }
 
-BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
+BuildAnalysis AnalyseMeasuredBuild(const Network& network, double sourceOhms,
                                    std::span<const LoadSample> bandSamples, const BuildSettings& settings,
                                    const RunControl& control) {
     return AnalyseSubjectBuild(NetworkBuildSubject(network, MeasuredBandTermination(sourceOhms, bandSamples)),

@@ -487,11 +487,11 @@ void MeasuredLoadWindow::ShowNetworks() {
         FitHeight(Network, 1);
         return;
     }
-    const MatchingNetwork& analytic = match.Analytic->Network;
-    const MatchingNetwork* refined = match.Refined ? &match.Refined->Network : nullptr;
+    const zembro::Network& analytic = match.Analytic->Network;
+    const zembro::Network* refined = match.Refined ? &match.Refined->Network : nullptr;
     Network->setRowCount(static_cast<int>(analytic.Branches.size()));
     for (std::size_t i = 0; i < analytic.Branches.size(); ++i) {
-        const Branch& b = analytic.Branches[i];
+        const Branch& b = BranchFromLoad(analytic, i);
         const int row = static_cast<int>(i);
         const QString unit = ElementUnit(b.Kind == 'L');
         Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));
@@ -502,7 +502,7 @@ void MeasuredLoadWindow::ShowNetworks() {
                               Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {
-            const double v = refined->Branches[i].Value;
+            const double v = BranchFromLoad(*refined, i).Value;
             Network->setItem(row, NetworkRefinedColumn, Cell(Value(v) + " " + unit, v));
         }
     }

@@ -96,10 +96,12 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
     return analysis;
 }
 
-BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination band) {
+BuildSubject NetworkBuildSubject(const Network& network, BandTermination band) {
     // Port 2 faces the load, whose impedance the band gives at each
     // frequency; the ladder's LoadOhms only names a reference.
-    return {SourceToLoadLadder(network, MatchLoadPortOhms), std::move(band), CountedFrom::Load};
+    Network ladder = network;
+    ladder.LoadOhms = MatchLoadPortOhms;
+    return {std::move(ladder), std::move(band), CountedFrom::Load};
 }
 
 BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,

@@ -105,7 +105,7 @@ BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs
 
 // A matching network's: from the source, against the load over the band
 // (band.SourceOhms the source's resistance), counted from the load.
-BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination band);
+BuildSubject NetworkBuildSubject(const Network& network, BandTermination band);
 
 // AnalyseBuild of the subject, its elements and sensitivities counted as the subject counts them.
 BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettings& settings,

@@ -22,7 +22,7 @@ using export_detail::TerminationRange;
 
 
 // The network in one comment line.
-std::string NetworkSummary(const MatchingNetwork& network, ExportNumbers& number) {
+std::string NetworkSummary(const Network& network, ExportNumbers& number) {
     return "Zembro matching network for a measured load, " + std::to_string(network.Branches.size()) +
            (network.Branches.size() == 1 ? " element" : " elements") + ", source " + number(network.SourceOhms) +
            " ohm";
@@ -31,9 +31,10 @@ std::string NetworkSummary(const MatchingNetwork& network, ExportNumbers& number
 // The ranges every export of the network needs: the frequencies and the
 // element values (AnalysisRange) and, for the figures between the source and
 // the load's port, the product of their resistances.
-ExportRefusal NetworkRange(const MatchingNetwork& network, std::span<const double> frequenciesGHz) {
+ExportRefusal NetworkRange(const Network& network, std::span<const double> frequenciesGHz) {
     if (frequenciesGHz.empty()) return ExportRefusal::FrequenciesBeyondRange;
-    const Network ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
+    Network ladder = network;
+    ladder.LoadOhms = MatchLoadPortOhms;
     if (const ExportRefusal range = TerminationRange(ladder); range != ExportRefusal::None) return range;
     return AnalysisRange(ladder, frequenciesGHz);
 }
@@ -65,7 +66,7 @@ std::vector<double> MatchExportFrequenciesGHz(const MeasuredLoad& load) {
     return frequencies;
 }
 
-ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadModelFit& benchLoad,
+ExportText NetworkSpiceSubcircuit(const Network& network, const LoadModelFit& benchLoad,
                                   std::span<const double> frequenciesGHz, std::string_view name) {
     if (const ExportRefusal range = NetworkRange(network, frequenciesGHz); range != ExportRefusal::None) {
         return {"", range};
@@ -102,17 +103,15 @@ ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadMode
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " SRC LOAD\n";
     // Numbered from the load: the walk starts at the load's terminals.
-    out << export_detail::SpiceElementLines(SourceToLoadLadder(network, MatchLoadPortOhms), {true, "LOAD", "SRC"},
-                                            number);
+    out << export_detail::SpiceElementLines(network, {true, "LOAD", "SRC"}, number);
     out << ".ENDS " << subcircuit << "\n";
     return Finish(out.str(), number);
 }
 
-ExportText NetworkTouchstoneFile(const MatchingNetwork& network, std::span<const double> frequenciesGHz) {
+ExportText NetworkTouchstoneFile(const Network& network, std::span<const double> frequenciesGHz) {
     if (const ExportRefusal range = NetworkRange(network, frequenciesGHz); range != ExportRefusal::None) {
         return {"", range};
     }
-    const Network ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
     ExportNumbers number;
     std::ostringstream comments;
     comments << "! " << NetworkSummary(network, number) << "\n";
@@ -120,22 +119,22 @@ ExportText NetworkTouchstoneFile(const MatchingNetwork& network, std::span<const
              << " ohm; port 2: the load's terminals, referred to " << number(MatchLoadPortOhms) << " ohm\n";
     // Above 0 Hz with every element in range nothing blocks: a branch that
     // does is beyond a double, and the writer refuses it.
-    return export_detail::TouchstoneText(ladder, frequenciesGHz, {true, ladder.SourceOhms, ladder.LoadOhms},
+    return export_detail::TouchstoneText(network, frequenciesGHz, {true, network.SourceOhms, MatchLoadPortOhms},
                                          comments.str(), number);
 }
 
-ExportText NetworkElementTableCsv(const MatchingNetwork& network) {
+ExportText NetworkElementTableCsv(const Network& network) {
     ExportNumbers number;
     std::ostringstream out;
     out << "position,connection,kind,value,unit\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        out << export_detail::ElementRow(i + 1, network.Branches[i], number) << "\n";
+        out << export_detail::ElementRow(i + 1, BranchFromLoad(network, i), number) << "\n";
     }
     out << network.Branches.size() + 1 << ",source,R," << number(network.SourceOhms) << ",ohm\n";
     return Finish(out.str(), number);
 }
 
-ExportText MakeNetworkExport(NetworkExportFormat format, const MatchingNetwork& network,
+ExportText MakeNetworkExport(NetworkExportFormat format, const Network& network,
                              const LoadModelFit& benchLoad, std::span<const double> frequenciesGHz) {
     switch (format) {
     case NetworkExportFormat::SpiceNetlist: return NetworkSpiceSubcircuit(network, benchLoad, frequenciesGHz);

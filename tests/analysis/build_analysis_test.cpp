@@ -296,14 +296,15 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
         settings.Series = {ESeries::E12, ESeries::E24};
         const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
         EXPECT_EQ(build.Counting, CountedFrom::Load);
-        const std::vector<Branch>& parts = toBuild->Network.Branches;
-        ASSERT_EQ(build.Elements.size(), parts.size());
-        for (std::size_t i = 0; i < parts.size(); ++i) {
+        // The build's elements are counted from the load's terminals.
+        ASSERT_EQ(build.Elements.size(), toBuild->Network.Branches.size());
+        for (std::size_t i = 0; i < build.Elements.size(); ++i) {
             SCOPED_TRACE("element " + std::to_string(i + 1));
+            const Branch& part = BranchFromLoad(toBuild->Network, i);
             EXPECT_EQ(build.Elements[i].Position, i + 1);
-            EXPECT_EQ(build.Elements[i].Kind, parts[i].Kind);
-            EXPECT_EQ(build.Elements[i].Placement, parts[i].Placement);
-            EXPECT_EQ(build.Elements[i].Value, parts[i].Value);
+            EXPECT_EQ(build.Elements[i].Kind, part.Kind);
+            EXPECT_EQ(build.Elements[i].Placement, part.Placement);
+            EXPECT_EQ(build.Elements[i].Value, part.Value);
         }
         if (toBuild->EndElement == EndElementFate::Remains) {
             const Network listed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
@@ -311,7 +312,7 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
             EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
         }
         const std::vector<std::string> rows = testing::export_checks::Lines(BillOfMaterialsCsv(build, settings).Text);
-        ASSERT_EQ(rows.size(), parts.size() + 1);
+        ASSERT_EQ(rows.size(), toBuild->Network.Branches.size() + 1);
         for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(testing::export_checks::Fields(rows[i])[10], "load");
     }
 }

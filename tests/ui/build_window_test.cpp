@@ -787,7 +787,8 @@ private slots:
         one.Threads = 1;
         const BuildAnalysis engine =
             AnalyseMeasuredBuild(network->Network, d.Measured->SourceOhms, d.Measured->BandSamples, settings, one);
-        const std::vector<Branch>& fromLoad = network->Network.Branches;
+        const std::vector<Branch>& fromSource = network->Network.Branches;
+        const std::vector<Branch> fromLoad(fromSource.rbegin(), fromSource.rend());
         QCOMPARE(b->Elements->rowCount(), int(fromLoad.size()));
         for (std::size_t i = 0; i < fromLoad.size(); ++i) {
             const int row = int(i);

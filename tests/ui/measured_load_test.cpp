@@ -144,8 +144,11 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
 void CompareWithEngine(MeasuredLoadWindow* m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
     QVERIFY(engine.Refined);
-    const std::vector<Branch>& analytic = engine.Analytic->Network.Branches;
-    const std::vector<Branch>& refined = engine.Refined->Network.Branches;
+    // The window lists the networks from the load's terminals.
+    const std::vector<Branch>& analyticFromSource = engine.Analytic->Network.Branches;
+    const std::vector<Branch>& refinedFromSource = engine.Refined->Network.Branches;
+    const std::vector<Branch> analytic(analyticFromSource.rbegin(), analyticFromSource.rend());
+    const std::vector<Branch> refined(refinedFromSource.rbegin(), refinedFromSource.rend());
     QCOMPARE(m->Network->rowCount(), static_cast<int>(analytic.size()));
     for (std::size_t i = 0; i < analytic.size(); ++i) {
         const int row = static_cast<int>(i);
