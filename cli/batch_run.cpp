@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/units.h"
 #include "design/calculate.h"
 #include "io/design_files.h"
 #include "design/measured_design.h"
@@ -157,7 +158,7 @@ std::string_view ModeName(DesignMode mode) {
 nlohmann::ordered_json StateJson(const DesignState& s) {
     nlohmann::ordered_json zeroSide = nlohmann::ordered_json::array();
     for (int side : s.ZeroSide) zeroSide.push_back(side);
-    return {{"Pi", s.Pi},
+    return {{"Pi", Pi},
             {"LowerFreqMHz", s.LowerFreqMHz},
             {"UpperFreqMHz", s.UpperFreqMHz},
             {"CenterFreqMHz", s.CenterFreqMHz},
@@ -242,14 +243,14 @@ std::string Short(double value) {
 // outcome, status, panel, report, the derived state, the normalised and the
 // listed elements, the automatic search and the gain-bandwidth limit.
 void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const DesignState& state,
-               const SynthesisWorkspace& ws, const CalculationResult& result, const TextReportView& view,
+               const SynthesisWorkspace& ws, const DesignResult& result, const TextReportView& view,
                const std::filesystem::path& reportFile) {
     nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     if (IsCompleted(result.Outcome)) {
         for (const ListedElement& e :
-             ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state, ws.ElementValues)) {
+             ListElements(request.Topology, result.Inputs.LowZOhms, state, ws.ElementValues)) {
             elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
         }
     }
@@ -607,9 +608,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     DesignState state;
     SynthesisWorkspace ws;
     TextReportView view;
-    CalculationResult result{};
+    DesignResult result{};
     std::optional<MeasuredDesign> measured;
-    const CalculationResult* calculation = &result;
+    const DesignResult* calculation = &result;
     const TextReportView* shown = &view;
 
     // Writes one export's text to file, or says why it was not written:
@@ -677,8 +678,12 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             }
         }
     } else {
-        NoSecondaryWindows windows;
-        result = Calculate(request, state, ws, windows, view, o.Directory);
+        result = Calculate(request, ws);
+        WriteReportFile(result, o.Directory);
+        request = result.Request;  // as designed: a corrected offset text in place
+        state = result.State;
+        view.Panel = result.Panel;
+        view.Status = result.Status;
         doc["inputs"] = InputsJson(o, loadName);
         AddDesign(doc, request, state, ws, result, view, reportFile);
         designed = IsCompleted(result.Outcome);

@@ -318,10 +318,7 @@ TEST(LoadElementOfQ, IsTheElementWhoseQTheDesignReads) {
         char text[40];
         std::snprintf(text, sizeof text, "%.17g", element);
         request.LoadElementText = text;
-        DesignState prepared;
-        testing::RecordingWindows windows;
-        testing::RecordingView view;
-        PrepareCalculation(request, prepared, windows, view);
+        const DesignState prepared = PrepareDesign(request).State;
         EXPECT_NEAR(prepared.LoadQ / c.q, 1, 1e-14);
     }
 }

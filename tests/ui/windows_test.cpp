@@ -211,48 +211,52 @@ private slots:
                 for (int row = 1; row <= 5; ++row) {
                     QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
                 }
-                QCOMPARE(w.Controller().State().HalfOrder, static_cast<int>(c.rows.size()));
+                QCOMPARE(w.ReadRequest().Order / 2, static_cast<int>(c.rows.size()));
             }
         }
     }
 
-    // What Calculate asks of the windows: the rows of the half order it
-    // names, whichever order button is selected, and the zero sides of those
-    // rows written into the state it hands in, the window's own left alone.
+    // A Calculate shows the rows of the half order its request names,
+    // whichever order button is selected, and designs with the request's zero
+    // sides; the rows' own options are not read and stay as they are.
     void theWindowsFollowTheOrderCalculateNames() {
         const struct {
             int halfOrder;
             QList<int> rows;
-            QList<int> rightRows;
             QList<int> sides;  // ZeroSide[1..5]
         } cases[] = {
-            {1, {3}, {3, 5}, {1, -1, -1, -1, -1}},
-            {2, {2, 4}, {4}, {-1, 1, -1, -1, -1}},
-            {3, {1, 3, 5}, {1, 2, 5}, {1, -1, 1, -1, -1}},
-            {4, {1, 2, 4, 5}, {2, 3, 5}, {-1, 1, -1, 1, -1}},
-            {5, {1, 2, 3, 4, 5}, {1, 3, 4}, {1, -1, 1, 1, -1}},
+            {1, {3}, {1, -1, -1, -1, -1}},
+            {2, {2, 4}, {-1, 1, -1, -1, -1}},
+            {3, {1, 3, 5}, {1, -1, 1, -1, -1}},
+            {4, {1, 2, 4, 5}, {-1, 1, -1, 1, -1}},
+            {5, {1, 2, 3, 4, 5}, {1, -1, 1, 1, -1}},
         };
         for (const auto& c : cases) {
             MainWindowFixture f;
             MainWindow& w = *f.window;
             Click(c.halfOrder == 1 ? w.N10 : w.N2);  // a button of another order
             ManualWindow* m = w.Manual();
-            for (int row : c.rightRows) m->Zero_R[row]->setChecked(true);
-            DesignController& controller = w.Controller();
-            const DesignState before = controller.State();
+            for (int row = 1; row <= MaximumHalfOrder; ++row) m->Zero_L[row]->setChecked(true);
 
-            controller.RefreshZeroRows(c.halfOrder);
-            for (int row = 1; row <= 5; ++row) QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
-
-            controller.RefreshZeroRows(c.halfOrder == 5 ? 1 : 5);  // the rows of another order
             DesignRequest request;
+            request.LowerFreqText = "2";
+            request.UpperFreqText = "4";
+            request.HighZText = "50";
+            request.LowZText = "12.5";
             request.Order = 2 * c.halfOrder;
-            DesignState collected;
-            controller.CollectZeroSides(request, collected);
-            QCOMPARE(collected.HalfOrder, c.halfOrder);
-            for (int k = 1; k <= 5; ++k) QCOMPARE(collected.ZeroSide[k], c.sides[k - 1]);
-            for (int row = 1; row <= 5; ++row) QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
-            QVERIFY(controller.State() == before);
+            request.Absorb = true;
+            request.AbsorbAutomatic = false;
+            request.OffsetText = "0.1";
+            for (int k = 1; k <= MaximumHalfOrder; ++k) request.ZeroRight[static_cast<std::size_t>(k)] = c.sides[k - 1] == 1;
+            w.Controller().Calculate(request);
+
+            for (int row = 1; row <= MaximumHalfOrder; ++row) {
+                QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+                QVERIFY(m->Zero_L[row]->isChecked());
+            }
+            const DesignState& state = w.Controller().LastDesign().State;
+            QCOMPARE(state.HalfOrder, c.halfOrder);
+            for (int k = 1; k <= MaximumHalfOrder; ++k) QCOMPARE(state.ZeroSide[k], c.sides[k - 1]);
         }
     }
 
@@ -278,10 +282,12 @@ private slots:
             QRadioButton* orders[] = {nullptr, w.N2, w.N4, w.N6, w.N8, w.N10};
             Click(w.N10);
             for (int row : c.rightRows) Click(m->Zero_R[row]);
-            // An order button with "Manual" selected collects the sides at once.
+            // An order button with "Manual" selected: the rows of its order.
             Click(orders[c.order / 2]);
+            // The request read from the windows carries the sides of the rows of its order.
+            const DesignRequest request = w.ReadRequest();
             for (int k = 1; k <= 5; ++k) {
-                QVERIFY2(w.Controller().State().ZeroSide[k] == c.sides[k - 1], c.name);
+                QVERIFY2(request.ZeroRight[static_cast<std::size_t>(k)] == (c.sides[k - 1] == 1), c.name);
             }
         }
     }
