@@ -21,6 +21,7 @@
 #include "analysis/network/exports.h"
 #include "analysis/network/network_exports.h"
 #include "report/design_report.h"
+#include "synthesis/absorption_search.h"
 #include "io/whole_file.h"
 
 namespace zembro {
@@ -155,7 +156,9 @@ std::string_view ModeName(DesignMode mode) {
     return "";
 }
 
-nlohmann::ordered_json StateJson(const DesignState& s) {
+// The derived state; "LoadQ" is the automatic search's target where a search
+// ran (searched), the requested load's Q otherwise.
+nlohmann::ordered_json StateJson(const DesignState& s, bool searched) {
     nlohmann::ordered_json zeroSide = nlohmann::ordered_json::array();
     for (int side : s.ZeroSide) zeroSide.push_back(side);
     return {{"Pi", Pi},
@@ -178,7 +181,7 @@ nlohmann::ordered_json StateJson(const DesignState& s) {
             {"ZeroParam", s.ZeroParam},
             {"AbsorbL", s.AbsorbL},
             {"AbsorbC", s.AbsorbC},
-            {"LoadQ", s.LoadQ},
+            {"LoadQ", searched ? AbsorptionTargetQ(s) : s.RequestedLoadQ},
             {"AbsorbSign", s.AbsorbSign},
             {"ZeroSide", zeroSide}};
 }
@@ -260,7 +263,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
     doc["panel"] = view.Panel;
     doc["report_file"] = reportFile.string();
     doc["report_written"] = result.ReportWritten;
-    doc["state"] = StateJson(state);
+    doc["state"] = StateJson(state, ws.Search.PassCount > 0);
     doc["element_values"] = elementValues;
     doc["elements"] = elements;
     if (result.Mode == DesignMode::AutomaticAbsorption && ws.Search.CycleCount > 0) {

@@ -28,7 +28,7 @@ struct DesignState {
     double ZeroParam = 0;       // hyperbolic parameter b of the offset reflection zeros
     double AbsorbL = 0;         // load inductance, nH
     double AbsorbC = 0;         // load capacitance, pF
-    double LoadQ = 0;           // load reactance normalised to its own resistance
+    double RequestedLoadQ = 0;  // the load's reactance normalised to its own resistance, at least 0.2
     int AbsorbSign = 0;         // -1 series load, +1 shunt load
     // Index 1..n: -1 left half plane, +1 right; the automatic search also sets n + 1.
     std::array<int, 2 * MaximumHalfOrder + 1> ZeroSide{};

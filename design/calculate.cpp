@@ -21,8 +21,8 @@ void PrepareAutomaticAbsorption(const DesignRequest& request, const DesignInputs
         state.AbsorbC = inputs.LoadElement;
     }
     state.AbsorbSign = IsSeriesLoad(request.LoadType) ? -1 : 1;
-    state.LoadQ = ComputeLoadQ(request.LoadType, inputs, state);
-    if (state.LoadQ < 0.2) state.LoadQ = 0.2;
+    state.RequestedLoadQ = ComputeLoadQ(request.LoadType, inputs, state);
+    if (state.RequestedLoadQ < 0.2) state.RequestedLoadQ = 0.2;
 }
 
 // The zero sides of the request's rows (-1 left, +1 right), then the offset

@@ -74,7 +74,7 @@ PreparedDesign PrepareDesign(const DesignRequest& request);
 Outcome SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
                          SynthesisWorkspace& ws, SynthesisReport& report);
 
-// The load's reactance normalised to its own termination (LoadQ before its
+// The load's reactance normalised to its own termination (RequestedLoadQ before its
 // floor of 0.2), from AbsorbL or AbsorbC: at the centre frequency for the
 // quasi-lowpass loads (SRL, PRC), at the geometric band centre
 // wm = w0 LowerEdgeNorm UpperEdgeNorm for the quasi-highpass ones (SRC, PRL).

@@ -10,7 +10,7 @@ namespace zembro {
 
 // The search of the automatic absorption: with every reflection zero on the
 // load's side, a Newton iteration on OffsetFactor for the offset at which the
-// element at the load's end realises the target Q (LoadQ, scaled on entry).
+// element at the load's end realises the target Q, AbsorptionTargetQ.
 // Each cycle is a pair of offset passes a relative 0.0001 apart, whose slope
 // gives the Newton step. The step is kept while it stays inside the bracket of
 // offsets known to realise less and more than the target; otherwise the
@@ -25,7 +25,7 @@ public:
     static constexpr double SmallestNewOffset = 0.0005;
     // The offset of the minimum-Q design.
     static constexpr double MinimumQOffset = 1E-10;
-    // LoadQ is aimed at slightly above the load's own Q.
+    // The search aims slightly above the requested load's own Q.
     static constexpr double TargetScale = 1.0001;
 
     enum class CycleEnd {
@@ -37,8 +37,8 @@ public:
         NotConverged,        // the bound on cycles was reached
     };
 
-    // Sets up the search: the scaled target, the zero sides and the first
-    // offset, AutomaticStartOffset.
+    // Sets up the search: its target, the zero sides and the first offset,
+    // AutomaticStartOffset.
     AbsorptionSearch(DesignState& state, SynthesisWorkspace& ws);
 
     // One cycle: the pair of passes at the trial offset, the end test and the
@@ -83,11 +83,17 @@ private:
     DesignState& state_;
     SynthesisWorkspace& ws_;
     double decibelFactor_;
+    double targetQ_;  // the Q the element at the load's end is to realise
     double trialOffset_;
     double qAtBase_ = 0;
     double qAtPerturbed_ = 0;
     bool minimumQReached_ = false;
     Bracket bracket_;
 };
+
+// The Q the automatic search aims at: the requested load's, scaled by TargetScale.
+inline double AbsorptionTargetQ(const DesignState& state) {
+    return state.RequestedLoadQ * AbsorptionSearch::TargetScale;
+}
 
 }  // namespace zembro

@@ -188,7 +188,7 @@ TEST(Calculate, LoadQOfEachLoadTypeAtTheFrequencyOfItsFamily) {
         DesignRequest request = AutomaticRequest(c.load, c.element);
         request.Absorb = true;
         const DesignState state = PrepareDesign(request).State;
-        const double loadQ = state.LoadQ;
+        const double loadQ = state.RequestedLoadQ;
         if (c.loadQ == 0.2 || c.load == LoadType::SRL || c.load == LoadType::PRC) {
             EXPECT_NEAR(loadQ, c.loadQ, 1e-12 * c.loadQ);
         } else {
@@ -209,7 +209,7 @@ TEST(Calculate, EachDesignIsDerivedFromItsRequestAlone) {
     Calculate(ManualRequest("0.1", 6, {2}), ws);
     const DesignResult afterOthers = Calculate(plain, ws);
     EXPECT_EQ(afterOthers.State, alone.State);
-    EXPECT_EQ(afterOthers.State.LoadQ, 0);
+    EXPECT_EQ(afterOthers.State.RequestedLoadQ, 0);
     EXPECT_EQ(afterOthers.Panel, alone.Panel);
     EXPECT_EQ(afterOthers.ReportText, alone.ReportText);
     EXPECT_EQ(afterOthers.Search.PassCount, 0);  // no search of the automatic design's left over
