@@ -12,15 +12,15 @@
 #include <string_view>
 
 #include "design/calculate.h"
-#include "design/design_files.h"
+#include "io/design_files.h"
 #include "design/measured_design.h"
-#include "analysis/absorption_limit.h"
-#include "analysis/bill_of_materials.h"
-#include "analysis/build_analysis.h"
-#include "analysis/exports.h"
-#include "analysis/network_exports.h"
+#include "analysis/network/absorption_limit.h"
+#include "analysis/build/bill_of_materials.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_exports.h"
 #include "report/design_report.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 
 namespace zembro {
 

@@ -8,7 +8,7 @@
 #include "core/outcome.h"
 #include "design/design_windows.h"
 #include "report/report_view.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 #include "synthesis/synthesis_report.h"
 #include "synthesis/workspace.h"
 

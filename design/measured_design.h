@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/build_analysis.h"
-#include "analysis/load_fit.h"
-#include "analysis/measured_match.h"
-#include "analysis/network_exports.h"
-#include "analysis/touchstone_reader.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/measured/load_fit.h"
+#include "analysis/measured/measured_match.h"
+#include "analysis/network/network_exports.h"
+#include "io/touchstone_reader.h"
 #include "design/calculate.h"
 #include "report/report_view.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/exports.h"
+#include "analysis/network/exports.h"
 #include "cli/batch_run.h"
 #include "design/calculate.h"
 #include "report/design_report.h"

@@ -8,7 +8,7 @@
 #include "core/design_state.h"
 #include "core/outcome.h"
 #include "report/report_view.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 #include "synthesis/synthesis_report.h"
 
 namespace zembro {

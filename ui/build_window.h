@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "analysis/build_analysis.h"
+#include "analysis/build/build_analysis.h"
 #include "ui/build_run.h"
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"

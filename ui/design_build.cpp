@@ -1,10 +1,10 @@
 #include "ui/design_build.h"
 
-#include "analysis/bill_of_materials.h"
-#include "analysis/exports.h"
-#include "analysis/network_exports.h"
+#include "analysis/build/bill_of_materials.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_exports.h"
 #include "design/measured_design.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 
 namespace zembro::ui {
 

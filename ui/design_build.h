@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "analysis/build_analysis.h"
-#include "analysis/measured_match.h"
-#include "analysis/network_analysis.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/measured/measured_match.h"
+#include "analysis/network/network_analysis.h"
 #include "ui/design_exporter.h"
 #include "ui/design_snapshot.h"
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "design/calculate.h"
-#include "design/design_files.h"
+#include "io/design_files.h"
 #include "report/design_report.h"
 #include "ui/look.h"
 #include "ui/main_window.h"

@@ -1,7 +1,7 @@
 #include "ui/design_exporter.h"
 
-#include "analysis/exports.h"
-#include "report/whole_file.h"
+#include "analysis/network/exports.h"
+#include "io/whole_file.h"
 
 namespace zembro::ui {
 

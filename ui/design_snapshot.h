@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/load_fit.h"
-#include "analysis/measured_match.h"
+#include "analysis/measured/load_fit.h"
+#include "analysis/measured/measured_match.h"
 #include "design/calculate.h"
 #include "core/design_request.h"
 #include "core/design_state.h"

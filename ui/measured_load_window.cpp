@@ -15,9 +15,9 @@
 #include <cmath>
 
 #include "core/number_parsing.h"
-#include "analysis/exports.h"
+#include "analysis/network/exports.h"
 #include "report/design_report.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 #include "ui/design_exporter.h"
 #include "ui/look.h"
 #include "ui/main_window.h"

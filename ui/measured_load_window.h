@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/measured_match.h"
-#include "analysis/network_exports.h"
-#include "analysis/touchstone_reader.h"
+#include "analysis/measured/measured_match.h"
+#include "analysis/network/network_exports.h"
+#include "io/touchstone_reader.h"
 #include "ui/design_snapshot.h"
 
 namespace zembro::ui {

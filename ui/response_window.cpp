@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analysis/exports.h"
+#include "analysis/network/exports.h"
 #include "report/design_report.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 #include "ui/look.h"
 #include "ui/response_text.h"
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "analysis/absorption_limit.h"
-#include "analysis/network_analysis.h"
-#include "analysis/response_sweep.h"
+#include "analysis/network/absorption_limit.h"
+#include "analysis/network/network_analysis.h"
+#include "analysis/network/response_sweep.h"
 #include "ui/build_curves.h"
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/absorption_limit.h"
-#include "analysis/network_analysis.h"
+#include "analysis/network/absorption_limit.h"
+#include "analysis/network/network_analysis.h"
 #include "core/response_parameters.h"
 #include "support/designs.h"
 #include "support/test_doubles.h"

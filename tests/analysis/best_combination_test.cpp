@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/best_combination.h"
+#include "analysis/build/best_combination.h"
 #include "support/designed_network.h"
 #include "support/e_series_tables.h"
 #include "support/lossy_ladder.h"

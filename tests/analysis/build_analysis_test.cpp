@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/bill_of_materials.h"
-#include "analysis/build_analysis.h"
+#include "analysis/build/bill_of_materials.h"
+#include "analysis/build/build_analysis.h"
 #include "support/designed_network.h"
 #include "support/designs.h"
 #include "support/export_checks.h"

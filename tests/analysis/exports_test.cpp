@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/exports.h"
-#include "analysis/network_analysis.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_analysis.h"
 #include "core/number_parsing.h"
 #include "core/units.h"
 #include "report/design_report.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/band_evaluator.h"
-#include "analysis/lossy_analysis.h"
-#include "analysis/network_analysis.h"
+#include "analysis/build/band_evaluator.h"
+#include "analysis/build/lossy_analysis.h"
+#include "analysis/network/network_analysis.h"
 #include "support/designed_network.h"
 #include "support/lossy_ladder.h"
 

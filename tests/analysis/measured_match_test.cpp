@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measured_match.h"
+#include "analysis/measured/measured_match.h"
 #include "design/measured_design.h"
 #include "support/ladder_analysis.h"
 #include "support/load_data.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/network_analysis.h"
+#include "analysis/network/network_analysis.h"
 #include "core/number_parsing.h"
 #include "support/designs.h"
 #include "support/ladder_analysis.h"

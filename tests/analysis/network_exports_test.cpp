@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/network_exports.h"
+#include "analysis/network/network_exports.h"
 #include "design/measured_design.h"
 #include "support/export_checks.h"
 #include "support/load_data.h"

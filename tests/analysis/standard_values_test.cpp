@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/standard_values.h"
+#include "analysis/build/standard_values.h"
 #include "support/e_series_tables.h"
 
 namespace zembro {

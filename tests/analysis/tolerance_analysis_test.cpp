@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/standard_values.h"
-#include "analysis/tolerance_analysis.h"
+#include "analysis/build/standard_values.h"
+#include "analysis/build/tolerance_analysis.h"
 #include "support/designed_network.h"
 #include "support/lossy_ladder.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/bill_of_materials.h"
-#include "analysis/build_analysis.h"
-#include "analysis/network_exports.h"
+#include "analysis/build/bill_of_materials.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/network/network_exports.h"
 #include "design/measured_design.h"
 #include "support/batch.h"
 #include "support/export_checks.h"

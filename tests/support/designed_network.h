@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/network_analysis.h"
+#include "analysis/network/network_analysis.h"
 #include "support/test_doubles.h"
 
 namespace zembro::testing {

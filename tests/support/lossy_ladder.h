@@ -13,7 +13,7 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis/network_analysis.h"
+#include "analysis/network/network_analysis.h"
 #include "support/ladder_analysis.h"
 
 namespace zembro::testing {

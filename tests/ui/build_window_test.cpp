@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <map>
 
-#include "analysis/bill_of_materials.h"
-#include "analysis/build_analysis.h"
-#include "analysis/lossy_analysis.h"
+#include "analysis/build/bill_of_materials.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/build/lossy_analysis.h"
 #include "design/measured_design.h"
 #include "support/load_data.h"
 #include "ui/build_charts.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <functional>
 
-#include "analysis/measured_match.h"
-#include "analysis/network_exports.h"
+#include "analysis/measured/measured_match.h"
+#include "analysis/network/network_exports.h"
 #include "support/load_data.h"
 #include "ui/build_window.h"
 #include "ui/look.h"

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <functional>
 
-#include "analysis/network_analysis.h"
+#include "analysis/network/network_analysis.h"
 #include "ui/look.h"
 #include "ui/response_text.h"
 #include "ui_support.h"
