@@ -44,9 +44,7 @@ class ControlsDriver {
 public:
     explicit ControlsDriver(QWidget* window) : window_(window) {}
 
-    // The window, or nothing once it is gone (a window closed with its close
-    // box is destroyed).
-    QWidget* Window() const { return window_; }
+    // Whether the window is there: one closed with its close box is destroyed.
     explicit operator bool() const { return window_ != nullptr; }
 
     // The control (or menu action) of that name and kind.
