@@ -81,7 +81,9 @@ Outcome CalculateInto(const DesignRequest& request, SynthesisWorkspace& ws, Reco
     view.SetStatus("");
     view.Clear();
     DesignReport report = file ? DesignReport(*file, view) : DesignReport(view);
-    return SynthesizeDesign(prepared.Request, prepared.Inputs, state, ws, report);
+    const ModeSynthesis synthesis = SynthesizeDesign(prepared.Request, prepared.Inputs, prepared.State, ws, report);
+    state = synthesis.State;
+    return synthesis.Outcome;
 }
 
 // --- the synthesis passes alone
@@ -117,12 +119,10 @@ void SynthesisToText(benchmark::State& s, DesignRequest request) {
     RecordingView view;
     const PreparedDesign prepared = Prepare(request);
     SynthesisWorkspace ws;
-    DesignState state;
     for (auto _ : s) {
-        state = prepared.State;
         view.Clear();
         DesignReport report(view);
-        benchmark::DoNotOptimize(SynthesizeDesign(request, prepared.Inputs, state, ws, report));
+        benchmark::DoNotOptimize(SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report));
     }
     if (ws.Search.PassCount > 0) s.SetLabel(std::to_string(ws.Search.PassCount) + " offset passes");
 }

@@ -74,8 +74,8 @@ PreparedDesign PrepareDesign(const DesignRequest& request) {
     return prepared;
 }
 
-Outcome SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                         SynthesisWorkspace& ws, SynthesisReport& report) {
+ModeSynthesis SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                               SynthesisWorkspace& ws, SynthesisReport& report) {
     const DesignMode mode = DecideMode(request);
     if (const auto problem = CheckDesignLimits(request, inputs, state)) {
         // No synthesis: the report holds its header and what is wrong.
@@ -83,14 +83,14 @@ Outcome SynthesizeDesign(const DesignRequest& request, const DesignInputs& input
                           request, state);
         report.ReportOutcome(*problem, mode);
         report.CloseReport();
-        return *problem;
+        return {*problem, state};
     }
     switch (mode) {
     case DesignMode::NoAbsorption: return SynthesizeBaseMode(request, inputs, state, ws, report);
     case DesignMode::AutomaticAbsorption: return SynthesizeAutomaticAbsorption(request, inputs, state, ws, report);
     case DesignMode::ManualPlacement: return SynthesizeManualPlacement(request, inputs, state, ws, report);
     }
-    return Outcome::Completed;
+    return {Outcome::Completed, state};
 }
 
 DesignResult Calculate(const DesignRequest& request, SynthesisWorkspace& ws) {
@@ -105,7 +105,9 @@ DesignResult Calculate(const DesignRequest& request, SynthesisWorkspace& ws) {
     ws.Search = SearchRecord{};  // only the automatic search records cycles
     TextReportView view;
     DesignReport report(view);
-    result.Outcome = SynthesizeDesign(result.Request, result.Inputs, result.State, ws, report);
+    ModeSynthesis synthesis = SynthesizeDesign(result.Request, result.Inputs, result.State, ws, report);
+    result.Outcome = synthesis.Outcome;
+    result.State = synthesis.State;
     result.ElementValues = ws.ElementValues;
     result.Search = ws.Search;
     if (IsCompleted(result.Outcome)) {

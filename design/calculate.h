@@ -69,10 +69,10 @@ void WriteReportFile(DesignResult& result, const std::filesystem::path& director
 PreparedDesign PrepareDesign(const DesignRequest& request);
 
 // Calculate's synthesis of a prepared design into report: the limits of the
-// inputs checked, then the synthesis of the request's mode, which writes its
-// results into state.
-Outcome SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                         SynthesisWorkspace& ws, SynthesisReport& report);
+// inputs checked, then the synthesis of the request's mode from the derived
+// parameters state.
+ModeSynthesis SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                               SynthesisWorkspace& ws, SynthesisReport& report);
 
 // The load's reactance normalised to its own termination (RequestedLoadQ before its
 // floor of 0.2), from AbsorbL or AbsorbC: at the centre frequency for the

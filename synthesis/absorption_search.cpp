@@ -16,11 +16,11 @@ constexpr double RelativeStep = 0.0001;       // PerturbationRatio - 1, in the s
 
 }  // namespace
 
-AbsorptionSearch::AbsorptionSearch(DesignState& state, SynthesisWorkspace& ws)
-    : state_(state),
+AbsorptionSearch::AbsorptionSearch(const DesignState& derived, SynthesisWorkspace& ws)
+    : state_(derived),
       ws_(ws),
       decibelFactor_(DecibelFactor()),
-      targetQ_(AbsorptionTargetQ(state)),
+      targetQ_(AbsorptionTargetQ(derived)),
       trialOffset_(AutomaticStartOffset) {
     state_.OffsetFactor = trialOffset_;
     for (int k = 1; k <= state_.HalfOrder + 1; ++k) state_.ZeroSide[k] = state_.AbsorbSign;

@@ -15,8 +15,9 @@ namespace zembro {
 // gives the Newton step. The step is kept while it stays inside the bracket of
 // offsets known to realise less and more than the target; otherwise the
 // bracket is bisected, and where no offset above the target is known yet, the
-// realised Q is searched for its largest value first. Works on the state and
-// the workspace it is given, and records its cycles in ws.Search.
+// realised Q is searched for its largest value first. Works on its own copy
+// of the derived parameters and on the workspace it is given, and records its
+// cycles in ws.Search.
 class AbsorptionSearch {
 public:
     // The relative deviation of the realised Q that ends the search.
@@ -39,7 +40,7 @@ public:
 
     // Sets up the search: its target, the zero sides and the first offset,
     // AutomaticStartOffset.
-    AbsorptionSearch(DesignState& state, SynthesisWorkspace& ws);
+    AbsorptionSearch(const DesignState& derived, SynthesisWorkspace& ws);
 
     // One cycle: the pair of passes at the trial offset, the end test and the
     // step. After DesiredQTooLarge the state and the ladder are those of the
@@ -47,6 +48,9 @@ public:
     CycleEnd RunCycle();
 
     bool MinimumQReached() const { return minimumQReached_; }
+    // The design's parameters at the search's last step: its offset, the
+    // response of that offset and the zero sides of the load's side.
+    const DesignState& State() const { return state_; }
 
     // The end test of a cycle, strict: the realised Q within the tolerance of the target.
     static bool MeetsTarget(double target, double realizedQ);
@@ -80,7 +84,7 @@ private:
     std::optional<double> CloseBracket(double limit, const DesignState& atStep);
     CycleEnd TakeStep(double newOffset);
 
-    DesignState& state_;
+    DesignState state_;
     SynthesisWorkspace& ws_;
     double decibelFactor_;
     double targetQ_;  // the Q the element at the load's end is to realise
