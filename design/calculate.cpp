@@ -96,6 +96,7 @@ ModeSynthesis SynthesizeDesign(const DesignRequest& request, const DesignInputs&
 DesignResult Calculate(const DesignRequest& request, SynthesisWorkspace& ws) {
     PreparedDesign prepared = PrepareDesign(request);
     DesignResult result;
+    result.Readings = ReadDesignTexts(request);
     result.Request = std::move(prepared.Request);
     result.Mode = DecideMode(result.Request);
     result.Inputs = prepared.Inputs;

@@ -35,6 +35,7 @@ struct DesignResult {
     DesignMode Mode = DesignMode::NoAbsorption;
     zembro::Outcome Outcome = zembro::Outcome::Completed;
     DesignInputs Inputs;  // the number texts as read
+    DesignTextReadings Readings;  // how each text was read, as it was typed
     // The derived parameters, as the mode's synthesis ended with them; the
     // zero sides used are its ZeroSide.
     DesignState State;

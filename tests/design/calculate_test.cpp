@@ -241,6 +241,35 @@ TEST(Calculate, AManualDesignTakesItsZeroSidesFromTheRequest) {
     }
 }
 
+// The result tells how each text was read as typed: a number and nothing
+// else, a number followed by more, or no number at all.
+TEST(Calculate, TheResultTellsHowEachTextWasRead) {
+    DesignRequest request = AutomaticRequest(LoadType::SRL, "", 4, " 2 ", "4 GHz", "50", "x12.5");
+    request.OffsetText = "-1";
+    const DesignResult result = Calculate(request);
+    const struct {
+        const char* name;
+        LeadingNumber reading;
+        double value;
+        bool hasNumber, whole;
+    } cases[] = {
+        {"F1", result.Readings.LowerFreq, 2, true, true},
+        {"F2", result.Readings.UpperFreq, 4, true, false},
+        {"high Z", result.Readings.HighZ, 50, true, true},
+        {"low Z", result.Readings.LowZ, 0, false, false},
+        {"load element", result.Readings.LoadElement, 0, false, false},
+        {"offset as typed", result.Readings.Offset, -1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.reading.Value, c.value);
+        EXPECT_EQ(c.reading.HasNumber(), c.hasNumber);
+        EXPECT_EQ(c.reading.Whole(), c.whole);
+    }
+    EXPECT_EQ(result.Inputs.UpperFreqGHz, result.Readings.UpperFreq.Value);
+    EXPECT_EQ(result.Inputs.LowZOhms, 0);
+}
+
 // A corrected offset comes back as the text that replaced the typed one, in
 // the request as designed as well.
 TEST(Calculate, ACorrectedOffsetIsPartOfTheResult) {
