@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/units.h"
 #include "design/calculate.h"
 #include "io/design_files.h"
 #include "design/measured_design.h"
@@ -20,6 +21,7 @@
 #include "analysis/network/exports.h"
 #include "analysis/network/network_exports.h"
 #include "report/design_report.h"
+#include "synthesis/absorption_search.h"
 #include "io/whole_file.h"
 
 namespace zembro {
@@ -154,10 +156,12 @@ std::string_view ModeName(DesignMode mode) {
     return "";
 }
 
-nlohmann::ordered_json StateJson(const DesignState& s) {
+// The derived state; "LoadQ" is the automatic search's target where a search
+// ran (searched), the requested load's Q otherwise.
+nlohmann::ordered_json StateJson(const DesignState& s, bool searched) {
     nlohmann::ordered_json zeroSide = nlohmann::ordered_json::array();
     for (int side : s.ZeroSide) zeroSide.push_back(side);
-    return {{"Pi", s.Pi},
+    return {{"Pi", Pi},
             {"LowerFreqMHz", s.LowerFreqMHz},
             {"UpperFreqMHz", s.UpperFreqMHz},
             {"CenterFreqMHz", s.CenterFreqMHz},
@@ -177,7 +181,7 @@ nlohmann::ordered_json StateJson(const DesignState& s) {
             {"ZeroParam", s.ZeroParam},
             {"AbsorbL", s.AbsorbL},
             {"AbsorbC", s.AbsorbC},
-            {"LoadQ", s.LoadQ},
+            {"LoadQ", searched ? AbsorptionTargetQ(s) : s.RequestedLoadQ},
             {"AbsorbSign", s.AbsorbSign},
             {"ZeroSide", zeroSide}};
 }
@@ -243,7 +247,7 @@ std::string Short(double value) {
 // outcome, status, panel, report, the derived state, the normalised and the
 // listed elements, the automatic search and the gain-bandwidth limit.
 void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const DesignState& state,
-               const SynthesisWorkspace& ws, const CalculationResult& result, const TextReportView& view,
+               const SynthesisWorkspace& ws, const DesignResult& result, const TextReportView& view,
                const std::filesystem::path& reportFile) {
     nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
@@ -261,7 +265,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
     doc["panel"] = view.Panel;
     doc["report_file"] = reportFile.string();
     doc["report_written"] = result.ReportWritten;
-    doc["state"] = StateJson(state);
+    doc["state"] = StateJson(state, ws.Search.PassCount > 0);
     doc["element_values"] = elementValues;
     doc["elements"] = elements;
     if (result.Mode == DesignMode::AutomaticAbsorption && ws.Search.CycleCount > 0) {
@@ -610,9 +614,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     DesignState state;
     SynthesisWorkspace ws;
     TextReportView view;
-    CalculationResult result{};
+    DesignResult result{};
     std::optional<MeasuredDesign> measured;
-    const CalculationResult* calculation = &result;
+    const DesignResult* calculation = &result;
     const TextReportView* shown = &view;
 
     // Writes one export's text to file, or says why it was not written:
@@ -680,8 +684,12 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             }
         }
     } else {
-        NoSecondaryWindows windows;
-        result = Calculate(request, state, ws, windows, view, o.Directory);
+        result = Calculate(request, ws);
+        WriteReportFile(result, o.Directory);
+        request = result.Request;  // as designed: a corrected offset text in place
+        state = result.State;
+        view.Panel = result.Panel;
+        view.Status = result.Status;
         doc["inputs"] = InputsJson(o, loadName);
         AddDesign(doc, request, state, ws, result, view, reportFile);
         designed = IsCompleted(result.Outcome);
