@@ -216,6 +216,19 @@ TEST(FormatPattern, MatchesThePlainRuleOnExactBinaryHalves) {
     ExpectSameAsReference(values);
 }
 
+// A value and the `steps` doubles next to it on either side.
+void PushWithNeighbours(std::vector<double>& values, double value, int steps) {
+    double below = value;
+    double above = value;
+    values.push_back(value);
+    for (int step = 0; step < steps; ++step) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1e300);
+        values.push_back(below);
+        values.push_back(above);
+    }
+}
+
 // The doubles a few ulps either side of a half unit at 0, 2, 3 and 4 decimals,
 // from one digit to fifteen: the shortest digits decide which way they go.
 TEST(FormatPattern, MatchesThePlainRuleNextToHalves) {
@@ -227,16 +240,7 @@ TEST(FormatPattern, MatchesThePlainRuleNextToHalves) {
         const int length = 1 + static_cast<int>(random() % 14);
         std::string units = std::to_string(random() % 100000000000000u);
         units.resize(std::min(units.size(), static_cast<std::size_t>(length)));
-        const double half = std::strtod((units + "5e-" + std::to_string(decimals + 1)).c_str(), nullptr);
-        double below = half;
-        double above = half;
-        values.push_back(half);
-        for (int step = 0; step < 12; ++step) {
-            below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, 1e300);
-            values.push_back(below);
-            values.push_back(above);
-        }
+        PushWithNeighbours(values, std::strtod((units + "5e-" + std::to_string(decimals + 1)).c_str(), nullptr), 12);
     }
     ExpectSameAsReference(values);
 }
@@ -307,15 +311,7 @@ TEST(PrintedValue, IsTheNumberThePrintedTextReadsAs) {
     }
     for (int i = 0; i < 4000; ++i) {
         const std::string units = std::to_string(random() % 10000000u);
-        double below = std::strtod((units + "5e-5").c_str(), nullptr);
-        double above = below;
-        values.push_back(below);
-        for (int step = 0; step < 8; ++step) {
-            below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, 1e300);
-            values.push_back(below);
-            values.push_back(above);
-        }
+        PushWithNeighbours(values, std::strtod((units + "5e-5").c_str(), nullptr), 8);
     }
     for (int i = 0; i < 20000; ++i) {
         const double k = static_cast<double>(random() % (1u << 20));
