@@ -11,16 +11,18 @@
 #include <span>
 #include <string_view>
 
+#include "core/units.h"
 #include "design/calculate.h"
-#include "design/design_files.h"
+#include "io/design_files.h"
 #include "design/measured_design.h"
-#include "analysis/absorption_limit.h"
-#include "analysis/bill_of_materials.h"
-#include "analysis/build_analysis.h"
-#include "analysis/exports.h"
-#include "analysis/network_exports.h"
+#include "analysis/network/absorption_limit.h"
+#include "analysis/build/bill_of_materials.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_exports.h"
 #include "report/design_report.h"
-#include "report/whole_file.h"
+#include "synthesis/absorption_search.h"
+#include "io/whole_file.h"
 
 namespace zembro {
 
@@ -154,10 +156,12 @@ std::string_view ModeName(DesignMode mode) {
     return "";
 }
 
-nlohmann::ordered_json StateJson(const DesignState& s) {
+// The derived state; "LoadQ" is the automatic search's target where a search
+// ran (searched), the requested load's Q otherwise.
+nlohmann::ordered_json StateJson(const DesignState& s, bool searched) {
     nlohmann::ordered_json zeroSide = nlohmann::ordered_json::array();
     for (int side : s.ZeroSide) zeroSide.push_back(side);
-    return {{"Pi", s.Pi},
+    return {{"Pi", Pi},
             {"LowerFreqMHz", s.LowerFreqMHz},
             {"UpperFreqMHz", s.UpperFreqMHz},
             {"CenterFreqMHz", s.CenterFreqMHz},
@@ -177,7 +181,7 @@ nlohmann::ordered_json StateJson(const DesignState& s) {
             {"ZeroParam", s.ZeroParam},
             {"AbsorbL", s.AbsorbL},
             {"AbsorbC", s.AbsorbC},
-            {"LoadQ", s.LoadQ},
+            {"LoadQ", searched ? AbsorptionTargetQ(s) : s.RequestedLoadQ},
             {"AbsorbSign", s.AbsorbSign},
             {"ZeroSide", zeroSide}};
 }
@@ -195,10 +199,11 @@ nlohmann::ordered_json InputsJson(const BatchOptions& o, const std::string& load
 // the design's own largest in-band reflection (null unless completed); after
 // DesiredQTooLarge also the largest Q the order can absorb and the smallest
 // order that would absorb the load (null when none up to 10 does).
-nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState& state, Outcome outcome) {
+nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                                 Outcome outcome) {
     nlohmann::ordered_json limit = {{"gamma_bound", nullptr}, {"vswr_bound", nullptr},
                                     {"gamma_design", nullptr}, {"vswr_design", nullptr}};
-    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, state, outcome)) {
+    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, inputs, state, outcome)) {
         limit["gamma_bound"] = l->Bound.Gamma;
         limit["vswr_bound"] = l->Bound.Vswr;
         if (l->Design) {
@@ -207,7 +212,7 @@ nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState
         }
     }
     if (outcome == Outcome::DesiredQTooLarge) {
-        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, state);
+        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, inputs, state);
         limit["largest_absorbable_q"] = advice.Largest ? nlohmann::ordered_json(advice.Largest->Q) : nullptr;
         limit["smallest_order"] = advice.SmallestOrder ? nlohmann::ordered_json(*advice.SmallestOrder) : nullptr;
     }
@@ -242,14 +247,15 @@ std::string Short(double value) {
 // outcome, status, panel, report, the derived state, the normalised and the
 // listed elements, the automatic search and the gain-bandwidth limit.
 void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const DesignState& state,
-               const SynthesisWorkspace& ws, const CalculationResult& result, const TextReportView& view,
+               const SynthesisWorkspace& ws, const DesignResult& result, const TextReportView& view,
                const std::filesystem::path& reportFile) {
     nlohmann::ordered_json elementValues = nlohmann::ordered_json::array();
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     if (IsCompleted(result.Outcome)) {
-        for (const ListedElement& e :
-             ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state, ws.ElementValues)) {
+        const DesignInputs& inputs = result.Inputs;
+        for (const Branch& e :
+             ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues).Branches) {
             elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
         }
     }
@@ -259,7 +265,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
     doc["panel"] = view.Panel;
     doc["report_file"] = reportFile.string();
     doc["report_written"] = result.ReportWritten;
-    doc["state"] = StateJson(state);
+    doc["state"] = StateJson(state, ws.Search.PassCount > 0);
     doc["element_values"] = elementValues;
     doc["elements"] = elements;
     if (result.Mode == DesignMode::AutomaticAbsorption && ws.Search.CycleCount > 0) {
@@ -272,7 +278,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
         }
         doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
     }
-    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, state, result.Outcome);
+    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, result.Inputs, state, result.Outcome);
 }
 
 // --- a measured load
@@ -306,7 +312,8 @@ nlohmann::ordered_json MeasuredLoadJson(const MeasuredDesign& d, const std::stri
 nlohmann::ordered_json MatchedJson(const std::optional<MatchedNetwork>& matched) {
     if (!matched) return nullptr;
     nlohmann::ordered_json network = nlohmann::ordered_json::array();
-    for (const LadderBranch& b : matched->Network.Branches) {
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(matched->Network, i);
         network.push_back({{"kind", std::string(1, b.Kind)},
                            {"connection", ConnectionName(b.Placement)},
                            {"value", Number(b.Value)},
@@ -326,7 +333,7 @@ void PrintMatched(std::ostream& out, const char* name, const std::optional<Match
     out << name << " network, from the load: |Gamma| max " << Short(e.GammaMax) << ", VSWR " << Short(e.VswrMax)
         << ", return loss " << Short(e.ReturnLossDbMin) << " dB at " << Short(e.WorstFrequencyGHz) << " GHz\n";
     for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
-        const LadderBranch& b = matched->Network.Branches[i];
+        const Branch& b = BranchFromLoad(matched->Network, i);
         out << "  " << i + 1 << " " << ConnectionName(b.Placement) << " " << b.Kind << "=" << Short(b.Value) << " "
             << UnitOf(b.Kind) << "\n";
     }
@@ -607,9 +614,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     DesignState state;
     SynthesisWorkspace ws;
     TextReportView view;
-    CalculationResult result{};
+    DesignResult result{};
     std::optional<MeasuredDesign> measured;
-    const CalculationResult* calculation = &result;
+    const DesignResult* calculation = &result;
     const TextReportView* shown = &view;
 
     // Writes one export's text to file, or says why it was not written:
@@ -677,8 +684,12 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             }
         }
     } else {
-        NoSecondaryWindows windows;
-        result = Calculate(request, state, ws, windows, view, o.Directory);
+        result = Calculate(request, ws);
+        WriteReportFile(result, o.Directory);
+        request = result.Request;  // as designed: a corrected offset text in place
+        state = result.State;
+        view.Panel = result.Panel;
+        view.Status = result.Status;
         doc["inputs"] = InputsJson(o, loadName);
         AddDesign(doc, request, state, ws, result, view, reportFile);
         designed = IsCompleted(result.Outcome);
@@ -687,10 +698,10 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const ExportOption& e : exports) {
             if (!*e.File) continue;
             writeExport(**e.File, designed ? std::optional<ExportText>(
-                                                 MakeExport(e.Format, request, state, ws.ElementValues))
+                                                 MakeExport(e.Format, request, result.Inputs, state, ws.ElementValues))
                                            : std::nullopt);
         }
-        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, state, ws.ElementValues, build);
+        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, result.Inputs, state, ws.ElementValues, build);
     }
 
     if (o.BomFile) {

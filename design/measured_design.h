@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/build_analysis.h"
-#include "analysis/load_fit.h"
-#include "analysis/measured_match.h"
-#include "analysis/network_exports.h"
-#include "analysis/touchstone_reader.h"
+#include "analysis/build/build_analysis.h"
+#include "analysis/measured/load_fit.h"
+#include "analysis/measured/measured_match.h"
+#include "analysis/network/network_exports.h"
+#include "io/touchstone_reader.h"
 #include "design/calculate.h"
 #include "report/report_view.h"
 
@@ -46,7 +46,7 @@ struct MeasuredDesign {
     DesignRequest Request;
     DesignState State;
     SynthesisWorkspace Workspace;
-    CalculationResult Calculation{};
+    DesignResult Calculation{};
     TextReportView View;
     std::filesystem::path ReportFile;
 
@@ -85,7 +85,7 @@ std::string UnbuildableSampleText(const LoadSample& sample);
 // resistance and the measured load at each band sample, which must all be
 // buildable; its elements and sensitivities counted from the load, as the
 // network lists them.
-BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
+BuildAnalysis AnalyseMeasuredBuild(const Network& network, double sourceOhms,
                                    std::span<const LoadSample> bandSamples, const BuildSettings& settings,
                                    const RunControl& control = {});
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/exports.h"
-#include "analysis/network_exports.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_exports.h"
 #include "cli/batch_run.h"
 #include "core/number_parsing.h"
 #include "design/calculate.h"

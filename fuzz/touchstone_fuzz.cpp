@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/load_fit.h"
-#include "analysis/touchstone_reader.h"
+#include "analysis/measured/load_fit.h"
+#include "io/touchstone_reader.h"
 
 namespace {
 

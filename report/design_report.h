@@ -8,7 +8,7 @@
 #include "core/design_state.h"
 #include "core/outcome.h"
 #include "report/report_view.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 #include "synthesis/synthesis_report.h"
 
 namespace zembro {
@@ -31,7 +31,7 @@ public:
     void OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) override;
     void WriteBaseParameters(const DesignState& state) override;
     void WriteOffsetParameters(const DesignState& state, double offsetDb) override;
-    void WriteElementListing(const DesignRequest& request, const ListedLadder& ladder) override;
+    void WriteElementListing(const DesignRequest& request, const Network& ladder) override;
     void WriteZeroPlacement(const DesignState& state) override;
     void ReportOutcome(Outcome outcome, DesignMode mode) override;
     void CloseReport() override;

@@ -55,7 +55,7 @@ prebuild=$!
 set +m
 
 stage "build and tests"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" -DZEMBRO_WERROR=ON
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 # Clang, whose sanitized build takes well under half the time of GCC's; the plain build
@@ -65,7 +65,7 @@ ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 stage "build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 clang_folder "$root/build-asan"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DZEMBRO_SANITIZE=ON -DZEMBRO_BENCH=OFF
+  -DZEMBRO_SANITIZE=ON -DZEMBRO_BENCH=OFF -DZEMBRO_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ZEMBRO_SOAK_RUNS=2000 ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs"
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis/build_analysis.h"
+#include "analysis/build/build_analysis.h"
 
 namespace zembro::ui {
 

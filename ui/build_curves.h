@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/lossy_analysis.h"
-#include "analysis/network_analysis.h"
+#include "analysis/build/lossy_analysis.h"
+#include "analysis/network/network_analysis.h"
 #include "ui/design_build.h"
 #include "ui/response_chart.h"
 

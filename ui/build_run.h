@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "analysis/build_analysis.h"
+#include "analysis/build/build_analysis.h"
 #include "ui/design_snapshot.h"
 
 namespace zembro::ui {

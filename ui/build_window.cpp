@@ -13,7 +13,7 @@
 #include <limits>
 #include <system_error>
 
-#include "analysis/standard_values.h"
+#include "analysis/build/standard_values.h"
 #include "ui/build_charts.h"
 #include "ui/look.h"
 #include "ui/main_window.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "analysis/build_analysis.h"
+#include "analysis/build/build_analysis.h"
 #include "ui/build_run.h"
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
@@ -87,6 +87,7 @@ public:
 
     static QSize PreferredSize() { return {800, 720}; }
 
+private:
     QGroupBox* PartsBox;
     QComboBox* InductorSeries;  // "none", "E6", ..., "E192"
     QComboBox* CapacitorSeries;

@@ -1,7 +1,7 @@
 #include "ui/design_exporter.h"
 
-#include "analysis/exports.h"
-#include "report/whole_file.h"
+#include "analysis/network/exports.h"
+#include "io/whole_file.h"
 
 namespace zembro::ui {
 
@@ -61,7 +61,7 @@ ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind,
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();
     if (const auto refused = RefusedTarget(file, reportFile, d.Measured.get())) return *refused;
-    const ExportText text = MakeExport(form.Format, d.Request, d.State, d.ElementValues);
+    const ExportText text = MakeExport(form.Format, d.Request, d.Result.Inputs, d.State, d.ElementValues);
     if (text.Refused()) return ExportOutcome::BeyondRange;
     return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;
 }

@@ -15,9 +15,9 @@
 #include <cmath>
 
 #include "core/number_parsing.h"
-#include "analysis/exports.h"
+#include "analysis/network/exports.h"
 #include "report/design_report.h"
-#include "report/whole_file.h"
+#include "io/whole_file.h"
 #include "ui/design_exporter.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
@@ -239,14 +239,7 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::Touchstone); });
     connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::ElementTable); });
     // The band and the order are the main window's: the fits follow them as they are typed.
-    for (QLineEdit* box : {static_cast<QLineEdit*>(main_.F1_text), static_cast<QLineEdit*>(main_.F2_text)}) {
-        connect(box, &QLineEdit::textChanged, this, &MeasuredLoadWindow::Refit);
-    }
-    for (QRadioButton* order : {main_.N2, main_.N4, main_.N6, main_.N8, main_.N10}) {
-        connect(order, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) Refit();
-        });
-    }
+    main_.FollowBandAndOrder(this, [this] { Refit(); });
     Refit();
     ShowNetworks();
 }
@@ -286,13 +279,10 @@ bool MeasuredLoadWindow::OpenFile(const QString& path) {
 
 MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
     MeasuredLoadInputs inputs;
-    inputs.LowerFreqText = main_.F1_text->text().toStdString();
-    inputs.UpperFreqText = main_.F2_text->text().toStdString();
+    inputs.LowerFreqText = main_.LowerFreqText().toStdString();
+    inputs.UpperFreqText = main_.UpperFreqText().toStdString();
     inputs.SourceText = SourceText->text().toStdString();
-    const QRadioButton* orders[] = {main_.N2, main_.N4, main_.N6, main_.N8, main_.N10};
-    for (int i = 0; i < 5; ++i) {
-        if (orders[i]->isChecked()) inputs.Order = 2 * (i + 1);
-    }
+    inputs.Order = main_.SelectedOrder();
     inputs.Model = ChosenModel();
     return inputs;
 }
@@ -422,7 +412,7 @@ void MeasuredLoadWindow::Design() {
     typed.Windows.Absorption = true;
     typed.Windows.Manual = false;
     main_.ShowSavedDesign(typed);
-    main_.Calc_Zembro->click();
+    main_.PressCalculate();
 
     // The network to build from that design, and its refinement against the data.
     const DesignSnapshot& last = main_.Controller().LastDesign();
@@ -435,8 +425,8 @@ void MeasuredLoadWindow::Design() {
     measured->Fit = start.Fit;
     measured->Model = start.Model;
     measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
-    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.State, last.ElementValues,
-                                        last.Result.Outcome, true);
+    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.Result.Inputs, last.State,
+                                        last.ElementValues, last.Result.Outcome, true);
     designed_ = true;
     main_.Controller().AttachMeasuredDesign(std::move(measured));
 }
@@ -487,11 +477,11 @@ void MeasuredLoadWindow::ShowNetworks() {
         FitHeight(Network, 1);
         return;
     }
-    const MatchingNetwork& analytic = match.Analytic->Network;
-    const MatchingNetwork* refined = match.Refined ? &match.Refined->Network : nullptr;
+    const zembro::Network& analytic = match.Analytic->Network;
+    const zembro::Network* refined = match.Refined ? &match.Refined->Network : nullptr;
     Network->setRowCount(static_cast<int>(analytic.Branches.size()));
     for (std::size_t i = 0; i < analytic.Branches.size(); ++i) {
-        const LadderBranch& b = analytic.Branches[i];
+        const Branch& b = BranchFromLoad(analytic, i);
         const int row = static_cast<int>(i);
         const QString unit = ElementUnit(b.Kind == 'L');
         Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));
@@ -502,7 +492,7 @@ void MeasuredLoadWindow::ShowNetworks() {
                               Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {
-            const double v = refined->Branches[i].Value;
+            const double v = BranchFromLoad(*refined, i).Value;
             Network->setItem(row, NetworkRefinedColumn, Cell(Value(v) + " " + unit, v));
         }
     }

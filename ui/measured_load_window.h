@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/measured_match.h"
-#include "analysis/network_exports.h"
-#include "analysis/touchstone_reader.h"
+#include "analysis/measured/measured_match.h"
+#include "analysis/network/network_exports.h"
+#include "io/touchstone_reader.h"
 #include "ui/design_snapshot.h"
 
 namespace zembro::ui {
@@ -79,6 +79,7 @@ public:
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {680, 620}; }
 
+private:
     QLabel* FileName;
     QLabel* BandNote;
     QLineEdit* SourceText;  // ohms
@@ -93,7 +94,6 @@ public:
     QPushButton* ExportTouchstoneButton;
     QPushButton* ExportTableButton;
 
-private:
     MeasuredLoadInputs Inputs() const;
     void ShowFits();
     void ShowNetworks();

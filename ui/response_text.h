@@ -8,7 +8,7 @@
 #include <complex>
 #include <optional>
 
-#include "analysis/absorption_limit.h"
+#include "analysis/network/absorption_limit.h"
 #include "ui/design_snapshot.h"
 
 namespace zembro::ui {

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "analysis/absorption_limit.h"
-#include "analysis/network_analysis.h"
-#include "analysis/response_sweep.h"
+#include "analysis/network/absorption_limit.h"
+#include "analysis/network/network_analysis.h"
+#include "analysis/network/response_sweep.h"
 #include "ui/build_curves.h"
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
@@ -86,6 +86,7 @@ public:
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {800, 720}; }
 
+private:
     QComboBox* ViewChoice;
     QPushButton* BandZoom;
     QPushButton* WholeSweep;
@@ -107,7 +108,6 @@ public:
     QTableWidget* Markers;
     QLabel* Limit;
 
-private:
     void ApplySweepControls();
     void ShowSweepInControls();
     void Recompute();
@@ -118,7 +118,7 @@ private:
     void RemoveSelectedMarkers();
     ChartContent ContentOfView() const;
     SmithContent SmithContentOfSweep() const;
-    const LadderNetwork& MarkerNetwork() const;
+    const Network& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
     const MeasuredSnapshot* ShownMeasured() const;
     // Why path takes no picture or sweep: the report file, or the data of the design's measured load.
@@ -132,8 +132,8 @@ private:
     double sweepUpperMHz_ = -1;
     Topology sweepTopology_ = Topology::QuasiLowpass;
     std::vector<double> frequencies_;
-    LadderNetwork computedNetwork_;
-    LadderNetwork printedNetwork_;
+    Network computedNetwork_;
+    Network printedNetwork_;
     std::vector<NetworkResponse> computed_;
     std::vector<NetworkResponse> printed_;
     BuiltCurves built_;

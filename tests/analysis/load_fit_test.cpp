@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/load_fit.h"
-#include "analysis/touchstone_reader.h"
+#include "analysis/measured/load_fit.h"
+#include "io/touchstone_reader.h"
 #include "support/load_data.h"
 
 namespace zembro {

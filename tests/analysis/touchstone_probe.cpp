@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/touchstone_reader.h"
+#include "io/touchstone_reader.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_files.h"
+#include "io/design_files.h"
 #include "support/batch.h"
 #include "support/test_doubles.h"
 

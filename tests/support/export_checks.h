@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/exports.h"
-#include "analysis/network_exports.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_exports.h"
 
 namespace zembro::testing {
 

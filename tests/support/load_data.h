@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/touchstone_reader.h"
+#include "io/touchstone_reader.h"
 #include "core/design_request.h"
 
 namespace zembro::testing {

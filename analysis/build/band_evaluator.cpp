@@ -1,0 +1,172 @@
+#include "analysis/build/band_evaluator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "core/units.h"
+
+namespace zembro {
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+double PowerRatioDb(double ratio) { return 10 * std::log10(ratio); }
+
+}  // namespace
+
+double BandWorst::ReturnLossLowDb() const { return -PowerRatioDb(ReflectionLowSq); }
+double BandWorst::ReturnLossHighDb() const { return -PowerRatioDb(ReflectionHighSq); }
+double BandWorst::ReturnLossDb() const { return -PowerRatioDb(std::max(ReflectionLowSq, ReflectionHighSq)); }
+double BandWorst::InsertionLossDb() const { return PowerRatioDb(InverseGain); }
+
+BandEvaluator::BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band)
+    : sourceOhms_(band.SourceOhms), lossless_(q.Lossless()) {
+    const std::size_t count = std::min(band.FrequenciesGHz.size(), band.LoadOhms.size());
+    const std::size_t n = shape.Branches.size();
+    for (const zembro::Branch& b : shape.Branches) {
+        const bool inductor = b.Kind == 'L';
+        const bool series = b.Placement == BranchPlacement::Series;
+        // A series capacitor's impedance and a shunt inductor's admittance go with 1 / value.
+        branches_.push_back({series, inductor != series,
+                             inductor ? units::HenryPerNanohenry : units::FaradPerPicofarad});
+    }
+    blocks_ = (count + Lanes - 1) / Lanes;
+    unit_.assign(blocks_ * n * 2 * Lanes, 0);
+    load_.assign(blocks_ * 3 * Lanes, 0);
+    for (std::size_t block = 0; block < blocks_; ++block) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            // The last block is filled up with the band's last frequency:
+            // a repeated frequency leaves every worst figure as it is.
+            const std::size_t k = std::min(block * Lanes + l, count - 1);
+            const double omega = 2 * Pi * band.FrequenciesGHz[k] * units::HzPerGhz;
+            const std::complex<double> z = band.LoadOhms[k];
+            double* load = &load_[block * 3 * Lanes];
+            load[l] = z.real();
+            load[Lanes + l] = z.imag();
+            load[2 * Lanes + l] = 1 / (4 * sourceOhms_ * z.real());
+            for (std::size_t i = 0; i < n; ++i) {
+                const double r = 1 / q.For(shape.Branches[i].Kind);
+                double ur = 0;
+                double ui = 0;
+                if (!branches_[i].Inverse) {
+                    // Series L: w (r + j); shunt C: w (r + j) / (1 + r^2).
+                    const double w = branches_[i].Series ? omega : omega / (1 + r * r);
+                    ur = w * r;
+                    ui = w;
+                } else if (omega == 0) {
+                    blocked_ = true;  // open in series or short across the line at DC
+                } else {
+                    // Series C: (r - j) / w; shunt L: (r - j) / (w (1 + r^2)).
+                    const double w = branches_[i].Series ? 1 / omega : 1 / (omega * (1 + r * r));
+                    ur = w * r;
+                    ui = -w;
+                }
+                double* unit = &unit_[(block * n + i) * 2 * Lanes];
+                unit[l] = ur;
+                unit[Lanes + l] = ui;
+            }
+        }
+    }
+}
+
+double BandEvaluator::Scale(std::size_t branch, double value) const {
+    const BranchShape& b = branches_[branch];
+    const double si = value * b.SiPerUnit;
+    return b.Inverse ? 1 / si : si;
+}
+
+BandWorst BandEvaluator::Evaluate(std::span<const double> values) const {
+    const std::size_t n = branches_.size();
+    std::array<double, 64> fixedScales;
+    std::vector<double> moreScales;
+    double* scales = fixedScales.data();
+    if (n > fixedScales.size()) {
+        moreScales.resize(n);
+        scales = moreScales.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) scales[i] = Scale(i, values[i]);
+
+    alignas(64) double worstLow[Lanes] = {};
+    alignas(64) double worstHigh[Lanes] = {};
+    alignas(64) double worstInverseGain[Lanes] = {};
+    BandWaves w;
+    const double rs = sourceOhms_;
+    for (std::size_t block = 0; block < blocks_; ++block) {
+        const double* load = Load(block);
+        const double* zr = load;
+        const double* zi = load + Lanes;
+        const double* gainScale = load + 2 * Lanes;
+        // From the load towards the source, a unit current into the load.
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            w.Vr[l] = zr[l];
+            w.Vi[l] = zi[l];
+            w.Ir[l] = 1;
+            w.Ii[l] = 0;
+        }
+        for (std::size_t i = n; i-- > 0;) {
+            if (branches_[i].Series) {
+                StepThroughSeries(w, w, scales[i], UnitImmittance(block, i));
+            } else {
+                StepThroughShunt(w, w, scales[i], UnitImmittance(block, i));
+            }
+        }
+        // The source's emf V + Rs I and the reflected wave's V - Rs I.
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            const double er = w.Vr[l] + rs * w.Ir[l];
+            const double ei = w.Vi[l] + rs * w.Ii[l];
+            const double rr = w.Vr[l] - rs * w.Ir[l];
+            const double ri = w.Vi[l] - rs * w.Ii[l];
+            const double emf = er * er + ei * ei;
+            const double reflected = rr * rr + ri * ri;
+            worstLow[l] = std::max(worstLow[l], reflected / emf);
+            worstInverseGain[l] = std::max(worstInverseGain[l], emf * gainScale[l]);
+        }
+        if (lossless_) continue;
+        // From the source towards the load, a unit current into the source
+        // resistance; port 2 reflects (V - conj(Zload) I) / (V + Zload I).
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            w.Vr[l] = rs;
+            w.Vi[l] = 0;
+            w.Ir[l] = 1;
+            w.Ii[l] = 0;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (branches_[i].Series) {
+                StepThroughSeries(w, w, scales[i], UnitImmittance(block, i));
+            } else {
+                StepThroughShunt(w, w, scales[i], UnitImmittance(block, i));
+            }
+        }
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            const double zir = zr[l] * w.Ir[l];
+            const double zii = zi[l] * w.Ii[l];
+            const double zri = zr[l] * w.Ii[l];
+            const double ziR = zi[l] * w.Ir[l];
+            const double ar = w.Vr[l] - (zir + zii);
+            const double ai = w.Vi[l] - (zri - ziR);
+            const double dr = w.Vr[l] + (zir - zii);
+            const double di = w.Vi[l] + (zri + ziR);
+            worstHigh[l] = std::max(worstHigh[l], (ar * ar + ai * ai) / (dr * dr + di * di));
+        }
+    }
+    BandWorst worst;
+    worst.InverseGain = 0;
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        worst.ReflectionLowSq = std::max(worst.ReflectionLowSq, worstLow[l]);
+        worst.ReflectionHighSq = std::max(worst.ReflectionHighSq, worstHigh[l]);
+        worst.InverseGain = std::max(worst.InverseGain, worstInverseGain[l]);
+    }
+    // A lossless ladder takes in what it does not reflect and passes all it
+    // takes in: the same power is reflected at both ports.
+    if (lossless_) worst.ReflectionHighSq = worst.ReflectionLowSq;
+    if (blocked_) {
+        worst.ReflectionLowSq = worst.ReflectionHighSq = 1;
+        worst.InverseGain = Infinity;
+    }
+    return worst;
+}
+
+}  // namespace zembro

@@ -1,0 +1,33 @@
+#include "analysis/build/bill_of_materials.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "analysis/network/export_numbers.h"
+
+namespace zembro {
+
+ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& settings) {
+    export_detail::ExportNumbers number;
+    std::ostringstream out;
+    out << "position,kind,connection,computed_value,standard_value,chosen_value,unit,series,tolerance_percent,q,counted_from\n";
+    const char* from = build.Counting == CountedFrom::Load ? "load" : "low_impedance_end";
+    for (const BuiltElement& e : build.Elements) {
+        out << e.Position << "," << e.Kind << "," << (e.Placement == BranchPlacement::Series ? "series" : "shunt")
+            << "," << number(e.Value) << ",";
+        if (e.Standard) out << number(*e.Standard);
+        out << ",";
+        if (e.Chosen) out << number(*e.Chosen);
+        out << "," << (e.Kind == 'L' ? "nH" : "pF") << ",";
+        if (e.Series) out << SeriesName(*e.Series);
+        out << "," << number(settings.Tolerance.For(e.Kind)) << ",";
+        // An infinite Q is a lossless part: no figure to order by.
+        const double q = settings.Q.For(e.Kind);
+        if (!std::isinf(q)) out << number(q);
+        out << "," << from << "\n";
+    }
+    if (!number.AllFinite()) return {"", ExportRefusal::ElementsBeyondRange};
+    return {out.str(), ExportRefusal::None};
+}
+
+}  // namespace zembro

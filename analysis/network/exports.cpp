@@ -1,0 +1,227 @@
+#include "analysis/network/exports.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "analysis/network/export_numbers.h"
+#include "analysis/network/ladder_writers.h"
+#include "analysis/network/network_analysis.h"
+#include "core/design_inputs.h"
+#include "core/units.h"
+
+namespace zembro {
+
+namespace {
+
+using export_detail::AnalysisRange;
+using export_detail::ExportNumbers;
+using export_detail::Finish;
+using export_detail::TerminationRange;
+
+constexpr double FiftyOhms = 50;  // the reference of the Touchstone 1.1 form, both ports
+
+std::string_view TopologyName(Topology t) {
+    return t == Topology::QuasiHighpass ? "quasi-highpass" : "quasi-lowpass";
+}
+
+// The design in one comment line, in the words of the report.
+std::string DesignSummary(Topology topology, const DesignState& state, const Network& ladder,
+                          ExportNumbers& number) {
+    return "Zembro matching ladder, " + std::string(TopologyName(topology)) + ", N=" +
+           std::to_string(2 * state.HalfOrder) + ", " + number(state.LowerFreqMHz / units::MhzPerGhz) + " to " +
+           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(ladder.SourceOhms) + " to " +
+           number(ladder.LoadOhms) + " ohm";
+}
+
+}  // namespace
+
+std::string_view ExportRefusalText(ExportRefusal refusal) {
+    switch (refusal) {
+    case ExportRefusal::None: return "";
+    case ExportRefusal::FrequenciesBeyondRange:
+        return "the band's frequencies are beyond what the analysis can represent";
+    case ExportRefusal::TerminationsBeyondRange:
+        return "the terminations are beyond what the analysis can represent";
+    case ExportRefusal::ElementsBeyondRange:
+        return "the element values are beyond what the analysis can represent";
+    case ExportRefusal::ResponseBeyondRange:
+        return "the response is beyond what the analysis can represent";
+    }
+    return "";
+}
+
+std::string ExactNumber(double value) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc{}) return "0";
+    return std::string(buffer, end);
+}
+
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                           std::span<const double> elementValues, std::string_view name) {
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
+    const std::vector<double> sweep = ResponseSweepGHz(state);
+    if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
+    ExportNumbers number;
+    const std::string subcircuit(name);
+    const std::string rLow = number(network.SourceOhms);
+    const std::string rHigh = number(network.LoadOhms);
+    std::ostringstream out;
+    out << "* " << DesignSummary(request.Topology, state, network, number) << "\n";
+    out << "* LO: the low-impedance port (" << rLow << " ohm), HI: the high-impedance port (" << rHigh
+        << " ohm), 0: ground\n";
+    out << "*\n";
+    out << "* Test bench: a 1 V AC source behind the low-impedance termination drives the\n";
+    out << "* ladder loaded by the high-impedance one. Remove \"" << SpiceBenchPrefix
+        << "\" from each of its lines to use it.\n";
+    out << "* Transducer gain |S21|^2 = 4 * " << rLow << " / " << rHigh << " * |V(HI) / V(SRC)|^2\n";
+    out << SpiceBenchPrefix << "VSRC SRC 0 DC 0 AC 1\n";
+    out << SpiceBenchPrefix << "RLOW SRC LO " << rLow << "\n";
+    out << SpiceBenchPrefix << "XLADDER LO HI " << subcircuit << "\n";
+    out << SpiceBenchPrefix << "RHIGH HI 0 " << rHigh << "\n";
+    out << SpiceBenchPrefix << ".AC LIN " << sweep.size() << " " << number(sweep.front() * units::HzPerGhz) << " "
+        << number(sweep.back() * units::HzPerGhz) << "\n";
+    out << "*\n";
+    out << ".SUBCKT " << subcircuit << " LO HI\n";
+    out << export_detail::SpiceElementLines(network, {false, "LO", "HI"}, number);
+    out << ".ENDS " << subcircuit << "\n";
+    return Finish(out.str(), number);
+}
+
+std::string SpiceTestBench(std::string_view text) {
+    std::string bench;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (line.substr(0, SpiceBenchPrefix.size()) == SpiceBenchPrefix) {
+            bench += line.substr(SpiceBenchPrefix.size());
+            bench += "\n";
+        }
+        start = end + 1;
+    }
+    return bench;
+}
+
+ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                          std::span<const double> elementValues, TouchstoneReference reference, int points) {
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
+    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+    const bool atTerminations = reference == TouchstoneReference::Terminations;
+    // Referred to the terminations, every S-parameter divides by the root of
+    // their product: its range first, as the response's.
+    if (atTerminations) {
+        if (const ExportRefusal range = TerminationRange(network); range != ExportRefusal::None) return {"", range};
+    }
+    if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
+    const double referenceLow = atTerminations ? network.SourceOhms : FiftyOhms;
+    const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
+    ExportNumbers number;
+    std::ostringstream comments;
+    comments << "! " << DesignSummary(request.Topology, state, network, number) << "\n";
+    comments << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
+             << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
+    if (atTerminations) {
+        comments << "! The bare ladder, each port referred to its own termination\n";
+    } else {
+        comments << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
+    }
+    // The listed ladder has no element of 0: a branch that blocks it is one
+    // beyond a double, and the writer refuses it.
+    return export_detail::TouchstoneText(network, sweep, {atTerminations, referenceLow, referenceHigh},
+                                         comments.str(), number);
+}
+
+ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                           std::span<const double> elementValues) {
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
+    const std::size_t last = network.Branches.size() + 1;
+    ExportNumbers number;
+    std::ostringstream out;
+    out << "position,placement,kind,value,unit,normalized\n";
+    out << "0,termination,R," << number(network.SourceOhms) << ",ohm," << number(elementValues[0]) << "\n";
+    for (std::size_t i = 0; i < network.Branches.size(); ++i) {
+        out << export_detail::ElementRow(i + 1, network.Branches[i], number) << "," << number(elementValues[i + 1])
+            << "\n";
+    }
+    out << last << ",termination,R," << number(network.LoadOhms) << ",ohm," << number(elementValues[last]) << "\n";
+    return Finish(out.str(), number);
+}
+
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                              std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
+    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
+    const Network printed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsPrinted);
+    // A figure with no finite value is an empty cell, and is told.
+    bool allFinite = true;
+    auto cell = [&allFinite](double value) {
+        allFinite = allFinite && std::isfinite(value);
+        return std::isfinite(value) ? ExactNumber(value) : std::string();
+    };
+    std::ostringstream out;
+    out << "frequency_ghz,designed_insertion_loss_db";
+    for (const char* set : {"", "printed_"}) {
+        for (const char* column : {"insertion_loss_db", "return_loss_low_db", "vswr_low", "return_loss_high_db",
+                                   "vswr_high", "s21_phase_deg", "group_delay_ns"}) {
+            out << "," << set << column;
+        }
+    }
+    out << "\n";
+    for (double f : frequenciesGHz) {
+        out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
+        for (const Network* network : {&computed, &printed}) {
+            const NetworkResponse r = AnalyseNetwork(*network, f);
+            if (r.Blocked) {
+                // Nothing passes: loss and VSWR unbounded, phase and delay
+                // undefined, both ports reflect everything.
+                out << ",," << cell(r.ReturnLossLowDb) << ",," << cell(r.ReturnLossHighDb) << ",,,";
+                continue;
+            }
+            for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
+                             r.PhaseS21Deg, r.GroupDelayNs}) {
+                out << "," << cell(x);
+            }
+        }
+        out << "\n";
+    }
+    return {out.str(), allFinite};
+}
+
+ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                       std::span<const double> elementValues, int points) {
+    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
+    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+    // The terminations first: their product scales every figure. The printed
+    // ladder may hold an element of 0 on purpose: the computed one stands for
+    // both in the range of the element values.
+    for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
+        if (range != ExportRefusal::None) return {"", range};
+    }
+    ResponseTable table = ResponseTableAt(request, inputs, state, elementValues, sweep);
+    if (!table.AllFinite) return {"", ExportRefusal::ResponseBeyondRange};
+    return {std::move(table.Text), ExportRefusal::None};
+}
+
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
+                      const DesignState& state,
+                      std::span<const double> elementValues) {
+    switch (format) {
+    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, inputs, state, elementValues);
+    case ExportFormat::Touchstone: return TouchstoneFile(request, inputs, state, elementValues);
+    case ExportFormat::Touchstone50Ohm:
+        return TouchstoneFile(request, inputs, state, elementValues, TouchstoneReference::FiftyOhm);
+    case ExportFormat::ElementTable: return ElementTableCsv(request, inputs, state, elementValues);
+    case ExportFormat::Response: return ResponseCsv(request, inputs, state, elementValues);
+    }
+    return {};
+}
+
+WholeFileResult WriteExportFile(const std::filesystem::path& file, std::string_view text) {
+    return WriteWholeFile(file, text, Durability::Synchronised);
+}
+
+}  // namespace zembro

@@ -1,0 +1,129 @@
+#pragma once
+
+// The last design in the formats that simulators, schematic tools and
+// spreadsheets read. Each export is the whole text of its file; the caller
+// writes it where the user chose. Every export needs a completed design, and
+// every number it holds is finite.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/design_inputs.h"
+#include "core/design_request.h"
+#include "core/design_state.h"
+#include "io/whole_file.h"
+
+namespace zembro {
+
+inline constexpr std::string_view DefaultSubcircuitName = "ZEMBRO_LADDER";
+
+// The files a design is exported in.
+enum class ExportFormat { SpiceNetlist, Touchstone, Touchstone50Ohm, ElementTable, Response };
+
+// What a Touchstone file's S-parameters are referred to.
+enum class TouchstoneReference {
+    // Touchstone 2.0: each port to its own termination, port 1 to the
+    // low-impedance one and port 2 to the high one, so that the file shows
+    // the match as designed: S11 and S22 are the reflections the terminations
+    // see, S21 the transducer gain's root.
+    Terminations,
+    // Touchstone 1.1: both ports to 50 ohm, for tools that read only the first
+    // version of the format; a reader renormalises them to the terminations.
+    FiftyOhm,
+};
+
+// Why an export of a completed design is refused: it would hold a number that
+// is not finite, because a quantity lies beyond what the analysis represents
+// in double precision. A refused export has no text and no file is written.
+enum class ExportRefusal {
+    None,
+    FrequenciesBeyondRange,   // the sweep's frequencies in radians per second overflow
+    TerminationsBeyondRange,  // the product of the terminations underflows or overflows
+    ElementsBeyondRange,      // an element in henry or farad is not a normal double
+    ResponseBeyondRange,      // a figure of the response comes out infinite or undefined
+};
+
+// An export's whole text, or why there is none.
+struct ExportText {
+    std::string Text;
+    ExportRefusal Refusal = ExportRefusal::None;
+    bool Refused() const { return Refusal != ExportRefusal::None; }
+};
+
+// What beyond range a refusal means, in a few words for a message.
+std::string_view ExportRefusalText(ExportRefusal refusal);
+
+// A SPICE subcircuit of the ladder, ".SUBCKT name LO HI": LO the low-impedance
+// port, HI the high-impedance port, node 0 ground, element values in henry and
+// farad to the full precision of a double. The comment lines before it hold a
+// test bench of the two terminations and an AC sweep (each bench line follows
+// "*+ "); with the transducer gain 4 Rlow / Rhigh |V(HI) / V(SRC)|^2.
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                           std::span<const double> elementValues,
+                           std::string_view name = DefaultSubcircuitName);
+
+// What starts every bench line of a subcircuit export: a comment to SPICE
+// until the user removes it.
+inline constexpr std::string_view SpiceBenchPrefix = "*+ ";
+
+// The bench lines of a SpiceSubcircuit text, without their "*+ " prefix: what
+// a deck that includes the subcircuit needs to run it between its terminations.
+std::string SpiceTestBench(std::string_view subcircuitText);
+
+// A Touchstone two-port file of the bare ladder: port 1 the low-impedance end,
+// frequencies in GHz over ResponseSweepGHz, S-parameters as real and imaginary
+// parts (S11 S21 S12 S22 on each line). Referred to the terminations, it is a
+// Touchstone 2.0 file whose [Reference] names them; referred to 50 ohm, a
+// Touchstone 1.1 file. Referred to the terminations, it is refused where their
+// product is beyond range, as the terminated ladder's figures are.
+ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                          std::span<const double> elementValues,
+                          TouchstoneReference reference = TouchstoneReference::Terminations, int points = 401);
+
+// The element table as CSV: one row per branch from the low-impedance end
+// (position 1..N, series or shunt, L or C, value, nH or pF) and the two
+// terminations as positions 0 and N+1 (R, ohm), each with its normalised value
+// ElementValues[position].
+ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                           std::span<const double> elementValues);
+
+// The response table at frequenciesGHz: the header line, then per frequency
+// the designed insertion loss and, for the element values as computed and as
+// printed, insertion loss, return loss and VSWR at both ports, S21 phase and
+// group delay. A ladder that blocks (a printed 0 pF in series, 0 nH across)
+// has empty loss, VSWR, phase and delay cells and return losses of 0.
+// AllFinite is false when any other figure came out unbounded.
+struct ResponseTable {
+    std::string Text;
+    bool AllFinite = true;
+};
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                              std::span<const double> elementValues, std::span<const double> frequenciesGHz);
+
+// The response sweep as CSV: per frequency the designed insertion loss and,
+// for the computed and for the printed element values, insertion loss, return
+// loss and VSWR at both ports, S21 phase and group delay.
+//
+// Where a ladder passes nothing at a frequency (AnalyseNetwork's blocked
+// ladder: an element printed as 0 pF in series or as 0 nH across the line,
+// which opens or shorts it), its insertion loss and both VSWRs are unbounded
+// and its phase and group delay undefined: those fields are left empty, and
+// both return losses are 0 dB, the total reflection.
+ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                       std::span<const double> elementValues, int points = 401);
+
+// The export of a format, as the functions above make it.
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
+                      const DesignState& state,
+                      std::span<const double> elementValues);
+
+// Writes an export's text to file, whole or not at all, and synchronised to
+// the disk: an export is written on the user's word and kept.
+WholeFileResult WriteExportFile(const std::filesystem::path& file, std::string_view text);
+
+// The shortest decimal text that reads back as the same double.
+std::string ExactNumber(double value);
+
+}  // namespace zembro

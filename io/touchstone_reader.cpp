@@ -1,0 +1,846 @@
+#include "io/touchstone_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "core/units.h"
+
+namespace zembro {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// A refusal found while reading: thrown inside the reader, returned as a LoadDataError.
+struct Refusal {
+    int Line;
+    std::string Message;
+};
+
+[[noreturn]] void Refuse(int line, std::string message) { throw Refusal{line, std::move(message)}; }
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Quoted(std::string_view token) {
+    constexpr std::size_t Longest = 24;
+    std::string shown(token.substr(0, Longest));
+    if (token.size() > Longest) shown += "...";
+    return "\"" + shown + "\"";
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The text of a line before its comment ('!' to the end of the line), without
+// blanks at either end.
+std::string_view Content(std::string_view line) {
+    line = line.substr(0, std::min(line.find('!'), line.size()));
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
+std::vector<std::string_view> Tokens(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i])) ++i;
+        if (i > start) tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+// A number as the format writes one: a sign, digits with at most one decimal
+// point (at least one digit), and an exponent E or e with its own sign and
+// digits. Nothing else of the token may follow, and the value must be a
+// finite double.
+double Number(std::string_view token, int line) {
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    const std::size_t mantissa = i;
+    std::size_t digits = 0;
+    while (i < token.size() && IsDigit(token[i])) ++i, ++digits;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        while (i < token.size() && IsDigit(token[i])) ++i, ++digits;
+    }
+    bool wellFormed = digits > 0;
+    if (wellFormed && i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < token.size() && IsDigit(token[i])) ++i, ++exponentDigits;
+        wellFormed = exponentDigits > 0;
+    }
+    if (!wellFormed || i != token.size()) Refuse(line, Quoted(token) + " is not a number");
+    // from_chars takes no plus sign: read from the mantissa and give the sign back.
+    const bool negative = token[0] == '-';
+    double value = 0;
+    const auto [end, error] = std::from_chars(token.data() + mantissa, token.data() + token.size(), value);
+    if (error != std::errc{} || end != token.data() + token.size() || !std::isfinite(value)) {
+        Refuse(line, Quoted(token) + " lies beyond the range of a double");
+    }
+    return negative ? -value : value;
+}
+
+// A count of things: digits only, up to limit.
+long Whole(std::string_view token, int line, long limit, const char* what) {
+    long value = 0;
+    bool digitsOnly = !token.empty();
+    for (char c : token) digitsOnly = digitsOnly && IsDigit(c);
+    if (!digitsOnly) Refuse(line, std::string(what) + " " + Quoted(token) + " is not a whole number");
+    for (char c : token) {
+        value = value * 10 + (c - '0');
+        if (value > limit) Refuse(line, std::string(what) + " " + Quoted(token) + " is more than " +
+                                            std::to_string(limit));
+    }
+    return value;
+}
+
+double FrequencyInGHz(double value, FrequencyUnit unit) {
+    // Divisions by exact powers of ten: a frequency written as a whole number
+    // of hertz is the double nearest to its value in GHz.
+    switch (unit) {
+    case FrequencyUnit::Hz: return value / units::HzPerGhz;
+    case FrequencyUnit::KHz: return value / 1e6;
+    case FrequencyUnit::MHz: return value / units::MhzPerGhz;
+    case FrequencyUnit::GHz: return value;
+    }
+    return value;
+}
+
+// A pair of the file's numbers as the complex parameter it stands for; the
+// angles are in degrees.
+Complex PairValue(double a, double b, DataFormat format) {
+    if (format == DataFormat::RealImaginary) return {a, b};
+    const double magnitude = format == DataFormat::DecibelAngle ? std::pow(10.0, a / 20) : a;
+    const double radians = b * (Pi / 180);
+    return {magnitude * std::cos(radians), magnitude * std::sin(radians)};
+}
+
+// x solving m x = e_k by Gaussian elimination with partial pivoting; m is n x
+// n in rows. Entries of x are not finite when m is singular.
+std::vector<Complex> SolveForUnitColumn(std::vector<Complex> m, int n, int k) {
+    std::vector<Complex> x(static_cast<std::size_t>(n), Complex{0, 0});
+    x[static_cast<std::size_t>(k)] = 1;
+    auto at = [&](int r, int c) -> Complex& { return m[static_cast<std::size_t>(r * n + c)]; };
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < n; ++r) {
+            if (std::abs(at(r, col)) > std::abs(at(pivot, col))) pivot = r;
+        }
+        if (pivot != col) {
+            for (int c = 0; c < n; ++c) std::swap(at(pivot, c), at(col, c));
+            std::swap(x[static_cast<std::size_t>(pivot)], x[static_cast<std::size_t>(col)]);
+        }
+        const Complex p = at(col, col);
+        for (int r = col + 1; r < n; ++r) {
+            const Complex factor = at(r, col) / p;
+            if (factor == Complex{0, 0}) continue;
+            for (int c = col; c < n; ++c) at(r, c) -= factor * at(col, c);
+            x[static_cast<std::size_t>(r)] -= factor * x[static_cast<std::size_t>(col)];
+        }
+    }
+    for (int r = n - 1; r >= 0; --r) {
+        Complex sum = x[static_cast<std::size_t>(r)];
+        for (int c = r + 1; c < n; ++c) sum -= at(r, c) * x[static_cast<std::size_t>(c)];
+        x[static_cast<std::size_t>(r)] = sum / at(r, r);
+    }
+    return x;
+}
+
+// The impedance port k (0-based) presents with every other port j terminated
+// in its reference R_j, from the network's full matrix (row-major, in ohms or
+// siemens, or S referred to the ports' references).
+Complex PortImpedance(const std::vector<Complex>& matrix, int n, int k, NetworkParameter parameter,
+                      const std::vector<double>& reference) {
+    const double rk = reference[static_cast<std::size_t>(k)];
+    if (parameter == NetworkParameter::S) {
+        // A port terminated in its reference sends no wave into the network:
+        // port k sees its own reflection S_kk.
+        const Complex s = matrix[static_cast<std::size_t>(k * n + k)];
+        if (s == Complex{1, 0}) return {std::numeric_limits<double>::infinity(), 0};
+        return rk * (1.0 + s) / (1.0 - s);
+    }
+    if (n == 1) {
+        const Complex p = matrix[0];
+        if (parameter == NetworkParameter::Z) return p;
+        if (p == Complex{0, 0}) return {std::numeric_limits<double>::infinity(), 0};
+        return 1.0 / p;
+    }
+    // The terminations: V_j = -R_j I_j at every other port. With Z, (Z + D) I =
+    // V_k e_k for D the diagonal of the R_j (0 at k), so Z_in = 1 / ((Z + D)^-1)_kk.
+    // With Y, (Y + G) V = I_k e_k for G the diagonal of the 1 / R_j, so
+    // Z_in = ((Y + G)^-1)_kk.
+    std::vector<Complex> m = matrix;
+    for (int j = 0; j < n; ++j) {
+        if (j == k) continue;
+        const double r = reference[static_cast<std::size_t>(j)];
+        m[static_cast<std::size_t>(j * n + j)] += parameter == NetworkParameter::Z ? r : 1 / r;
+    }
+    const Complex xk = SolveForUnitColumn(std::move(m), n, k)[static_cast<std::size_t>(k)];
+    if (parameter == NetworkParameter::Y) return xk;
+    if (xk == Complex{0, 0}) return {std::numeric_limits<double>::infinity(), 0};
+    return 1.0 / xk;
+}
+
+// The number of ports an extension ".sNp" names (the letter may be any), or 0.
+int PortsOfName(std::string_view name) {
+    const std::string lower = Lower(name);
+    const std::size_t dot = lower.rfind('.');
+    if (dot == std::string::npos) return 0;
+    const std::string_view ext = std::string_view(lower).substr(dot + 1);
+    if (ext.size() < 3 || ext.back() != 'p' || !(ext[0] >= 'a' && ext[0] <= 'z')) return 0;
+    const std::string_view digits = ext.substr(1, ext.size() - 2);
+    int ports = 0;
+    for (char c : digits) {
+        if (!IsDigit(c) || ports > 1000) return 0;
+        ports = ports * 10 + (c - '0');
+    }
+    return ports;
+}
+
+enum class MatrixFormat { Full, Lower, Upper };
+
+// The data of one frequency as it is gathered, line by line.
+struct Block {
+    int Line = 0;          // the line of its frequency
+    double FrequencyGHz = 0;
+    std::vector<double> Values;  // the pairs' numbers in the file's order
+};
+
+class TouchstoneParser {
+public:
+    TouchstoneParser(std::string_view text, std::string_view fileName, int port)
+        : text_(text), fileName_(fileName), port_(port) {}
+
+    MeasuredLoad Read() {
+        if (text_.size() > MaximumLoadFileBytes) {
+            Refuse(0, "the file holds " + std::to_string(text_.size()) + " bytes, more than the " +
+                          std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have");
+        }
+        const int first = NextContentLine();
+        if (first < 0) Refuse(0, "the file holds no data");
+        const std::string_view head = Content(line_);
+        if (!head.empty() && head.front() == '[' && KeywordOf(head, first).Name == "version") {
+            ReadVersion2(first);
+        } else {
+            ReadVersion1(first);
+        }
+        return std::move(load_);
+    }
+
+private:
+    struct Keyword {
+        std::string Name;         // lower case, blanks between words single
+        std::string Shown;        // as written, with its brackets
+        std::string_view Rest;    // what follows the closing bracket
+    };
+
+    // Refuses bytes that are not text outside comments: only printable ASCII and tabs.
+    void CheckCharacters() const {
+        const std::size_t end = std::min(line_.find('!'), line_.size());
+        for (std::size_t i = 0; i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(line_[i]);
+            if (byte != '\t' && (byte < 0x20 || byte > 0x7e)) {
+                char shown[8];
+                std::snprintf(shown, sizeof shown, "0x%02X", byte);
+                Refuse(lineNumber_, std::string("the byte ") + shown + " in column " + std::to_string(i + 1) +
+                                        " is not text");
+            }
+        }
+    }
+
+    // Moves on to the next line with something before its comment (a line
+    // ends in LF, CR LF or CR) and returns its number, or -1 at the end of the
+    // file. The lines are read one at a time: nothing grows with their count.
+    int NextContentLine() {
+        while (next_ < text_.size()) {
+            std::size_t end = text_.find_first_of("\r\n", next_);
+            if (end == std::string_view::npos) end = text_.size();
+            line_ = text_.substr(next_, end - next_);
+            next_ = end + (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
+            ++lineNumber_;
+            CheckCharacters();
+            if (!Content(line_).empty()) return lineNumber_;
+        }
+        return -1;
+    }
+
+    Keyword KeywordOf(std::string_view content, int line) const {
+        const std::size_t close = content.find(']');
+        if (close == std::string_view::npos) Refuse(line, "a keyword's \"]\" is missing");
+        Keyword k;
+        bool blank = false;
+        for (char c : Lower(content.substr(1, close - 1))) {
+            if (IsBlank(c)) {
+                blank = !k.Name.empty();
+                continue;
+            }
+            if (blank) k.Name.push_back(' ');
+            blank = false;
+            k.Name.push_back(c);
+        }
+        k.Shown = std::string(content.substr(0, close + 1));
+        k.Rest = Content(content.substr(close + 1));
+        return k;
+    }
+
+    // --- the option line: # [unit] [parameter] [format] [R n], in any order.
+
+    void ReadOptionLine(std::string_view content, int line, bool perPortReference) {
+        if (optionLine_ != 0) Refuse(line, "a second option line (the first is on line " + std::to_string(optionLine_) + ")");
+        optionLine_ = line;
+        const std::vector<std::string_view> tokens = Tokens(content.substr(1));
+        bool unit = false, parameter = false, format = false, reference = false;
+        auto once = [&](bool& seen, std::string_view token) {
+            if (seen) Refuse(line, "the option line gives " + Quoted(token) + " where it gave that kind before");
+            seen = true;
+        };
+        TouchstoneOptions& o = load_.Options;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const std::string t = Lower(tokens[i]);
+            if (t == "hz" || t == "khz" || t == "mhz" || t == "ghz") {
+                once(unit, tokens[i]);
+                o.Unit = t == "hz" ? FrequencyUnit::Hz : t == "khz" ? FrequencyUnit::KHz
+                                                       : t == "mhz" ? FrequencyUnit::MHz : FrequencyUnit::GHz;
+            } else if (t == "s" || t == "y" || t == "z") {
+                once(parameter, tokens[i]);
+                o.Parameter = t == "s" ? NetworkParameter::S : t == "y" ? NetworkParameter::Y : NetworkParameter::Z;
+            } else if (t == "g" || t == "h") {
+                Refuse(line, "hybrid parameters (" + std::string(tokens[i]) + ") are not read: S, Y and Z are");
+            } else if (t == "ma" || t == "db" || t == "ri") {
+                once(format, tokens[i]);
+                o.Format = t == "ma" ? DataFormat::MagnitudeAngle : t == "db" ? DataFormat::DecibelAngle
+                                                                             : DataFormat::RealImaginary;
+            } else if (t == "r") {
+                once(reference, tokens[i]);
+                optionReference_.clear();
+                while (i + 1 < tokens.size() && !tokens[i + 1].empty() &&
+                       (IsDigit(tokens[i + 1][0]) || tokens[i + 1][0] == '.' || tokens[i + 1][0] == '+' ||
+                        tokens[i + 1][0] == '-')) {
+                    optionReference_.push_back(Resistance(tokens[++i], line));
+                }
+                if (optionReference_.empty()) Refuse(line, "the option line's R gives no resistance");
+                if (optionReference_.size() > 1 && !perPortReference) {
+                    Refuse(line, "the option line gives more than one reference resistance: [Reference] gives one per port");
+                }
+            } else {
+                Refuse(line, "the option line's " + Quoted(tokens[i]) + " is none of the units (Hz, kHz, MHz, GHz), "
+                             "parameters (S, Y, Z), formats (MA, DB, RI) or R");
+            }
+        }
+    }
+
+    static double Resistance(std::string_view token, int line) {
+        const double r = Number(token, line);
+        if (!(r > 0)) Refuse(line, "a reference resistance of " + std::string(token) + " ohm: it must be above 0");
+        return r;
+    }
+
+    // The option line's references as one per port.
+    void SetReferenceFromOptionLine() {
+        TouchstoneOptions& o = load_.Options;
+        if (optionReference_.size() > 1 && optionReference_.size() != static_cast<std::size_t>(o.Ports)) {
+            Refuse(optionLine_, "the option line gives " + std::to_string(optionReference_.size()) +
+                                    " reference resistances for " + Count(o.Ports, "port", "ports"));
+        }
+        o.ReferenceOhms.assign(static_cast<std::size_t>(o.Ports), optionReference_.front());
+        if (optionReference_.size() > 1) o.ReferenceOhms = optionReference_;
+    }
+
+    void CheckPort() const {
+        const int ports = load_.Options.Ports;
+        if (port_ < 1 || port_ > ports) {
+            Refuse(0, "port " + std::to_string(port_) + " was asked of a file of " + Count(ports, "port", "ports"));
+        }
+    }
+
+    // Y and Z of a version 1 file are normalised to the reference; the
+    // data of a version 2 file are in ohms and siemens.
+    void CheckNormalisation() const {
+        const TouchstoneOptions& o = load_.Options;
+        if (o.Version != 1 || o.Parameter == NetworkParameter::S) return;
+        for (double r : o.ReferenceOhms) {
+            if (r != o.ReferenceOhms.front()) {
+                Refuse(optionLine_, "Y or Z data normalised to different references at the ports are not read");
+            }
+        }
+    }
+
+    // --- the data
+
+    std::size_t PairsPerFrequency() const {
+        const auto n = static_cast<std::size_t>(load_.Options.Ports);
+        return matrixFormat_ == MatrixFormat::Full ? n * n : n * (n + 1) / 2;
+    }
+
+    // The pairs of matrix row r (0-based) in the file's layout.
+    std::size_t PairsOfRow(int r) const {
+        const int n = load_.Options.Ports;
+        switch (matrixFormat_) {
+        case MatrixFormat::Full: return static_cast<std::size_t>(n);
+        case MatrixFormat::Lower: return static_cast<std::size_t>(r + 1);
+        case MatrixFormat::Upper: return static_cast<std::size_t>(n - r);
+        }
+        return static_cast<std::size_t>(n);
+    }
+
+    // One data line. Returns false when it is not network data (version 1
+    // noise parameters, which follow a two-port's data from a lower frequency).
+    bool DataLine(std::string_view content, int line) {
+        const std::vector<std::string_view> tokens = Tokens(content);
+        std::vector<double> values;
+        values.reserve(tokens.size());
+        for (std::string_view t : tokens) values.push_back(Number(t, line));
+        const TouchstoneOptions& o = load_.Options;
+        const int n = o.Ports;
+        const std::size_t blockValues = 2 * PairsPerFrequency();
+        // Version 1 starts each row of a matrix of three or more ports on a line of its own.
+        const bool rowsOnLines = o.Version == 1 && n > 2;
+
+        if (!open_) {
+            const double f = FrequencyInGHz(values[0], o.Unit);
+            if (o.Version == 1 && n == 2 && values.size() == 5 && !load_.Samples.empty() &&
+                f <= load_.Samples.back().FrequencyGHz) {
+                return false;
+            }
+            if (values[0] < 0) Refuse(line, "the frequency " + std::string(tokens[0]) + " is below 0");
+            if (!load_.Samples.empty() && !(f > load_.Samples.back().FrequencyGHz)) {
+                Refuse(line, "the frequency " + std::string(tokens[0]) + " is not above the one on line " +
+                                 std::to_string(load_.Samples.back().Line) + ": frequencies must increase");
+            }
+            if (load_.Samples.size() == MaximumLoadFrequencies) {
+                Refuse(line, "more than " + std::to_string(MaximumLoadFrequencies) + " frequencies");
+            }
+            if (expectedFrequencies_ > 0 && load_.Samples.size() == expectedFrequencies_) {
+                Refuse(line, "more frequencies than the " + std::to_string(expectedFrequencies_) +
+                                 " that [Number of Frequencies] on line " + std::to_string(frequenciesLine_) +
+                                 " gives");
+            }
+            values.erase(values.begin());
+            // One- and two-port data stand on one line in version 1.
+            if (o.Version == 1 && n <= 2 && values.size() != blockValues) {
+                Refuse(line, Count(values.size(), "value", "values") + " after the frequency where " +
+                                 Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
+                                 std::to_string(blockValues));
+            }
+            if (values.size() % 2 != 0) {
+                Refuse(line, Count(values.size(), "value", "values") + " after the frequency: values come in pairs");
+            }
+            open_ = true;
+            block_ = Block{line, f, {}};
+            block_.Values.reserve(blockValues);
+            row_ = 0;
+            rowLeft_ = 2 * PairsOfRow(0);
+        } else {
+            if (values.size() % 2 != 0) {
+                Refuse(line, Count(values.size(), "value", "values") + " where the data of the frequency on line " +
+                                 std::to_string(block_.Line) + " go on in pairs (" +
+                                 std::to_string(blockValues - block_.Values.size()) + " values to come)");
+            }
+            if (rowsOnLines && rowLeft_ == 0) rowLeft_ = 2 * PairsOfRow(++row_);
+        }
+        if (block_.Values.size() + values.size() > blockValues) {
+            Refuse(line, Count(block_.Values.size() + values.size(), "value", "values") +
+                             " for the frequency on line " + std::to_string(block_.Line) + " where " +
+                             Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
+                             std::to_string(blockValues));
+        }
+        if (rowsOnLines) {
+            if (values.size() > rowLeft_) {
+                Refuse(line, "the values of matrix row " + std::to_string(row_ + 1) + " of the frequency on line " +
+                                 std::to_string(block_.Line) + " run on into row " + std::to_string(row_ + 2) +
+                                 ": each row starts a line");
+            }
+            rowLeft_ -= values.size();
+        }
+        block_.Values.insert(block_.Values.end(), values.begin(), values.end());
+        if (block_.Values.size() == blockValues) CloseBlock();
+        return true;
+    }
+
+    void CloseBlock() {
+        open_ = false;
+        const TouchstoneOptions& o = load_.Options;
+        const int n = o.Ports;
+        std::vector<Complex> m(static_cast<std::size_t>(n * n));
+        std::size_t v = 0;
+        auto next = [&] {
+            const Complex p = PairValue(block_.Values[v], block_.Values[v + 1], o.Format);
+            v += 2;
+            return p;
+        };
+        auto at = [&](int r, int c) -> Complex& { return m[static_cast<std::size_t>(r * n + c)]; };
+        if (n == 2 && matrixFormat_ == MatrixFormat::Full && !twoPortRowOrder_) {
+            // The classic two-port order: 11, 21, 12, 22.
+            at(0, 0) = next();
+            at(1, 0) = next();
+            at(0, 1) = next();
+            at(1, 1) = next();
+        } else {
+            for (int r = 0; r < n; ++r) {
+                const int from = matrixFormat_ == MatrixFormat::Upper ? r : 0;
+                const int to = matrixFormat_ == MatrixFormat::Lower ? r : n - 1;
+                for (int c = from; c <= to; ++c) {
+                    at(r, c) = next();
+                    at(c, r) = at(r, c);  // a triangle stands for a symmetric matrix
+                }
+            }
+        }
+        // Version 1 writes Y and Z normalised to the reference resistance.
+        if (o.Version == 1 && o.Parameter != NetworkParameter::S) {
+            const double r = o.ReferenceOhms.front();
+            for (Complex& p : m) p = o.Parameter == NetworkParameter::Z ? p * r : p / r;
+        }
+        const Complex z = PortImpedance(m, n, load_.Port - 1, o.Parameter, o.ReferenceOhms);
+        load_.Samples.push_back({block_.FrequencyGHz, z, block_.Line});
+    }
+
+    void CheckDataEnd(int lastLine) const {
+        if (open_) {
+            Refuse(lastLine, "the file ends within the data of the frequency on line " + std::to_string(block_.Line));
+        }
+        if (load_.Samples.empty()) Refuse(0, "the file holds no network data");
+    }
+
+    // --- version 1: an option line, then data; the ports from the file's name.
+
+    void ReadVersion1(int first) {
+        load_.Options.Version = 1;
+        load_.Options.Ports = PortsOfName(fileName_);
+        if (load_.Options.Ports == 0) {
+            Refuse(0, "the file's name " + Quoted(fileName_) +
+                          " does not end in .sNp, which gives a version 1 file's number of ports N");
+        }
+        if (load_.Options.Ports > MaximumLoadPorts) {
+            Refuse(0, "the file's name gives " + std::to_string(load_.Options.Ports) + " ports, more than " +
+                          std::to_string(MaximumLoadPorts));
+        }
+        load_.Port = port_;
+        CheckPort();
+        bool noise = false;
+        int last = first;
+        for (int i = first; i >= 0; i = NextContentLine()) {
+            last = i;
+            const std::string_view content = Content(line_);
+            if (content.front() == '#') {
+                ReadOptionLine(content, i, true);
+                SetReferenceFromOptionLine();
+                CheckNormalisation();
+                continue;
+            }
+            if (content.front() == '[') {
+                Refuse(i, "a keyword in a file without [Version] 2.0 on its first line");
+            }
+            if (optionLine_ == 0) Refuse(i, "data before the option line (\"# GHz S MA R 50\")");
+            if (noise) {
+                NoiseLine(content, i);
+                continue;
+            }
+            if (!DataLine(content, i)) {
+                noise = true;
+                NoiseLine(content, i);
+            }
+        }
+        if (optionLine_ == 0) Refuse(0, "the file has no option line (\"# GHz S MA R 50\")");
+        CheckDataEnd(last);
+    }
+
+    // A noise parameter line: frequency, minimum noise figure, the optimum
+    // source reflection as magnitude and angle, and the noise resistance. Read
+    // for its form only.
+    void NoiseLine(std::string_view content, int line) {
+        const std::vector<std::string_view> tokens = Tokens(content);
+        for (std::string_view t : tokens) Number(t, line);
+        if (tokens.size() != 5) {
+            Refuse(line, Count(tokens.size(), "value", "values") + " on a noise parameter line, which holds 5");
+        }
+    }
+
+    // --- version 2.0: keywords, then [Network Data], then [End].
+
+    void ReadVersion2(int first) {
+        TouchstoneOptions& o = load_.Options;
+        o.Version = 2;
+        const Keyword version = KeywordOf(Content(line_), first);
+        if (version.Rest != "2.0") {
+            Refuse(first, "Touchstone version " + Quoted(version.Rest) + " is not read: 1 and 2.0 are");
+        }
+        enum class Part { Header, Information, Network, Noise, Ended } part = Part::Header;
+        std::vector<std::string> seen;
+        int referenceLine = 0;
+        int noiseLines = 0;
+        long noiseFrequencies = -1;
+        int noiseFrequenciesLine = 0;
+        int last = first;
+        for (int i = NextContentLine(); i >= 0; i = NextContentLine()) {
+            last = i;
+            const int line = i;
+            const std::string_view content = Content(line_);
+            if (part == Part::Ended) Refuse(line, "text after [End]");
+            // The reference resistances may go on over the lines after [Reference].
+            if (referenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports) &&
+                content.front() != '[' && content.front() != '#') {
+                for (std::string_view t : Tokens(content)) AddReference(t, line);
+                continue;
+            }
+            if (referenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports)) {
+                Refuse(line, "[Reference] on line " + std::to_string(referenceLine) + " gives " +
+                                 Count(o.ReferenceOhms.size(), "resistance", "resistances") + " for " +
+                                 Count(o.Ports, "port", "ports"));
+            }
+            if (part == Part::Information) {
+                if (content.front() == '[' && KeywordOf(content, i).Name == "end information") part = Part::Header;
+                continue;
+            }
+            if (content.front() == '#') {
+                if (part != Part::Header || o.Ports != 0) {
+                    Refuse(line, "the option line stands after [Version], before [Number of Ports]");
+                }
+                ReadOptionLine(content, i, false);
+                continue;
+            }
+            if (content.front() != '[') {
+                if (part == Part::Network) {
+                    DataLine(content, i);
+                } else if (part == Part::Noise) {
+                    NoiseLine(content, i);
+                    ++noiseLines;
+                } else {
+                    Refuse(line, "data before [Network Data]");
+                }
+                continue;
+            }
+            const Keyword k = KeywordOf(content, i);
+            if (std::find(seen.begin(), seen.end(), k.Name) != seen.end()) {
+                Refuse(line, k.Shown + " a second time");
+            }
+            seen.push_back(k.Name);
+            auto needsHeader = [&] {
+                if (part != Part::Header) Refuse(line, k.Shown + " after [Network Data]");
+            };
+            auto needsPorts = [&] {
+                if (o.Ports == 0) Refuse(line, k.Shown + " before [Number of Ports]");
+            };
+            if (k.Name == "number of ports") {
+                needsHeader();
+                if (optionLine_ == 0) Refuse(line, "[Number of Ports] before the option line");
+                o.Ports = static_cast<int>(Whole(k.Rest, line, MaximumLoadPorts, "the number of ports"));
+                if (o.Ports < 1) Refuse(line, "a file of 0 ports");
+                const int named = PortsOfName(fileName_);
+                if (named != 0 && named != o.Ports) {
+                    Refuse(line, "[Number of Ports] " + std::to_string(o.Ports) + " where the file's name says " +
+                                     std::to_string(named));
+                }
+                load_.Port = port_;
+                CheckPort();
+            } else if (k.Name == "two-port data order") {
+                needsHeader();
+                needsPorts();
+                if (o.Ports != 2) Refuse(line, "[Two-Port Data Order] in a file of " + Count(o.Ports, "port", "ports"));
+                const std::string order = Lower(k.Rest);
+                if (order != "12_21" && order != "21_12") {
+                    Refuse(line, "the two-port data order " + Quoted(k.Rest) + " is neither 12_21 nor 21_12");
+                }
+                twoPortRowOrder_ = order == "12_21";
+            } else if (k.Name == "number of frequencies") {
+                needsHeader();
+                expectedFrequencies_ = static_cast<std::size_t>(
+                    Whole(k.Rest, line, static_cast<long>(MaximumLoadFrequencies), "the number of frequencies"));
+                if (expectedFrequencies_ == 0) Refuse(line, "a file of 0 frequencies");
+                frequenciesLine_ = line;
+            } else if (k.Name == "number of noise frequencies") {
+                needsHeader();
+                noiseFrequencies = Whole(k.Rest, line, static_cast<long>(MaximumLoadFrequencies),
+                                         "the number of noise frequencies");
+                noiseFrequenciesLine = line;
+            } else if (k.Name == "reference") {
+                needsHeader();
+                needsPorts();
+                referenceLine = line;
+                for (std::string_view t : Tokens(k.Rest)) AddReference(t, line);
+            } else if (k.Name == "matrix format") {
+                needsHeader();
+                const std::string format = Lower(k.Rest);
+                if (format == "full") {
+                    matrixFormat_ = MatrixFormat::Full;
+                } else if (format == "lower") {
+                    matrixFormat_ = MatrixFormat::Lower;
+                } else if (format == "upper") {
+                    matrixFormat_ = MatrixFormat::Upper;
+                } else {
+                    Refuse(line, "the matrix format " + Quoted(k.Rest) + " is none of Full, Lower and Upper");
+                }
+            } else if (k.Name == "mixed-mode order") {
+                Refuse(line, "mixed-mode data are not read: single-ended data are");
+            } else if (k.Name == "begin information") {
+                needsHeader();
+                part = Part::Information;
+            } else if (k.Name == "network data") {
+                needsHeader();
+                if (optionLine_ == 0) Refuse(line, "[Network Data] before the option line");
+                if (o.Ports == 0) Refuse(line, "[Network Data] without [Number of Ports]");
+                if (o.Ports == 2 && std::find(seen.begin(), seen.end(), "two-port data order") == seen.end()) {
+                    Refuse(line, "[Network Data] of a two-port without [Two-Port Data Order]");
+                }
+                if (expectedFrequencies_ == 0) Refuse(line, "[Network Data] without [Number of Frequencies]");
+                if (o.ReferenceOhms.empty()) {
+                    optionReference_.resize(1, 50.0);
+                    SetReferenceFromOptionLine();
+                }
+                part = Part::Network;
+            } else if (k.Name == "noise data") {
+                if (part != Part::Network) Refuse(line, "[Noise Data] before [Network Data]");
+                CheckDataEnd(line);
+                if (noiseFrequencies < 0) Refuse(line, "[Noise Data] without [Number of Noise Frequencies]");
+                part = Part::Noise;
+            } else if (k.Name == "end") {
+                if (part != Part::Network && part != Part::Noise) Refuse(line, "[End] before [Network Data]");
+                if (part == Part::Network) CheckDataEnd(line);
+                part = Part::Ended;
+                if (load_.Samples.size() != expectedFrequencies_) {
+                    Refuse(line, Count(load_.Samples.size(), "frequency", "frequencies") + " where [Number of Frequencies] on line " +
+                                     std::to_string(frequenciesLine_) + " gives " + std::to_string(expectedFrequencies_));
+                }
+                if (noiseFrequencies >= 0 && noiseLines != noiseFrequencies) {
+                    Refuse(line, Count(static_cast<std::size_t>(noiseLines), "noise frequency", "noise frequencies") +
+                                     " where [Number of Noise Frequencies] on line " +
+                                     std::to_string(noiseFrequenciesLine) + " gives " + std::to_string(noiseFrequencies));
+                }
+            } else if (k.Name == "end information") {
+                Refuse(line, "[End Information] without [Begin Information]");
+            } else {
+                Refuse(line, "the keyword " + k.Shown + " is not one of Touchstone 2.0");
+            }
+        }
+        if (part != Part::Ended) Refuse(last, "the file ends without [End]");
+        CheckNormalisation();
+    }
+
+    void AddReference(std::string_view token, int line) {
+        TouchstoneOptions& o = load_.Options;
+        if (o.ReferenceOhms.size() == static_cast<std::size_t>(o.Ports)) {
+            Refuse(line, "[Reference] gives more resistances than the " + Count(o.Ports, "port", "ports"));
+        }
+        o.ReferenceOhms.push_back(Resistance(token, line));
+    }
+
+    std::string_view text_;
+    std::string_view fileName_;
+    int port_;
+    std::size_t next_ = 0;   // where the next line starts
+    int lineNumber_ = 0;     // the number of line_
+    std::string_view line_;  // the line read last
+    MeasuredLoad load_;
+    int optionLine_ = 0;
+    std::vector<double> optionReference_{50.0};
+    MatrixFormat matrixFormat_ = MatrixFormat::Full;
+    bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
+    std::size_t expectedFrequencies_ = 0;
+    int frequenciesLine_ = 0;
+    bool open_ = false;
+    Block block_;
+    int row_ = 0;
+    std::size_t rowLeft_ = 0;
+};
+
+}  // namespace
+
+std::string LoadDataError::Text() const {
+    return Line > 0 ? "line " + std::to_string(Line) + ": " + Message : Message;
+}
+
+LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int port) {
+    LoadReading reading;
+    try {
+        reading.Load = TouchstoneParser(text, fileName, port).Read();
+    } catch (const Refusal& refusal) {
+        reading.Load = MeasuredLoad{};
+        reading.Error = LoadDataError{refusal.Line, refusal.Message};
+    }
+    return reading;
+}
+
+LoadReading ReadTouchstoneFile(const std::filesystem::path& file, int port) {
+    LoadReading reading;
+    auto refuse = [&](std::string message) {
+        reading.Error = LoadDataError{0, std::move(message)};
+        return reading;
+    };
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) return refuse("the file " + file.string() + " does not exist");
+    if (!std::filesystem::is_regular_file(status)) return refuse(file.string() + " is not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) return refuse("the size of " + file.string() + " cannot be read");
+    if (size > MaximumLoadFileBytes) {
+        return refuse("the file holds " + std::to_string(size) + " bytes, more than the " +
+                      std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return refuse("the file " + file.string() + " cannot be read");
+    // At most one byte beyond the limit: a file that grew since its size was read is still refused.
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return refuse("the file " + file.string() + " cannot be read");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return ReadTouchstone(text, file.filename().string(), port);
+}
+
+BandSamples SamplesInBand(const MeasuredLoad& load, double f1GHz, double f2GHz) {
+    BandSamples band;
+    auto refuse = [&](int line, std::string message) {
+        band.Samples.clear();
+        band.Error = LoadDataError{line, std::move(message)};
+        return band;
+    };
+    auto ghz = [](double f) {
+        char text[40];
+        const auto [end, error] = std::to_chars(text, text + sizeof text, f, std::chars_format::general, 12);
+        return (error == std::errc{} ? std::string(text, end) : std::string("?")) + " GHz";
+    };
+    if (!(f1GHz >= 0) || !(f2GHz > f1GHz) || !std::isfinite(f2GHz)) {
+        return refuse(0, "the band " + ghz(f1GHz) + " to " + ghz(f2GHz) + " is no band");
+    }
+    if (load.Samples.empty()) return refuse(0, "the file holds no frequencies");
+    const double slack = 1e-12 * f2GHz;
+    const LoadSample& first = load.Samples.front();
+    const LoadSample& last = load.Samples.back();
+    if (first.FrequencyGHz > f1GHz + slack || last.FrequencyGHz < f2GHz - slack) {
+        return refuse(0, "the file's frequencies, " + ghz(first.FrequencyGHz) + " (line " + std::to_string(first.Line) +
+                             ") to " + ghz(last.FrequencyGHz) + " (line " + std::to_string(last.Line) +
+                             "), do not cover the band " + ghz(f1GHz) + " to " + ghz(f2GHz));
+    }
+    for (const LoadSample& s : load.Samples) {
+        if (s.FrequencyGHz < f1GHz - slack || s.FrequencyGHz > f2GHz + slack) continue;
+        if (!std::isfinite(s.ImpedanceOhms.real()) || !std::isfinite(s.ImpedanceOhms.imag())) {
+            return refuse(s.Line, "the load has no finite impedance at " + ghz(s.FrequencyGHz));
+        }
+        band.Samples.push_back(s);
+    }
+    if (band.Samples.size() < MinimumPointsInBand) {
+        return refuse(0, "the band " + ghz(f1GHz) + " to " + ghz(f2GHz) + " holds " +
+                             Count(band.Samples.size(), "frequency", "frequencies") + " of the file, fewer than " +
+                             std::to_string(MinimumPointsInBand));
+    }
+    return band;
+}
+
+}  // namespace zembro

@@ -1,0 +1,165 @@
+#include "io/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+namespace zembro {
+
+namespace {
+
+// Names are tried until one is free; another process taking the same random
+// name twice running is all but impossible.
+constexpr int NameAttempts = 100;
+
+// Enough of the target's name to tell whose the new file is, within the
+// 255 bytes a name may have.
+constexpr std::size_t NameStemLength = 200;
+
+WholeFileResult Failure(WholeFileFault fault, int error) { return {fault, error}; }
+
+// ".zembro.prt.k3Jx9Q.tmp": hidden, named after its target, unlikely to meet
+// another run's file.
+std::string NewFileName(const std::string& targetName) {
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{
+        std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::string name = "." + targetName.substr(0, NameStemLength) + ".";
+    for (int i = 0; i < 6; ++i) name += Letters[random() % (sizeof Letters - 1)];
+    return name + ".tmp";
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    const char* next = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, next, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        next += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The folder's entry made lasting: the rename reaches the disk.
+void SynchroniseFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The name of target in its folder with the folders' links resolved, where
+// they exist; the name itself stays as it is.
+std::filesystem::path EntryOf(const std::filesystem::path& target) {
+    std::error_code ec;
+    std::filesystem::path whole = std::filesystem::absolute(target, ec);
+    if (ec) whole = target;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(whole.parent_path(), ec);
+    if (ec) folder = whole.parent_path();
+    return (folder / whole.filename()).lexically_normal();
+}
+
+}  // namespace
+
+WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text, Durability durability) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") return Failure(WholeFileFault::NoFileName, 0);
+
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) {
+        // Anything but a plain file is left alone. A link is replaced, never
+        // followed, unless it names something that is no plain file: a link
+        // such as /dev/stdout is a part of the system, not a planted file.
+        if (S_ISDIR(existing.st_mode) || (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))) {
+            return Failure(WholeFileFault::NotARegularFile, 0);
+        }
+        struct stat named {};
+        if (S_ISLNK(existing.st_mode) && ::stat(target.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            return Failure(WholeFileFault::NotARegularFile, 0);
+        }
+        if (S_ISREG(existing.st_mode)) {
+            if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Failure(WholeFileFault::ReadOnly, 0);
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != EROFS) {
+                return Failure(WholeFileFault::ReadOnly, errno);
+            }
+        }
+    } else if (errno != ENOENT) {
+        return Failure(WholeFileFault::NoNewFile, errno);
+    }
+
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::filesystem::path fresh;
+    int fd = -1;
+    for (int attempt = 0; attempt < NameAttempts && fd < 0; ++attempt) {
+        fresh = folder / NewFileName(name);
+        // Exclusive: the name must be new, and no link at it is followed.
+        fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return Failure(WholeFileFault::NoNewFile, errno);
+    }
+    if (fd < 0) return Failure(WholeFileFault::NoNewFile, EEXIST);
+
+    bool whole = WriteAll(fd, text);
+    int error = whole ? 0 : errno;
+    if (whole && durability == Durability::Synchronised && ::fsync(fd) != 0) {
+        whole = false;
+        error = errno;
+    }
+    // A file system may report a failed write only when the file is closed.
+    if (::close(fd) != 0 && whole) {
+        whole = false;
+        error = errno;
+    }
+    if (!whole) {
+        ::unlink(fresh.c_str());
+        return Failure(WholeFileFault::WriteFailed, error);
+    }
+    if (::rename(fresh.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ::unlink(fresh.c_str());
+        return Failure(WholeFileFault::ReplaceFailed, error);
+    }
+    if (durability == Durability::Synchronised) SynchroniseFolder(folder);
+    return {};
+}
+
+std::string WholeFileFaultText(const WholeFileResult& result) {
+    const std::string cause = result.Error != 0 ? std::string(" (") + std::strerror(result.Error) + ")" : "";
+    switch (result.Fault) {
+    case WholeFileFault::None: return "";
+    case WholeFileFault::NoFileName: return "the path names no file";
+    case WholeFileFault::NotARegularFile: return "it is not a plain file";
+    case WholeFileFault::ReadOnly: return "the file is read-only and is kept as it is";
+    case WholeFileFault::NoNewFile: return "its folder takes no new file" + cause;
+    case WholeFileFault::WriteFailed: return "the text could not be written whole" + cause;
+    case WholeFileFault::ReplaceFailed: return "the new file could not take its name" + cause;
+    }
+    return "";
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (EntryOf(a) == EntryOf(b)) return true;
+    // One existing file, as std::filesystem::equivalent finds it, but with a's
+    // file held open while b is looked up: a run writing the same folder may
+    // replace a in between, and its freed inode number may at once be the
+    // number of a new file at b, which two plain lookups would take for one.
+    const int held = ::open(a.c_str(), O_PATH | O_CLOEXEC);
+    if (held < 0) return false;
+    struct stat first {};
+    struct stat second {};
+    const bool same = ::fstat(held, &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+                      first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    ::close(held);
+    return same;
+}
+
+}  // namespace zembro

@@ -1,0 +1,277 @@
+// A file written whole or not at all: what stands at the target before, and
+// what the target, the folder and any file outside it hold after.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "io/whole_file.h"
+#include "support/file_faults.h"
+#include "support/test_doubles.h"
+
+namespace zembro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+
+constexpr const char* OldText = "the old text\r\n";
+constexpr const char* NewText = "        ZEMBRO IMPEDANCE MATCH\r\n\r\n        R=50 Ohm\r\n";
+
+void Put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A folder "work" that the file is written into, beside a folder "outside"
+// that links at the target may point into.
+struct Place {
+    TempDir root;
+    fs::path work = root.Path() / "work";
+    fs::path outside = root.Path() / "outside";
+    fs::path target = work / "zembro.prt";
+    fs::path victim = outside / "victim.txt";
+    Place() {
+        fs::create_directory(work);
+        fs::create_directory(outside);
+        Put(victim, "the victim's own text\n");
+    }
+};
+
+TEST(WholeFile, ALinkAtTheTargetIsReplacedAndWhatItNamesIsKept) {
+    const struct {
+        const char* name;
+        std::function<void(const Place&)> plant;
+    } cases[] = {
+        {"nothing", [](const Place&) {}},
+        {"an earlier file", [](const Place& p) { Put(p.target, OldText); }},
+        {"a link to a file outside", [](const Place& p) { fs::create_symlink(p.victim, p.target); }},
+        {"a hard link to a file outside", [](const Place& p) { fs::create_hard_link(p.victim, p.target); }},
+        {"a dangling link", [](const Place& p) { fs::create_symlink(p.outside / "made.txt", p.target); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place p;
+        c.plant(p);
+        const WholeFileResult result = WriteWholeFile(p.target, NewText);
+        EXPECT_TRUE(result.Written()) << WholeFileFaultText(result);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p.target)));
+        EXPECT_EQ(ReadFile(p.target), NewText);
+        EXPECT_EQ(fs::hard_link_count(p.target), 1u);
+        // Outside, everything stays as it was.
+        EXPECT_EQ(ReadFile(p.victim), "the victim's own text\n");
+        EXPECT_EQ(Names(p.outside), std::set<std::string>{"victim.txt"});
+        EXPECT_EQ(Names(p.work), std::set<std::string>{"zembro.prt"});
+    }
+}
+
+// Targets that are not replaced: the target and its folder keep what they
+// held, and no new file is left behind.
+TEST(WholeFile, ATargetThatCannotBeReplacedIsLeftAsItWas) {
+    const struct {
+        const char* name;
+        std::function<fs::path(const Place&)> plant;  // gives the path to write
+        WholeFileFault fault;
+    } cases[] = {
+        {"a folder",
+         [](const Place& p) {
+             fs::create_directory(p.target);
+             return p.target;
+         },
+         WholeFileFault::NotARegularFile},
+        {"a pipe",
+         [](const Place& p) {
+             ::mkfifo(p.target.c_str(), 0644);
+             return p.target;
+         },
+         WholeFileFault::NotARegularFile},
+        // A link to what is no plain file is no planted file but a part of the
+        // system, as /dev/stdout is: neither it nor what it names is touched.
+        {"a link to a folder outside",
+         [](const Place& p) {
+             fs::create_symlink(p.outside, p.target);
+             return p.target;
+         },
+         WholeFileFault::NotARegularFile},
+        {"a link to the full device",
+         [](const Place& p) {
+             fs::create_symlink("/dev/full", p.target);
+             return p.target;
+         },
+         WholeFileFault::NotARegularFile},
+        {"a file without write permission",
+         [](const Place& p) {
+             Put(p.target, OldText);
+             fs::permissions(p.target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return p.target;
+         },
+         WholeFileFault::ReadOnly},
+        {"a missing folder", [](const Place& p) { return p.work / "missing" / "zembro.prt"; },
+         WholeFileFault::NoNewFile},
+        {"a folder of a read-only file system", [](const Place&) { return fs::path("/proc/self/zembro.prt"); },
+         WholeFileFault::NoNewFile},
+        {"a folder name", [](const Place& p) { return p.work / ""; }, WholeFileFault::NoFileName},
+        {"no name at all", [](const Place&) { return fs::path(); }, WholeFileFault::NoFileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place p;
+        const fs::path target = c.plant(p);
+        const std::set<std::string> before = Names(p.work);
+        const fs::file_status status = fs::symlink_status(p.target);
+        const WholeFileResult result = WriteWholeFile(target, NewText);
+        EXPECT_EQ(result.Fault, c.fault) << WholeFileFaultText(result);
+        EXPECT_FALSE(WholeFileFaultText(result).empty());
+        EXPECT_EQ(Names(p.work), before);
+        EXPECT_EQ(fs::symlink_status(p.target).type(), status.type());
+        if (fs::is_regular_file(status)) {
+            EXPECT_EQ(ReadFile(p.target), OldText);
+        }
+    }
+}
+
+TEST(WholeFile, TheNewFileTakesTheUsualModeLessTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        Place p;
+        const mode_t previous = ::umask(mask);
+        const WholeFileResult result = WriteWholeFile(p.target, NewText);
+        ::umask(previous);
+        ASSERT_TRUE(result.Written());
+        struct stat s {};
+        ASSERT_EQ(::stat(p.target.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0644 & ~mask);
+    }
+}
+
+// A disk that fills, a write cut short by the file size limit: the earlier
+// file stays whole and the new one is gone.
+TEST(WholeFile, AWriteThatFailsPartWayLeavesTheEarlierFile) {
+    const struct {
+        const char* name;
+        std::function<std::string(const fs::path& folder)> fault;
+    } cases[] = {
+        {"a full disk (a private tmpfs filled to the brim)",
+         [](const fs::path& folder) {
+             if (std::string why = testing::MountPrivateTmpfs(folder, 64); !why.empty()) return why;
+             Put(folder / "zembro.prt", OldText);
+             return testing::FillToTheBrim(folder);
+         }},
+        {"a file size limit below the text",
+         [](const fs::path& folder) {
+             Put(folder / "zembro.prt", OldText);
+             return testing::LimitFileSize(16);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        const std::string found = testing::InChildProcess([&]() -> std::string {
+            if (std::string why = c.fault(root.Path()); !why.empty()) return why;
+            const std::set<std::string> before = Names(root.Path());
+            const WholeFileResult result = WriteWholeFile(root.Path() / "zembro.prt", std::string(8192, 'x'));
+            if (result.Fault != WholeFileFault::WriteFailed) return "not a failed write: " + WholeFileFaultText(result);
+            if (ReadFile(root.Path() / "zembro.prt") != OldText) return "the earlier file changed";
+            if (Names(root.Path()) != before) return "a new file was left behind";
+            return "";
+        });
+        if (found.rfind(testing::SkipPrefix, 0) == 0) {
+            std::cout << "[ skipped  ] " << c.name << ": " << found << "\n";
+            continue;
+        }
+        EXPECT_EQ(found, "");
+    }
+}
+
+// Permissions as a user without the privileges of root (a child process
+// becomes such a user when the tests run as root): a folder that takes no new
+// file keeps a file that could have been written in place, and a file that
+// this user may not write is kept although the folder would let it be replaced.
+TEST(WholeFile, PermissionsOfTheFolderAndTheFileAreKept) {
+    // Made by root for the unprivileged user: a folder of its own holding a file of root's.
+    TempDir root;
+    const bool asRoot = ::geteuid() == 0;
+    const fs::path shared = root.Path() / "shared";
+    if (asRoot) {
+        fs::create_directory(shared);
+        Put(shared / "zembro.prt", OldText);
+        fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_all);
+        fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    }
+    const std::string found = testing::InChildProcess([&]() -> std::string {
+        if (std::string why = testing::BecomeUnprivileged(); !why.empty()) return why;
+        const fs::path folder = testing::MakeChildFolder();
+        if (folder.empty()) return std::string(testing::SkipPrefix) + "no folder for an unprivileged user";
+        std::string wrong;
+        // The folder without write permission, its file writable.
+        Put(folder / "zembro.prt", OldText);
+        fs::permissions(folder / "zembro.prt", fs::perms::all);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        const WholeFileResult inPlace = WriteWholeFile(folder / "zembro.prt", NewText);
+        fs::permissions(folder, fs::perms::owner_all);
+        if (inPlace.Fault != WholeFileFault::NoNewFile) wrong += "folder: " + WholeFileFaultText(inPlace) + "; ";
+        if (ReadFile(folder / "zembro.prt") != OldText) wrong += "the file in the closed folder changed; ";
+        fs::remove_all(folder);
+        // Another user's file in a folder this user may write.
+        if (asRoot) {
+            const WholeFileResult others = WriteWholeFile(shared / "zembro.prt", NewText);
+            if (others.Fault != WholeFileFault::ReadOnly) wrong += "root's file: " + WholeFileFaultText(others) + "; ";
+            if (ReadFile(shared / "zembro.prt") != OldText) wrong += "root's file changed; ";
+            if (Names(shared) != std::set<std::string>{"zembro.prt"}) wrong += "a new file was left behind; ";
+        }
+        return wrong;
+    });
+    if (found.rfind(testing::SkipPrefix, 0) == 0) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
+}
+
+// Two names are one output when they lead to one entry of one folder, or to
+// one existing file.
+TEST(WholeFile, SameFileComparesTheEntryAndTheFile) {
+    TempDir root;
+    const fs::path d = root.Path();
+    fs::create_directory(d / "sub");
+    fs::create_directory_symlink(d / "sub", d / "linked");
+    Put(d / "a.csv", "a");
+    fs::create_hard_link(d / "a.csv", d / "hard.csv");
+    fs::create_symlink(d / "a.csv", d / "soft.csv");
+    Put(d / "b.csv", "a");
+    const struct {
+        fs::path a, b;
+        bool same;
+    } cases[] = {
+        {d / "a.csv", d / "a.csv", true},
+        {d / "a.csv", d / "." / "a.csv", true},
+        {d / "a.csv", d / "sub" / ".." / "a.csv", true},
+        {d / "sub" / "new.csv", d / "linked" / "new.csv", true},  // not there yet, one folder
+        {d / "new.csv", d / "sub" / ".." / "new.csv", true},
+        {d / "a.csv", d / "hard.csv", true},
+        {d / "a.csv", d / "soft.csv", true},
+        {d / "a.csv", d / "b.csv", false},                        // the same text, two files
+        {d / "new.csv", d / "sub" / "new.csv", false},
+        {d / "a.csv", d / "A.csv", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a.string() + " / " + c.b.string());
+        EXPECT_EQ(SameFile(c.a, c.b), c.same);
+        EXPECT_EQ(SameFile(c.b, c.a), c.same);
+    }
+    // A relative name and the absolute one.
+    const fs::path here = fs::current_path();
+    EXPECT_TRUE(SameFile("zembro-relative.csv", here / "zembro-relative.csv"));
+}
+
+}  // namespace
+}  // namespace zembro
