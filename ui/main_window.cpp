@@ -341,7 +341,7 @@ void MainWindow::WireAbsorption() {
     const std::pair<QRadioButton*, LoadType> loads[] = {
         {a->SRL, LoadType::SRL}, {a->PRL, LoadType::PRL}, {a->SRC, LoadType::SRC}, {a->PRC, LoadType::PRC}};
     for (const auto& [option, load] : loads) {
-        connect(option, &QRadioButton::clicked, this, [this, load] { ShowLoadEntry(load); });
+        connect(option, &QRadioButton::clicked, this, [this, load = load] { ShowLoadEntry(load); });
     }
     connect(a->LC_auto, &QRadioButton::clicked, this, &MainWindow::OnAutomatic);
     connect(a->LC_man, &QRadioButton::clicked, this, &MainWindow::OnManual);
