@@ -698,7 +698,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const ExportOption& e : exports) {
             if (!*e.File) continue;
             writeExport(**e.File, designed ? std::optional<ExportText>(
-                                                 MakeExport(e.Format, request, result.Inputs, state, ws.ElementValues))
+                                                 MakeExport(e.Format, DesignedLadderOf(result.Ladder, request, state, ws.ElementValues)))
                                            : std::nullopt);
         }
         if (buildAsked && designed) analysis = AnalyseDesignBuild(request, result.Inputs, state, ws.ElementValues, build);

@@ -6,6 +6,7 @@
 
 #include "analysis/network/network_exports.h"
 #include "core/units.h"
+#include "synthesis/listed_ladder.h"
 
 namespace zembro {
 
@@ -106,7 +107,7 @@ BuildSubject NetworkBuildSubject(const Network& network, BandTermination band) {
 
 BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                 std::span<const double> elementValues) {
-    const Network listed = ListedNetwork(request, inputs, state, elementValues);
+    const Network listed = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, elementValues);
     const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
     if (!built) return {listed, DesignBandTermination(listed, state), CountedFrom::LowImpedanceEnd};
     const LoadType load = request.LoadType;

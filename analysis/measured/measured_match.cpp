@@ -11,6 +11,7 @@
 #include "core/number_parsing.h"
 #include "core/units.h"
 #include "synthesis/absorption_search.h"
+#include "synthesis/listed_ladder.h"
 
 namespace zembro {
 
@@ -338,7 +339,7 @@ double AbsorbedElementTolerance() {
 std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                            std::span<const double> elementValues) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const Network ladder = ListedNetwork(request, inputs, state, elementValues);
+    const Network ladder = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, elementValues);
     if (ladder.Branches.empty()) return std::nullopt;
     const LoadType load = request.LoadType;
     const bool series = IsSeriesLoad(load);

@@ -48,7 +48,7 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
     const BuildSettings settings = FullSettings();
     const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
 
-    const Network computed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+    const Network computed = run.Result.Ladder;
     const BandTermination band = DesignBandTermination(computed, run.State);
     ASSERT_EQ(build.Elements.size(), 6u);
     ASSERT_TRUE(build.Combination.has_value());
@@ -307,7 +307,7 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
             EXPECT_EQ(build.Elements[i].Value, part.Value);
         }
         if (toBuild->EndElement == EndElementFate::Remains) {
-            const Network listed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+            const Network listed = run.Result.Ladder;
             const InBandFigures designed = AnalyseInBand(listed, {}, DesignBandTermination(listed, run.State));
             EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
         }
