@@ -701,7 +701,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
                                                  MakeExport(e.Format, DesignedLadderOf(result.Ladder, request, state, ws.ElementValues)))
                                            : std::nullopt);
         }
-        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, result.Inputs, state, ws.ElementValues, build);
+        if (buildAsked && designed) analysis = AnalyseDesignBuild(result.Ladder, DesignedBuildOf(request, state), build);
     }
 
     if (o.BomFile) {

@@ -425,8 +425,8 @@ void MeasuredLoadWindow::Design() {
     measured->Fit = start.Fit;
     measured->Model = start.Model;
     measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
-    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.Result.Inputs, last.State,
-                                        last.ElementValues, last.Result.Outcome, true);
+    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Result.Ladder, last.Request, last.Result.Inputs,
+                                        last.State, last.Result.Outcome, true);
     designed_ = true;
     main_.Controller().AttachMeasuredDesign(std::move(measured));
 }

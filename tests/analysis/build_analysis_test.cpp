@@ -46,7 +46,7 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
     testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
     const BuildSettings settings = FullSettings();
-    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
+    const BuildAnalysis build = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), settings);
 
     const Network computed = run.Result.Ladder;
     const BandTermination band = DesignBandTermination(computed, run.State);
@@ -225,7 +225,7 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, c.Settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), c.Settings);
         const ExportText bom = BillOfMaterialsCsv(build, c.Settings);
         ASSERT_FALSE(bom.Refused());
         std::istringstream lines(bom.Text);
@@ -290,11 +290,11 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
         SCOPED_TRACE(c.Name);
         testing::DesignRun run(c.Request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << static_cast<int>(run.Result.Outcome);
-        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Result.Ladder, AbsorbedLoadOf(run.Request, run.State));
         ASSERT_TRUE(toBuild.has_value());
         BuildSettings settings;
         settings.Series = {ESeries::E12, ESeries::E24};
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), settings);
         EXPECT_EQ(build.Counting, CountedFrom::Load);
         // The build's elements are counted from the load's terminals.
         ASSERT_EQ(build.Elements.size(), toBuild->Network.Branches.size());
