@@ -7,6 +7,7 @@
 
 #include "analysis/build/standard_values.h"
 #include "cli/batch_job.h"
+#include "core/enum_names.h"
 #include "io/whole_file.h"
 
 namespace zembro {
@@ -15,24 +16,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view ModeName(DesignMode mode) {
-    switch (mode) {
-    case DesignMode::NoAbsorption: return "NoAbsorption";
-    case DesignMode::AutomaticAbsorption: return "AutomaticAbsorption";
-    case DesignMode::ManualPlacement: return "ManualPlacement";
-    }
-    return "";
-}
-
 // A JSON number, or null where the figure has no finite value (an unbounded
 // VSWR, a return loss of a perfect match).
 Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 Json Optional(const std::optional<double>& value) { return value ? Number(*value) : Json(nullptr); }
 
-const char* ConnectionName(BranchPlacement placement) {
-    return placement == BranchPlacement::Series ? "series" : "shunt";
-}
+std::string_view ConnectionName(BranchPlacement placement) { return ToText(BranchPlacementNames, placement); }
 
 const char* UnitOf(char kind) { return kind == 'L' ? "nH" : "pF"; }
 
@@ -133,7 +123,7 @@ void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws
     for (const ListedElement& e : figures.Elements) {
         elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
     }
-    doc["mode"] = ModeName(result.Mode);
+    doc["mode"] = ToText<DesignModeEnumerator>(DesignModeNames, result.Mode);
     doc["outcome"] = OutcomeName(result.Outcome);
     doc["status"] = view.Status;
     doc["panel"] = view.Panel;

@@ -2,11 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <map>
 #include <span>
 
 #include "analysis/build/standard_values.h"
 #include "cli/batch_job.h"
+#include "core/enum_names.h"
 #include "io/design_files.h"
 #include "io/whole_file.h"
 #include "report/design_report.h"
@@ -53,9 +53,6 @@ CLI::Validator WholeNumber(const std::string& what) {
         "COUNT");
 }
 
-const std::map<std::string, LoadType> LoadNames = {
-    {"SRL", LoadType::SRL}, {"SRC", LoadType::SRC}, {"PRL", LoadType::PRL}, {"PRC", LoadType::PRC}};
-
 // The band, the order and what a measured load replaces: the terminations,
 // the family, the mode and its load; a design file in place of them all.
 CLI::Option* AddDesignOptions(CLI::App& app, CommandLine& c) {
@@ -68,16 +65,16 @@ CLI::Option* AddDesignOptions(CLI::App& app, CommandLine& c) {
             ->check(SingleLineText),
         app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed")
             ->check(SingleLineText),
-        app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember({"lowpass", "highpass"})),
+        app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember(AllTexts(TopologyNames))),
         app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
-            ->check(CLI::IsMember({"none", "auto", "manual"})),
+            ->check(CLI::IsMember(AllTexts<DesignModeOption>(DesignModeNames))),
         app.add_option("--load", c.Load, "absorbed load: series or shunt R-L or R-C (default SRL, highpass SRC)")
-            ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"})),
+            ->check(CLI::IsMember(AllTexts(LoadTypeNames))),
         app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF")
             ->check(SingleLineText),
         app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed")
             ->check(SingleLineText),
-        app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember({"db", "vswr"})),
+        app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember(AllTexts(OffsetUnitNames))),
         app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(','),
     };
     CLI::Option* design =
@@ -100,7 +97,7 @@ void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
         app.add_option("--zsource", o.SourceText, "the source's resistance, ohms, as typed (default 50)")
             ->check(SingleLineText),
         app.add_option("--load-model", o.LoadModel, "the load model to design for (default: the best fit)")
-            ->check(CLI::IsMember({"SRL", "SRC", "PRL", "PRC"})),
+            ->check(CLI::IsMember(AllTexts(LoadTypeNames))),
         app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
     };
     for (CLI::Option* option : measuredOptions) option->needs(c.LoadFile);
@@ -125,7 +122,7 @@ void AddOutputOptions(CLI::App& app, CommandLine& c) {
 }
 
 void AddBuildOptions(CLI::App& app, CommandLine& c) {
-    const std::vector<std::string> seriesNames = {"E6", "E12", "E24", "E48", "E96", "E192"};
+    const std::vector<std::string> seriesNames = AllTexts(SeriesNames);
     BuildSettings& build = c.Job.Build;
     CLI::Option* samples = app.add_option("--samples", build.Samples, "Monte Carlo samples of toleranced parts")
                                ->check(WholeNumber("the number of samples"));
@@ -170,12 +167,13 @@ std::vector<std::string> ArgumentsToParse(const std::vector<std::string>& argume
 void TakeDesign(const DesignRequest& design, CommandLine& c) {
     BatchJob& o = c.Job;
     o.Request = design;
-    o.Topology = design.Topology == Topology::QuasiHighpass ? "highpass" : "lowpass";
-    o.Mode = !design.Absorb ? "none" : design.AbsorbAutomatic ? "auto" : "manual";
-    for (const auto& [name, type] : LoadNames) {
-        if (type == design.LoadType) c.Load = name;
-    }
-    o.OffsetUnit = design.OffsetUnit == OffsetUnit::Vswr ? "vswr" : "db";
+    o.Topology = ToText(TopologyNames, design.Topology);
+    const DesignMode mode = !design.Absorb             ? DesignMode::NoAbsorption
+                            : design.AbsorbAutomatic ? DesignMode::AutomaticAbsorption
+                                                     : DesignMode::ManualPlacement;
+    o.Mode = ToText<DesignModeOption>(DesignModeNames, mode);
+    c.Load = ToText(LoadTypeNames, design.LoadType);
+    o.OffsetUnit = ToText(OffsetUnitNames, design.OffsetUnit);
     o.Right.clear();
     for (int k = 1; k <= design.Order / 2; ++k) {
         if (design.ZeroRight[static_cast<std::size_t>(k)]) o.Right.push_back(k);
@@ -234,12 +232,14 @@ std::string ReadJob(CommandLine& c) {
         TakeDesign(reading.Design.Request, c);
     }
     DesignRequest& request = o.Request;
-    request.Topology = o.Topology == "highpass" ? Topology::QuasiHighpass : Topology::QuasiLowpass;
-    request.Absorb = o.Mode != "none";
-    request.AbsorbAutomatic = o.Mode == "auto";
-    o.LoadName = c.Load.value_or(o.Topology == "highpass" ? "SRC" : "SRL");
-    request.LoadType = LoadNames.at(o.LoadName);
-    request.OffsetUnit = o.OffsetUnit == "vswr" ? OffsetUnit::Vswr : OffsetUnit::Decibel;
+    // Every text is one of its table's, as the options' checks and a design file's reading made sure.
+    request.Topology = *FromText(TopologyNames, o.Topology);
+    const DesignMode mode = *FromText<DesignModeOption>(DesignModeNames, o.Mode);
+    request.Absorb = mode != DesignMode::NoAbsorption;
+    request.AbsorbAutomatic = mode == DesignMode::AutomaticAbsorption;
+    o.LoadName = c.Load.value_or(request.Topology == Topology::QuasiHighpass ? "SRC" : "SRL");
+    request.LoadType = *FromText(LoadTypeNames, o.LoadName);
+    request.OffsetUnit = *FromText(OffsetUnitNames, o.OffsetUnit);
     for (int k : o.Right) {
         if (k < 1 || k > request.Order / 2) {
             return "--right: zero pair " + std::to_string(k) + " is not one of 1 to " +

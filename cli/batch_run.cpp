@@ -8,6 +8,7 @@
 #include "analysis/build/bill_of_materials.h"
 #include "cli/batch_job.h"
 #include "core/design_inputs.h"
+#include "core/enum_names.h"
 
 namespace zembro {
 
@@ -39,12 +40,7 @@ MeasuredDesignRequest MeasuredRequestOf(const BatchJob& job) {
     mr.Inputs.UpperFreqText = job.Request.UpperFreqText;
     mr.Inputs.SourceText = job.SourceText;
     mr.Inputs.Order = job.Request.Order;
-    if (job.LoadModel) {
-        if (job.LoadModel == "SRC") mr.Inputs.Model = LoadType::SRC;
-        else if (job.LoadModel == "PRL") mr.Inputs.Model = LoadType::PRL;
-        else if (job.LoadModel == "PRC") mr.Inputs.Model = LoadType::PRC;
-        else mr.Inputs.Model = LoadType::SRL;
-    }
+    if (job.LoadModel) mr.Inputs.Model = FromText(LoadTypeNames, *job.LoadModel);
     mr.Refine = !job.NoRefine;
     return mr;
 }

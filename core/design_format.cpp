@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
+
+#include "core/enum_names.h"
 
 namespace zembro {
 
@@ -185,21 +188,12 @@ public:
             r.Order = 2 * static_cast<int>(at - Orders.begin() + 1);
             return std::nullopt;
         }
-        case TopologyKey:
-            return Choice(key, {"lowpass", "highpass"}, [&](int k) {
-                r.Topology = k == 0 ? Topology::QuasiLowpass : Topology::QuasiHighpass;
-            });
+        case TopologyKey: return Choice(key, TopologyNames, r.Topology);
         case Absorption: return Choice(key, {"yes", "no"}, [&](int k) { r.Absorb = k == 0; });
         case AbsorptionMode:
             return Choice(key, {"automatic", "manual"}, [&](int k) { r.AbsorbAutomatic = k == 0; });
-        case Load:
-            return Choice(key, {"SRL", "SRC", "PRL", "PRC"}, [&](int k) {
-                static constexpr LoadType Loads[] = {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC};
-                r.LoadType = Loads[k];
-            });
-        case OffsetUnitKey:
-            return Choice(key, {"db", "vswr"},
-                          [&](int k) { r.OffsetUnit = k == 0 ? OffsetUnit::Decibel : OffsetUnit::Vswr; });
+        case Load: return Choice(key, LoadTypeNames, r.LoadType);
+        case OffsetUnitKey: return Choice(key, OffsetUnitNames, r.OffsetUnit);
         case ZeroSides: {
             std::string_view rest = entries_[key].Value;
             sides_.clear();
@@ -249,6 +243,11 @@ private:
 
     template <typename Set>
     std::optional<DesignReading> Choice(Key key, std::initializer_list<std::string_view> words, Set set) {
+        return Choice(key, std::span<const std::string_view>(words.begin(), words.size()), set);
+    }
+
+    template <typename Set>
+    std::optional<DesignReading> Choice(Key key, std::span<const std::string_view> words, Set set) {
         int k = 0;
         for (std::string_view word : words) {
             if (entries_[key].Value == word) {
@@ -264,6 +263,14 @@ private:
             ++k;
         }
         return Bad(key, "is not " + names);
+    }
+
+    // A choice named by an enum's table, in the table's order.
+    template <typename E, std::size_t Rows>
+    std::optional<DesignReading> Choice(Key key, const EnumNames<E, Rows>& table, E& value) {
+        std::array<std::string_view, Rows> words{};
+        for (std::size_t k = 0; k < Rows; ++k) words[k] = table[k].Text[0];
+        return Choice(key, words, [&](int k) { value = table[static_cast<std::size_t>(k)].Value; });
     }
 
     // A text in double quotes, its escapes undone.
@@ -325,7 +332,6 @@ bool IsSingleLineText(std::string_view text) {
 
 std::string DesignFileText(const SavedDesign& d) {
     const DesignRequest& r = d.Request;
-    static constexpr std::string_view LoadNames[] = {"SRL", "SRC", "PRL", "PRC"};
     std::string zeroSides;
     for (int k = 1; k <= r.Order / 2 && k <= 5; ++k) {
         zeroSides += (k > 1 ? " " : "") + std::string(r.ZeroRight[static_cast<std::size_t>(k)] ? "right" : "left");
@@ -337,13 +343,13 @@ std::string DesignFileText(const SavedDesign& d) {
         Quoted(r.HighZText),
         Quoted(r.LowZText),
         std::to_string(r.Order),
-        r.Topology == Topology::QuasiHighpass ? "highpass" : "lowpass",
+        std::string(ToText(TopologyNames, r.Topology)),
         r.Absorb ? "yes" : "no",
         r.AbsorbAutomatic ? "automatic" : "manual",
-        std::string(LoadNames[static_cast<int>(r.LoadType)]),
+        std::string(ToText(LoadTypeNames, r.LoadType)),
         Quoted(r.LoadElementText),
         Quoted(r.OffsetText),
-        r.OffsetUnit == OffsetUnit::Vswr ? "vswr" : "db",
+        std::string(ToText(OffsetUnitNames, r.OffsetUnit)),
         zeroSides,
         shown(d.Windows.Absorption),
         shown(d.Windows.Manual),

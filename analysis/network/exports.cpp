@@ -185,7 +185,7 @@ ExportText ElementTableCsv(const DesignRequest& request, const DesignState& stat
     out << "0,termination,R," << number(network.LowOhms) << ",ohm," << number(elementValues[0]) << "\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
         const LadderBranch& b = network.Branches[i];
-        out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind
+        out << i + 1 << "," << ToText(BranchPlacementNames, b.Placement) << "," << b.Kind
             << "," << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "," << number(elementValues[i + 1])
             << "\n";
     }

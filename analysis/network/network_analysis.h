@@ -10,10 +10,17 @@
 
 #include "core/design_request.h"
 #include "core/design_state.h"
+#include "core/enum_names.h"
 
 namespace zembro {
 
 enum class BranchPlacement { Series, Shunt };
+
+// A branch's connection as the element tables, the listings and the windows name it.
+inline constexpr EnumNames<BranchPlacement, 2> BranchPlacementNames = {{
+    {BranchPlacement::Series, {"series"}},
+    {BranchPlacement::Shunt, {"shunt"}},
+}};
 
 // One branch of a ladder in the report's units.
 struct LadderBranch {

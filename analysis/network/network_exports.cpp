@@ -167,7 +167,7 @@ ExportText NetworkElementTableCsv(const MatchingNetwork& network) {
     out << "position,connection,kind,value,unit\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
         const LadderBranch& b = network.Branches[i];
-        out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind << ","
+        out << i + 1 << "," << ToText(BranchPlacementNames, b.Placement) << "," << b.Kind << ","
             << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "\n";
     }
     out << network.Branches.size() + 1 << ",source,R," << number(network.SourceOhms) << ",ohm\n";
