@@ -225,28 +225,32 @@ struct Block {
     std::vector<double> Values;  // the pairs' numbers in the file's order
 };
 
-class TouchstoneParser {
+// The lines of a Touchstone file and what both versions read of them: the
+// option line, the references, the frequencies' data and the load they give.
+// A version's reader takes it over after the first line.
+class TouchstoneData {
 public:
-    TouchstoneParser(std::string_view text, std::string_view fileName, int port)
+    TouchstoneData(std::string_view text, std::string_view fileName, int port)
         : text_(text), fileName_(fileName), port_(port) {}
 
-    MeasuredLoad Read() {
+    // Reads up to the first line with content and returns its number.
+    int Start() {
         if (text_.size() > MaximumLoadFileBytes) {
             Refuse(0, "the file holds " + std::to_string(text_.size()) + " bytes, more than the " +
                           std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have");
         }
         const int first = NextContentLine();
         if (first < 0) Refuse(0, "the file holds no data");
-        const std::string_view head = Content(line_);
-        if (!head.empty() && head.front() == '[' && KeywordOf(head, first).Name == "version") {
-            ReadVersion2(first);
-        } else {
-            ReadVersion1(first);
-        }
-        return std::move(load_);
+        return first;
     }
 
-private:
+    // A version 2.0 file starts with its [Version] keyword.
+    bool StartsVersion2(int first) const {
+        const std::string_view head = Content(line_);
+        return !head.empty() && head.front() == '[' && KeywordOf(head, first).Name == "version";
+    }
+
+protected:
     struct Keyword {
         std::string Name;         // lower case, blanks between words single
         std::string Shown;        // as written, with its brackets
@@ -531,9 +535,43 @@ private:
         if (load_.Samples.empty()) Refuse(0, "the file holds no network data");
     }
 
-    // --- version 1: an option line, then data; the ports from the file's name.
+    // A noise parameter line: frequency, minimum noise figure, the optimum
+    // source reflection as magnitude and angle, and the noise resistance. Read
+    // for its form only.
+    void NoiseLine(std::string_view content, int line) {
+        const std::vector<std::string_view> tokens = Tokens(content);
+        for (std::string_view t : tokens) Number(t, line);
+        if (tokens.size() != 5) {
+            Refuse(line, Count(tokens.size(), "value", "values") + " on a noise parameter line, which holds 5");
+        }
+    }
 
-    void ReadVersion1(int first) {
+    std::string_view text_;
+    std::string_view fileName_;
+    int port_;
+    std::size_t next_ = 0;   // where the next line starts
+    int lineNumber_ = 0;     // the number of line_
+    std::string_view line_;  // the line read last
+    MeasuredLoad load_;
+    int optionLine_ = 0;
+    std::vector<double> optionReference_{50.0};
+    MatrixFormat matrixFormat_ = MatrixFormat::Full;
+    bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
+    std::size_t expectedFrequencies_ = 0;
+    int frequenciesLine_ = 0;
+    bool open_ = false;
+    Block block_;
+    int row_ = 0;
+    std::size_t rowLeft_ = 0;
+};
+
+// --- version 1: an option line, then data; the ports from the file's name.
+
+class Version1Reader : public TouchstoneData {
+public:
+    explicit Version1Reader(TouchstoneData start) : TouchstoneData(std::move(start)) {}
+
+    MeasuredLoad Read(int first) {
         load_.Options.Version = 1;
         load_.Options.Ports = PortsOfName(fileName_);
         if (load_.Options.Ports == 0) {
@@ -572,20 +610,33 @@ private:
         }
         if (optionLine_ == 0) Refuse(0, "the file has no option line (\"# GHz S MA R 50\")");
         CheckDataEnd(last);
+        return std::move(load_);
     }
+};
 
-    // A noise parameter line: frequency, minimum noise figure, the optimum
-    // source reflection as magnitude and angle, and the noise resistance. Read
-    // for its form only.
-    void NoiseLine(std::string_view content, int line) {
-        const std::vector<std::string_view> tokens = Tokens(content);
-        for (std::string_view t : tokens) Number(t, line);
-        if (tokens.size() != 5) {
-            Refuse(line, Count(tokens.size(), "value", "values") + " on a noise parameter line, which holds 5");
+// --- version 2.0: keywords, then [Network Data], then [End].
+
+class Version2Reader : public TouchstoneData {
+public:
+    explicit Version2Reader(TouchstoneData start) : TouchstoneData(std::move(start)) {}
+
+    MeasuredLoad Read(int first) {
+        load_.Options.Version = 2;
+        const Keyword version = KeywordOf(Content(line_), first);
+        if (version.Rest != "2.0") {
+            Refuse(first, "Touchstone version " + Quoted(version.Rest) + " is not read: 1 and 2.0 are");
         }
+        int last = first;
+        for (int i = NextContentLine(); i >= 0; i = NextContentLine()) {
+            last = i;
+            Version2Line(Content(line_), i);
+        }
+        if (v2_.At != Part::Ended) Refuse(last, "the file ends without [End]");
+        CheckNormalisation();
+        return std::move(load_);
     }
 
-    // --- version 2.0: keywords, then [Network Data], then [End].
+private:
 
     enum class Part { Header, Information, Network, Noise, Ended };
 
@@ -599,27 +650,12 @@ private:
         int NoiseFrequenciesLine = 0;
     };
 
-    using KeywordHandler = void (TouchstoneParser::*)(const Keyword&, int line);
+    using KeywordHandler = void (Version2Reader::*)(const Keyword&, int line);
 
     struct KeywordEntry {
         std::string_view Name;  // lower case, blanks between words single
         KeywordHandler Handle;
     };
-
-    void ReadVersion2(int first) {
-        load_.Options.Version = 2;
-        const Keyword version = KeywordOf(Content(line_), first);
-        if (version.Rest != "2.0") {
-            Refuse(first, "Touchstone version " + Quoted(version.Rest) + " is not read: 1 and 2.0 are");
-        }
-        int last = first;
-        for (int i = NextContentLine(); i >= 0; i = NextContentLine()) {
-            last = i;
-            Version2Line(Content(line_), i);
-        }
-        if (v2_.At != Part::Ended) Refuse(last, "the file ends without [End]");
-        CheckNormalisation();
-    }
 
     // One line of a version 2.0 file after [Version].
     void Version2Line(std::string_view content, int line) {
@@ -671,18 +707,18 @@ private:
         v2_.Seen.push_back(k.Name);
         // The keywords of Touchstone 2.0 that a load's file may hold, and what each does.
         static constexpr KeywordEntry Keywords[] = {
-            {"number of ports", &TouchstoneParser::NumberOfPorts},
-            {"two-port data order", &TouchstoneParser::TwoPortDataOrder},
-            {"number of frequencies", &TouchstoneParser::NumberOfFrequencies},
-            {"number of noise frequencies", &TouchstoneParser::NumberOfNoiseFrequencies},
-            {"reference", &TouchstoneParser::Reference},
-            {"matrix format", &TouchstoneParser::MatrixFormatKeyword},
-            {"mixed-mode order", &TouchstoneParser::MixedModeOrder},
-            {"begin information", &TouchstoneParser::BeginInformation},
-            {"network data", &TouchstoneParser::NetworkData},
-            {"noise data", &TouchstoneParser::NoiseData},
-            {"end", &TouchstoneParser::End},
-            {"end information", &TouchstoneParser::EndInformationAlone},
+            {"number of ports", &Version2Reader::NumberOfPorts},
+            {"two-port data order", &Version2Reader::TwoPortDataOrder},
+            {"number of frequencies", &Version2Reader::NumberOfFrequencies},
+            {"number of noise frequencies", &Version2Reader::NumberOfNoiseFrequencies},
+            {"reference", &Version2Reader::Reference},
+            {"matrix format", &Version2Reader::MatrixFormatKeyword},
+            {"mixed-mode order", &Version2Reader::MixedModeOrder},
+            {"begin information", &Version2Reader::BeginInformation},
+            {"network data", &Version2Reader::NetworkData},
+            {"noise data", &Version2Reader::NoiseData},
+            {"end", &Version2Reader::End},
+            {"end information", &Version2Reader::EndInformationAlone},
         };
         for (const KeywordEntry& entry : Keywords) {
             if (entry.Name == k.Name) return (this->*entry.Handle)(k, line);
@@ -826,23 +862,6 @@ private:
         o.ReferenceOhms.push_back(Resistance(token, line));
     }
 
-    std::string_view text_;
-    std::string_view fileName_;
-    int port_;
-    std::size_t next_ = 0;   // where the next line starts
-    int lineNumber_ = 0;     // the number of line_
-    std::string_view line_;  // the line read last
-    MeasuredLoad load_;
-    int optionLine_ = 0;
-    std::vector<double> optionReference_{50.0};
-    MatrixFormat matrixFormat_ = MatrixFormat::Full;
-    bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
-    std::size_t expectedFrequencies_ = 0;
-    int frequenciesLine_ = 0;
-    bool open_ = false;
-    Block block_;
-    int row_ = 0;
-    std::size_t rowLeft_ = 0;
     Version2State v2_;
 };
 
@@ -855,7 +874,10 @@ std::string LoadDataError::Text() const {
 LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int port) {
     LoadReading reading;
     try {
-        reading.Load = TouchstoneParser(text, fileName, port).Read();
+        TouchstoneData start(text, fileName, port);
+        const int first = start.Start();
+        reading.Load = start.StartsVersion2(first) ? Version2Reader(std::move(start)).Read(first)
+                                                   : Version1Reader(std::move(start)).Read(first);
     } catch (const Refusal& refusal) {
         reading.Load = MeasuredLoad{};
         reading.Error = LoadDataError{refusal.Line, refusal.Message};
