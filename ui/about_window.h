@@ -16,6 +16,7 @@ public:
     // The installed README.md, in the documentation folder of the configured prefix.
     static QString InstalledReadme();
 
+private:
     QLabel* Label1;
     QLabel* email;
 };

@@ -87,6 +87,7 @@ public:
 
     static QSize PreferredSize() { return {800, 720}; }
 
+private:
     QGroupBox* PartsBox;
     QComboBox* InductorSeries;  // "none", "E6", ..., "E192"
     QComboBox* CapacitorSeries;

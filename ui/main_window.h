@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <memory>
 
 #include "core/design_format.h"
@@ -69,6 +70,28 @@ public:
     // have left them; no Calculate runs.
     void ShowSavedDesign(const SavedDesign& design);
 
+    // What the Measured load window takes of the inputs: the band's texts
+    // and the order, which its fits follow as they change, and Calculate,
+    // pressed as its button is for the design that window fills in.
+    QString LowerFreqText() const { return F1_text->text(); }
+    QString UpperFreqText() const { return F2_text->text(); }
+    int SelectedOrder() const { return 2 * SelectedHalfOrder(); }
+    void FollowBandAndOrder(QObject* receiver, const std::function<void()>& changed) {
+        for (QLineEdit* box : {static_cast<QLineEdit*>(F1_text), static_cast<QLineEdit*>(F2_text)}) {
+            connect(box, &QLineEdit::textChanged, receiver, [changed] { changed(); });
+        }
+        for (QRadioButton* order : {N2, N4, N6, N8, N10}) {
+            connect(order, &QRadioButton::toggled, receiver, [changed](bool on) {
+                if (on) changed();
+            });
+        }
+    }
+    void PressCalculate() { Calc_Zembro->click(); }
+
+private:
+    // The panel and the status line are the controller's report view.
+    friend class DesignController;
+
     QWidget* Client;
     QLabel* Label1;
     QLabel* Label2;
@@ -112,6 +135,7 @@ public:
     QAction* ActionBuild;
     QAction* ActionAbout;
 
+public:
     // Offers Print and the exports as far as there is something to print or export.
     void RefreshCommands();
 

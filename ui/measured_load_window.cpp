@@ -239,14 +239,7 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::Touchstone); });
     connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::ElementTable); });
     // The band and the order are the main window's: the fits follow them as they are typed.
-    for (QLineEdit* box : {static_cast<QLineEdit*>(main_.F1_text), static_cast<QLineEdit*>(main_.F2_text)}) {
-        connect(box, &QLineEdit::textChanged, this, &MeasuredLoadWindow::Refit);
-    }
-    for (QRadioButton* order : {main_.N2, main_.N4, main_.N6, main_.N8, main_.N10}) {
-        connect(order, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) Refit();
-        });
-    }
+    main_.FollowBandAndOrder(this, [this] { Refit(); });
     Refit();
     ShowNetworks();
 }
@@ -286,13 +279,10 @@ bool MeasuredLoadWindow::OpenFile(const QString& path) {
 
 MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
     MeasuredLoadInputs inputs;
-    inputs.LowerFreqText = main_.F1_text->text().toStdString();
-    inputs.UpperFreqText = main_.F2_text->text().toStdString();
+    inputs.LowerFreqText = main_.LowerFreqText().toStdString();
+    inputs.UpperFreqText = main_.UpperFreqText().toStdString();
     inputs.SourceText = SourceText->text().toStdString();
-    const QRadioButton* orders[] = {main_.N2, main_.N4, main_.N6, main_.N8, main_.N10};
-    for (int i = 0; i < 5; ++i) {
-        if (orders[i]->isChecked()) inputs.Order = 2 * (i + 1);
-    }
+    inputs.Order = main_.SelectedOrder();
     inputs.Model = ChosenModel();
     return inputs;
 }
@@ -422,7 +412,7 @@ void MeasuredLoadWindow::Design() {
     typed.Windows.Absorption = true;
     typed.Windows.Manual = false;
     main_.ShowSavedDesign(typed);
-    main_.Calc_Zembro->click();
+    main_.PressCalculate();
 
     // The network to build from that design, and its refinement against the data.
     const DesignSnapshot& last = main_.Controller().LastDesign();

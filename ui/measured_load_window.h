@@ -79,6 +79,7 @@ public:
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {680, 620}; }
 
+private:
     QLabel* FileName;
     QLabel* BandNote;
     QLineEdit* SourceText;  // ohms
@@ -93,7 +94,6 @@ public:
     QPushButton* ExportTouchstoneButton;
     QPushButton* ExportTableButton;
 
-private:
     MeasuredLoadInputs Inputs() const;
     void ShowFits();
     void ShowNetworks();

@@ -89,6 +89,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     Smith = new SmithChart(this);
     Smith->setObjectName("Smith");
     Charts = new QStackedWidget(this);
+    Charts->setObjectName("Charts");
     Charts->addWidget(Chart);
     Charts->addWidget(Smith);
 

@@ -86,6 +86,7 @@ public:
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {800, 720}; }
 
+private:
     QComboBox* ViewChoice;
     QPushButton* BandZoom;
     QPushButton* WholeSweep;
@@ -107,7 +108,6 @@ public:
     QTableWidget* Markers;
     QLabel* Limit;
 
-private:
     void ApplySweepControls();
     void ShowSweepInControls();
     void Recompute();

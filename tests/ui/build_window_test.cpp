@@ -42,14 +42,14 @@ enum class Family { Lowpass, Highpass };
 
 // A design of 2 to 4 GHz between 50 and 12.5 ohm of the order and family;
 // the Build window open.
-BuildWindow* Design(MainWindowFixture& f, QRadioButton* order, Family family = Family::Lowpass) {
-    MainWindow& w = *f.window;
+BuildDriver Design(MainWindowFixture& f, const QString& order, Family family = Family::Lowpass) {
+    const MainWindowDriver d = f.Driver();
     f.TypeDesign("2", "4", "50", "12.5");
-    Click(order);
-    Click(family == Family::Lowpass ? w.QLP_select : w.QHP_select);
-    Click(w.Calc_Zembro);
-    w.ActionBuild->trigger();
-    return w.Build();
+    d.Click(order);
+    d.Click(family == Family::Lowpass ? "QLP_select" : "QHP_select");
+    d.Calculate();
+    d.Trigger("ActionBuild");
+    return d.Build();
 }
 
 // What a user types into the window's boxes.
@@ -62,21 +62,21 @@ struct Typed {
     QString Samples = "0", Seed = "1", Limit = "10";
 };
 
-void Enter(BuildWindow* b, const Typed& t) {
-    b->InductorSeries->setCurrentIndex(t.InductorSeries);
-    b->CapacitorSeries->setCurrentIndex(t.CapacitorSeries);
-    const std::pair<QLineEdit*, const QString*> boxes[] = {{b->InductorQ, &t.InductorQ},
-                                                           {b->CapacitorQ, &t.CapacitorQ},
-                                                           {b->InductorTolerance, &t.InductorTolerance},
-                                                           {b->CapacitorTolerance, &t.CapacitorTolerance},
-                                                           {b->Samples, &t.Samples},
-                                                           {b->Seed, &t.Seed},
-                                                           {b->ReturnLossLimit, &t.Limit}};
-    for (const auto& [box, text] : boxes) Type(box, *text);
-    if (b->BestCombination->isChecked() != t.Best) b->BestCombination->click();
+void Enter(const BuildDriver& b, const Typed& t) {
+    b.Choose("InductorSeries", t.InductorSeries);
+    b.Choose("CapacitorSeries", t.CapacitorSeries);
+    const std::pair<const char*, const QString*> boxes[] = {{"InductorQ", &t.InductorQ},
+                                                            {"CapacitorQ", &t.CapacitorQ},
+                                                            {"InductorTolerance", &t.InductorTolerance},
+                                                            {"CapacitorTolerance", &t.CapacitorTolerance},
+                                                            {"Samples", &t.Samples},
+                                                            {"Seed", &t.Seed},
+                                                            {"ReturnLossLimit", &t.Limit}};
+    for (const auto& [box, text] : boxes) b.Type(box, *text);
+    if (b.Checked("BestCombination") != t.Best) b.Find<QCheckBox>("BestCombination")->click();
 }
 
-bool Finishes(BuildWindow* b) {
+bool Finishes(const BuildDriver& b) {
     return QTest::qWaitFor([b] { return !b->Running(); }, RunWaitMs);
 }
 
@@ -139,30 +139,30 @@ private slots:
     // offered, and the window says why; a completed design offers it.
     void runWaitsForACompletedDesign() {
         MainWindowFixture f;
-        MainWindow& w = *f.window;
-        QCOMPARE(w.ActionBuild->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
-        w.ActionBuild->trigger();
-        BuildWindow* b = w.Build();
+        const MainWindowDriver d = f.Driver();
+        QCOMPARE(d.Action("ActionBuild")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+        d.Trigger("ActionBuild");
+        const BuildDriver b = d.Build();
         QVERIFY(b->isVisible());
-        QVERIFY(!b->RunButton->isEnabled());
-        QCOMPARE(b->Message->text(), QString("No design to build: calculate one in the main window."));
+        QVERIFY(!b.Enabled("RunButton"));
+        QCOMPARE(b.Message(), QString("No design to build: calculate one in the main window."));
         b->Run();
         QVERIFY(!b->Running());
 
         f.TypeDesign("4", "2", "50", "12.5");
-        Click(w.Calc_Zembro);
-        QCOMPARE(w.Error_text->text(), QString("F2 MUST BE ABOVE F1"));
-        QVERIFY(!b->RunButton->isEnabled());
-        QCOMPARE(b->Message->text(), QString("The last design stopped: there is nothing to build."));
+        d.Calculate();
+        QCOMPARE(d.Status(), QString("F2 MUST BE ABOVE F1"));
+        QVERIFY(!b.Enabled("RunButton"));
+        QCOMPARE(b.Message(), QString("The last design stopped: there is nothing to build."));
         b->Run();
         QVERIFY(!b->Running());
         QVERIFY(b->Shown() == nullptr);
 
-        Type(w.F1_text, "2");
-        Type(w.F2_text, "4");
-        Click(w.Calc_Zembro);
-        QVERIFY(b->RunButton->isEnabled());
-        QVERIFY(!b->CancelButton->isEnabled());
+        d.Type("F1_text", "2");
+        d.Type("F2_text", "4");
+        d.Calculate();
+        QVERIFY(b.Enabled("RunButton"));
+        QVERIFY(!b.Enabled("CancelButton"));
     }
 
     // Every figure the window shows is AnalyseDesignBuild's for the settings
@@ -231,8 +231,8 @@ private slots:
             const QString which = k.Name;
             MainWindowFixture f;
             MainWindow& w = *f.window;
-            QRadioButton* order = k.Order == 4 ? w.N4 : k.Order == 6 ? w.N6 : w.N10;
-            BuildWindow* bw = Design(f, order, k.Ladder);
+            const MainWindowDriver d = f.Driver();
+            const BuildDriver bw = Design(f, OrderOption(k.Order), k.Ladder);
             Enter(bw, k.Texts);
             const BuildSettingsReading reading = bw->ReadSettings();
             QVERIFY2(!reading.Problem, qPrintable(which));
@@ -243,24 +243,24 @@ private slots:
                          s.ReturnLossLimitDb == e.ReturnLossLimitDb,
                      qPrintable(which));
 
-            Click(bw->RunButton);
+            bw.Click("RunButton");
             QVERIFY2(Finishes(bw), qPrintable(which));
-            QVERIFY2(bw->Shown() != nullptr, qPrintable(which + ": " + bw->Message->text()));
+            QVERIFY2(bw->Shown() != nullptr, qPrintable(which + ": " + bw.Message()));
             const BuildAnalysis engine = Engine(w, e);
             const BuildAnalysis& shown = bw->Shown()->Analysis;
 
-            QCOMPARE(bw->Elements->rowCount(), k.Order);
+            QCOMPARE(bw.Elements()->rowCount(), k.Order);
             QCOMPARE(engine.Elements.size(), std::size_t(k.Order));
             for (int row = 0; row < k.Order; ++row) {
                 const BuiltElement& el = engine.Elements[std::size_t(row)];
                 const QString at = which + QString(", element %1").arg(row + 1);
-                QCOMPARE(bw->Elements->item(row, ElementPositionColumn)->text(), QString::number(row + 1));
-                QCOMPARE(bw->Elements->item(row, ElementKindColumn)->text(), QString(QChar(el.Kind)));
-                QCOMPARE(bw->Elements->item(row, ElementConnectionColumn)->text(),
+                QCOMPARE(bw.Elements()->item(row, ElementPositionColumn)->text(), QString::number(row + 1));
+                QCOMPARE(bw.Elements()->item(row, ElementKindColumn)->text(), QString(QChar(el.Kind)));
+                QCOMPARE(bw.Elements()->item(row, ElementConnectionColumn)->text(),
                          QString(el.Placement == BranchPlacement::Series ? "series" : "shunt"));
-                ExpectCell(bw->Elements->item(row, ElementComputedColumn), el.Value, at + " computed");
-                ExpectCell(bw->Elements->item(row, ElementStandardColumn), el.Standard, at + " standard");
-                ExpectCell(bw->Elements->item(row, ElementChosenColumn), el.Chosen, at + " chosen");
+                ExpectCell(bw.Elements()->item(row, ElementComputedColumn), el.Value, at + " computed");
+                ExpectCell(bw.Elements()->item(row, ElementStandardColumn), el.Standard, at + " standard");
+                ExpectCell(bw.Elements()->item(row, ElementChosenColumn), el.Chosen, at + " chosen");
                 QVERIFY2(shown.Elements[std::size_t(row)].Built == el.Built, qPrintable(at));
                 QVERIFY2(bw->Shown()->Built.Branches[std::size_t(row)].Value == el.Built, qPrintable(at));
             }
@@ -273,8 +273,8 @@ private slots:
                 {FigureLossyRow, rl.Lossy, il.Lossy}};
             for (const auto& [row, returnLoss, insertionLoss] : rows) {
                 const QString at = which + QString(", figure row %1").arg(row);
-                ExpectCell(bw->Figures->item(row, FigureReturnLossColumn), returnLoss, at);
-                ExpectCell(bw->Figures->item(row, FigureInsertionLossColumn), insertionLoss, at);
+                ExpectCell(bw.Figures()->item(row, FigureReturnLossColumn), returnLoss, at);
+                ExpectCell(bw.Figures()->item(row, FigureInsertionLossColumn), insertionLoss, at);
             }
 
             // The Monte Carlo samples are the engine's for the seed, drawn on
@@ -285,14 +285,14 @@ private slots:
                          qPrintable(which));
                 QCOMPARE(shown.MonteCarlo->Yield, engine.MonteCarlo->Yield);
             } else {
-                QVERIFY(LimitLine(bw->Histogram) == nullptr);
-                QCOMPARE(bw->YieldText->text(), QString("No yield."));
+                QVERIFY(LimitLine(bw.Histogram()) == nullptr);
+                QCOMPARE(bw.Text("YieldText"), QString("No yield."));
             }
 
             // One bar per element at its position, of its sensitivity; the
             // most negative in a colour of its own.
             std::map<double, double> bars;
-            for (const auto& [name, entries] : Bars(bw->Sensitivity)) {
+            for (const auto& [name, entries] : Bars(bw.Sensitivity())) {
                 for (const auto& [key, value] : entries) bars[key] = value;
             }
             QCOMPARE(bars.size(), engine.Sensitivity.size());
@@ -302,14 +302,14 @@ private slots:
             const auto worst =
                 std::min_element(engine.Sensitivity.begin(), engine.Sensitivity.end(),
                                  [](const auto& x, const auto& y) { return x.DbPerPercent < y.DbPerPercent; });
-            const auto tight = Bars(bw->Sensitivity)["tightest"];
+            const auto tight = Bars(bw.Sensitivity())["tightest"];
             if (worst->DbPerPercent < 0) {
                 QCOMPARE(tight.size(), std::size_t(1));
                 QCOMPARE(tight[0].first, double(worst->Position));
                 QVERIFY2(
-                    bw->SensitivityText->text().contains(
+                    bw.Text("SensitivityText").contains(
                         QString("%1%2").arg(QChar(engine.Elements[worst->Position - 1].Kind)).arg(worst->Position)),
-                    qPrintable(bw->SensitivityText->text()));
+                    qPrintable(bw.Text("SensitivityText")));
             } else {
                 QVERIFY(tight.empty());
             }
@@ -322,25 +322,25 @@ private slots:
     void nonsenseSettingsAreRefusedAndRunNothing() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        BuildWindow* b = Design(f, w.N4);
+        const BuildDriver b = Design(f, "N4");
         struct Case {
-            QLineEdit* Box;  // or nothing: the series and the check box
+            const char* Box;  // or nothing: the series and the check box
             QString Text;
             std::function<void(BuildSettings&)> Means;  // what the engine is asked to judge
             QString Own;                                // the window's sentence, where the text is no whole number
         };
         const Case cases[] = {
-            {b->InductorQ, "0", [](BuildSettings& s) { s.Q.Inductor = 0; }, {}},
-            {b->CapacitorQ, "-5", [](BuildSettings& s) { s.Q.Capacitor = -5; }, {}},
-            {b->InductorQ, "fifty", [](BuildSettings& s) { s.Q.Inductor = std::nan(""); }, {}},
-            {b->CapacitorQ, "-inf", [](BuildSettings& s) { s.Q.Capacitor = -Inf; }, {}},
-            {b->InductorTolerance, "100", [](BuildSettings& s) { s.Tolerance.Inductor = 100; }, {}},
-            {b->CapacitorTolerance, "-1", [](BuildSettings& s) { s.Tolerance.Capacitor = -1; }, {}},
-            {b->CapacitorTolerance, "", [](BuildSettings& s) { s.Tolerance.Capacitor = std::nan(""); }, {}},
-            {b->InductorTolerance, "5%", [](BuildSettings& s) { s.Tolerance.Inductor = std::nan(""); }, {}},
-            {b->Samples, "1000001", [](BuildSettings& s) { s.Samples = 1'000'001; }, {}},
-            {b->ReturnLossLimit, "inf", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
-            {b->ReturnLossLimit, "ten", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); }, {}},
+            {"InductorQ", "0", [](BuildSettings& s) { s.Q.Inductor = 0; }, {}},
+            {"CapacitorQ", "-5", [](BuildSettings& s) { s.Q.Capacitor = -5; }, {}},
+            {"InductorQ", "fifty", [](BuildSettings& s) { s.Q.Inductor = std::nan(""); }, {}},
+            {"CapacitorQ", "-inf", [](BuildSettings& s) { s.Q.Capacitor = -Inf; }, {}},
+            {"InductorTolerance", "100", [](BuildSettings& s) { s.Tolerance.Inductor = 100; }, {}},
+            {"CapacitorTolerance", "-1", [](BuildSettings& s) { s.Tolerance.Capacitor = -1; }, {}},
+            {"CapacitorTolerance", "", [](BuildSettings& s) { s.Tolerance.Capacitor = std::nan(""); }, {}},
+            {"InductorTolerance", "5%", [](BuildSettings& s) { s.Tolerance.Inductor = std::nan(""); }, {}},
+            {"Samples", "1000001", [](BuildSettings& s) { s.Samples = 1'000'001; }, {}},
+            {"ReturnLossLimit", "inf", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
+            {"ReturnLossLimit", "ten", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); }, {}},
             {nullptr,
              "",
              [](BuildSettings& s) {
@@ -348,10 +348,10 @@ private slots:
                  s.BestCombination = true;
              },
              {}},
-            {b->Samples, "-1", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
-            {b->Samples, "1e4", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
-            {b->Seed, "-1", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
-            {b->Seed, "18446744073709551616", nullptr,
+            {"Samples", "-1", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
+            {"Samples", "1e4", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
+            {"Seed", "-1", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
+            {"Seed", "18446744073709551616", nullptr,
              "the seed must be a whole number from 0 to 18446744073709551615"},
         };
         const Typed good{2, 3, "50", "200", "5", "5", false, "100", "1", "10"};
@@ -365,11 +365,11 @@ private slots:
             const QString which = QString("case %1 \"%2\"").arg(n++).arg(k.Text);
             Enter(b, good);
             if (k.Box) {
-                Type(k.Box, k.Text);
+                b.Type(k.Box, k.Text);
             } else {
-                b->InductorSeries->setCurrentIndex(0);
-                b->CapacitorSeries->setCurrentIndex(0);
-                b->BestCombination->click();
+                b.Choose("InductorSeries", 0);
+                b.Choose("CapacitorSeries", 0);
+                b.Find<QCheckBox>("BestCombination")->click();
             }
             QString expected = k.Own;
             if (k.Means) {
@@ -381,19 +381,19 @@ private slots:
             }
             // Alternately from the button and from Enter in the box.
             if (k.Box && n % 2 == 0) {
-                QTest::keyClick(k.Box, Qt::Key_Return);
+                b.Key(k.Box, Qt::Key_Return);
             } else {
-                Click(b->RunButton);
+                b.Click("RunButton");
             }
             QVERIFY2(!b->Running(), qPrintable(which));
-            QCOMPARE(b->Message->text(), "Not run: " + expected + ".");
-            QVERIFY(!b->Message->text().contains('\n'));
+            QCOMPARE(b.Message(), "Not run: " + expected + ".");
+            QVERIFY(!b.Message().contains('\n'));
             QVERIFY2(b->Shown() == nullptr, qPrintable(which));
             QVERIFY2(w.Controller().LastBuild() == nullptr, qPrintable(which));
-            QVERIFY2(b->RunButton->isEnabled(), qPrintable(which));
+            QVERIFY2(b.Enabled("RunButton"), qPrintable(which));
         }
         Enter(b, good);
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         QVERIFY(b->Shown() != nullptr);
         QVERIFY(b->Shown()->Analysis.MonteCarlo.has_value());
@@ -406,18 +406,18 @@ private slots:
     void aMonteCarloRunGivesTheEnginesYieldForTheSeed() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        BuildWindow* b = Design(f, w.N6);
+        const BuildDriver b = Design(f, "N6");
         std::vector<double> earlier;
         for (const char* seed : {"11", "12"}) {
             const Typed typed{2, 3, "60", "300", "5", "5", true, "3000", seed, "13.5"};
             Enter(b, typed);
-            Click(b->RunButton);
+            b.Click("RunButton");
             QVERIFY(b->Running());
-            QVERIFY(!b->RunButton->isEnabled());
-            QVERIFY(!b->PartsBox->isEnabled());
+            QVERIFY(!b.Enabled("RunButton"));
+            QVERIFY(!b.Enabled("PartsBox"));
             QVERIFY(Finishes(b));
-            QVERIFY(b->RunButton->isEnabled());
-            QVERIFY(!b->CancelButton->isEnabled());
+            QVERIFY(b.Enabled("RunButton"));
+            QVERIFY(!b.Enabled("CancelButton"));
 
             const BuildAnalysis engine = Engine(w, b->ReadSettings().Settings);
             const MonteCarloResult& mc = *b->Shown()->Analysis.MonteCarlo;
@@ -428,12 +428,12 @@ private slots:
             QVERIFY(mc.Yield > 0 && mc.Yield < 1);  // the limit lies among the samples
             QVERIFY(mc.WorstReturnLossDb != earlier);
             earlier = mc.WorstReturnLossDb;
-            QCOMPARE(b->Progress->value(), 3000);
+            QCOMPARE(b.Progress()->value(), 3000);
 
-            const auto bars = Bars(b->Histogram);
+            const auto bars = Bars(b.Histogram());
             double width = 0;
-            for (int i = 0; i < b->Histogram->plottableCount(); ++i) {
-                if (auto* set = qobject_cast<QCPBars*>(b->Histogram->plottable(i))) width = set->width();
+            for (int i = 0; i < b.Histogram()->plottableCount(); ++i) {
+                if (auto* set = qobject_cast<QCPBars*>(b.Histogram()->plottable(i))) width = set->width();
             }
             QVERIFY(width > 0);
             double all = 0, meeting = 0;
@@ -451,12 +451,12 @@ private slots:
             }
             QCOMPARE(all, 3000.0);
             QCOMPARE(meeting, std::round(engine.MonteCarlo->Yield * 3000));
-            QCPItemStraightLine* limit = LimitLine(b->Histogram);
+            QCPItemStraightLine* limit = LimitLine(b.Histogram());
             QVERIFY(limit != nullptr);
             QCOMPARE(limit->point1->coords().x(), 13.5);
             QCOMPARE(limit->point2->coords().x(), 13.5);
             const QString yield = QString::number(100 * engine.MonteCarlo->Yield, 'f', 2);
-            QVERIFY2(b->YieldText->text().startsWith("Yield " + yield + " %"), qPrintable(b->YieldText->text()));
+            QVERIFY2(b.Text("YieldText").startsWith("Yield " + yield + " %"), qPrintable(b.Text("YieldText")));
         }
     }
 
@@ -485,36 +485,37 @@ private slots:
     void cancelStopsABigRunAndLeavesTheWindowUsable() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        BuildWindow* b = Design(f, w.N10);
+        const MainWindowDriver d = f.Driver();
+        const BuildDriver b = Design(f, "N10");
         Enter(b, Typed{2, 3, "50", "200", "5", "5", false, "1000000", "5", "10"});
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(b->Running());
-        QVERIFY(b->CancelButton->isEnabled());
-        QCOMPARE(b->Progress->maximum(), 1'000'000);
+        QVERIFY(b.Enabled("CancelButton"));
+        QCOMPARE(b.Progress()->maximum(), 1'000'000);
         // The progress moves, and the main window takes typing, while the run goes.
-        QVERIFY(QTest::qWaitFor([b] { return b->Progress->value() > 0; }, RunWaitMs));
+        QVERIFY(QTest::qWaitFor([b] { return b.Progress()->value() > 0; }, RunWaitMs));
         QVERIFY(b->Running());
-        Type(w.Zhigh_text, "75");
-        QCOMPARE(w.Zhigh_text->text(), QString("75"));
-        Click(b->CancelButton);
-        QVERIFY(!b->CancelButton->isEnabled());
+        d.Type("Zhigh_text", "75");
+        QCOMPARE(d.Text("Zhigh_text"), QString("75"));
+        b.Click("CancelButton");
+        QVERIFY(!b.Enabled("CancelButton"));
         QVERIFY(Finishes(b));
 
         QVERIFY(b->Shown() != nullptr);
         const MonteCarloResult& mc = *b->Shown()->Analysis.MonteCarlo;
         QVERIFY(mc.Cancelled);
         QVERIFY(mc.SamplesDone < 1'000'000);
-        QVERIFY2(b->Message->text().startsWith(QString("Cancelled after %1 of 1000000 samples").arg(mc.SamplesDone)),
-                 qPrintable(b->Message->text()));
-        QVERIFY(LimitLine(b->Histogram) == nullptr);
-        QCOMPARE(b->YieldText->text(), QString("No yield."));
+        QVERIFY2(b.Message().startsWith(QString("Cancelled after %1 of 1000000 samples").arg(mc.SamplesDone)),
+                 qPrintable(b.Message()));
+        QVERIFY(LimitLine(b.Histogram()) == nullptr);
+        QCOMPARE(b.Text("YieldText"), QString("No yield."));
         // The figures without the samples are there, the window's controls back.
-        QCOMPARE(b->Elements->rowCount(), 10);
-        QVERIFY(b->RunButton->isEnabled());
-        QVERIFY(b->PartsBox->isEnabled() && b->MonteCarloBox->isEnabled());
+        QCOMPARE(b.Elements()->rowCount(), 10);
+        QVERIFY(b.Enabled("RunButton"));
+        QVERIFY(b.Enabled("PartsBox") && b.Enabled("MonteCarloBox"));
 
-        Type(b->Samples, "200");
-        Click(b->RunButton);
+        b.Type("Samples", "200");
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         const MonteCarloResult& again = *b->Shown()->Analysis.MonteCarlo;
         QVERIFY(!again.Cancelled);
@@ -533,36 +534,37 @@ private slots:
         QFETCH(QString, how);
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        QPointer<BuildWindow> b = Design(f, w.N10);
+        const MainWindowDriver d = f.Driver();
+        const BuildDriver b = Design(f, "N10");
         Enter(b, Typed{2, 3, "50", "200", "5", "5", true, "1000000", "9", "10"});
-        Click(b->RunButton);
-        QVERIFY(QTest::qWaitFor([&] { return b->Progress->value() > 0; }, RunWaitMs));
+        b.Click("RunButton");
+        QVERIFY(QTest::qWaitFor([&] { return b.Progress()->value() > 0; }, RunWaitMs));
         QVERIFY(b->Running());
         if (how == "close box" || how == "window closed twice") {
             b->close();
             if (how == "window closed twice") b->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(b.isNull());
+            QVERIFY(!b);
             QVERIFY(w.Controller().LastBuild() == nullptr);
-            QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
+            QVERIFY(!d.Enabled("ActionExportBillOfMaterials"));
             // The program goes on: a new design, and a fresh Build window that runs it.
-            Click(w.N4);
-            Click(w.Calc_Zembro);
-            w.ActionBuild->trigger();
-            BuildWindow* fresh = w.Build();
+            d.Click("N4");
+            d.Calculate();
+            d.Trigger("ActionBuild");
+            const BuildDriver fresh = d.Build();
             QVERIFY(!fresh->Running());
-            Type(fresh->Samples, "100");
-            Click(fresh->RunButton);
+            fresh.Type("Samples", "100");
+            fresh.Click("RunButton");
             QVERIFY(Finishes(fresh));
             QVERIFY(fresh->Shown() != nullptr);
         } else if (how == "quit") {
-            w.ActionQuit->trigger();
+            d.Trigger("ActionQuit");
             QVERIFY(!w.isVisible());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(b.isNull() || !b->Running());
+            QVERIFY(!b || !b->Running());
         }
         f.window.reset();  // the main window and every window it holds
-        QVERIFY(b.isNull());
+        QVERIFY(!b);
     }
 
     // A new design clears what the window showed of the last one, and stops
@@ -570,45 +572,46 @@ private slots:
     void aNewDesignClearsTheResultsAndStopsTheRun() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        BuildWindow* b = Design(f, w.N4);
-        ResponseWindow* r = (w.ActionResponse->trigger(), w.Response());
+        const MainWindowDriver d = f.Driver();
+        const BuildDriver b = Design(f, "N4");
+        const ResponseDriver r = (d.Trigger("ActionResponse"), d.Response());
         Enter(b, Typed{2, 3, "50", "200", "5", "5", false, "500", "1", "10"});
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         QVERIFY(b->Shown() != nullptr);
-        QVERIFY(w.ActionExportBillOfMaterials->isEnabled());
+        QVERIFY(d.Enabled("ActionExportBillOfMaterials"));
 
-        Click(w.N6);
-        Click(w.Calc_Zembro);
+        d.Click("N6");
+        d.Calculate();
         QVERIFY(b->Shown() == nullptr);
-        QCOMPARE(b->Elements->rowCount(), 0);
-        for (int row = 0; row < BuildFigureRowCount; ++row) QVERIFY(b->Figures->item(row, 0) == nullptr);
-        QVERIFY(LimitLine(b->Histogram) == nullptr);
-        QVERIFY(Bars(b->Sensitivity).empty() || Bars(b->Sensitivity).begin()->second.empty());
-        QVERIFY(b->YieldText->text().isEmpty() && b->SensitivityText->text().isEmpty());
-        QCOMPARE(b->Message->text(),
+        QCOMPARE(b.Elements()->rowCount(), 0);
+        for (int row = 0; row < BuildFigureRowCount; ++row) QVERIFY(b.Figures()->item(row, 0) == nullptr);
+        QVERIFY(LimitLine(b.Histogram()) == nullptr);
+        QVERIFY(Bars(b.Sensitivity()).empty() || Bars(b.Sensitivity()).begin()->second.empty());
+        QVERIFY(b.Text("YieldText").isEmpty() && b.Text("SensitivityText").isEmpty());
+        QCOMPARE(b.Message(),
                  QString("A new design: the last one's results are cleared; Run builds the new design."));
         QVERIFY(w.Controller().LastBuild() == nullptr);
-        QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
-        QVERIFY(CurveNamed(r->Chart->Content(), "as built") == nullptr);
-        QVERIFY(b->RunButton->isEnabled());
+        QVERIFY(!d.Enabled("ActionExportBillOfMaterials"));
+        QVERIFY(CurveNamed(r.Chart()->Content(), "as built") == nullptr);
+        QVERIFY(b.Enabled("RunButton"));
 
         // A run going when the new design comes is stopped, and hands nothing in.
-        Type(b->Samples, "1000000");
-        Click(b->RunButton);
+        b.Type("Samples", "1000000");
+        b.Click("RunButton");
         QVERIFY(b->Running());
-        Click(w.N4);
-        Click(w.Calc_Zembro);
+        d.Click("N4");
+        d.Calculate();
         QVERIFY(!b->Running());
-        QCOMPARE(b->Message->text(),
+        QCOMPARE(b.Message(),
                  QString("A new design stopped the run of the last one: Run builds the new design."));
         QTest::qWait(100);
         QVERIFY(b->Shown() == nullptr);
         QVERIFY(w.Controller().LastBuild() == nullptr);
 
         // Opening a design file is a new design too.
-        Type(b->Samples, "50");
-        Click(b->RunButton);
+        b.Type("Samples", "50");
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         QVERIFY(w.Controller().LastBuild() != nullptr);
         const QString saved = f.folder.filePath("d.zembro");
@@ -618,7 +621,7 @@ private slots:
         w.Controller().OpenDesign();
         QVERIFY(w.Controller().LastBuild() == nullptr);
         QVERIFY(b->Shown() == nullptr);
-        QVERIFY(!b->RunButton->isEnabled());
+        QVERIFY(!b.Enabled("RunButton"));
     }
 
     // The Response window draws the ladder as built, lossless and with the
@@ -628,30 +631,31 @@ private slots:
     void theResponseWindowGetsAndLosesTheBuildCurves() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        BuildWindow* b = Design(f, w.N6);
-        w.ActionResponse->trigger();
-        ResponseWindow* r = w.Response();
+        const MainWindowDriver d = f.Driver();
+        const BuildDriver b = Design(f, "N6");
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
         const QStringList builtNames{"as built", "as built, lossy"};
         for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
             r->SetView(view);
-            for (const QString& name : builtNames) QVERIFY(CurveNamed(r->Chart->Content(), name) == nullptr);
+            for (const QString& name : builtNames) QVERIFY(CurveNamed(r.Chart()->Content(), name) == nullptr);
         }
         Enter(b, Typed{1, 2, "25", "90", "5", "5", true, "0", "1", "10"});
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         const DesignBuild& build = *w.Controller().LastBuild();
         QCOMPARE(&build, b->Shown().get());
 
-        auto expectCurves = [&](ResponseWindow* response) {
+        auto expectCurves = [&](const ResponseDriver& response) {
             const std::vector<double>& f = response->Frequencies();
             for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
                 response->SetView(view);
-                const ChartContent& content = response->Chart->Content();
+                const ChartContent& content = response.Chart()->Content();
                 const ChartCurve* built = CurveNamed(content, "as built");
                 const ChartCurve* lossy = CurveNamed(content, "as built, lossy");
                 QVERIFY(built && lossy);
-                QVERIFY(response->Chart->LegendNames().contains("as built"));
-                QVERIFY(response->Chart->LegendNames().contains("as built, lossy"));
+                QVERIFY(response.Chart()->LegendNames().contains("as built"));
+                QVERIFY(response.Chart()->LegendNames().contains("as built, lossy"));
                 QVERIFY(built->Pen.color() != lossy->Pen.color());
                 for (const ChartCurve& other : content.Curves) {
                     if (&other != built && &other != lossy) {
@@ -673,7 +677,9 @@ private slots:
             }
             for (ResponseView view : {ResponseView::Vswr, ResponseView::Phase, ResponseView::GroupDelay}) {
                 response->SetView(view);
-                for (const QString& name : builtNames) QVERIFY(CurveNamed(response->Chart->Content(), name) == nullptr);
+                for (const QString& name : builtNames) {
+                    QVERIFY(CurveNamed(response.Chart()->Content(), name) == nullptr);
+                }
             }
         };
         expectCurves(r);
@@ -689,15 +695,17 @@ private slots:
         r->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.HasResponse());
-        w.ActionResponse->trigger();
-        expectCurves(w.Response());
+        d.Trigger("ActionResponse");
+        expectCurves(d.Response());
 
-        Click(w.N4);
-        Click(w.Calc_Zembro);
+        d.Click("N4");
+        d.Calculate();
         for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
             w.Response()->SetView(view);
-            QVERIFY(!w.Response()->Chart->Content().Curves.empty());
-            for (const QString& name : builtNames) QVERIFY(CurveNamed(w.Response()->Chart->Content(), name) == nullptr);
+            QVERIFY(!d.Response().Chart()->Content().Curves.empty());
+            for (const QString& name : builtNames) {
+                QVERIFY(CurveNamed(d.Response().Chart()->Content(), name) == nullptr);
+            }
         }
     }
 
@@ -706,6 +714,7 @@ private slots:
     void theBillOfMaterialsIsTheEnginesCsv() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         int asked = 0;
         QString target;
         w.Controller().SetFileChooser([&](const QString& caption, const QString& suggestion, const QString&) {
@@ -713,21 +722,21 @@ private slots:
             if (caption == "Export bill of materials" && target.isEmpty()) return f.folder.filePath(suggestion);
             return target;
         });
-        BuildWindow* b = Design(f, w.N4);
-        QVERIFY(!w.ActionExportBillOfMaterials->isEnabled());
-        w.ActionExportBillOfMaterials->trigger();
+        const BuildDriver b = Design(f, "N4");
+        QVERIFY(!d.Enabled("ActionExportBillOfMaterials"));
+        d.Trigger("ActionExportBillOfMaterials");
         w.Controller().ExportBillOfMaterials();
-        QCOMPARE(w.Error_text->text(), QString("NO BUILD TO EXPORT"));
+        QCOMPARE(d.Status(), QString("NO BUILD TO EXPORT"));
         QCOMPARE(asked, 0);
 
         Enter(b, Typed{2, 0, "40", "", "2", "10", true, "0", "1", "10"});
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
-        QVERIFY(w.ActionExportBillOfMaterials->isEnabled());
-        w.Error_text->clear();
-        w.ActionExportBillOfMaterials->trigger();
+        QVERIFY(d.Enabled("ActionExportBillOfMaterials"));
+        d.Clear("Error_text");
+        d.Trigger("ActionExportBillOfMaterials");
         QCOMPARE(asked, 1);
-        QVERIFY(w.Error_text->text().isEmpty());
+        QVERIFY(d.Status().isEmpty());
         const DesignBuild& build = *w.Controller().LastBuild();
         const ExportText engine = BillOfMaterialsCsv(build.Analysis, build.Settings);
         QVERIFY(!engine.Refused());
@@ -739,13 +748,13 @@ private slots:
         const QByteArray report = ReadAll(f.ReportPath());
         for (const QString& name : {f.ReportPath(), f.folder.filePath("sub/../zembro.prt")}) {
             target = name;
-            w.ActionExportBillOfMaterials->trigger();
-            QCOMPARE(w.Error_text->text(), QString("CHOSEN FILE IS THE REPORT"));
+            d.Trigger("ActionExportBillOfMaterials");
+            QCOMPARE(d.Status(), QString("CHOSEN FILE IS THE REPORT"));
             QCOMPARE(ReadAll(f.ReportPath()), report);
         }
         target = "/proc/self/bom.csv";
-        w.ActionExportBillOfMaterials->trigger();
-        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
+        d.Trigger("ActionExportBillOfMaterials");
+        QCOMPARE(d.Status(), QString("EXPORT FILE NOT WRITTEN"));
     }
 
     // After a measured load's design the window builds the network the
@@ -756,9 +765,10 @@ private slots:
     void aMeasuredLoadsNetworkIsBuiltAgainstTheLoad() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        Type(w.F1_text, "2");
-        Type(w.F2_text, "4");
-        Click(w.N4);
+        const MainWindowDriver ui = f.Driver();
+        ui.Type("F1_text", "2");
+        ui.Type("F2_text", "4");
+        ui.Click("N4");
         const QString path = f.folder.filePath("load.s1p");
         {
             QFile file(path);
@@ -768,19 +778,19 @@ private slots:
             file.write(text.data(), qint64(text.size()));
         }
         w.SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
-        w.ActionOpenLoad->trigger();
+        ui.Trigger("ActionOpenLoad");
         QVERIFY(w.HasMeasuredLoad());
-        Click(w.MeasuredLoad()->DesignButton);
+        ui.MeasuredLoad().Click("DesignButton");
         const DesignSnapshot& d = w.Controller().LastDesign();
         QVERIFY(d.Listed() && d.Measured);
         const MatchedNetwork* network = NetworkToExport(d.Measured->Match);
         QVERIFY(network != nullptr);
 
-        w.ActionBuild->trigger();
-        BuildWindow* b = w.Build();
-        QVERIFY(b->Message->text().contains("measured load"));
+        ui.Trigger("ActionBuild");
+        const BuildDriver b = ui.Build();
+        QVERIFY(b.Message().contains("measured load"));
         Enter(b, Typed{2, 3, "40", "150", "5", "5", true, "400", "2", "10"});
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         const BuildSettings settings = b->ReadSettings().Settings;
         RunControl one;
@@ -788,28 +798,28 @@ private slots:
         const BuildAnalysis engine =
             AnalyseMeasuredBuild(network->Network, d.Measured->SourceOhms, d.Measured->BandSamples, settings, one);
         const std::vector<LadderBranch>& fromLoad = network->Network.Branches;
-        QCOMPARE(b->Elements->rowCount(), int(fromLoad.size()));
+        QCOMPARE(b.Elements()->rowCount(), int(fromLoad.size()));
         for (std::size_t i = 0; i < fromLoad.size(); ++i) {
             const int row = int(i);
             const BuiltElement& e = engine.Elements[i];
             QCOMPARE(e.Position, i + 1);
             QCOMPARE(e.Kind, fromLoad[i].Kind);
             QCOMPARE(e.Value, fromLoad[i].Value);
-            QCOMPARE(b->Elements->item(row, ElementKindColumn)->text(), QString(QChar(e.Kind)));
-            ExpectCell(b->Elements->item(row, ElementComputedColumn), e.Value, "computed");
-            ExpectCell(b->Elements->item(row, ElementChosenColumn), e.Chosen, "chosen");
+            QCOMPARE(b.Elements()->item(row, ElementKindColumn)->text(), QString(QChar(e.Kind)));
+            ExpectCell(b.Elements()->item(row, ElementComputedColumn), e.Value, "computed");
+            ExpectCell(b.Elements()->item(row, ElementChosenColumn), e.Chosen, "chosen");
         }
-        ExpectCell(b->Figures->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
-        ExpectCell(b->Figures->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen,
+        ExpectCell(b.Figures()->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
+        ExpectCell(b.Figures()->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen,
                    "chosen");
         QVERIFY(b->Shown()->Analysis.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
 
         // On the measured load at the band's samples, with and without the Q's.
-        w.ActionResponse->trigger();
-        ResponseWindow* r = w.Response();
+        ui.Trigger("ActionResponse");
+        const ResponseDriver r = ui.Response();
         r->SetView(ResponseView::ReturnLoss);
-        const ChartCurve* lossy = CurveNamed(r->Chart->Content(), "as built, lossy, on the load");
-        const ChartCurve* built = CurveNamed(r->Chart->Content(), "as built, on the load");
+        const ChartCurve* lossy = CurveNamed(r.Chart()->Content(), "as built, lossy, on the load");
+        const ChartCurve* built = CurveNamed(r.Chart()->Content(), "as built, on the load");
         QVERIFY(lossy && built);
         const DesignBuild& build = *b->Shown();
         QVERIFY(build.LoadBand.has_value());
@@ -830,7 +840,7 @@ private slots:
 
         const QString bom = f.folder.filePath("bom.csv");
         w.Controller().SetFileChooser([bom](const QString&, const QString&, const QString&) { return bom; });
-        w.ActionExportBillOfMaterials->trigger();
+        ui.Trigger("ActionExportBillOfMaterials");
         QCOMPARE(ReadAll(bom), QByteArray::fromStdString(BillOfMaterialsCsv(engine, settings).Text));
     }
 
@@ -839,27 +849,28 @@ private slots:
     void aReopenedWindowShowsTheLastBuild() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        QPointer<BuildWindow> b = Design(f, w.N4);
+        const MainWindowDriver d = f.Driver();
+        const BuildDriver b = Design(f, "N4");
         Enter(b, Typed{5, 1, "35", "inf", "3", "7", true, "400", "21", "12"});
-        Click(b->RunButton);
+        b.Click("RunButton");
         QVERIFY(Finishes(b));
         const std::shared_ptr<const DesignBuild> build = b->Shown();
         b->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(b.isNull());
+        QVERIFY(!b);
         QCOMPARE(w.Controller().LastBuild(), build);
 
-        w.ActionBuild->trigger();
-        BuildWindow* again = w.Build();
+        d.Trigger("ActionBuild");
+        const BuildDriver again = d.Build();
         QCOMPARE(again->Shown(), build);
-        QCOMPARE(again->InductorSeries->currentText(), QString("E96"));
-        QCOMPARE(again->CapacitorSeries->currentText(), QString("E6"));
-        QCOMPARE(again->InductorQ->text(), QString("35"));
-        QVERIFY(again->CapacitorQ->text().isEmpty());  // lossless
-        QCOMPARE(again->Seed->text(), QString("21"));
-        QVERIFY(again->BestCombination->isChecked());
-        QCOMPARE(again->Elements->rowCount(), 4);
-        QVERIFY(LimitLine(again->Histogram) != nullptr);
+        QCOMPARE(again.Text("InductorSeries"), QString("E96"));
+        QCOMPARE(again.Text("CapacitorSeries"), QString("E6"));
+        QCOMPARE(again.Text("InductorQ"), QString("35"));
+        QVERIFY(again.Text("CapacitorQ").isEmpty());  // lossless
+        QCOMPARE(again.Text("Seed"), QString("21"));
+        QVERIFY(again.Checked("BestCombination"));
+        QCOMPARE(again.Elements()->rowCount(), 4);
+        QVERIFY(LimitLine(again.Histogram()) != nullptr);
         const BuildSettingsReading reading = again->ReadSettings();
         QVERIFY(!reading.Problem);
         QVERIFY(reading.Settings.Q == build->Settings.Q && reading.Settings.Tolerance == build->Settings.Tolerance &&
@@ -877,8 +888,9 @@ private slots:
         QFETCH(QString, window);
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.Calc_Zembro);
+        d.Calculate();
         QWidget* active = window == "absorption" ? static_cast<QWidget*>(w.Absorption())
                           : window == "response" ? static_cast<QWidget*>(w.Response())
                           : window == "build"    ? static_cast<QWidget*>(w.Build())

@@ -25,11 +25,12 @@ int main(int argc, char** argv) {
     }
     PrepareApplication(app);
     MainWindowFixture f;  // no printer handed in: the default printer
+    const MainWindowDriver d = f.Driver();
     f.TypeDesign("2", "4", "50", "12.5");
-    Click(f.window->N10);
-    Click(f.window->Calc_Zembro);
-    if (!f.window->Error_text->text().isEmpty() || !QFile::exists(f.ReportPath())) {
-        std::fprintf(stderr, "the design did not calculate: status \"%s\"\n", qPrintable(f.window->Error_text->text()));
+    d.Click("N10");
+    d.Calculate();
+    if (!d.Status().isEmpty() || !QFile::exists(f.ReportPath())) {
+        std::fprintf(stderr, "the design did not calculate: status \"%s\"\n", qPrintable(d.Status()));
         return 1;
     }
     QFile::remove(QString::fromLocal8Bit(argv[1]));
@@ -37,9 +38,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot copy the report file to %s\n", argv[1]);
         return 1;
     }
-    Click(f.window->PrintOut);
-    if (!f.window->Error_text->text().isEmpty()) {
-        std::fprintf(stderr, "Print failed: status \"%s\"\n", qPrintable(f.window->Error_text->text()));
+    d.Print();
+    if (!d.Status().isEmpty()) {
+        std::fprintf(stderr, "Print failed: status \"%s\"\n", qPrintable(d.Status()));
         return 1;
     }
     return 0;

@@ -27,35 +27,36 @@ QString On(bool value) { return value ? "on" : "off"; }
 // design reads it), which secondary windows show. Windows that do not exist
 // yet are made, hidden, as a Calculate would make them.
 QStringList Controls(MainWindow& w) {
+    const MainWindowDriver d(w);
     QStringList c;
     const bool absorptionShown = w.HasAbsorption() && w.Absorption()->isVisible();
     const bool manualShown = w.HasManual() && w.Manual()->isVisible();
     c << "Absorption window shown: " + On(absorptionShown) << "Manual window shown: " + On(manualShown)
       << "Response window shown: " + On(w.HasResponse() && w.Response()->isVisible());
-    for (NumberBox* box : {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text}) {
-        c << box->objectName() + ": \"" + box->text() + "\"";
+    for (const QString box : {"F1_text", "F2_text", "Zhigh_text", "Zlow_text"}) {
+        c << box + ": \"" + d.Text(box) + "\"";
     }
-    for (QRadioButton* option : {w.N2, w.N4, w.N6, w.N8, w.N10, w.LC_abs, w.LC_noabs, w.QLP_select, w.QHP_select}) {
-        c << option->objectName() + ": " + On(option->isChecked());
+    for (const QString option : {"N2", "N4", "N6", "N8", "N10", "LC_abs", "LC_noabs", "QLP_select", "QHP_select"}) {
+        c << option + ": " + On(d.Checked(option));
     }
-    AbsorptionWindow* a = w.Absorption();
-    for (QRadioButton* option : {a->SRL, a->SRC, a->PRC, a->PRL, a->LC_auto, a->LC_man}) {
-        c << option->objectName() + ": " + On(option->isChecked()) + (option->isEnabled() ? "" : ", not offered");
+    const AbsorptionDriver a = d.Absorption();
+    for (const QString option : {"SRL", "SRC", "PRC", "PRL", "LC_auto", "LC_man"}) {
+        c << option + ": " + On(a.Checked(option)) + (a.Enabled(option) ? "" : ", not offered");
     }
-    c << "LC_label: \"" + a->LC_label->text() + "\"" << "LC_text: \"" + a->LC_text->text() + "\""
-      << "LC_text shade: " + BackgroundOf(a->LC_text).name() << "QLP_label: " + BackgroundOf(a->QLP_label).name()
-      << "QHP_label: " + BackgroundOf(a->QHP_label).name();
-    ManualWindow* m = w.Manual();
+    c << "LC_label: \"" + a.Text("LC_label") + "\"" << "LC_text: \"" + a.Text("LC_text") + "\""
+      << "LC_text shade: " + a.Background("LC_text").name() << "QLP_label: " + a.Background("QLP_label").name()
+      << "QHP_label: " + a.Background("QHP_label").name();
+    const ManualDriver m = d.Manual();
     int halfOrder = 0;
-    for (int row = 1; row <= 5; ++row) halfOrder += m->Zeros[row]->isVisibleTo(m);
+    for (int row = 1; row <= 5; ++row) halfOrder += m.Shown(ZeroRow(row));
     c << QString("zero rows shown: %1").arg(halfOrder);
     for (int zero = 1; zero <= halfOrder; ++zero) {
         const int row = ManualWindow::RowOfZero(halfOrder, zero);
-        c << QString("zero pair %1 (row %2): ").arg(zero).arg(row) + (m->Zero_R[row]->isChecked() ? "right" : "left")
-          << QString("row %1 shown: ").arg(row) + On(m->Zeros[row]->isVisibleTo(m));
+        c << QString("zero pair %1 (row %2): ").arg(zero).arg(row) + (m.Checked(ZeroRight(row)) ? "right" : "left")
+          << QString("row %1 shown: ").arg(row) + On(m.Shown(ZeroRow(row)));
     }
-    c << "Offset_text: \"" + m->Offset_text->text() + "\"" << "VSWR_select: " + On(m->VSWR_select->isChecked())
-      << "dB_select: " + On(m->dB_select->isChecked());
+    c << "Offset_text: \"" + m.Text("Offset_text") + "\"" << "VSWR_select: " + On(m.Checked("VSWR_select"))
+      << "dB_select: " + On(m.Checked("dB_select"));
     return c;
 }
 
@@ -93,64 +94,64 @@ std::vector<Session> Sessions() {
         {"the example, calculated",
          [](MainWindowFixture& f) {
              f.TypeDesign("2", "4", "50", "12.5");
-             Click(f.window->N4);
-             Click(f.window->Calc_Zembro);
+             f.Driver().Click("N4");
+             f.Driver().Calculate();
          }},
         {"an automatic shunt R-L, quasi-highpass, texts read in part",
          [](MainWindowFixture& f) {
-             MainWindow& w = *f.window;
+             const MainWindowDriver d = f.Driver();
              f.TypeDesign(" 2,5 ", "4GHz", "50", "");
-             Click(w.N6);
-             Click(w.QHP_select);
-             Click(w.LC_abs);
-             Click(w.Absorption()->PRL);
-             Type(w.Absorption()->LC_text, "3 nH");
+             d.Click("N6");
+             d.Click("QHP_select");
+             d.Click("LC_abs");
+             d.Absorption().Click("PRL");
+             d.Absorption().Type("LC_text", "3 nH");
          }},
         {"manual placement in VSWR, pairs 1 and 3 right, the Response window shown",
          [](MainWindowFixture& f) {
-             MainWindow& w = *f.window;
+             const MainWindowDriver d = f.Driver();
              f.TypeDesign("1", "9", "100", "1");
-             Click(w.N8);
-             Click(w.LC_abs);
-             Click(w.Absorption()->LC_man);
-             ManualWindow* m = w.Manual();
-             Click(m->Zero_R[ManualWindow::RowOfZero(4, 1)]);
-             Click(m->Zero_R[ManualWindow::RowOfZero(4, 3)]);
-             Click(m->VSWR_select);
-             Type(m->Offset_text, "1.2");
-             Click(w.Calc_Zembro);
-             w.ActionResponse->trigger();
+             d.Click("N8");
+             d.Click("LC_abs");
+             d.Absorption().Click("LC_man");
+             const ManualDriver m = d.Manual();
+             m.Click(ZeroRight(ManualWindow::RowOfZero(4, 1)));
+             m.Click(ZeroRight(ManualWindow::RowOfZero(4, 3)));
+             m.Click("VSWR_select");
+             m.Type("Offset_text", "1.2");
+             d.Calculate();
+             d.Trigger("ActionResponse");
          }},
         {"manual chosen and its sides set, then no absorption",
          [](MainWindowFixture& f) {
-             MainWindow& w = *f.window;
+             const MainWindowDriver d = f.Driver();
              f.TypeDesign("2", "4", "50", "12.5");
-             Click(w.N10);
-             Click(w.LC_abs);
-             Click(w.Absorption()->LC_man);
-             Click(w.Manual()->Zero_R[ManualWindow::RowOfZero(5, 5)]);
-             Type(w.Manual()->Offset_text, "0.25");
-             Click(w.LC_noabs);
+             d.Click("N10");
+             d.Click("LC_abs");
+             d.Absorption().Click("LC_man");
+             d.Manual().Click(ZeroRight(ManualWindow::RowOfZero(5, 5)));
+             d.Manual().Type("Offset_text", "0.25");
+             d.Click("LC_noabs");
          }},
         {"the Absorption window closed by its close box in the automatic mode",
          [](MainWindowFixture& f) {
-             MainWindow& w = *f.window;
+             const MainWindowDriver d = f.Driver();
              f.TypeDesign("2", "4", "50", "12.5");
-             Click(w.LC_abs);
-             Click(w.Absorption()->PRC);
-             Type(w.Absorption()->LC_text, "1");
-             QPointer<AbsorptionWindow> a = w.Absorption();
+             d.Click("LC_abs");
+             d.Absorption().Click("PRC");
+             d.Absorption().Type("LC_text", "1");
+             QPointer<AbsorptionWindow> a = d->Absorption();
              a->close();
              QTRY_VERIFY(a.isNull());
          }},
         {"texts of tabs, quotes, backslashes and letters beyond ASCII",
          [](MainWindowFixture& f) {
-             MainWindow& w = *f.window;
-             w.F1_text->setText("\t2\t");
-             w.F2_text->setText("4 \"GHz\" \\x41");
-             w.Zhigh_text->setText(QString::fromUtf8("50 \u03A9"));
-             w.Zlow_text->setText("# = 12.5");
-             Click(w.N2);
+             const MainWindowDriver d = f.Driver();
+             d.SetText("F1_text", "\t2\t");
+             d.SetText("F2_text", "4 \"GHz\" \\x41");
+             d.SetText("Zhigh_text", QString::fromUtf8("50 \u03A9"));
+             d.SetText("Zlow_text", "# = 12.5");
+             d.Click("N2");
          }},
     };
 }
@@ -174,17 +175,19 @@ private slots:
         QFETCH(int, session);
         const std::vector<Session> sessions = Sessions();
         MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
         sessions[session].drive(f);
         const QString file = f.folder.filePath("saved.zembro");
         f.window->Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return file; });
         const QStringList saved = Controls(*f.window);
-        f.window->ActionSaveDesign->trigger();
-        QCOMPARE(f.window->Error_text->text(), QString());
+        d.Trigger("ActionSaveDesign");
+        QCOMPARE(d.Status(), QString());
         QVERIFY(ReadAll(file).startsWith("zembro-design 1\n"));
 
         for (const bool fresh : {true, false}) {
             MainWindow other;
             other.show();
+            const MainWindowDriver o(other);
             if (!fresh) {
                 // Another session's windows, into which the design is opened.
                 MainWindowFixture g;
@@ -193,23 +196,23 @@ private slots:
                 g.window->Controller().SetFileChooser([&](const QString&, const QString&, const QString&) {
                     return elsewhere;
                 });
-                g.window->ActionSaveDesign->trigger();
+                g.Driver().Trigger("ActionSaveDesign");
                 other.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) {
                     return elsewhere;
                 });
-                other.ActionOpenDesign->trigger();
+                o.Trigger("ActionOpenDesign");
                 QVERIFY(Controls(other) != saved);
             }
             other.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return file; });
-            other.ActionOpenDesign->trigger();
-            QCOMPARE(other.Error_text->text(), QString());
+            o.Trigger("ActionOpenDesign");
+            QCOMPARE(o.Status(), QString());
             const QStringList shown = Controls(other);
             QVERIFY2(shown == saved, qPrintable((fresh ? "into a fresh window:" : "over another design:") +
                                                 Differences(saved, shown)));
             // Saved again, the same file.
             const QString again = f.folder.filePath("again.zembro");
             other.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return again; });
-            other.ActionSaveDesign->trigger();
+            o.Trigger("ActionSaveDesign");
             QCOMPARE(ReadAll(again), ReadAll(file));
         }
     }
@@ -220,6 +223,7 @@ private slots:
     void openingADesignRunsNoCalculate() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         SavedDesign design;
         design.Request = zembro::testing::ManualRequest("0.3", 6, {2});
         design.Windows = {true, true, true};
@@ -227,33 +231,33 @@ private slots:
         WriteAll(file, QByteArray::fromStdString(DesignFileText(design)));
 
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.N4);
-        Click(w.Calc_Zembro);
-        w.ActionResponse->trigger();
-        Type(w.F2_text, "1");
-        Click(w.Calc_Zembro);  // a design that stops: its status on the line
-        Type(w.F2_text, "4");
-        Click(w.Calc_Zembro);
+        d.Click("N4");
+        d.Calculate();
+        d.Trigger("ActionResponse");
+        d.Type("F2_text", "1");
+        d.Calculate();  // a design that stops: its status on the line
+        d.Type("F2_text", "4");
+        d.Calculate();
         const QByteArray report = ReadAll(f.ReportPath());
         QVERIFY(!f.Panel().isEmpty());
-        QVERIFY(w.ActionExportSpice->isEnabled());
+        QVERIFY(d.Enabled("ActionExportSpice"));
 
         w.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return file; });
-        w.ActionOpenDesign->trigger();
+        d.Trigger("ActionOpenDesign");
         QCOMPARE(ReadAll(f.ReportPath()), report);
         QVERIFY(f.Panel().isEmpty());
-        QCOMPARE(w.Error_text->text(), QString());
+        QCOMPARE(d.Status(), QString());
         QVERIFY(!w.Controller().LastDesign().Present);
-        QVERIFY(!w.ActionExportSpice->isEnabled());
-        QVERIFY(!w.ActionExportTouchstone->isEnabled());
+        QVERIFY(!d.Enabled("ActionExportSpice"));
+        QVERIFY(!d.Enabled("ActionExportTouchstone"));
         QVERIFY(w.Response()->isVisible());
-        QCOMPARE(w.Response()->Readout->text(), QString("Calculate a design to see its response."));
+        QCOMPARE(d.Response().Readout(), QString("Calculate a design to see its response."));
         QVERIFY(w.Absorption()->isVisible());
         QVERIFY(w.Manual()->isVisible());
         // Without a Calculate no box says it was read as empty.
-        for (NumberBox* box : {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text}) QVERIFY(!box->Marked());
+        for (const char* box : {"F1_text", "F2_text", "Zhigh_text", "Zlow_text"}) QVERIFY(!d.Marked(box));
 
-        Click(w.Calc_Zembro);
+        d.Calculate();
         zembro::testing::DesignRun engine(design.Request);
         QStringList expected;
         for (const std::string& line : engine.View.Panel) expected << QString::fromStdString(line);
@@ -267,6 +271,7 @@ private slots:
     void aFileThatIsNoDesignChangesNothing() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         Sessions()[2].drive(f);  // manual placement, calculated, the Response window shown
         const QString good = QString::fromStdString(DesignFileText(w.ReadSavedDesign()));
         const QDir folder(f.folder.path());
@@ -305,19 +310,19 @@ private slots:
             const QString path = folder.filePath(c.file);
             if (!c.bytes.isNull()) WriteAll(path, c.bytes);
             w.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return path; });
-            w.ActionOpenDesign->trigger();
-            QVERIFY2(w.Error_text->text() == DesignFileStatus(c.fault), c.name);
-            QVERIFY2(w.Error_text->toolTip() == c.tip, qPrintable(QString(c.name) + ": " + w.Error_text->toolTip()));
+            d.Trigger("ActionOpenDesign");
+            QVERIFY2(d.Status() == DesignFileStatus(c.fault), c.name);
+            QVERIFY2(d.StatusTip() == c.tip, qPrintable(QString(c.name) + ": " + d.StatusTip()));
             QVERIFY2(Controls(w) == controls, qPrintable(QString(c.name) + Differences(controls, Controls(w))));
             QVERIFY2(f.Panel() == panel, c.name);
             QVERIFY2(w.Controller().LastDesign().Listed(), c.name);
-            QVERIFY2(w.ActionExportSpice->isEnabled(), c.name);
+            QVERIFY2(d.Enabled("ActionExportSpice"), c.name);
             QVERIFY2(ReadAll(f.ReportPath()) == report, c.name);
         }
         // The next Calculate's status takes the place of the message and its tooltip.
-        Click(w.Calc_Zembro);
-        QCOMPARE(w.Error_text->text(), QString());
-        QCOMPARE(w.Error_text->toolTip(), QString());
+        d.Calculate();
+        QCOMPARE(d.Status(), QString());
+        QCOMPARE(d.StatusTip(), QString());
     }
 
     // Saving asks for a file; a cancelled dialog writes nothing, the report
@@ -326,6 +331,7 @@ private slots:
     void aDesignIsSavedWholeAndNeverOntoTheReport() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         Sessions()[0].drive(f);
         const QByteArray report = ReadAll(f.ReportPath());
         int asked = 0;
@@ -336,7 +342,7 @@ private slots:
             suggestion = s;
             return QString();
         });
-        w.ActionSaveDesign->trigger();
+        d.Trigger("ActionSaveDesign");
         QCOMPARE(asked, 1);
         QCOMPARE(caption, QString("Save design"));
         QVERIFY(suggestion.endsWith(".zembro"));
@@ -344,9 +350,9 @@ private slots:
 
         for (const QString& name : {f.ReportPath(), QString("zembro.prt"), f.folder.filePath("sub/../zembro.prt")}) {
             w.Controller().SetFileChooser([name](const QString&, const QString&, const QString&) { return name; });
-            w.Error_text->clear();
-            w.ActionSaveDesign->trigger();
-            QCOMPARE(w.Error_text->text(), QString("CHOSEN FILE IS THE REPORT"));
+            d.Clear("Error_text");
+            d.Trigger("ActionSaveDesign");
+            QCOMPARE(d.Status(), QString("CHOSEN FILE IS THE REPORT"));
             QCOMPARE(ReadAll(f.ReportPath()), report);
         }
 
@@ -355,10 +361,10 @@ private slots:
         QVERIFY(QFile::setPermissions(kept, QFileDevice::ReadOwner));
         for (const QString& place : {QString("/proc/self/x.zembro"), kept}) {
             w.Controller().SetFileChooser([place](const QString&, const QString&, const QString&) { return place; });
-            w.Error_text->clear();
-            w.ActionSaveDesign->trigger();
-            QCOMPARE(w.Error_text->text(), QString(DesignNotSavedStatus));
-            QVERIFY(!w.Error_text->toolTip().isEmpty());
+            d.Clear("Error_text");
+            d.Trigger("ActionSaveDesign");
+            QCOMPARE(d.Status(), QString(DesignNotSavedStatus));
+            QVERIFY(!d.StatusTip().isEmpty());
         }
         QCOMPARE(ReadAll(kept), QByteArray("an earlier design\n"));
         // The panel keeps the design listed.

@@ -57,20 +57,21 @@ private slots:
         int printed = 0;
         MainWindowFixture f(Counting(printed));
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.F1_text));
+        QCOMPARE(QApplication::focusWidget(), d.Find("F1_text"));
         for (const char* text : {"2", "4", "50", "12.5"}) {
             QTest::keyClicks(QApplication::focusWidget(), text);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.N2));
+        QCOMPARE(QApplication::focusWidget(), d.Find("N2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // the arrow keys move within the order group
-        QVERIFY(w.N4->isChecked());
-        QTest::keyClick(w.F1_text, Qt::Key_Return);
+        QVERIFY(d.Checked("N4"));
+        d.Key("F1_text", Qt::Key_Return);
         zembro::testing::DesignRun engine(zembro::testing::Request("2", "4", "50", "12.5", 4));
         QCOMPARE(f.Panel().size(), static_cast<qsizetype>(engine.View.Panel.size()));
         QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
-        QTest::keyClick(w.F1_text, Qt::Key_Space);
+        d.Key("F1_text", Qt::Key_Space);
         QCOMPARE(printed, 0);
     }
 
@@ -80,10 +81,10 @@ private slots:
     void tabFollowsTheLayout() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         QVERIFY(Activate(&w));
-        const QList<QWidget*> chain = {w.F2_text,    w.Zhigh_text,    w.Zlow_text, w.N2,       w.LC_noabs,
-                                       w.QLP_select, w.Calc_Zembro, w.GetAboutZembro, w.Zembro_Out, w.PrintOut,
-                                       w.F1_text};
+        const QList<QWidget*> chain = d.FindAll({"F2_text", "Zhigh_text", "Zlow_text", "N2", "LC_noabs", "QLP_select",
+                                                 "Calc_Zembro", "GetAboutZembro", "Zembro_Out", "PrintOut", "F1_text"});
         QList<QWidget*> reached;
         for (int i = 0; i < chain.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -91,7 +92,7 @@ private slots:
         }
         QCOMPARE(reached, chain);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.PrintOut));
+        QCOMPARE(QApplication::focusWidget(), d.Find("PrintOut"));
     }
 
     // A push button with the focus looks different from one without, from
@@ -99,14 +100,16 @@ private slots:
     void everyPushButtonShowsTheFocus() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         QVERIFY(Activate(&w));
-        for (QPushButton* button : {w.PrintOut, w.Calc_Zembro, w.GetAboutZembro}) {
+        for (const char* name : {"PrintOut", "Calc_Zembro", "GetAboutZembro"}) {
+            QPushButton* button = d.Find<QPushButton>(name);
             const QImage without = button->grab().toImage();
             button->setFocus(Qt::OtherFocusReason);
             QVERIFY(button->hasFocus());
             const QImage with = button->grab().toImage();
             QVERIFY2(with != without, qPrintable(button->objectName() + " shows no focus"));
-            w.F1_text->setFocus(Qt::OtherFocusReason);
+            d.Find("F1_text")->setFocus(Qt::OtherFocusReason);
             QVERIFY2(button->grab().toImage() == without, qPrintable(button->objectName()));
         }
     }
@@ -124,9 +127,10 @@ private slots:
         int printed = 0;
         MainWindowFixture f(Counting(printed));
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.N4);
-        Click(w.Calc_Zembro);
+        d.Click("N4");
+        d.Calculate();
         QWidget* active = window == "absorption" ? static_cast<QWidget*>(w.Absorption())
                           : window == "manual"   ? static_cast<QWidget*>(w.Manual())
                           : window == "about"    ? static_cast<QWidget*>(w.About())
@@ -139,7 +143,7 @@ private slots:
 
         Press(QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(printed, 1);
-        QCOMPARE(w.Error_text->text(), QString());
+        QCOMPARE(d.Status(), QString());
 
         // Each asks for its file; cancelled, nothing changes.
         QStringList asked;
@@ -180,7 +184,8 @@ private slots:
     void escapeClosesAbout() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        Click(w.GetAboutZembro);
+        const MainWindowDriver d = f.Driver();
+        d.Click("GetAboutZembro");
         QPointer<AboutWindow> about = w.About();
         QVERIFY(Activate(about));
         Press(QKeySequence(Qt::Key_Escape));
@@ -195,16 +200,17 @@ private slots:
         int printed = 0;
         MainWindowFixture f(Counting(printed));
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         int asked = 0;
         w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) {
             ++asked;
             return QString();
         });
-        const QList<QAction*> exports = {w.ActionExportSpice, w.ActionExportTouchstone, w.ActionExportTouchstone50,
-                                         w.ActionExportTable};
+        const QList<QAction*> exports = {d.Action("ActionExportSpice"), d.Action("ActionExportTouchstone"),
+                                         d.Action("ActionExportTouchstone50"), d.Action("ActionExportTable")};
         QVERIFY(Activate(&w));
         auto expect = [&](const char* when, bool print, bool exportable) {
-            QVERIFY2(w.ActionPrint->isEnabled() == print, when);
+            QVERIFY2(d.Enabled("ActionPrint") == print, when);
             for (QAction* a : exports) QVERIFY2(a->isEnabled() == exportable, when);
             const int printedBefore = printed, askedBefore = asked;
             Press(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -215,12 +221,12 @@ private slots:
         expect("at start in an empty folder", false, false);
 
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.Calc_Zembro);
+        d.Calculate();
         expect("after a listed design", true, true);
 
-        Type(w.F2_text, "1");
-        QTest::keyClick(w.F2_text, Qt::Key_Return);
-        QCOMPARE(w.Error_text->text(), QString("F2 MUST BE ABOVE F1"));
+        d.Type("F2_text", "1");
+        d.Key("F2_text", Qt::Key_Return);
+        QCOMPARE(d.Status(), QString("F2 MUST BE ABOVE F1"));
         expect("after an input problem: its report file, no design", true, false);
 
         // The report file taken away outside the program: looked at again as the focus moves.
@@ -228,9 +234,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         expect("without the report file", false, false);
         QVERIFY(QDir().mkdir(f.ReportPath()));
-        Type(w.F2_text, "4");
-        Click(w.Calc_Zembro);
-        QCOMPARE(w.Error_text->text(), QString(ReportNotWrittenStatus));
+        d.Type("F2_text", "4");
+        d.Calculate();
+        QCOMPARE(d.Status(), QString(ReportNotWrittenStatus));
         expect("a listed design whose report file could not be written", false, true);
 
         // A report file left by an earlier session is there to print at start-up.
@@ -241,8 +247,9 @@ private slots:
         old.close();
         MainWindow again(Counting(printed));
         again.show();
-        QVERIFY(again.ActionPrint->isEnabled());
-        QVERIFY(!again.ActionExportSpice->isEnabled());
+        const MainWindowDriver againDriver(again);
+        QVERIFY(againDriver.Enabled("ActionPrint"));
+        QVERIFY(!againDriver.Enabled("ActionExportSpice"));
     }
 };
 

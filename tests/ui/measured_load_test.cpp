@@ -50,16 +50,6 @@ QString CellText(QTableWidget* table, int row, int column) {
     return item ? item->text() : QString();
 }
 
-QRadioButton* OrderOption(MainWindow& w, int order) {
-    QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
-    return orders[order / 2 - 1];
-}
-
-QRadioButton* LoadOption(AbsorptionWindow* a, LoadType load) {
-    QRadioButton* loads[] = {a->SRL, a->SRC, a->PRL, a->PRC};
-    return loads[static_cast<int>(load)];
-}
-
 // A load whose data is exactly one of the four models, and the band and
 // order it is designed for.
 struct ModelCase {
@@ -83,19 +73,19 @@ const ModelCase ModelCases[] = {
 struct LoadFixture : MainWindowFixture {
     QString LoadPath(const char* name) const { return folder.filePath(name); }
 
-    MeasuredLoadWindow* Open(const QString& path) {
+    MeasuredLoadDriver Open(const QString& path) {
         window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
-        window->ActionOpenLoad->trigger();
-        return window->HasMeasuredLoad() ? window->MeasuredLoad() : nullptr;
+        Driver().Trigger("ActionOpenLoad");
+        return MeasuredLoadDriver(window->HasMeasuredLoad() ? window->MeasuredLoad() : nullptr);
     }
 
     // The band and order in the main window, then the file of the load over
     // a quarter of the band beyond each edge.
-    MeasuredLoadWindow* OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
-                                  int order, int points = 241) {
-        Type(window->F1_text, f1);
-        Type(window->F2_text, f2);
-        Click(OrderOption(*window, order));
+    MeasuredLoadDriver OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
+                                 int order, int points = 241) {
+        Driver().Type("F1_text", f1);
+        Driver().Type("F2_text", f2);
+        Driver().Click(OrderOption(order));
         const double low = std::stod(f1), high = std::stod(f2);
         const QString path = LoadPath("load.s1p");
         Write(path, OnePortFile(load, Frequencies(low - (high - low) / 4, high + (high - low) / 4, points)));
@@ -111,23 +101,23 @@ struct SeenDesign {
 };
 
 SeenDesign SeenOf(const MainWindowFixture& f) {
-    return {f.Panel(), f.window->Error_text->text(), ReadAll(f.ReportPath())};
+    return {f.Panel(), f.Driver().Status(), ReadAll(f.ReportPath())};
 }
 
 // The request typed into a fresh main window by hand, click by click, and
 // calculated.
 SeenDesign TypedByHand(const DesignRequest& r) {
     MainWindowFixture g;
-    MainWindow& w = *g.window;
+    const MainWindowDriver d = g.Driver();
     g.TypeDesign(QString::fromStdString(r.LowerFreqText), QString::fromStdString(r.UpperFreqText),
                  QString::fromStdString(r.HighZText), QString::fromStdString(r.LowZText));
-    Click(OrderOption(w, r.Order));
-    Click(r.Topology == Topology::QuasiHighpass ? w.QHP_select : w.QLP_select);
-    Click(w.LC_abs);
-    Click(w.Absorption()->LC_auto);
-    Click(LoadOption(w.Absorption(), r.LoadType));
-    Type(w.Absorption()->LC_text, QString::fromStdString(r.LoadElementText));
-    Click(w.Calc_Zembro);
+    d.Click(OrderOption(r.Order));
+    d.Click(r.Topology == Topology::QuasiHighpass ? "QHP_select" : "QLP_select");
+    d.Click("LC_abs");
+    d.Absorption().Click("LC_auto");
+    d.Absorption().Click(LoadOption(r.LoadType));
+    d.Absorption().Type("LC_text", QString::fromStdString(r.LoadElementText));
+    d.Calculate();
     return SeenOf(g);
 }
 
@@ -141,38 +131,38 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
 }
 
 // The shown networks and figures against the engine's own match of the last design.
-void CompareWithEngine(MeasuredLoadWindow* m, const MeasuredMatch& engine) {
+void CompareWithEngine(const MeasuredLoadDriver& m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
     QVERIFY(engine.Refined);
     const std::vector<LadderBranch>& analytic = engine.Analytic->Network.Branches;
     const std::vector<LadderBranch>& refined = engine.Refined->Network.Branches;
-    QCOMPARE(m->Network->rowCount(), static_cast<int>(analytic.size()));
+    QCOMPARE(m.Network()->rowCount(), static_cast<int>(analytic.size()));
     for (std::size_t i = 0; i < analytic.size(); ++i) {
         const int row = static_cast<int>(i);
-        QCOMPARE(CellValue(m->Network, row, NetworkPositionColumn), double(i + 1));
-        QVERIFY(CellText(m->Network, row, NetworkKindColumn).startsWith(QChar(analytic[i].Kind)));
-        QCOMPARE(CellText(m->Network, row, NetworkConnectionColumn),
+        QCOMPARE(CellValue(m.Network(), row, NetworkPositionColumn), double(i + 1));
+        QVERIFY(CellText(m.Network(), row, NetworkKindColumn).startsWith(QChar(analytic[i].Kind)));
+        QCOMPARE(CellText(m.Network(), row, NetworkConnectionColumn),
                  QString(analytic[i].Placement == BranchPlacement::Series ? "series" : "shunt"));
-        QCOMPARE(CellValue(m->Network, row, NetworkAnalyticColumn), analytic[i].Value);
-        QCOMPARE(CellValue(m->Network, row, NetworkRefinedColumn), refined[i].Value);
-        QVERIFY(CellText(m->Network, row, NetworkRefinedColumn).endsWith(analytic[i].Kind == 'L' ? " nH" : " pF"));
+        QCOMPARE(CellValue(m.Network(), row, NetworkAnalyticColumn), analytic[i].Value);
+        QCOMPARE(CellValue(m.Network(), row, NetworkRefinedColumn), refined[i].Value);
+        QVERIFY(CellText(m.Network(), row, NetworkRefinedColumn).endsWith(analytic[i].Kind == 'L' ? " nH" : " pF"));
     }
-    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, MatchGammaColumn), engine.Analytic->Evaluation.GammaMax);
-    QCOMPARE(CellValue(m->Figures, FigureAnalyticRow, MatchVswrColumn), engine.Analytic->Evaluation.VswrMax);
-    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchGammaColumn), engine.Refined->Evaluation.GammaMax);
-    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchVswrColumn), engine.Refined->Evaluation.VswrMax);
-    QCOMPARE(CellValue(m->Figures, FigureRefinedRow, MatchReturnLossColumn),
+    QCOMPARE(CellValue(m.Figures(), FigureAnalyticRow, MatchGammaColumn), engine.Analytic->Evaluation.GammaMax);
+    QCOMPARE(CellValue(m.Figures(), FigureAnalyticRow, MatchVswrColumn), engine.Analytic->Evaluation.VswrMax);
+    QCOMPARE(CellValue(m.Figures(), FigureRefinedRow, MatchGammaColumn), engine.Refined->Evaluation.GammaMax);
+    QCOMPARE(CellValue(m.Figures(), FigureRefinedRow, MatchVswrColumn), engine.Refined->Evaluation.VswrMax);
+    QCOMPARE(CellValue(m.Figures(), FigureRefinedRow, MatchReturnLossColumn),
              engine.Refined->Evaluation.ReturnLossDbMin);
     QVERIFY(engine.Limit);
-    QCOMPARE(CellValue(m->Figures, FigureBoundRow, MatchGammaColumn), engine.Limit->Bound.Gamma);
+    QCOMPARE(CellValue(m.Figures(), FigureBoundRow, MatchGammaColumn), engine.Limit->Bound.Gamma);
 }
 
 // Picks a model in the window's list as a user does, with the keyboard.
-void Pick(MeasuredLoadWindow* m, LoadType model) {
-    m->ModelChoice->setFocus();
-    QTest::keyClick(m->ModelChoice, Qt::Key_Home);
-    for (int step = 0; step < 4 && m->ModelChoice->currentIndex() != static_cast<int>(model); ++step) {
-        QTest::keyClick(m->ModelChoice, Qt::Key_Down);
+void Pick(const MeasuredLoadDriver& m, LoadType model) {
+    m.Focus("ModelChoice");
+    m.Key("ModelChoice", Qt::Key_Home);
+    for (int step = 0; step < 4 && m.Chosen("ModelChoice") != static_cast<int>(model); ++step) {
+        m.Key("ModelChoice", Qt::Key_Down);
     }
 }
 
@@ -191,34 +181,34 @@ private slots:
         for (const ModelCase& c : ModelCases) {
             const QByteArray trace = c.name;
             LoadFixture f;
-            MeasuredLoadWindow* m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            const MeasuredLoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m && m->isVisible(), trace);
-            QVERIFY2(m->Message->text().isEmpty(), qPrintable(m->Message->text()));
-            QVERIFY2(m->FileName->text().startsWith("load.s1p"), trace);
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+            QVERIFY2(m.FileName().startsWith("load.s1p"), trace);
             // 241 points over 1.5 bandwidths, two of them on the band's edges: 161 from edge to edge.
-            QVERIFY2(m->BandNote->text().startsWith("161 of the file's frequencies lie in the band 2 to 4 GHz"),
-                     qPrintable(m->BandNote->text()));
-            QVERIFY2(m->BandNote->text().contains(QString("N=%1").arg(c.order)), trace);
+            QVERIFY2(m.Text("LoadBand").startsWith("161 of the file's frequencies lie in the band 2 to 4 GHz"),
+                     qPrintable(m.Text("LoadBand")));
+            QVERIFY2(m.Text("LoadBand").contains(QString("N=%1").arg(c.order)), trace);
             const int row = static_cast<int>(c.model);
-            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m->Fits, row, FitResistanceColumn))),
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitResistanceColumn))),
                      QString::fromStdString(TypedNumberText(c.r)));
-            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m->Fits, row, FitElementColumn))),
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitElementColumn))),
                      QString::fromStdString(TypedNumberText(c.element)));
-            QVERIFY2(CellText(m->Fits, row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"),
+            QVERIFY2(CellText(m.Fits(), row, FitElementColumn).endsWith(IsInductiveLoad(c.model) ? " nH" : " pF"),
                      trace);
-            QVERIFY2(CellValue(m->Fits, row, FitErrorColumn) < 1e-9, trace);
-            QCOMPARE(CellText(m->Fits, row, FitStandingColumn), QString("candidate, the best"));
+            QVERIFY2(CellValue(m.Fits(), row, FitErrorColumn) < 1e-9, trace);
+            QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
             QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
-            QVERIFY2(m->DesignButton->isEnabled(), trace);
-            QCOMPARE(m->Network->rowCount(), 0);
+            QVERIFY2(m.Enabled("DesignButton"), trace);
+            QCOMPARE(m.Network()->rowCount(), 0);
 
             // The models on the wrong side of the source say so, and cannot be picked.
-            Type(m->SourceText, "200");
-            QTest::keyClick(m->SourceText, Qt::Key_Return);
+            m.Type("SourceText", "200");
+            m.Key("SourceText", Qt::Key_Return);
             if (IsSeriesLoad(c.model)) {
-                QCOMPARE(CellText(m->Fits, row, FitStandingColumn), QString("candidate, the best"));
+                QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
             } else {
-                QVERIFY2(CellText(m->Fits, row, FitStandingColumn).contains("200"), trace);
+                QVERIFY2(CellText(m.Fits(), row, FitStandingColumn).contains("200"), trace);
                 QVERIFY2(m->ChosenModel() != std::optional<LoadType>(c.model), trace);
             }
         }
@@ -235,16 +225,17 @@ private slots:
             const QByteArray trace = QByteArray(c.name) + (fromManual ? ", from a manual placement" : "");
             LoadFixture f;
             MainWindow& w = *f.window;
+            const MainWindowDriver d = f.Driver();
             if (fromManual) {
-                Click(FamilyOfModel(c.model) == Topology::QuasiLowpass ? w.QHP_select : w.QLP_select);
-                Click(w.LC_abs);
-                Click(w.Absorption()->LC_man);
-                Click(w.N10);
-                Click(w.Manual()->Zero_R[2]);
-                Type(w.Manual()->Offset_text, "0.3");
+                d.Click(FamilyOfModel(c.model) == Topology::QuasiLowpass ? "QHP_select" : "QLP_select");
+                d.Click("LC_abs");
+                d.Absorption().Click("LC_man");
+                d.Click("N10");
+                d.Manual().Click(ZeroRight(2));
+                d.Manual().Type("Offset_text", "0.3");
                 QVERIFY2(w.Manual()->isVisible(), trace);
             }
-            MeasuredLoadWindow* m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            const MeasuredLoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m, trace);
             const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
             MeasuredLoadInputs inputs;
@@ -255,20 +246,20 @@ private slots:
             QVERIFY2(start.Ok(), trace);
             const DesignRequest& r = start.Request;
 
-            Click(m->DesignButton);
-            QCOMPARE(w.Zhigh_text->text(), QString::fromStdString(r.HighZText));
-            QCOMPARE(w.Zlow_text->text(), QString::fromStdString(r.LowZText));
-            QCOMPARE(w.F1_text->text(), QString(c.f1));
-            QVERIFY2(OrderOption(w, c.order)->isChecked(), trace);
-            QVERIFY2((r.Topology == Topology::QuasiHighpass ? w.QHP_select : w.QLP_select)->isChecked(), trace);
-            QVERIFY2(w.LC_abs->isChecked(), trace);
-            AbsorptionWindow* a = w.Absorption();
+            m.Click("DesignButton");
+            QCOMPARE(d.Text("Zhigh_text"), QString::fromStdString(r.HighZText));
+            QCOMPARE(d.Text("Zlow_text"), QString::fromStdString(r.LowZText));
+            QCOMPARE(d.Text("F1_text"), QString(c.f1));
+            QVERIFY2(d.Checked(OrderOption(c.order)), trace);
+            QVERIFY2(d.Checked(r.Topology == Topology::QuasiHighpass ? "QHP_select" : "QLP_select"), trace);
+            QVERIFY2(d.Checked("LC_abs"), trace);
+            const AbsorptionDriver a = d.Absorption();
             QVERIFY2(a->isVisible(), trace);
-            QVERIFY2(a->LC_auto->isChecked(), trace);
-            QVERIFY2(LoadOption(a, c.model)->isChecked() && LoadOption(a, c.model)->isEnabled(), trace);
-            QCOMPARE(a->LC_text->text(), QString::fromStdString(r.LoadElementText));
-            QCOMPARE(a->LC_label->text(), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
-            QCOMPARE(BackgroundOf(a->LC_text), White);
+            QVERIFY2(a.Checked("LC_auto"), trace);
+            QVERIFY2(a.Checked(LoadOption(c.model)) && a.Enabled(LoadOption(c.model)), trace);
+            QCOMPARE(a.Text("LC_text"), QString::fromStdString(r.LoadElementText));
+            QCOMPARE(a.Text("LC_label"), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
+            QCOMPARE(a.Background("LC_text"), White);
             QVERIFY2(!w.HasManual() || !w.Manual()->isVisible(), trace);
 
             const SeenDesign designed = SeenOf(f);
@@ -286,7 +277,7 @@ private slots:
             // The load is the model: its network matches it as the ladder was designed.
             QVERIFY2(engine.Analytic->Evaluation.GammaMax <= DesignedWorstReflection(last.Request, last.State) * 1.001,
                      trace);
-            QVERIFY2(m->NetworkNote->text().contains("fitted to load.s1p"), qPrintable(m->NetworkNote->text()));
+            QVERIFY2(m.Text("NetworkNote").contains("fitted to load.s1p"), qPrintable(m.Text("NetworkNote")));
             fromManual = !fromManual;
         }
     }
@@ -296,53 +287,54 @@ private slots:
     void theNetworksGoWithTheNextDesign() {
         LoadFixture f;
         MainWindow& w = *f.window;
-        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const MainWindowDriver d = f.Driver();
+        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
-        w.ActionResponse->trigger();
-        ResponseWindow* r = w.Response();
-        Click(m->DesignButton);
-        QVERIFY(m->Network->rowCount() > 0);
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
+        m.Click("DesignButton");
+        QVERIFY(m.Network()->rowCount() > 0);
         r->SetView(ResponseView::ReturnLoss);
-        QCOMPARE(r->Chart->Content().Curves.size(), std::size_t(4));
+        QCOMPARE(r.Chart()->Content().Curves.size(), std::size_t(4));
 
-        Type(w.Zlow_text, "10");
-        Click(w.Calc_Zembro);
+        d.Type("Zlow_text", "10");
+        d.Calculate();
         QVERIFY(!w.Controller().LastDesign().Measured);
         QVERIFY(!m->ShownDesign());
-        QCOMPARE(m->Network->rowCount(), 0);
-        QVERIFY(CellText(m->Figures, FigureRefinedRow, MatchGammaColumn).isEmpty());
-        QVERIFY(m->NetworkNote->text().contains("not this load's"));
-        QCOMPARE(r->Chart->Content().Curves.size(), std::size_t(2));
+        QCOMPARE(m.Network()->rowCount(), 0);
+        QVERIFY(CellText(m.Figures(), FigureRefinedRow, MatchGammaColumn).isEmpty());
+        QVERIFY(m.Text("NetworkNote").contains("not this load's"));
+        QCOMPARE(r.Chart()->Content().Curves.size(), std::size_t(2));
         r->SetView(ResponseView::Smith);
-        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
+        QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(4));
 
         // Design again: they come back; a design file opened takes them away
         // too, and so does another load file.
-        Click(m->DesignButton);
-        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(7));
+        m.Click("DesignButton");
+        QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(7));
         QVERIFY(m->ShownDesign());
         const QString saved = f.folder.filePath("match.zembro");
         const auto choose = [saved](const QString&, const QString&, const QString&) { return saved; };
         w.Controller().SetFileChooser(choose);
         w.Controller().SetOpenFileChooser(choose);
-        w.ActionSaveDesign->trigger();
-        w.ActionOpenDesign->trigger();
-        QVERIFY(w.Error_text->text().isEmpty());
+        d.Trigger("ActionSaveDesign");
+        d.Trigger("ActionOpenDesign");
+        QVERIFY(d.Status().isEmpty());
         QVERIFY(!m->ShownDesign());
-        QCOMPARE(m->Network->rowCount(), 0);
-        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(0));
+        QCOMPARE(m.Network()->rowCount(), 0);
+        QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(0));
 
-        Click(w.Calc_Zembro);
-        Click(m->DesignButton);
+        d.Calculate();
+        m.Click("DesignButton");
         QVERIFY(m->ShownDesign());
         Write(f.LoadPath("other.s1p"), OnePortFile(ModelLoad(LoadType::SRL, 10, 1), Frequencies(1.5, 4.5, 241)));
-        QCOMPARE(f.Open(f.LoadPath("other.s1p")), m);
-        QVERIFY(m->FileName->text().startsWith("other.s1p"));
+        QCOMPARE(f.Open(f.LoadPath("other.s1p")).get(), m.get());
+        QVERIFY(m.FileName().startsWith("other.s1p"));
         QVERIFY(!m->ShownDesign());
         QVERIFY(!w.Controller().LastDesign().Measured);
         QVERIFY(w.Controller().LastDesign().Listed());
-        QCOMPARE(r->Smith->Content().Traces.size(), std::size_t(4));
-        QVERIFY(m->NetworkNote->text().startsWith("Design fills the main window"));
+        QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(4));
+        QVERIFY(m.Text("NetworkNote").startsWith("Design fills the main window"));
     }
 
     // The Response window shows the return loss and VSWR of both networks on
@@ -350,21 +342,21 @@ private slots:
     // Smith chart the measured load and both inputs, normalised to the source.
     void theResponseWindowShowsTheMatchOnTheMeasuredLoad() {
         LoadFixture f;
-        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         // A short antenna, which no model is: the refinement gains.
-        MeasuredLoadWindow* m =
+        const MeasuredLoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
-        Click(m->DesignButton);
+        m.Click("DesignButton");
         const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
         QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
-        w.ActionResponse->trigger();
-        ResponseWindow* r = w.Response();
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
 
         for (ResponseView view : {ResponseView::ReturnLoss, ResponseView::Vswr}) {
             r->SetView(view);
-            const ChartContent& content = r->Chart->Content();
+            const ChartContent& content = r.Chart()->Content();
             QCOMPARE(content.Curves.size(), std::size_t(4));
             const MatchedNetwork* networks[] = {&*shown->Match.Analytic, &*shown->Match.Refined};
             for (int k = 0; k < 2; ++k) {
@@ -380,22 +372,22 @@ private slots:
                              view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
                 }
                 // Drawn at those frequencies, in a colour of its own, named in the legend.
-                QCPGraph* graph = r->Chart->CurveGraph(std::size_t(2 + k));
+                QCPGraph* graph = r.Chart()->CurveGraph(std::size_t(2 + k));
                 QCOMPARE(graph->dataCount(), static_cast<int>(points.size()));
                 QCOMPARE(graph->data()->at(0)->key, points.front().FrequencyGHz);
-                QVERIFY(r->Chart->LegendNames().contains(curve.Name));
+                QVERIFY(r.Chart()->LegendNames().contains(curve.Name));
                 for (std::size_t other = 0; other < content.Curves.size(); ++other) {
                     if (other != std::size_t(2 + k)) QVERIFY(content.Curves[other].Pen.color() != curve.Pen.color());
                 }
             }
         }
-        QVERIFY(r->Limit->text().contains("On the measured load the analytic network keeps it at"));
+        QVERIFY(r.Text("Limit").contains("On the measured load the analytic network keeps it at"));
         // A marker in the band marks every curve; one outside it only the
         // ladder's, for the measured data stop at the band's edges.
         const auto tracers = [r] {
             int count = 0;
-            for (int i = 0; i < r->Chart->itemCount(); ++i) {
-                count += qobject_cast<QCPItemTracer*>(r->Chart->item(i)) != nullptr;
+            for (int i = 0; i < r.Chart()->itemCount(); ++i) {
+                count += qobject_cast<QCPItemTracer*>(r.Chart()->item(i)) != nullptr;
             }
             return count;
         };
@@ -407,7 +399,7 @@ private slots:
         r->ClearMarkers();
 
         r->SetView(ResponseView::Smith);
-        const SmithContent& smith = r->Smith->Content();
+        const SmithContent& smith = r.Smith()->Content();
         QCOMPARE(smith.Traces.size(), std::size_t(7));
         const SmithTrace& load = smith.Traces[4];
         QVERIFY(load.Name.startsWith("measured load (50"));
@@ -419,7 +411,7 @@ private slots:
             QCOMPARE(std::abs(smith.Traces[5].Reflection[i]), shown->Match.Analytic->Evaluation.Points[i].Reflection);
             QCOMPARE(std::abs(smith.Traces[6].Reflection[i]), shown->Match.Refined->Evaluation.Points[i].Reflection);
         }
-        QVERIFY(r->Smith->LegendNames().contains(smith.Traces[6].Name));
+        QVERIFY(r.Smith()->LegendNames().contains(smith.Traces[6].Name));
     }
 
     // Each export holds the refined network exactly as the engine writes it,
@@ -427,12 +419,12 @@ private slots:
     // never written over, and a place that takes no file says so.
     void theRefinedNetworkIsExported() {
         LoadFixture f;
-        MainWindow& w = *f.window;
-        MeasuredLoadWindow* m =
+        const MainWindowDriver d = f.Driver();
+        const MeasuredLoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
-        QVERIFY(!m->ExportSpiceButton->isEnabled());
-        Click(m->DesignButton);
+        QVERIFY(!m.Enabled("ExportSpiceButton"));
+        m.Click("DesignButton");
         const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Refined);
         const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
@@ -442,21 +434,21 @@ private slots:
         m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
         const struct {
             NetworkExportFormat format;
-            QPushButton* button;
+            const char* button;
             const char* file;
-        } exports[] = {{NetworkExportFormat::SpiceNetlist, m->ExportSpiceButton, "match.cir"},
-                       {NetworkExportFormat::Touchstone, m->ExportTouchstoneButton, "match.s2p"},
-                       {NetworkExportFormat::ElementTable, m->ExportTableButton, "match.csv"}};
+        } exports[] = {{NetworkExportFormat::SpiceNetlist, "ExportSpiceButton", "match.cir"},
+                       {NetworkExportFormat::Touchstone, "ExportTouchstoneButton", "match.s2p"},
+                       {NetworkExportFormat::ElementTable, "ExportTableButton", "match.csv"}};
         for (const auto& e : exports) {
             const QByteArray trace = e.file;
             chosen = f.folder.filePath(e.file);
-            QVERIFY2(e.button->isEnabled(), trace);
-            Click(e.button);
+            QVERIFY2(m.Enabled(e.button), trace);
+            m.Click(e.button);
             const ExportText refined = MakeNetworkExport(e.format, shown->Match.Refined->Network, model, frequencies);
             const ExportText analytic = MakeNetworkExport(e.format, shown->Match.Analytic->Network, model, frequencies);
             QVERIFY2(!refined.Refused() && refined.Text != analytic.Text, trace);
             QCOMPARE(ReadAll(chosen), QByteArray::fromStdString(refined.Text));
-            QVERIFY2(m->Message->text().endsWith("is in " + chosen + "."), qPrintable(m->Message->text()));
+            QVERIFY2(m.Message().endsWith("is in " + chosen + "."), qPrintable(m.Message()));
         }
 
         const QByteArray report = ReadAll(f.ReportPath());
@@ -470,25 +462,25 @@ private slots:
         QVERIFY(QDir(f.folder.path()).mkdir("sub"));
         for (const auto& refusal : refusals) {
             chosen = refusal.file;
-            Click(m->ExportSpiceButton);
-            QVERIFY2(m->Message->text().startsWith(refusal.message), qPrintable(m->Message->text()));
-            QCOMPARE(m->Message->palette().color(QPalette::Active, QPalette::WindowText), Red);
+            m.Click("ExportSpiceButton");
+            QVERIFY2(m.Message().startsWith(refusal.message), qPrintable(m.Message()));
+            QCOMPARE(m.Find<QLabel>("LoadMessage")->palette().color(QPalette::Active, QPalette::WindowText), Red);
         }
         QCOMPARE(ReadAll(f.ReportPath()), report);
         QCOMPARE(ReadAll(f.LoadPath("load.s1p")), data);
 
         // Cancelled: nothing written, nothing said.
         chosen.clear();
-        m->Message->clear();
-        Click(m->ExportTableButton);
-        QVERIFY(m->Message->text().isEmpty());
+        m.Clear("LoadMessage");
+        m.Click("ExportTableButton");
+        QVERIFY(m.Message().isEmpty());
 
         // After another design there is no network of this load to export.
-        Type(w.Zlow_text, "10");
-        Click(w.Calc_Zembro);
-        QVERIFY(!m->ExportSpiceButton->isEnabled());
+        d.Type("Zlow_text", "10");
+        d.Calculate();
+        QVERIFY(!m.Enabled("ExportSpiceButton"));
         m->Export(NetworkExportFormat::SpiceNetlist);
-        QCOMPARE(m->Message->text(), QString("NO DESIGN TO EXPORT"));
+        QCOMPARE(m.Message(), QString("NO DESIGN TO EXPORT"));
     }
 
     // No writer of the windows replaces the measured load's file while its
@@ -500,42 +492,42 @@ private slots:
     // closed after the design and opened again on a file that cannot be
     // read, which leaves it showing the old design's networks without a load.
     void noWriterReplacesTheLoadData() {
-        using Shown = std::function<QString(MainWindow&)>;
-        const Shown measuredMessage = [](MainWindow& w) { return w.MeasuredLoad()->Message->text(); };
-        const Shown status = [](MainWindow& w) { return w.Error_text->text(); };
-        const Shown readout = [](MainWindow& w) { return w.Response()->Readout->text(); };
-        const auto menu = [](QAction* MainWindow::*action) {
-            return [action](MainWindow& w) { (w.*action)->trigger(); };
+        using Shown = std::function<QString(const MainWindowDriver&)>;
+        const Shown measuredMessage = [](const MainWindowDriver& d) { return d.MeasuredLoad().Message(); };
+        const Shown status = [](const MainWindowDriver& d) { return d.Status(); };
+        const Shown readout = [](const MainWindowDriver& d) { return d.Response().Readout(); };
+        const auto menu = [](const char* action) {
+            return [action](const MainWindowDriver& d) { d.Trigger(action); };
         };
-        const auto button = [](QPushButton* MeasuredLoadWindow::*control) {
-            return [control](MainWindow& w) { Click(w.MeasuredLoad()->*control); };
+        const auto button = [](const char* control) {
+            return [control](const MainWindowDriver& d) { d.MeasuredLoad().Click(control); };
         };
-        const auto save = [](MainWindow& w) { Click(w.Response()->SaveButton); };
+        const auto save = [](const MainWindowDriver& d) { d.Response().Click("SaveButton"); };
         const struct {
             const char* name;
             const char* loadName;
-            std::function<void(MainWindow&)> write;
+            std::function<void(const MainWindowDriver&)> write;
             Shown said;
             const char* refusal;  // what the text it shows starts with, %1 the load file
             bool build;       // after a Build run
         } writers[] = {
-            {"network SPICE", "load.s1p", button(&MeasuredLoadWindow::ExportSpiceButton), measuredMessage,
+            {"network SPICE", "load.s1p", button("ExportSpiceButton"), measuredMessage,
              "CHOSEN FILE IS THE LOAD DATA", false},
-            {"network Touchstone", "load.s1p", button(&MeasuredLoadWindow::ExportTouchstoneButton), measuredMessage,
+            {"network Touchstone", "load.s1p", button("ExportTouchstoneButton"), measuredMessage,
              "CHOSEN FILE IS THE LOAD DATA", false},
-            {"network element table", "load.s1p", button(&MeasuredLoadWindow::ExportTableButton), measuredMessage,
+            {"network element table", "load.s1p", button("ExportTableButton"), measuredMessage,
              "CHOSEN FILE IS THE LOAD DATA", false},
-            {"ladder SPICE", "load.s1p", menu(&MainWindow::ActionExportSpice), status, "CHOSEN FILE IS THE LOAD DATA",
+            {"ladder SPICE", "load.s1p", menu("ActionExportSpice"), status, "CHOSEN FILE IS THE LOAD DATA",
              false},
-            {"ladder Touchstone", "load.s1p", menu(&MainWindow::ActionExportTouchstone), status,
+            {"ladder Touchstone", "load.s1p", menu("ActionExportTouchstone"), status,
              "CHOSEN FILE IS THE LOAD DATA", false},
-            {"ladder Touchstone at 50 ohm", "load.s1p", menu(&MainWindow::ActionExportTouchstone50), status,
+            {"ladder Touchstone at 50 ohm", "load.s1p", menu("ActionExportTouchstone50"), status,
              "CHOSEN FILE IS THE LOAD DATA", false},
-            {"ladder element table", "load.s1p", menu(&MainWindow::ActionExportTable), status,
+            {"ladder element table", "load.s1p", menu("ActionExportTable"), status,
              "CHOSEN FILE IS THE LOAD DATA", false},
-            {"saved design", "load.s1p", menu(&MainWindow::ActionSaveDesign), status, "CHOSEN FILE IS THE LOAD DATA",
+            {"saved design", "load.s1p", menu("ActionSaveDesign"), status, "CHOSEN FILE IS THE LOAD DATA",
              false},
-            {"bill of materials", "load.s1p", menu(&MainWindow::ActionExportBillOfMaterials), status,
+            {"bill of materials", "load.s1p", menu("ActionExportBillOfMaterials"), status,
              "CHOSEN FILE IS THE LOAD DATA", true},
             {"response picture", "load.png", save, readout, "%1 is the measured load's data", false},
             {"response sweep", "load.csv", save, readout, "%1 is the measured load's data", false},
@@ -545,38 +537,39 @@ private slots:
                 const QByteArray trace = QByteArray(writer.name) + (reopened ? ", in a reopened window" : "");
                 LoadFixture f;
                 MainWindow& w = *f.window;
-                Type(w.F1_text, "2");
-                Type(w.F2_text, "4");
-                Click(w.N4);
+                const MainWindowDriver d = f.Driver();
+                d.Type("F1_text", "2");
+                d.Type("F2_text", "4");
+                d.Click("N4");
                 const QString load = f.LoadPath(writer.loadName);
                 Write(load, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
-                QPointer<MeasuredLoadWindow> m = f.Open(load);
+                MeasuredLoadDriver m = f.Open(load);
                 QVERIFY2(m && m->HasLoad(), trace);
-                Click(m->DesignButton);
+                m.Click("DesignButton");
                 QVERIFY2(w.Controller().LastDesign().Listed() && m->ShownDesign(), trace);
                 if (reopened) {
                     m->close();
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                    QVERIFY2(m.isNull(), trace);
+                    QVERIFY2(!m, trace);
                     const QString broken = f.LoadPath("broken.s1p");
                     Write(broken, "# GHz S RI R 50\n1 0.1\n");
                     m = f.Open(broken);
-                    QVERIFY2(m && !m->HasLoad() && m->ShownDesign() && m->Network->rowCount() > 0, trace);
-                    QVERIFY2(m->Message->text().startsWith("broken.s1p cannot be read"), trace);
+                    QVERIFY2(m && !m->HasLoad() && m->ShownDesign() && m.Network()->rowCount() > 0, trace);
+                    QVERIFY2(m.Message().startsWith("broken.s1p cannot be read"), trace);
                     // The networks it shows name their load's file.
-                    QVERIFY2(m->FileName->text().startsWith(QString(writer.loadName) + ": the load of the last design"),
-                             qPrintable(m->FileName->text()));
-                    QCOMPARE(m->FileName->toolTip(), load);
+                    QVERIFY2(m.FileName().startsWith(QString(writer.loadName) + ": the load of the last design"),
+                             qPrintable(m.FileName()));
+                    QCOMPARE(m.ToolTip("LoadFileName"), load);
                 }
                 if (writer.build) {
-                    w.ActionBuild->trigger();
-                    BuildWindow* b = w.Build();
-                    Type(b->Samples, "0");
-                    Click(b->RunButton);
+                    d.Trigger("ActionBuild");
+                    const BuildDriver b = d.Build();
+                    b.Type("Samples", "0");
+                    b.Click("RunButton");
                     QVERIFY2(QTest::qWaitFor([b] { return !b->Running(); }, 240'000), trace);
-                    QVERIFY2(w.ActionExportBillOfMaterials->isEnabled(), trace);
+                    QVERIFY2(d.Enabled("ActionExportBillOfMaterials"), trace);
                 }
-                w.ActionResponse->trigger();
+                d.Trigger("ActionResponse");
                 const auto chooseLoad = [load](const QString&, const QString&, const QString&) { return load; };
                 w.Controller().SetFileChooser(chooseLoad);
                 m->SetFileChooser(chooseLoad);
@@ -585,10 +578,10 @@ private slots:
                 const QByteArray data = ReadAll(load);
                 QVERIFY2(!data.isEmpty(), trace);
                 const QStringList files = QDir(f.folder.path()).entryList(QDir::Files);
-                writer.write(w);
+                writer.write(d);
                 QCOMPARE(ReadAll(load), data);
                 QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), files);
-                const QString said = writer.said(w);
+                const QString said = writer.said(d);
                 QVERIFY2(said.startsWith(QString(writer.refusal).replace("%1", load)), qPrintable(trace + ": " + said));
             }
         }
@@ -618,9 +611,10 @@ private slots:
             const QByteArray trace = c.name;
             LoadFixture f;
             MainWindow& w = *f.window;
-            Type(w.F1_text, "2");
-            Type(w.F2_text, "4");
-            Click(w.N4);
+            const MainWindowDriver d = f.Driver();
+            d.Type("F1_text", "2");
+            d.Type("F2_text", "4");
+            d.Click("N4");
             QVERIFY(QDir(f.folder.path()).mkdir("sub"));
             const QString data = f.LoadPath(c.dataFile);
             Write(data, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
@@ -630,13 +624,13 @@ private slots:
                 opened = f.LoadPath(c.linkName);
                 QVERIFY2(QFile::link(data, opened), trace);
             }
-            MeasuredLoadWindow* m = f.Open(opened);
+            const MeasuredLoadDriver m = f.Open(opened);
             QVERIFY2(m, trace);
             QCOMPARE(m->HasLoad(), c.moveIn);
             if (c.moveIn) QDir::setCurrent(f.folder.filePath("sub"));
-            Click(m->DesignButton);
-            QCOMPARE(m->Message->text(), QString(c.message));
-            QCOMPARE(m->Message->palette().color(QPalette::Active, QPalette::WindowText), Red);
+            m.Click("DesignButton");
+            QCOMPARE(m.Message(), QString(c.message));
+            QCOMPARE(m.Find<QLabel>("LoadMessage")->palette().color(QPalette::Active, QPalette::WindowText), Red);
             QVERIFY2(!w.Controller().LastDesign().Present && f.Panel().isEmpty(), trace);
             QCOMPARE(ReadAll(data), bytes);
             QVERIFY2(!m->ShownDesign(), trace);
@@ -648,9 +642,9 @@ private slots:
     // leaves the main window's inputs and panel in view.
     void theWindowOpensBesideTheMainWindow() {
         LoadFixture f;
-        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m.get()));
         const QRect screen = m->screen()->availableGeometry();
         QTRY_VERIFY(screen.contains(m->frameGeometry()));
         QVERIFY(m->width() >= m->minimumSizeHint().width() && m->height() >= m->minimumSizeHint().height());
@@ -683,43 +677,44 @@ private slots:
         };
         LoadFixture f;
         MainWindow& w = *f.window;
-        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const MainWindowDriver d = f.Driver();
+        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
-        Click(m->DesignButton);
+        m.Click("DesignButton");
         const SeenDesign before = SeenOf(f);
-        const QString zlow = w.Zlow_text->text();
-        const QString file = m->FileName->text();
-        const int rows = m->Network->rowCount();
+        const QString zlow = d.Text("Zlow_text");
+        const QString file = m.FileName();
+        const int rows = m.Network()->rowCount();
         QVERIFY(rows > 0);
         for (const auto& bad : files) {
             const QByteArray trace = bad.name;
             const QString path = f.LoadPath("bad\nname.s1p");
             Write(path, bad.text);
-            QVERIFY2(!m->OpenFile(path) && f.Open(path) == m, trace);
-            QVERIFY2(m->Message->text().startsWith("bad?name.s1p cannot be read: " + QString(bad.message)),
-                     qPrintable(m->Message->text()));
-            QVERIFY2(!m->Message->text().contains('\n'), trace);
-            QCOMPARE(m->FileName->text(), file);
-            QCOMPARE(m->Network->rowCount(), rows);
+            QVERIFY2(!m->OpenFile(path) && f.Open(path).get() == m.get(), trace);
+            QVERIFY2(m.Message().startsWith("bad?name.s1p cannot be read: " + QString(bad.message)),
+                     qPrintable(m.Message()));
+            QVERIFY2(!m.Message().contains('\n'), trace);
+            QCOMPARE(m.FileName(), file);
+            QCOMPARE(m.Network()->rowCount(), rows);
             const SeenDesign after = SeenOf(f);
             QCOMPARE(after.Panel, before.Panel);
             QCOMPARE(after.Status, before.Status);
             QCOMPARE(after.Report, before.Report);
-            QCOMPARE(w.Zlow_text->text(), zlow);
+            QCOMPARE(d.Text("Zlow_text"), zlow);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
         }
 
         // A file that does not reach the band: nothing to design, nothing calculated.
         LoadFixture g;
-        Type(g.window->F1_text, "2");
-        Type(g.window->F2_text, "4");
+        g.Driver().Type("F1_text", "2");
+        g.Driver().Type("F2_text", "4");
         const QString narrow = g.LoadPath("narrow.s1p");
         Write(narrow, OnePortFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(2.5, 3.5, 51)));
-        MeasuredLoadWindow* n = g.Open(narrow);
+        const MeasuredLoadDriver n = g.Open(narrow);
         QVERIFY(n);
-        QVERIFY2(!n->Message->text().isEmpty(), "the band is not covered");
-        Click(n->DesignButton);
-        QVERIFY(n->Message->text().startsWith("No design: "));
+        QVERIFY2(!n.Message().isEmpty(), "the band is not covered");
+        n.Click("DesignButton");
+        QVERIFY(n.Message().startsWith("No design: "));
         QVERIFY(!g.window->Controller().LastDesign().Present);
         QVERIFY(g.Panel().isEmpty());
         QVERIFY(!QFile::exists(g.ReportPath()));
@@ -729,16 +724,17 @@ private slots:
     // does, and the window that no network was designed.
     void aStoppedDesignHasNoNetwork() {
         LoadFixture f;
-        MeasuredLoadWindow* m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
+        const MainWindowDriver d = f.Driver();
+        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
         QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
-        Click(m->DesignButton);
-        QCOMPARE(f.window->Error_text->text().trimmed(), QString("DESIRED Q IS TOO LARGE"));
+        m.Click("DesignButton");
+        QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
-        QCOMPARE(m->Network->rowCount(), 0);
-        QVERIFY2(m->NetworkNote->text().startsWith("No network was designed"), qPrintable(m->NetworkNote->text()));
-        QVERIFY(m->NetworkNote->text().contains("DESIRED Q IS TOO LARGE"));
-        QCOMPARE(m->NetworkNote->palette().color(QPalette::Active, QPalette::WindowText), Red);
+        QCOMPARE(m.Network()->rowCount(), 0);
+        QVERIFY2(m.Text("NetworkNote").startsWith("No network was designed"), qPrintable(m.Text("NetworkNote")));
+        QVERIFY(m.Text("NetworkNote").contains("DESIRED Q IS TOO LARGE"));
+        QCOMPARE(m.Find<QLabel>("NetworkNote")->palette().color(QPalette::Active, QPalette::WindowText), Red);
     }
 
     // Every model that can be designed may be picked in place of the best
@@ -746,12 +742,13 @@ private slots:
     void aPickedModelIsTheOneDesigned() {
         LoadFixture f;
         MainWindow& w = *f.window;
-        MeasuredLoadWindow* m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
+        const MainWindowDriver d = f.Driver();
+        const MeasuredLoadDriver m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
         QVERIFY(m);
         int picked = 0;
         for (LoadType model : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
             const QByteArray trace = LoadModelName(model);
-            const auto* items = qobject_cast<QStandardItemModel*>(m->ModelChoice->model());
+            const auto* items = qobject_cast<QStandardItemModel*>(m.Find<QComboBox>("ModelChoice")->model());
             QVERIFY(items);
             const bool offered = items->item(static_cast<int>(model))->isEnabled();
             Pick(m, model);
@@ -760,8 +757,8 @@ private slots:
                 continue;
             }
             QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
-            Click(m->DesignButton);
-            QVERIFY2(LoadOption(w.Absorption(), model)->isChecked(), trace);
+            m.Click("DesignButton");
+            QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
             QCOMPARE(w.Controller().LastDesign().Measured->Model, model);
             // The pick stands through the Calculate it made.

@@ -151,22 +151,23 @@ private slots:
         QFETCH(bool, manual);
         const QString pdf = PdfPath(QString("design_%1.pdf").arg(manual ? "manual" : "base"));
         MainWindowFixture f(PdfPrinter(pdf));
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(f.window->N10);
+        d.Click("N10");
         if (manual) {
-            Click(f.window->LC_abs);
-            Click(f.window->Absorption()->LC_man);
-            Click(f.window->Manual()->Zero_R[4]);
-            Type(f.window->Manual()->Offset_text, "0.1");
+            d.Click("LC_abs");
+            d.Absorption().Click("LC_man");
+            d.Manual().Click(ZeroRight(4));
+            d.Manual().Type("Offset_text", "0.1");
         }
-        Click(f.window->Calc_Zembro);
-        QCOMPARE(f.window->Error_text->text(), QString());
+        d.Calculate();
+        QCOMPARE(d.Status(), QString());
         const QStringList report = ReportLines(f.ReportPath());
         QVERIFY2(report.contains("        R=12.5 Ohm"), qPrintable(report.join('\n')));
         if (manual) QVERIFY(report.contains("          REFLECTION ZERO PLACEMENT"));
 
-        Click(f.window->PrintOut);
-        QCOMPARE(f.window->Error_text->text(), QString());
+        d.Print();
+        QCOMPARE(d.Status(), QString());
         QVERIFY(QFile::exists(pdf));
         QCOMPARE(PdfPages(pdf), 1);
         ExpectSameLines(report, PdfLines(pdf));
@@ -178,6 +179,7 @@ private slots:
         REQUIRE_POPPLER();
         const QString pdf = PdfPath("long.pdf");
         MainWindowFixture f(PdfPrinter(pdf));
+        const MainWindowDriver d = f.Driver();
         QStringList written;
         for (int k = 1; k <= 200; ++k) {
             // Empty lines alone and in pairs, and blanks inside lines as the report has them.
@@ -192,8 +194,8 @@ private slots:
         QVERIFY(file.write((written.join("\r\n") + "\r\n").toLatin1()) > 0);
         file.close();
 
-        Click(f.window->PrintOut);
-        QCOMPARE(f.window->Error_text->text(), QString());
+        d.Print();
+        QCOMPARE(d.Status(), QString());
         QVERIFY(QFile::exists(pdf));
         QVERIFY2(PdfPages(pdf) > 1, qPrintable(QString("%1 page(s)").arg(PdfPages(pdf))));
         ExpectSameLines(ReportLines(f.ReportPath()), PdfLines(pdf));
@@ -215,26 +217,27 @@ private slots:
         MainWindow::PrinterFactory printer = PdfPrinter(pdf);
         if (failure == "printer") printer = [] { return QtPrintSink::Named("no-such-printer"); };
         MainWindowFixture f(printer);
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
         if (failure == "folder") QVERIFY(QDir().mkdir(f.ReportPath()));
         if (failure == "printer") {
-            Click(f.window->Calc_Zembro);
+            d.Calculate();
             QVERIFY(QFileInfo(f.ReportPath()).isFile());
-            QCOMPARE(f.window->Error_text->text(), QString());
+            QCOMPARE(d.Status(), QString());
         }
 
-        Click(f.window->PrintOut);
-        QCOMPARE(f.window->Error_text->text(), status);
+        d.Print();
+        QCOMPARE(d.Status(), status);
         QVERIFY(!QFile::exists(pdf));
 
         // The window goes on: a Calculate fills the panel again.
-        f.window->Zembro_Out->clear();
+        d.Clear("Zembro_Out");
         if (failure == "folder") QVERIFY(QDir().rmdir(f.ReportPath()));
-        Click(f.window->N4);
-        Click(f.window->Calc_Zembro);
+        d.Click("N4");
+        d.Calculate();
         QVERIFY(f.window->isVisible());
         QVERIFY(f.Panel().contains("R=12.5 Ohm"));
-        QCOMPARE(f.window->Error_text->text(), QString());
+        QCOMPARE(d.Status(), QString());
         QVERIFY(QFileInfo(f.ReportPath()).isFile());
     }
 };

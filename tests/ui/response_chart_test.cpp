@@ -12,13 +12,13 @@ using namespace zembro::ui::testing;
 
 namespace {
 
-ResponseWindow* Design(MainWindowFixture& f, const QString& f1, const QString& f2, QRadioButton* order) {
-    MainWindow& w = *f.window;
+ResponseDriver Design(MainWindowFixture& f, const QString& f1, const QString& f2, const QString& order) {
+    const MainWindowDriver d = f.Driver();
     f.TypeDesign(f1, f2, "50", "12.5");
-    Click(order);
-    Click(w.Calc_Zembro);
-    w.ActionResponse->trigger();
-    return w.Response();
+    d.Click(order);
+    d.Calculate();
+    d.Trigger("ActionResponse");
+    return d.Response();
 }
 
 QStringList TickLabels(QCPAxis* axis) {
@@ -63,29 +63,29 @@ private slots:
         };
         for (const auto& c : cases) {
             MainWindowFixture f;
-            ResponseWindow* r = Design(f, c.f1, c.f2, f.window->N4);
+            const ResponseDriver r = Design(f, c.f1, c.f2, "N4");
             r->SetView(c.view);
-            const QStringList x = TickLabels(r->Chart->xAxis);
+            const QStringList x = TickLabels(r.Chart()->xAxis);
             QCOMPARE(x.front(), c.firstX);
             QCOMPARE(x.back(), c.lastX);
-            QCOMPARE(TickLabels(r->Chart->yAxis).front(), c.firstY);
+            QCOMPARE(TickLabels(r.Chart()->yAxis).front(), c.firstY);
             if (c.view == ResponseView::Phase) {
-                QCOMPARE(TickLabels(r->Chart->yAxis), QStringList({"-180", "-135", "-90", "-45", "0", "45", "90",
+                QCOMPARE(TickLabels(r.Chart()->yAxis), QStringList({"-180", "-135", "-90", "-45", "0", "45", "90",
                                                                    "135", "180"}));
             }
         }
         // A zoom that crosses 0 keeps a tick there, and ends that are no round numbers are ticked too.
         MainWindowFixture f;
-        ResponseWindow* r = Design(f, "2", "4", f.window->N4);
+        const ResponseDriver r = Design(f, "2", "4", "N4");
         r->SetView(ResponseView::Phase);
-        r->Chart->yAxis->setRange(-33.3, 71.7);
-        const QStringList y = TickLabels(r->Chart->yAxis);
+        r.Chart()->yAxis->setRange(-33.3, 71.7);
+        const QStringList y = TickLabels(r.Chart()->yAxis);
         QCOMPARE(y.front(), QString("-33.3"));
         QCOMPARE(y.back(), QString("71.7"));
         QVERIFY(y.contains("0"));
         // A logarithmic axis too.
         r->SetSweep({0.01, 20, 201, FrequencyScale::Logarithmic});
-        const QStringList x = TickLabels(r->Chart->xAxis);
+        const QStringList x = TickLabels(r.Chart()->xAxis);
         QCOMPARE(x.front(), QString("0.01"));
         QCOMPARE(x.back(), QString("20"));
         QVERIFY(x.contains("1"));
@@ -93,34 +93,34 @@ private slots:
 
     void theLegendDrawsLineSamplesBelowTheCurves() {
         MainWindowFixture f;
-        MainWindow& w = *f.window;
-        ResponseWindow* r = Design(f, "2", "4", w.N4);
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = Design(f, "2", "4", "N4");
         r->resize(ResponseWindow::PreferredSize());
-        Click(w.LC_abs);
-        QTest::keyClicks(w.Absorption()->LC_text, "1");
-        Click(w.Calc_Zembro);
-        r->Chart->replot();
-        QCOMPARE(r->Chart->LegendNames(), QStringList({"as computed", "as printed", "designed maximum loss",
+        d.Click("LC_abs");
+        d.Absorption().KeyClicks("LC_text", "1");
+        d.Calculate();
+        r.Chart()->replot();
+        QCOMPARE(r.Chart()->LegendNames(), QStringList({"as computed", "as printed", "designed maximum loss",
                                                        "designed offset", "band edges"}));
-        const QRect legend = r->Chart->legend->outerRect();
-        QVERIFY(!legend.intersects(r->Chart->axisRect()->rect()));
-        QVERIFY(legend.top() >= r->Chart->xAxis->axisRect()->bottom());
+        const QRect legend = r.Chart()->legend->outerRect();
+        QVERIFY(!legend.intersects(r.Chart()->axisRect()->rect()));
+        QVERIFY(legend.top() >= r.Chart()->xAxis->axisRect()->bottom());
         // Every entry shows within the chart's width.
-        QVERIFY(legend.right() <= r->Chart->width());
-        for (int i = 0; i < r->Chart->legend->itemCount(); ++i) {
-            QCPAbstractLegendItem* item = r->Chart->legend->item(i);
+        QVERIFY(legend.right() <= r.Chart()->width());
+        for (int i = 0; i < r.Chart()->legend->itemCount(); ++i) {
+            QCPAbstractLegendItem* item = r.Chart()->legend->item(i);
             if (item == nullptr) continue;  // an empty cell of the legend's grid
-            QVERIFY(item->outerRect().right() <= r->Chart->width());
+            QVERIFY(item->outerRect().right() <= r.Chart()->width());
             QVERIFY(item->minimumOuterSizeHint().width() <= item->outerRect().width() + 1);
         }
     }
 
     void curvesBeyondTheScaleAreMarkedAtItsEdge() {
         MainWindowFixture f;
-        ResponseWindow* r = Design(f, "2", "4", f.window->N4);
+        const ResponseDriver r = Design(f, "2", "4", "N4");
         r->SetView(ResponseView::ReturnLoss);
         // Near a reflection zero the return loss climbs past the scale's 60 dB.
-        ResponseChart* chart = r->Chart;
+        ResponseChart* chart = r.Chart();
         QCOMPARE(chart->yAxis->range().upper, 60.0);
         const auto check = [&] {
             const QCPRange x = chart->xAxis->range();
@@ -165,19 +165,20 @@ private slots:
     void zoomPanAndTheBand() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = Design(f, "2", "4", w.N4);
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = Design(f, "2", "4", "N4");
         r->resize(ResponseWindow::PreferredSize());
         QCoreApplication::processEvents();
-        ResponseChart* chart = r->Chart;
+        ResponseChart* chart = r.Chart();
         chart->replot();
         // The band: the ripple of 0.116 dB fills the scale.
-        Click(r->BandZoom);
+        r.Click("BandZoom");
         QVERIFY(chart->xAxis->range().lower >= 1.9 && chart->xAxis->range().lower < 2.0);
         QVERIFY(chart->xAxis->range().upper <= 4.1 && chart->xAxis->range().upper > 4.0);
         const double ripple = 10 * std::log10(1 + w.Controller().State().EpsilonSq);
         QVERIFY(chart->yAxis->range().upper >= ripple);
         QVERIFY(chart->yAxis->range().size() < 2 * ripple);
-        Click(r->WholeSweep);
+        r.Click("WholeSweep");
         QCOMPARE(chart->xAxis->range().lower, 0.0);
         QCOMPARE(chart->xAxis->range().upper, 6.0);
 
@@ -187,7 +188,7 @@ private slots:
                           false);
         QApplication::sendEvent(chart, &wheel);
         QVERIFY(chart->xAxis->range().size() < 6.0);
-        Click(r->WholeSweep);
+        r.Click("WholeSweep");
         // A dragged box zooms into it.
         const auto px = [&](double ghz) { return int(chart->xAxis->coordToPixel(ghz)); };
         const auto py = [&](double db) { return int(chart->yAxis->coordToPixel(db)); };
@@ -203,8 +204,8 @@ private slots:
         QVERIFY(std::abs(chart->xAxis->range().lower - (before.lower + 0.5)) < 0.05);
         // A new design of the same band keeps the frequencies zoomed to.
         const QCPRange zoomed = chart->xAxis->range();
-        Click(w.N6);
-        Click(w.Calc_Zembro);
+        d.Click("N6");
+        d.Calculate();
         QCOMPARE(chart->xAxis->range().lower, zoomed.lower);
         QCOMPARE(chart->xAxis->range().upper, zoomed.upper);
     }
@@ -212,7 +213,7 @@ private slots:
     void opensBesideTheOtherWindowsOnASmallScreen() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = Design(f, "2", "4", w.N4);
+        const ResponseDriver r = Design(f, "2", "4", "N4");
         const QList<QRect> frames = LayoutFrames(w);
         QCOMPARE(frames.size(), 4);
         const QSize minimum = WithFrameAllowance(QRect(QPoint(), r->minimumSizeHint())).size();

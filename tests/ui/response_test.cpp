@@ -32,38 +32,38 @@ LadderNetwork Network(MainWindow& w, ElementRounding rounding = ElementRounding:
 }
 
 // The example design: 2 to 4 GHz, 50 to 12.5 ohm, N = 4, no absorption; the Response window open.
-ResponseWindow* ExampleDesign(MainWindowFixture& f) {
-    MainWindow& w = *f.window;
+ResponseDriver ExampleDesign(MainWindowFixture& f) {
+    const MainWindowDriver d = f.Driver();
     f.TypeDesign("2", "4", "50", "12.5");
-    Click(w.N4);
-    Click(w.Calc_Zembro);
-    w.ActionResponse->trigger();
-    return w.Response();
+    d.Click("N4");
+    d.Calculate();
+    d.Trigger("ActionResponse");
+    return d.Response();
 }
 
 // An automatic absorption of a series R-L load of `nanohenry` on the example.
-void AbsorbSeriesInductance(MainWindow& w, const QString& nanohenry) {
-    Click(w.LC_abs);
-    Click(w.Absorption()->LC_auto);
-    Type(w.Absorption()->LC_text, nanohenry);
-    Click(w.Calc_Zembro);
+void AbsorbSeriesInductance(const MainWindowDriver& d, const QString& nanohenry) {
+    d.Click("LC_abs");
+    d.Absorption().Click("LC_auto");
+    d.Absorption().Type("LC_text", nanohenry);
+    d.Calculate();
 }
 
 // Every text the window shows a person: labels, the chart's message,
 // legend and tick labels, the marker table.
-QStringList TextsOf(ResponseWindow* r) {
-    QStringList texts{r->Readout->text(), r->Limit->text()};
-    for (QCustomPlot* chart : {static_cast<QCustomPlot*>(r->Chart), static_cast<QCustomPlot*>(r->Smith)}) {
+QStringList TextsOf(const ResponseDriver& r) {
+    QStringList texts{r.Readout(), r.Text("Limit")};
+    for (QCustomPlot* chart : {static_cast<QCustomPlot*>(r.Chart()), static_cast<QCustomPlot*>(r.Smith())}) {
         chart->replot();
         for (int i = 0; i < chart->itemCount(); ++i) {
             if (auto* text = qobject_cast<QCPItemText*>(chart->item(i))) texts << text->text();
         }
         for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) texts << axis->tickVectorLabels().toList() << axis->label();
     }
-    texts << r->Chart->LegendNames() << r->Smith->LegendNames();
-    for (int row = 0; row < r->Markers->rowCount(); ++row) {
-        for (int column = 0; column < r->Markers->columnCount(); ++column) {
-            if (QTableWidgetItem* item = r->Markers->item(row, column)) texts << item->text();
+    texts << r.Chart()->LegendNames() << r.Smith()->LegendNames();
+    for (int row = 0; row < r.Markers()->rowCount(); ++row) {
+        for (int column = 0; column < r.Markers()->columnCount(); ++column) {
+            if (QTableWidgetItem* item = r.Markers()->item(row, column)) texts << item->text();
         }
     }
     return texts;
@@ -110,26 +110,28 @@ private slots:
     void theMenusFollowTheDesktopsConventions() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         QStringList menus;
         for (QAction* menu : w.menuBar()->actions()) menus << menu->text();
         QCOMPARE(menus, QStringList({"&File", "&View", "&Help"}));
-        QCOMPARE(w.ActionPrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-        QCOMPARE(w.ActionQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(d.Action("ActionPrint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(d.Action("ActionQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         // The controls keep their places within the client area, below the menu bar.
-        QVERIFY(w.Client->geometry().top() >= w.menuBar()->geometry().bottom());
-        QCOMPARE(w.Client->size(), QSize(Twips(5970), Twips(5085)));
-        QCOMPARE(w.Calc_Zembro->geometry(), TwipsRect(1320, 4260, 1392, 312));
+        QVERIFY(d.Geometry("Client").top() >= w.menuBar()->geometry().bottom());
+        QCOMPARE(d.Find("Client")->size(), QSize(Twips(5970), Twips(5085)));
+        QCOMPARE(d.Geometry("Calc_Zembro"), TwipsRect(1320, 4260, 1392, 312));
 
-        w.ActionAbout->trigger();
+        d.Trigger("ActionAbout");
         QVERIFY(w.About()->isVisible());
-        QVERIFY(!w.ActionPrint->isEnabled());  // no report file to print yet
-        w.ActionQuit->trigger();
+        QVERIFY(!d.Enabled("ActionPrint"));  // no report file to print yet
+        d.Trigger("ActionQuit");
         QVERIFY(!w.isVisible());
     }
 
     void exportsGoWhereTheFileDialogSays() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         QString chosen;
         w.Controller().SetFileChooser([&](const QString&, const QString& suggestion, const QString&) {
             chosen = f.folder.filePath(suggestion);
@@ -137,67 +139,67 @@ private slots:
         });
         // Without a listed design the exports are not offered, and the
         // controller asks for no file.
-        QVERIFY(!w.ActionExportSpice->isEnabled());
+        QVERIFY(!d.Enabled("ActionExportSpice"));
         w.Controller().Export(ExportKind::Spice);
-        QCOMPARE(w.Error_text->text(), QString("NO DESIGN TO EXPORT"));
+        QCOMPARE(d.Status(), QString("NO DESIGN TO EXPORT"));
         QVERIFY(chosen.isEmpty());
 
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.N4);
-        Click(w.Calc_Zembro);
-        w.ActionExportSpice->trigger();
+        d.Click("N4");
+        d.Calculate();
+        d.Trigger("ActionExportSpice");
         QVERIFY(ReadAll(chosen).contains(".SUBCKT"));
         // Touchstone 2.0 with each port at its termination, and 1.1 at 50 ohm.
-        w.ActionExportTouchstone->trigger();
+        d.Trigger("ActionExportTouchstone");
         QVERIFY(chosen.endsWith("zembro.s2p"));
         QVERIFY(ReadAll(chosen).contains("\n[Version] 2.0\n"));
         QVERIFY(ReadAll(chosen).contains("\n[Reference] 12.5 50\n"));
-        w.ActionExportTouchstone50->trigger();
+        d.Trigger("ActionExportTouchstone50");
         QVERIFY(chosen.endsWith("zembro-50ohm.s2p"));
         QVERIFY(ReadAll(chosen).contains("\n# GHZ S RI R 50\n"));
         QVERIFY(!ReadAll(chosen).contains("[Version]"));
-        w.ActionExportTable->trigger();
+        d.Trigger("ActionExportTable");
         QVERIFY(chosen.endsWith(".csv"));
         QVERIFY(ReadAll(chosen).contains("Nano-Henry") || ReadAll(chosen).contains("nH"));
-        QVERIFY(w.Error_text->text().isEmpty());
+        QVERIFY(d.Status().isEmpty());
 
         // A cancelled dialog writes nothing; a place that cannot be written says so.
         w.Controller().SetFileChooser([](const QString&, const QString&, const QString&) { return QString(); });
-        w.ActionExportSpice->trigger();
-        QVERIFY(w.Error_text->text().isEmpty());
+        d.Trigger("ActionExportSpice");
+        QVERIFY(d.Status().isEmpty());
         w.Controller().SetFileChooser(
             [](const QString&, const QString&, const QString&) { return QString("/proc/self/x.cir"); });
-        w.ActionExportSpice->trigger();
-        QCOMPARE(w.Error_text->text(), QString("EXPORT FILE NOT WRITTEN"));
+        d.Trigger("ActionExportSpice");
+        QCOMPARE(d.Status(), QString("EXPORT FILE NOT WRITTEN"));
 
         // The report file itself, by any of its names: refused, the report kept.
         const QByteArray report = ReadAll(f.ReportPath());
         QVERIFY(report.contains("R=50 Ohm"));
         for (const QString& name : {f.ReportPath(), QString("zembro.prt"), f.folder.filePath("sub/../zembro.prt")}) {
             w.Controller().SetFileChooser([name](const QString&, const QString&, const QString&) { return name; });
-            w.Error_text->clear();
-            w.ActionExportTable->trigger();
-            QCOMPARE(w.Error_text->text(), QString("CHOSEN FILE IS THE REPORT"));
+            d.Clear("Error_text");
+            d.Trigger("ActionExportTable");
+            QCOMPARE(d.Status(), QString("CHOSEN FILE IS THE REPORT"));
             QCOMPARE(ReadAll(f.ReportPath()), report);
         }
         // A file written after a refusal: the refusal is over, the design's own status is back.
         const QString table = f.folder.filePath("after.csv");
         w.Controller().SetFileChooser([table](const QString&, const QString&, const QString&) { return table; });
-        w.ActionExportTable->trigger();
+        d.Trigger("ActionExportTable");
         QVERIFY(QFile::exists(table));
-        QCOMPARE(w.Error_text->text(), QString());
+        QCOMPARE(d.Status(), QString());
 
         // A band whose radians per second overflow: no Touchstone file.
         f.TypeDesign("1e300", "1e301", "50", "10");
-        Click(w.N2);
-        Click(w.Calc_Zembro);
-        QVERIFY(w.Error_text->text().isEmpty());
+        d.Click("N2");
+        d.Calculate();
+        QVERIFY(d.Status().isEmpty());
         const QString far = f.folder.filePath("far.s2p");
         w.Controller().SetFileChooser([far](const QString&, const QString&, const QString&) { return far; });
-        for (QAction* touchstone : {w.ActionExportTouchstone, w.ActionExportTouchstone50}) {
-            w.Error_text->clear();
+        for (QAction* touchstone : {d.Action("ActionExportTouchstone"), d.Action("ActionExportTouchstone50")}) {
+            d.Clear("Error_text");
             touchstone->trigger();
-            QCOMPARE(w.Error_text->text(), QString("EXPORT BEYOND RANGE"));
+            QCOMPARE(d.Status(), QString("EXPORT BEYOND RANGE"));
             QVERIFY(!QFile::exists(far));
         }
     }
@@ -205,32 +207,33 @@ private slots:
     void theReadoutIsRenewedByEveryCalculateViewAndStop() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        w.ActionResponse->trigger();
-        ResponseWindow* r = w.Response();
+        const MainWindowDriver d = f.Driver();
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
         QVERIFY(r->isVisible());
-        QCOMPARE(r->Readout->text(), QString("Calculate a design to see its response."));
+        QCOMPARE(r.Readout(), QString("Calculate a design to see its response."));
 
         ExampleDesign(f);
         r->PointAt(3.0);
         NetworkResponse at3 = AnalyseNetwork(Network(w), 3.0);
-        QVERIFY(r->Readout->text().startsWith("3.0000 GHz: insertion loss"));
-        QVERIFY(r->Readout->text().contains(QString::number(at3.InsertionLossDb, 'f', 4) + " dB as computed"));
+        QVERIFY(r.Readout().startsWith("3.0000 GHz: insertion loss"));
+        QVERIFY(r.Readout().contains(QString::number(at3.InsertionLossDb, 'f', 4) + " dB as computed"));
 
         // Each view reads its own quantity at the same frequency.
         r->SetView(ResponseView::ReturnLoss);
-        QVERIFY(r->Readout->text().contains(QString::number(at3.ReturnLossLowDb, 'f', 2) + " dB as computed"));
-        QVERIFY(!r->Readout->text().contains("insertion loss"));
+        QVERIFY(r.Readout().contains(QString::number(at3.ReturnLossLowDb, 'f', 2) + " dB as computed"));
+        QVERIFY(!r.Readout().contains("insertion loss"));
         r->SetView(ResponseView::Vswr);
-        QVERIFY(r->Readout->text().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
-        QVERIFY(!r->Readout->text().contains("return loss"));
+        QVERIFY(r.Readout().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
+        QVERIFY(!r.Readout().contains("return loss"));
 
         // A new Calculate reads the new ladder there.
-        const QString before = r->Readout->text();
-        Click(w.N6);
-        Click(w.Calc_Zembro);
+        const QString before = r.Readout();
+        d.Click("N6");
+        d.Calculate();
         at3 = AnalyseNetwork(Network(w), 3.0);
-        QVERIFY(r->Readout->text() != before);
-        QVERIFY(r->Readout->text().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
+        QVERIFY(r.Readout() != before);
+        QVERIFY(r.Readout().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
 
         // Designs that stop say why, whatever the readout said before.
         const struct {
@@ -238,20 +241,20 @@ private slots:
             std::function<void()> stop;
             QStringList says;
         } stops[] = {
-            {"desired Q too large", [&] { AbsorbSeriesInductance(w, "2.5"); },
+            {"desired Q too large", [&] { AbsorbSeriesInductance(d, "2.5"); },
              {"The design stopped: DESIRED Q IS TOO LARGE", "The requested load has Q",
               "The largest load Q that N=4 absorbs in this band is"}},
             {"band inverted",
              [&] {
-                 Click(w.LC_noabs);
+                 d.Click("LC_noabs");
                  f.TypeDesign("4", "2", "50", "12.5");
-                 Click(w.Calc_Zembro);
+                 d.Calculate();
              },
              {"The design stopped: F2 MUST BE ABOVE F1"}},
             {"terminations equal",
              [&] {
                  f.TypeDesign("2", "4", "50", "50");
-                 Click(w.Calc_Zembro);
+                 d.Calculate();
              },
              {"The design stopped: HIGH Z MUST NOT EQUAL LOW Z"}},
         };
@@ -259,42 +262,43 @@ private slots:
             ExampleDesign(f);
             r->PointAt(3.0);
             c.stop();
-            for (const QString& words : c.says) QVERIFY2(r->Readout->text().contains(words), c.name);
-            QVERIFY2(!r->Readout->text().contains("GHz:"), c.name);
-            QVERIFY2(r->Chart->Content().Curves.empty(), c.name);
-            QVERIFY2(!r->SaveButton->isEnabled(), c.name);
+            for (const QString& words : c.says) QVERIFY2(r.Readout().contains(words), c.name);
+            QVERIFY2(!r.Readout().contains("GHz:"), c.name);
+            QVERIFY2(r.Chart()->Content().Curves.empty(), c.name);
+            QVERIFY2(!r.Enabled("SaveButton"), c.name);
         }
         // The advice names the smallest order that absorbs the load, where one does.
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.N4);
-        AbsorbSeriesInductance(w, "2.2");
-        QVERIFY2(r->Readout->text().contains("N=6 absorbs the requested load"), qPrintable(r->Readout->text()));
+        d.Click("N4");
+        AbsorbSeriesInductance(d, "2.2");
+        QVERIFY2(r.Readout().contains("N=6 absorbs the requested load"), qPrintable(r.Readout()));
     }
 
     void noTextNamesAnInfinity() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = ExampleDesign(f);
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = ExampleDesign(f);
         const struct {
             const char* name;
             std::function<void()> design;
         } cases[] = {
-            {"desired Q too large", [&] { AbsorbSeriesInductance(w, "2.5"); }},
+            {"desired Q too large", [&] { AbsorbSeriesInductance(d, "2.5"); }},
             // A series capacitance of 0 passes nothing: no network can match the load.
             {"unabsorbable load",
              [&] {
-                 Click(w.QHP_select);
-                 Click(w.LC_abs);
-                 Click(w.Absorption()->LC_auto);
-                 Type(w.Absorption()->LC_text, "0");
-                 Click(w.Calc_Zembro);
+                 d.Click("QHP_select");
+                 d.Click("LC_abs");
+                 d.Absorption().Click("LC_auto");
+                 d.Absorption().Type("LC_text", "0");
+                 d.Calculate();
              }},
             // A quasi-highpass ladder blocks DC: no transmission, total reflection there.
             {"quasi-highpass at DC",
              [&] {
-                 Click(w.LC_noabs);
-                 Click(w.QHP_select);
-                 Click(w.Calc_Zembro);
+                 d.Click("LC_noabs");
+                 d.Click("QHP_select");
+                 d.Calculate();
                  r->SetSweep({0, 6, 201, FrequencyScale::Linear});
                  r->AddMarker(0);
                  r->AddMarker(3);
@@ -311,27 +315,28 @@ private slots:
         // What stands in their place.
         r->SetView(ResponseView::InsertionLoss);
         r->PointAt(0);
-        QVERIFY(r->Readout->text().contains("no transmission"));
+        QVERIFY(r.Readout().contains("no transmission"));
         r->SetView(ResponseView::Vswr);
-        QVERIFY(r->Readout->text().contains("total reflection"));
-        QCOMPARE(r->Markers->item(0, MarkerVswrColumn)->text(), QString("total reflection"));
+        QVERIFY(r.Readout().contains("total reflection"));
+        QCOMPARE(r.Markers()->item(0, MarkerVswrColumn)->text(), QString("total reflection"));
         QCOMPARE(VswrText(std::numeric_limits<double>::infinity()), QString("total reflection"));
         QCOMPARE(ReturnLossText(std::numeric_limits<double>::infinity()), QString("perfect match"));
-        Click(w.LC_abs);
-        Type(w.Absorption()->LC_text, "0");
-        Click(w.Calc_Zembro);
-        QVERIFY(r->Limit->text().contains("no lossless network matches it at all"));
+        d.Click("LC_abs");
+        d.Absorption().Type("LC_text", "0");
+        d.Calculate();
+        QVERIFY(r.Text("Limit").contains("no lossless network matches it at all"));
     }
 
     void theSweepSettingsSetTheCurvesRange() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = ExampleDesign(f);
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = ExampleDesign(f);
         // The quasi-lowpass sweep reaches DC, where the ladder passes the terminations' mismatch loss.
         QCOMPARE(r->Frequencies().front(), 0.0);
         QCOMPARE(r->Frequencies().back(), 6.0);
-        QCOMPARE(r->SweepStart->value(), 0.0);
-        const QCPGraph* computed = r->Chart->CurveGraph(0);
+        QCOMPARE(r.Find<QDoubleSpinBox>("SweepStart")->value(), 0.0);
+        const QCPGraph* computed = r.Chart()->CurveGraph(0);
         QCOMPARE(computed->data()->constBegin()->key, 0.0);
         QVERIFY(std::abs(computed->data()->constBegin()->value - w.Controller().State().StopbandLossDb) < 1e-9);
 
@@ -352,34 +357,34 @@ private slots:
             QCOMPARE(int(f.size()), std::max(c.sweep.Points, 2));
             QCOMPARE(f.front(), c.first);
             QCOMPARE(f.back(), c.last);
-            const QCPGraph* graph = r->Chart->CurveGraph(0);
+            const QCPGraph* graph = r.Chart()->CurveGraph(0);
             QCOMPARE(graph->data()->constBegin()->key, c.first);
             QCOMPARE((graph->data()->constEnd() - 1)->key, c.last);
-            QCOMPARE(r->Chart->xAxis->scaleType(), c.scale);
-            QCOMPARE(r->Chart->xAxis->range().lower, c.first);
-            QCOMPARE(r->Chart->xAxis->range().upper, c.last);
-            QCOMPARE(r->SweepStart->value(), c.first);
-            QCOMPARE(r->SweepPoints->value(), int(f.size()));
+            QCOMPARE(r.Chart()->xAxis->scaleType(), c.scale);
+            QCOMPARE(r.Chart()->xAxis->range().lower, c.first);
+            QCOMPARE(r.Chart()->xAxis->range().upper, c.last);
+            QCOMPARE(r.Find<QDoubleSpinBox>("SweepStart")->value(), c.first);
+            QCOMPARE(r.Find<QSpinBox>("SweepPoints")->value(), int(f.size()));
             if (c.scale == QCPAxis::stLogarithmic) QVERIFY(std::abs(f[2] / f[1] - f[1] / f[0]) < 1e-9);
         }
         // Typed into the boxes, as a user does.
         r->SetSweep({0, 6, 401, FrequencyScale::Linear});
-        r->SweepStop->setValue(9);
+        r.Find<QDoubleSpinBox>("SweepStop")->setValue(9);
         QCOMPARE(r->Frequencies().back(), 9.0);
-        r->SweepPoints->setValue(51);
+        r.Find<QSpinBox>("SweepPoints")->setValue(51);
         QCOMPARE(r->Frequencies().size(), std::size_t(51));
 
         // The same band keeps the sweep; a new band starts its own, and a
         // quasi-highpass one stops short of DC, which its ladder blocks.
-        Click(w.N6);
-        Click(w.Calc_Zembro);
+        d.Click("N6");
+        d.Calculate();
         QCOMPARE(r->Frequencies().back(), 9.0);
-        Click(w.QHP_select);
-        Click(w.Calc_Zembro);
+        d.Click("QHP_select");
+        d.Calculate();
         QCOMPARE(r->Frequencies().front(), 0.5);
         QCOMPARE(r->Frequencies().back(), 6.0);
         r->SetSweep({1, 2, 21, FrequencyScale::Linear});
-        Click(r->DefaultSweep);
+        r.Click("DefaultSweep");
         QCOMPARE(r->Frequencies().front(), 0.5);
         QCOMPARE(r->Frequencies().back(), 6.0);
         QCOMPARE(r->Frequencies().size(), std::size_t(21));
@@ -388,31 +393,32 @@ private slots:
     void theMarkerTableHoldsTheEnginesFigures() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = ExampleDesign(f);
-        AbsorbSeriesInductance(w, "1");
-        Type(r->MarkerEntry, "2.5");
-        Click(r->AddMarkerButton);
-        Type(r->MarkerEntry, "3.9");
-        QTest::keyClick(r->MarkerEntry, Qt::Key_Return);
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = ExampleDesign(f);
+        AbsorbSeriesInductance(d, "1");
+        r.Type("MarkerEntry", "2.5");
+        r.Click("AddMarkerButton");
+        r.Type("MarkerEntry", "3.9");
+        r.Key("MarkerEntry", Qt::Key_Return);
         r->AddMarker(0);
         // A click on the chart places one at its frequency.
-        QCustomPlot* chart = r->Chart;
+        QCustomPlot* chart = r.Chart();
         const QPoint place(int(chart->xAxis->coordToPixel(3.2)), chart->axisRect()->center().y());
         QTest::mouseClick(chart, Qt::LeftButton, {}, place);
         QCOMPARE(r->MarkerFrequencies().size(), std::size_t(4));
         QVERIFY(std::abs(r->MarkerFrequencies()[3] - 3.2) < 0.02);
 
         for (int set = 0; set < 2; ++set) {
-            r->MarkerElements->setCurrentIndex(set);
+            r.Choose("MarkerElements", set);
             const LadderNetwork n = Network(w, set == 0 ? ElementRounding::AsComputed : ElementRounding::AsPrinted);
-            QCOMPARE(r->Markers->rowCount(), 4);
+            QCOMPARE(r.Markers()->rowCount(), 4);
             for (int row = 0; row < 4; ++row) {
                 const double f = r->MarkerFrequencies()[std::size_t(row)];
                 const NetworkResponse e = AnalyseNetwork(n, f);
                 const double expected[MarkerColumnCount] = {f, e.InsertionLossDb, e.ReturnLossLowDb, e.VswrLow,
                                                              e.PhaseS21Deg, e.GroupDelayNs};
                 for (int column = 0; column < MarkerColumnCount; ++column) {
-                    QTableWidgetItem* cell = r->Markers->item(row, column);
+                    QTableWidgetItem* cell = r.Markers()->item(row, column);
                     QCOMPARE(cell->data(Qt::UserRole).toDouble(), expected[column]);
                     // The text is the figure to its printed decimals.
                     bool number = false;
@@ -421,42 +427,43 @@ private slots:
                     QVERIFY2(std::abs(shown - expected[column]) <= 0.5e-2 * std::max(1.0, std::abs(expected[column])),
                              qPrintable(cell->text()));
                 }
-                QCOMPARE(r->Markers->verticalHeaderItem(row)->text(), QString("M%1").arg(row + 1));
+                QCOMPARE(r.Markers()->verticalHeaderItem(row)->text(), QString("M%1").arg(row + 1));
             }
         }
         // Removing takes the selected row; clearing takes them all, from the chart too.
-        r->Markers->selectRow(1);
-        Click(r->RemoveMarkerButton);
+        r.Markers()->selectRow(1);
+        r.Click("RemoveMarkerButton");
         QCOMPARE(r->MarkerFrequencies(), (std::vector<double>{2.5, 0, r->MarkerFrequencies()[2]}));
-        Click(r->ClearMarkersButton);
-        QCOMPARE(r->Markers->rowCount(), 0);
+        r.Click("ClearMarkersButton");
+        QCOMPARE(r.Markers()->rowCount(), 0);
         // A text that is no frequency places none and says so.
-        Type(r->MarkerEntry, "two");
-        Click(r->AddMarkerButton);
+        r.Type("MarkerEntry", "two");
+        r.Click("AddMarkerButton");
         QVERIFY(r->MarkerFrequencies().empty());
-        QVERIFY(r->Readout->text().contains("frequency in GHz"));
+        QVERIFY(r.Readout().contains("frequency in GHz"));
     }
 
     void theSmithChartShowsEachPortsReflectionOnItsTermination() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = ExampleDesign(f);
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = ExampleDesign(f);
         r->SetView(ResponseView::Smith);
-        QCOMPARE(r->Charts->currentWidget(), static_cast<QWidget*>(r->Smith));
+        QCOMPARE(r.ShownChart(), static_cast<QWidget*>(r.Smith()));
         // At DC the quasi-lowpass ladder is a through line: each port sees the
         // other termination, (50 - 12.5) / (50 + 12.5) = 0.6 on its own.
-        QCOMPARE(r->Smith->TraceCurve(0)->data()->constBegin()->key, 0.6);
-        QCOMPARE(r->Smith->TraceCurve(1)->data()->constBegin()->key, -0.6);
+        QCOMPARE(r.Smith()->TraceCurve(0)->data()->constBegin()->key, 0.6);
+        QCOMPARE(r.Smith()->TraceCurve(1)->data()->constBegin()->key, -0.6);
 
         for (bool absorbing : {false, true}) {
-            if (absorbing) AbsorbSeriesInductance(w, "1");
+            if (absorbing) AbsorbSeriesInductance(d, "1");
             const LadderNetwork computed = Network(w);
             const LadderNetwork printed = Network(w, ElementRounding::AsPrinted);
             const std::vector<double>& freq = r->Frequencies();
             // S11 and S22 as computed, then as printed.
             for (std::size_t trace = 0; trace < 4; ++trace) {
                 const LadderNetwork& n = trace < 2 ? computed : printed;
-                const QCPCurve* curve = r->Smith->TraceCurve(trace);
+                const QCPCurve* curve = r.Smith()->TraceCurve(trace);
                 QCOMPARE(curve->dataCount(), int(freq.size()));
                 auto point = curve->data()->constBegin();
                 for (std::size_t i = 0; i < freq.size(); ++i, ++point) {
@@ -472,19 +479,19 @@ private slots:
             QVERIFY(std::abs(std::abs(s3.S11) - at3.ReflectionLow) < 1e-12);
             QVERIFY(std::abs(std::abs(s3.S22) - at3.ReflectionHigh) < 1e-12);
         }
-        QStringList legend = r->Smith->LegendNames();
+        QStringList legend = r.Smith()->LegendNames();
         QVERIFY(legend.contains(QString::fromUtf8("S11 (12.5 \u03A9)")));
         QVERIFY(legend.contains(QString::fromUtf8("S22 (50 \u03A9)")));
         QVERIFY(legend.contains("band 2 to 4 GHz"));
         r->PointAt(3.0);
-        QVERIFY(r->Readout->text().contains("S11 |"));
-        QVERIFY(r->Readout->text().contains("S22 |"));
+        QVERIFY(r.Readout().contains("S11 |"));
+        QVERIFY(r.Readout().contains("S22 |"));
     }
 
     void savesTheChartAndTheSweep() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        ResponseWindow* r = ExampleDesign(f);
+        const ResponseDriver r = ExampleDesign(f);
         for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
             r->SetView(view);
             const QString png = f.folder.filePath("chart.png");
@@ -506,8 +513,8 @@ private slots:
         r->SetFileChooser([&](const QString&, const QString&, const QString& filter) {
             return filter.contains("*.csv") ? csv : QString();
         });
-        Click(r->SaveButton);
-        QVERIFY(r->Readout->text().startsWith("Saved the sweep"));
+        r.Click("SaveButton");
+        QVERIFY(r.Readout().startsWith("Saved the sweep"));
         const QList<QByteArray> lines = ReadAll(csv).trimmed().split('\n');
         QCOMPARE(lines.size(), 62);
         QVERIFY(lines[0].startsWith("frequency_ghz,designed_insertion_loss_db,insertion_loss_db"));
@@ -526,15 +533,15 @@ private slots:
         }
         // A place that cannot be written says so.
         r->SetFileChooser([](const QString&, const QString&, const QString&) { return QString("/proc/self/x.png"); });
-        Click(r->SaveButton);
-        QVERIFY(r->Readout->text().contains("could not be written"));
+        r.Click("SaveButton");
+        QVERIFY(r.Readout().contains("could not be written"));
 
         // The report file is never a picture or a sweep, by any of its names.
         const QByteArray report = ReadAll(f.ReportPath());
         for (const QString& name : {f.ReportPath(), QString("zembro.prt")}) {
             r->SetFileChooser([name](const QString&, const QString&, const QString&) { return name; });
-            Click(r->SaveButton);
-            QVERIFY(r->Readout->text().contains("is the report file"));
+            r.Click("SaveButton");
+            QVERIFY(r.Readout().contains("is the report file"));
             QCOMPARE(ReadAll(f.ReportPath()), report);
         }
         // A link planted where the picture goes is replaced, not written through.

@@ -90,7 +90,7 @@ private slots:
 
     void everyStatusTextShowsWhole() {
         MainWindowFixture f;
-        QLineEdit* line = f.window->Error_text;
+        QLineEdit* line = f.Driver().Find<QLineEdit>("Error_text");
         const QStringList texts = EveryStatusText();
         QVERIFY(texts.size() > 20);
         QVERIFY(texts.contains("          - MINIMUM Q CASE -"));

@@ -7,18 +7,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QDir>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 
+#include "support/windows_driver.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
 namespace zembro::ui::testing {
-
-// Clicks a control as a user does, in the middle of it.
-inline void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
 
 // Brings a window to the front and waits until it is the active window, as
 // a window manager makes it (at once on the offscreen platform). A window
@@ -34,13 +30,6 @@ inline bool Activate(QWidget* window) {
         if (QApplication::activeWindow() == window) return true;
     }
     return false;
-}
-
-// Types into a text box as a user does: the box emptied first.
-inline void Type(QLineEdit* box, const QString& text) {
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
 }
 
 // While it lives, no file this process writes grows beyond bytes: a write
@@ -87,19 +76,13 @@ struct MainWindowFixture {
         QDir::setCurrent(previous);
     }
     QString ReportPath() const { return folder.filePath("zembro.prt"); }
+    // The window's controls.
+    MainWindowDriver Driver() const { return MainWindowDriver(*window); }
 
     void TypeDesign(const QString& f1, const QString& f2, const QString& high, const QString& low) {
-        Type(window->F1_text, f1);
-        Type(window->F2_text, f2);
-        Type(window->Zhigh_text, high);
-        Type(window->Zlow_text, low);
+        Driver().TypeDesign(f1, f2, high, low);
     }
-    QStringList Panel() const {
-        QStringList lines;
-        for (QTextBlock b = window->Zembro_Out->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
-        if (lines == QStringList{""}) lines.clear();  // an empty panel
-        return lines;
-    }
+    QStringList Panel() const { return Driver().PanelLines(); }
 };
 
 // The resident memory of this process, KiB.
@@ -115,28 +98,28 @@ inline long ResidentKiB() {
 // secondary windows with their close boxes. The event loop runs between the
 // clicks, as in the program.
 inline void CalculateVariedDesign(MainWindow& w, int i) {
-    QRadioButton* orders[] = {w.N2, w.N4, w.N6, w.N8, w.N10};
-    w.F1_text->setText(QString::number(1 + (i % 7) * 0.3));
-    w.F2_text->setText(QString::number((1 + (i % 7) * 0.3) * (1.4 + (i % 5) * 0.45)));
-    w.Zhigh_text->setText(QString::number(50 + (i % 3) * 25));
-    w.Zlow_text->setText(i % 97 == 0 ? "" : QString::number(5 + (i % 11) * 2.5));
-    Click(orders[i % 5]);
-    Click(i % 2 ? w.QHP_select : w.QLP_select);
+    const MainWindowDriver d(w);
+    d.SetText("F1_text", QString::number(1 + (i % 7) * 0.3));
+    d.SetText("F2_text", QString::number((1 + (i % 7) * 0.3) * (1.4 + (i % 5) * 0.45)));
+    d.SetText("Zhigh_text", QString::number(50 + (i % 3) * 25));
+    d.SetText("Zlow_text", i % 97 == 0 ? "" : QString::number(5 + (i % 11) * 2.5));
+    d.Click(OrderOption(2 * (1 + i % 5)));
+    d.Click(i % 2 ? "QHP_select" : "QLP_select");
     switch (i % 3) {
-    case 0: Click(w.LC_noabs); break;
+    case 0: d.Click("LC_noabs"); break;
     case 1:
-        Click(w.LC_abs);
-        Click(w.Absorption()->LC_auto);
-        w.Absorption()->LC_text->setText(QString::number(0.1 + (i % 13) * 0.4));
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_auto");
+        d.Absorption().SetText("LC_text", QString::number(0.1 + (i % 13) * 0.4));
         break;
     case 2:
-        Click(w.LC_abs);
-        Click(w.Absorption()->LC_man);
-        Click(w.Manual()->Zero_R[1 + i % 5]);
-        w.Manual()->Offset_text->setText(QString::number((i % 9) * 0.05));
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Manual().Click(ZeroRight(1 + i % 5));
+        d.Manual().SetText("Offset_text", QString::number((i % 9) * 0.05));
         break;
     }
-    Click(w.Calc_Zembro);
+    d.Calculate();
     QCoreApplication::processEvents();
     if (i % 50 == 49) {
         w.Absorption()->close();

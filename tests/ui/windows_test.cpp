@@ -23,15 +23,11 @@ QStringList PanelOf(const zembro::testing::DesignRun& run) {
     return lines;
 }
 
-QRadioButton* LoadOption(AbsorptionWindow* a, LoadType load) {
-    switch (load) {
-    case LoadType::SRL: return a->SRL;
-    case LoadType::SRC: return a->SRC;
-    case LoadType::PRL: return a->PRL;
-    case LoadType::PRC: return a->PRC;
-    }
-    return nullptr;
-}
+// A number box of one of the windows.
+struct BoxOf {
+    ControlsDriver window;
+    const char* name;
+};
 
 // Whether a box is painted, somewhere, in a colour.
 bool Shows(QWidget* box, const QColor& colour) {
@@ -85,131 +81,136 @@ private slots:
     void startsInItsInitialState() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         QCOMPARE(w.windowTitle(), QString("Zembro Matching Network"));
-        QVERIFY(w.N2->isChecked());
-        QVERIFY(w.LC_noabs->isChecked());
-        QVERIFY(w.QLP_select->isChecked());
-        for (QLineEdit* box : std::initializer_list<QLineEdit*>{w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text, w.Error_text}) {
-            QVERIFY(box->text().isEmpty());
+        QVERIFY(d.Checked("N2"));
+        QVERIFY(d.Checked("LC_noabs"));
+        QVERIFY(d.Checked("QLP_select"));
+        for (const char* box : {"F1_text", "F2_text", "Zhigh_text", "Zlow_text", "Error_text"}) {
+            QVERIFY(d.Text(box).isEmpty());
         }
-        QVERIFY(w.Zembro_Out->toPlainText().isEmpty());
+        QVERIFY(d.Text("Zembro_Out").isEmpty());
         QVERIFY(!w.HasAbsorption());
         QVERIFY(!w.HasManual());
-        QCOMPARE(w.Client->size(), QSize(Twips(5970), Twips(5085)));
-        QCOMPARE(w.Zembro_Out->geometry(), TwipsRect(2880, 120, 3012, 4212));
-        QCOMPARE(w.N10->geometry(), TwipsRect(240, 1680, 492, 372));  // within its frame
-        QCOMPARE(w.Error_text->palette().color(QPalette::Text), ui::Red);
-        QCOMPARE(BackgroundOf(w.Error_text), LightGrey);
-        QCOMPARE(w.Label1->text(), QString("Korvanex"));
-        QVERIFY(!w.Image1->pixmap().isNull());
-        QCOMPARE(w.Image1->pixmap().size(), QSize(32, 32));
-        QVERIFY(w.findChild<QLabel*>("Ohms1")->text() == QString::fromUtf8("\u03A9"));
-        QVERIFY(w.Zembro_Out->isReadOnly());
-        QVERIFY(w.Zembro_Out->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(d.Find("Client")->size(), QSize(Twips(5970), Twips(5085)));
+        QCOMPARE(d.Geometry("Zembro_Out"), TwipsRect(2880, 120, 3012, 4212));
+        QCOMPARE(d.Geometry("N10"), TwipsRect(240, 1680, 492, 372));  // within its frame
+        QCOMPARE(d.Find("Error_text")->palette().color(QPalette::Text), ui::Red);
+        QCOMPARE(d.Background("Error_text"), LightGrey);
+        QCOMPARE(d.Text("Label1"), QString("Korvanex"));
+        QVERIFY(!d.Find<QLabel>("Image1")->pixmap().isNull());
+        QCOMPARE(d.Find<QLabel>("Image1")->pixmap().size(), QSize(32, 32));
+        QVERIFY(d.Text("Ohms1") == QString::fromUtf8("\u03A9"));
+        QVERIFY(d.Find<QPlainTextEdit>("Zembro_Out")->isReadOnly());
+        QVERIFY(d.Find<QPlainTextEdit>("Zembro_Out")->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
 
     void yesWithTheHighpassFamilyOffersItsLoads() {
         MainWindowFixture f;
-        Click(f.window->QHP_select);
-        Click(f.window->LC_abs);
-        AbsorptionWindow* a = f.window->Absorption();
+        const MainWindowDriver d = f.Driver();
+        d.Click("QHP_select");
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
         QVERIFY(a->isVisible());
-        QVERIFY(a->SRC->isChecked());
-        QVERIFY(a->SRC->isEnabled());
-        QVERIFY(a->PRL->isEnabled());
-        QVERIFY(!a->SRL->isEnabled());
-        QVERIFY(!a->PRC->isEnabled());
-        QCOMPARE(BackgroundOf(a->QHP_label), DarkBlue);
-        QCOMPARE(BackgroundOf(a->QLP_label), LightGrey);
-        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
-        QCOMPARE(BackgroundOf(a->LC_text), ui::White);
+        QVERIFY(a.Checked("SRC"));
+        QVERIFY(a.Enabled("SRC"));
+        QVERIFY(a.Enabled("PRL"));
+        QVERIFY(!a.Enabled("SRL"));
+        QVERIFY(!a.Enabled("PRC"));
+        QCOMPARE(a.Background("QHP_label"), DarkBlue);
+        QCOMPARE(a.Background("QLP_label"), LightGrey);
+        QCOMPARE(a.Text("LC_label"), QString("C(pF)="));
+        QCOMPARE(a.Background("LC_text"), ui::White);
         // A load that the family does not allow cannot be chosen.
-        Click(a->SRL);
-        QVERIFY(a->SRC->isChecked());
+        a.Click("SRL");
+        QVERIFY(a.Checked("SRC"));
     }
 
     void theTopologyDecidesTheLoadsAndTheCaption() {
         MainWindowFixture f;
-        Click(f.window->LC_abs);
-        AbsorptionWindow* a = f.window->Absorption();
-        QVERIFY(a->SRL->isChecked());
-        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
-        Click(a->PRC);
-        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
-        Click(f.window->QHP_select);
-        QVERIFY(a->SRC->isChecked());
-        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
-        Click(a->PRL);
-        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
-        Click(f.window->QLP_select);
-        QVERIFY(a->SRL->isChecked());  // the family's series load replaces the one chosen before
-        QVERIFY(!a->PRL->isEnabled());
-        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
-        QCOMPARE(BackgroundOf(a->QLP_label), DarkBlue);
+        const MainWindowDriver d = f.Driver();
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        QVERIFY(a.Checked("SRL"));
+        QCOMPARE(a.Text("LC_label"), QString("L(nH)="));
+        a.Click("PRC");
+        QCOMPARE(a.Text("LC_label"), QString("C(pF)="));
+        d.Click("QHP_select");
+        QVERIFY(a.Checked("SRC"));
+        QCOMPARE(a.Text("LC_label"), QString("C(pF)="));
+        a.Click("PRL");
+        QCOMPARE(a.Text("LC_label"), QString("L(nH)="));
+        d.Click("QLP_select");
+        QVERIFY(a.Checked("SRL"));  // the family's series load replaces the one chosen before
+        QVERIFY(!a.Enabled("PRL"));
+        QCOMPARE(a.Text("LC_label"), QString("L(nH)="));
+        QCOMPARE(a.Background("QLP_label"), DarkBlue);
 
         // In the manual mode the load entry stays grey and empty.
-        Click(a->LC_man);
-        Click(f.window->QHP_select);
-        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
-        QVERIFY(a->LC_text->text().isEmpty());
-        QVERIFY(a->LC_label->text().isEmpty());
-        Click(a->SRC);
-        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
-        QVERIFY(a->LC_label->text().isEmpty());
+        a.Click("LC_man");
+        d.Click("QHP_select");
+        QCOMPARE(a.Background("LC_text"), LightGrey);
+        QVERIFY(a.Text("LC_text").isEmpty());
+        QVERIFY(a.Text("LC_label").isEmpty());
+        a.Click("SRC");
+        QCOMPARE(a.Background("LC_text"), LightGrey);
+        QVERIFY(a.Text("LC_label").isEmpty());
     }
 
     void manualAndAutomaticSwitchTheWindows() {
         MainWindowFixture f;
-        Click(f.window->LC_abs);
-        AbsorptionWindow* a = f.window->Absorption();
-        QTest::keyClicks(a->LC_text, "2.2");
-        Click(a->LC_man);
-        ManualWindow* m = f.window->Manual();
+        const MainWindowDriver d = f.Driver();
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        a.KeyClicks("LC_text", "2.2");
+        a.Click("LC_man");
+        const ManualDriver m = d.Manual();
         QVERIFY(m->isVisible());
-        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
-        QVERIFY(a->LC_text->text().isEmpty());
-        QVERIFY(a->LC_label->text().isEmpty());
-        for (int row = 1; row <= 5; ++row) QVERIFY(m->Zero_L[row]->isChecked());
+        QCOMPARE(a.Background("LC_text"), LightGrey);
+        QVERIFY(a.Text("LC_text").isEmpty());
+        QVERIFY(a.Text("LC_label").isEmpty());
+        for (int row = 1; row <= 5; ++row) QVERIFY(m.Checked(ZeroLeft(row)));
 
-        Click(a->LC_auto);
+        a.Click("LC_auto");
         QVERIFY(!m->isVisible());
         QVERIFY(a->isVisible());
-        QCOMPARE(BackgroundOf(a->LC_text), ui::White);
-        QCOMPARE(a->LC_label->text(), QString("L(nH)="));
-        QVERIFY(a->LC_text->text().isEmpty());
+        QCOMPARE(a.Background("LC_text"), ui::White);
+        QCOMPARE(a.Text("LC_label"), QString("L(nH)="));
+        QVERIFY(a.Text("LC_text").isEmpty());
 
         // "Yes" always hides the manual window; "No" hides both and clears the entry.
-        Click(a->LC_man);
-        Click(f.window->LC_abs);
+        a.Click("LC_man");
+        d.Click("LC_abs");
         QVERIFY(!m->isVisible());
         QVERIFY(a->isVisible());
-        Click(f.window->LC_noabs);
+        d.Click("LC_noabs");
         QVERIFY(!a->isVisible());
         QVERIFY(!m->isVisible());
-        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
-        QVERIFY(a->LC_label->text().isEmpty());
+        QCOMPARE(a.Background("LC_text"), LightGrey);
+        QVERIFY(a.Text("LC_label").isEmpty());
     }
 
     // Without and with manual placement chosen, an order button shows the rows of its order at once.
     void zeroRowsFollowTheOrder() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         const struct {
-            QRadioButton* order;
+            const char* order;
             QList<int> rows;
         } cases[] = {
-            {w.N2, {3}}, {w.N4, {2, 4}}, {w.N6, {1, 3, 5}}, {w.N8, {1, 2, 4, 5}}, {w.N10, {1, 2, 3, 4, 5}},
+            {"N2", {3}}, {"N4", {2, 4}}, {"N6", {1, 3, 5}}, {"N8", {1, 2, 4, 5}}, {"N10", {1, 2, 3, 4, 5}},
         };
-        ManualWindow* m = w.Manual();
+        const ManualDriver m = d.Manual();
         for (const bool manual : {false, true}) {
             if (manual) {
-                Click(w.LC_abs);
-                Click(w.Absorption()->LC_man);
+                d.Click("LC_abs");
+                d.Absorption().Click("LC_man");
             }
             for (const auto& c : cases) {
-                Click(c.order);
+                d.Click(c.order);
                 for (int row = 1; row <= 5; ++row) {
-                    QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+                    QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
                 }
                 QCOMPARE(w.Controller().State().HalfOrder, static_cast<int>(c.rows.size()));
             }
@@ -235,14 +236,15 @@ private slots:
         for (const auto& c : cases) {
             MainWindowFixture f;
             MainWindow& w = *f.window;
-            Click(c.halfOrder == 1 ? w.N10 : w.N2);  // a button of another order
-            ManualWindow* m = w.Manual();
-            for (int row : c.rightRows) m->Zero_R[row]->setChecked(true);
+            const MainWindowDriver d = f.Driver();
+            d.Click(c.halfOrder == 1 ? "N10" : "N2");  // a button of another order
+            const ManualDriver m = d.Manual();
+            for (int row : c.rightRows) m.Check(ZeroRight(row));
             DesignController& controller = w.Controller();
             const DesignState before = controller.State();
 
             controller.RefreshZeroRows(c.halfOrder);
-            for (int row = 1; row <= 5; ++row) QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+            for (int row = 1; row <= 5; ++row) QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
 
             controller.RefreshZeroRows(c.halfOrder == 5 ? 1 : 5);  // the rows of another order
             DesignRequest request;
@@ -251,7 +253,7 @@ private slots:
             controller.CollectZeroSides(request, collected);
             QCOMPARE(collected.HalfOrder, c.halfOrder);
             for (int k = 1; k <= 5; ++k) QCOMPARE(collected.ZeroSide[k], c.sides[k - 1]);
-            for (int row = 1; row <= 5; ++row) QCOMPARE(m->Zeros[row]->isVisibleTo(m), c.rows.contains(row));
+            for (int row = 1; row <= 5; ++row) QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
             QVERIFY(controller.State() == before);
         }
     }
@@ -272,14 +274,14 @@ private slots:
         for (const auto& c : cases) {
             MainWindowFixture f;
             MainWindow& w = *f.window;
-            Click(w.LC_abs);
-            Click(w.Absorption()->LC_man);
-            ManualWindow* m = w.Manual();
-            QRadioButton* orders[] = {nullptr, w.N2, w.N4, w.N6, w.N8, w.N10};
-            Click(w.N10);
-            for (int row : c.rightRows) Click(m->Zero_R[row]);
+            const MainWindowDriver d = f.Driver();
+            d.Click("LC_abs");
+            d.Absorption().Click("LC_man");
+            const ManualDriver m = d.Manual();
+            d.Click("N10");
+            for (int row : c.rightRows) m.Click(ZeroRight(row));
             // An order button with "Manual" selected collects the sides at once.
-            Click(orders[c.order / 2]);
+            d.Click(OrderOption(c.order));
             for (int k = 1; k <= 5; ++k) {
                 QVERIFY2(w.Controller().State().ZeroSide[k] == c.sides[k - 1], c.name);
             }
@@ -288,19 +290,19 @@ private slots:
 
     void aChangeOfOrderKeepsTheRowsChoices() {
         MainWindowFixture f;
-        MainWindow& w = *f.window;
-        Click(w.N10);
-        ManualWindow* m = w.Manual();
+        const MainWindowDriver d = f.Driver();
+        d.Click("N10");
+        const ManualDriver m = d.Manual();
         m->show();
-        Click(m->Zero_R[1]);
-        Click(m->Zero_R[3]);
-        Click(m->Zero_L[5]);
-        Click(w.N4);
-        Click(w.N10);
-        QVERIFY(m->Zero_R[1]->isChecked());
-        QVERIFY(m->Zero_R[3]->isChecked());
-        QVERIFY(m->Zero_L[5]->isChecked());
-        QVERIFY(!m->Zero_L[2]->isChecked() && !m->Zero_R[2]->isChecked());  // never chosen
+        m.Click(ZeroRight(1));
+        m.Click(ZeroRight(3));
+        m.Click(ZeroLeft(5));
+        d.Click("N4");
+        d.Click("N10");
+        QVERIFY(m.Checked(ZeroRight(1)));
+        QVERIFY(m.Checked(ZeroRight(3)));
+        QVERIFY(m.Checked(ZeroLeft(5)));
+        QVERIFY(!m.Checked(ZeroLeft(2)) && !m.Checked(ZeroRight(2)));  // never chosen
     }
 
     // Closed with its close box, the Absorption window comes back afresh, but
@@ -319,40 +321,42 @@ private slots:
         for (const auto& c : cases) {
             MainWindowFixture f;
             MainWindow& w = *f.window;
+            const MainWindowDriver d = f.Driver();
             f.TypeDesign("2", "4", "50", "12.5");
-            Click(w.N4);
-            Click(c.family == Topology::QuasiHighpass ? w.QHP_select : w.QLP_select);
-            Click(w.LC_abs);
+            d.Click("N4");
+            d.Click(c.family == Topology::QuasiHighpass ? "QHP_select" : "QLP_select");
+            d.Click("LC_abs");
             QPointer<AbsorptionWindow> first = w.Absorption();
-            Click(LoadOption(first, c.shunt));
-            Type(first->LC_text, "3");
+            const AbsorptionDriver firstDriver(first);
+            firstDriver.Click(LoadOption(c.shunt));
+            firstDriver.Type("LC_text", "3");
             first->close();
             QTRY_VERIFY(first.isNull());
 
-            Click(w.Calc_Zembro);
-            AbsorptionWindow* a = w.Absorption();
+            d.Calculate();
+            const AbsorptionDriver a = d.Absorption();
             QVERIFY2(a->isVisible(), c.name);
-            QVERIFY2(LoadOption(a, c.series)->isChecked(), c.name);
-            QVERIFY(a->LC_auto->isChecked());
-            QVERIFY(a->LC_text->text().isEmpty());
+            QVERIFY2(a.Checked(LoadOption(c.series)), c.name);
+            QVERIFY(a.Checked("LC_auto"));
+            QVERIFY(a.Text("LC_text").isEmpty());
             for (LoadType load : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
                 const bool ofFamily = load == c.series || load == c.shunt;
-                QVERIFY2(LoadOption(a, load)->isEnabled() == ofFamily, c.name);
-                Click(LoadOption(a, load));
-                QVERIFY2(LoadOption(a, load)->isChecked() == ofFamily, c.name);
-                Click(LoadOption(a, c.series));
+                QVERIFY2(a.Enabled(LoadOption(load)) == ofFamily, c.name);
+                a.Click(LoadOption(load));
+                QVERIFY2(a.Checked(LoadOption(load)) == ofFamily, c.name);
+                a.Click(LoadOption(c.series));
             }
-            QCOMPARE(BackgroundOf(c.family == Topology::QuasiHighpass ? a->QHP_label : a->QLP_label), DarkBlue);
-            QCOMPARE(BackgroundOf(c.family == Topology::QuasiHighpass ? a->QLP_label : a->QHP_label), LightGrey);
+            QCOMPARE(a.Background(c.family == Topology::QuasiHighpass ? "QHP_label" : "QLP_label"), DarkBlue);
+            QCOMPARE(a.Background(c.family == Topology::QuasiHighpass ? "QLP_label" : "QHP_label"), LightGrey);
             QCOMPARE(w.Controller().LastDesign().Request.LoadType, c.series);
 
             // A load of 1 pF or 1 nH of the family's own kind is designed as the engine designs it.
-            Type(a->LC_text, "1");
-            QTest::keyClick(a->LC_text, Qt::Key_Return);
+            a.Type("LC_text", "1");
+            a.Key("LC_text", Qt::Key_Return);
             zembro::testing::DesignRun engine(
                 zembro::testing::AutomaticRequest(c.series, "1", 4, "2", "4", "50", "12.5", c.family));
             QCOMPARE(f.Panel(), PanelOf(engine));
-            QCOMPARE(w.Error_text->text(), Text(engine.View.Status));
+            QCOMPARE(d.Status(), Text(engine.View.Status));
         }
     }
 
@@ -362,46 +366,47 @@ private slots:
     void aCalculateFromTheManualWindowDesignsItsPlacement() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.N6);
-        Click(w.LC_abs);
-        Click(w.Absorption()->LC_man);
-        ManualWindow* m = w.Manual();
-        Click(m->Zero_R[3]);  // the second zero pair of N = 6
+        d.Click("N6");
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        ManualDriver m = d.Manual();
+        m.Click(ZeroRight(3));  // the second zero pair of N = 6
         QPointer<AbsorptionWindow> absorption = w.Absorption();
         absorption->close();
         QTRY_VERIFY(absorption.isNull());
 
-        Type(m->Offset_text, "0.1");
-        QTest::keyClick(m->Offset_text, Qt::Key_Return);
+        m.Type("Offset_text", "0.1");
+        m.Key("Offset_text", Qt::Key_Return);
         QVERIFY(m->isVisible());
         QVERIFY(w.Absorption()->isVisible());
-        QVERIFY(w.Absorption()->LC_man->isChecked());
-        QCOMPARE(BackgroundOf(w.Absorption()->LC_text), LightGrey);
+        QVERIFY(d.Absorption().Checked("LC_man"));
+        QCOMPARE(d.Absorption().Background("LC_text"), LightGrey);
         zembro::testing::DesignRun placed(zembro::testing::ManualRequest("0.1", 6, {2}));
         QCOMPARE(f.Panel(), PanelOf(placed));
         QVERIFY(ReadAll(f.ReportPath()) == QByteArray::fromStdString(placed.Report()));
-        QCOMPARE(w.Error_text->text(), Text(placed.View.Status));
+        QCOMPARE(d.Status(), Text(placed.View.Status));
 
-        QPointer<ManualWindow> manual = m;
+        QPointer<ManualWindow> manual = m.get();
         manual->close();
         QTRY_VERIFY(manual.isNull());
-        Click(w.Calc_Zembro);
-        m = w.Manual();
+        d.Calculate();
+        m = d.Manual();
         QVERIFY(m->isVisible());
-        QCOMPARE(m->Offset_text->text(), QString("0.0"));
+        QCOMPARE(m.Text("Offset_text"), QString("0.0"));
         for (int row = 1; row <= 5; ++row) {
             const bool ofOrder = row == 1 || row == 3 || row == 5;
-            QCOMPARE(m->Zeros[row]->isVisibleTo(m), ofOrder);
-            QVERIFY(!ofOrder || m->Zero_L[row]->isChecked());
+            QCOMPARE(m.Shown(ZeroRow(row)), ofOrder);
+            QVERIFY(!ofOrder || m.Checked(ZeroLeft(row)));
         }
         zembro::testing::DesignRun left(zembro::testing::ManualRequest("0.0", 6));
         QCOMPARE(f.Panel(), PanelOf(left));
 
         // Hidden by the program, a window keeps its settings.
-        Type(m->Offset_text, "0.5");
-        Click(w.LC_noabs);
-        QCOMPARE(w.Manual()->Offset_text->text(), QString("0.5"));
+        m.Type("Offset_text", "0.5");
+        d.Click("LC_noabs");
+        QCOMPARE(d.Manual().Text("Offset_text"), QString("0.5"));
     }
 
     // A number text read only in part shows it as it is typed: the box turns
@@ -423,31 +428,33 @@ private slots:
         };
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        Click(w.LC_abs);
-        const QList<NumberBox*> boxes = {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text, w.Absorption()->LC_text,
-                                         w.Manual()->Offset_text};
-        for (NumberBox* box : boxes) {
+        const MainWindowDriver d = f.Driver();
+        d.Click("LC_abs");
+        const BoxOf boxes[] = {{d, "F1_text"},   {d, "F2_text"},
+                               {d, "Zhigh_text"}, {d, "Zlow_text"},
+                               {d.Absorption(), "LC_text"}, {d.Manual(), "Offset_text"}};
+        for (const auto& [window, box] : boxes) {
             for (const auto& c : cases) {
-                const QString which = box->objectName() + " \"" + c.text + "\"";
-                Type(box, c.text);
-                QVERIFY2(box->Marked() == (*c.tip != 0), qPrintable(which));
-                QVERIFY2(box->toolTip() == c.tip, qPrintable(which + ": " + box->toolTip()));
-                QVERIFY2(Shows(box, Warning) == box->Marked(), qPrintable(which));
+                const QString which = QString(box) + " \"" + c.text + "\"";
+                window.Type(box, c.text);
+                QVERIFY2(window.Marked(box) == (*c.tip != 0), qPrintable(which));
+                QVERIFY2(window.ToolTip(box) == c.tip, qPrintable(which + ": " + window.ToolTip(box)));
+                QVERIFY2(Shows(window.Find(box), Warning) == window.Marked(box), qPrintable(which));
             }
         }
 
         // "2,5" to "4,5" GHz is designed as 2 to 4 GHz; the report keeps the texts.
         f.TypeDesign("2,5", "4,5", "50", "12.5");
-        Click(w.LC_noabs);
-        Click(w.N4);
-        Click(w.Calc_Zembro);
+        d.Click("LC_noabs");
+        d.Click("N4");
+        d.Calculate();
         zembro::testing::DesignRun engine(zembro::testing::Request("2,5", "4,5", "50", "12.5", 4));
         QCOMPARE(f.Panel(), PanelOf(engine));
         QVERIFY(ReadAll(f.ReportPath()) == QByteArray::fromStdString(engine.Report()));
         QVERIFY(ReadAll(f.ReportPath()).contains("F1=2,5 GHz"));
         QCOMPARE(w.Controller().State().LowerFreqMHz, 2000.0);
-        QVERIFY(w.F1_text->Marked() && w.F2_text->Marked());
-        QVERIFY(!w.Zhigh_text->Marked());
+        QVERIFY(d.Marked("F1_text") && d.Marked("F2_text"));
+        QVERIFY(!d.Marked("Zhigh_text"));
     }
 
     // An empty box says nothing while the user fills the window in; once a
@@ -455,43 +462,45 @@ private slots:
     // that the mode does not read stays unmarked.
     void anEmptyBoxIsMarkedOnceACalculateReadsIt() {
         MainWindowFixture f;
-        MainWindow& w = *f.window;
-        const QList<NumberBox*> main = {w.F1_text, w.F2_text, w.Zhigh_text, w.Zlow_text};
-        for (NumberBox* box : main) QVERIFY(!box->Marked());
-        Click(w.Calc_Zembro);
-        QCOMPARE(w.Error_text->text(), QString("F2 MUST BE ABOVE F1"));
-        for (NumberBox* box : main) {
-            QVERIFY(box->Marked());
-            QCOMPARE(box->toolTip(), QString("read as 0 (empty)"));
+        const MainWindowDriver d = f.Driver();
+        const QStringList main = {"F1_text", "F2_text", "Zhigh_text", "Zlow_text"};
+        for (const QString& box : main) QVERIFY(!d.Marked(box));
+        d.Calculate();
+        QCOMPARE(d.Status(), QString("F2 MUST BE ABOVE F1"));
+        for (const QString& box : main) {
+            QVERIFY(d.Marked(box));
+            QCOMPARE(d.ToolTip(box), QString("read as 0 (empty)"));
         }
-        QTest::keyClicks(w.F1_text, "2");
-        QVERIFY(!w.F1_text->Marked());
-        QVERIFY(w.F1_text->toolTip().isEmpty());
-        QTest::keyClick(w.F1_text, Qt::Key_Backspace);
-        QVERIFY(!w.F1_text->Marked());
+        d.KeyClicks("F1_text", "2");
+        QVERIFY(!d.Marked("F1_text"));
+        QVERIFY(d.ToolTip("F1_text").isEmpty());
+        d.Key("F1_text", Qt::Key_Backspace);
+        QVERIFY(!d.Marked("F1_text"));
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.Calc_Zembro);
-        for (NumberBox* box : main) QVERIFY(!box->Marked());
-        QVERIFY(!w.Absorption()->LC_text->Marked());  // no load in this mode
-        QVERIFY(!w.Manual()->Offset_text->Marked());
+        d.Calculate();
+        for (const QString& box : main) QVERIFY(!d.Marked(box));
+        QVERIFY(!d.Absorption().Marked("LC_text"));  // no load in this mode
+        QVERIFY(!d.Manual().Marked("Offset_text"));
 
+        const BoxOf load = {d.Absorption(), "LC_text"};
+        const BoxOf offset = {d.Manual(), "Offset_text"};
         const struct {
             bool manual;
-            NumberBox* read;
-            NumberBox* unread;
+            BoxOf read;
+            BoxOf unread;
         } modes[] = {
-            {false, w.Absorption()->LC_text, w.Manual()->Offset_text},
-            {true, w.Manual()->Offset_text, w.Absorption()->LC_text},
+            {false, load, offset},
+            {true, offset, load},
         };
         for (const auto& c : modes) {
-            Click(w.LC_abs);
-            Click(c.manual ? w.Absorption()->LC_man : w.Absorption()->LC_auto);
-            c.read->clear();
-            c.unread->clear();
-            Click(w.Calc_Zembro);
-            QVERIFY(c.read->Marked());
-            QCOMPARE(c.read->toolTip(), QString("read as 0 (empty)"));
-            QVERIFY(!c.unread->Marked());
+            d.Click("LC_abs");
+            d.Absorption().Click(c.manual ? "LC_man" : "LC_auto");
+            c.read.window.Clear(c.read.name);
+            c.unread.window.Clear(c.unread.name);
+            d.Calculate();
+            QVERIFY(c.read.window.Marked(c.read.name));
+            QCOMPARE(c.read.window.ToolTip(c.read.name), QString("read as 0 (empty)"));
+            QVERIFY(!c.unread.window.Marked(c.unread.name));
         }
     }
 
@@ -503,31 +512,34 @@ private slots:
         };
         const Case cases[] = {
             {"no absorption, N=4",
-             [](MainWindowFixture& f) { Click(f.window->N4); },
+             [](MainWindowFixture& f) { f.Driver().Click("N4"); },
              zembro::testing::Request("2", "4", "50", "12.5", 4)},
             {"automatic, series R-L 1 nH",
              [](MainWindowFixture& f) {
-                 Click(f.window->N4);
-                 Click(f.window->LC_abs);
-                 QTest::keyClicks(f.window->Absorption()->LC_text, "1");
+                 const MainWindowDriver d = f.Driver();
+                 d.Click("N4");
+                 d.Click("LC_abs");
+                 d.Absorption().KeyClicks("LC_text", "1");
              },
              zembro::testing::AutomaticRequest(LoadType::SRL, "1")},
             {"automatic, highpass series R-C 1 pF",
              [](MainWindowFixture& f) {
-                 Click(f.window->N6);
-                 Click(f.window->QHP_select);
-                 Click(f.window->LC_abs);
-                 QTest::keyClicks(f.window->Absorption()->LC_text, "1");
+                 const MainWindowDriver d = f.Driver();
+                 d.Click("N6");
+                 d.Click("QHP_select");
+                 d.Click("LC_abs");
+                 d.Absorption().KeyClicks("LC_text", "1");
              },
              zembro::testing::AutomaticRequest(LoadType::SRC, "1", 6, "2", "4", "50", "12.5",
                                                Topology::QuasiHighpass)},
             {"manual, N=6, second zero right, 0.1 dB",
              [](MainWindowFixture& f) {
-                 Click(f.window->N6);
-                 Click(f.window->LC_abs);
-                 Click(f.window->Absorption()->LC_man);
-                 Click(f.window->Manual()->Zero_R[3]);
-                 Type(f.window->Manual()->Offset_text, "0.1");
+                 const MainWindowDriver d = f.Driver();
+                 d.Click("N6");
+                 d.Click("LC_abs");
+                 d.Absorption().Click("LC_man");
+                 d.Manual().Click(ZeroRight(3));
+                 d.Manual().Type("Offset_text", "0.1");
              },
              zembro::testing::ManualRequest("0.1", 6, {2})},
         };
@@ -535,11 +547,11 @@ private slots:
             MainWindowFixture f;
             f.TypeDesign("2", "4", "50", "12.5");
             c.choose(f);
-            Click(f.window->Calc_Zembro);
+            f.Driver().Calculate();
             zembro::testing::DesignRun engine(c.request);
             QCOMPARE(f.Panel(), PanelOf(engine));
             QVERIFY2(ReadAll(f.ReportPath()) == QByteArray::fromStdString(engine.Report()), c.name);
-            QCOMPARE(f.window->Error_text->text(), Text(engine.View.Status));
+            QCOMPARE(f.Driver().Status(), Text(engine.View.Status));
         }
     }
 
@@ -547,56 +559,58 @@ private slots:
     void calculateShowsAndSetsTheSecondaryWindows() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(w.LC_abs);
-        AbsorptionWindow* a = w.Absorption();
-        Click(a->PRC);
-        QTest::keyClicks(a->LC_text, "1");
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        a.Click("PRC");
+        a.KeyClicks("LC_text", "1");
         w.Absorption()->hide();
-        Click(w.Calc_Zembro);
+        d.Calculate();
         QVERIFY(a->isVisible());
         QVERIFY(!w.Manual()->isVisible());
-        QCOMPARE(BackgroundOf(a->LC_text), ui::White);
-        QCOMPARE(a->LC_text->text(), QString("1"));
-        QCOMPARE(a->LC_label->text(), QString("C(pF)="));
+        QCOMPARE(a.Background("LC_text"), ui::White);
+        QCOMPARE(a.Text("LC_text"), QString("1"));
+        QCOMPARE(a.Text("LC_label"), QString("C(pF)="));
 
-        Click(a->LC_man);
+        a.Click("LC_man");
         w.Manual()->hide();
-        Type(w.Manual()->Offset_text, "-3");
-        Click(w.Calc_Zembro);
+        d.Manual().Type("Offset_text", "-3");
+        d.Calculate();
         QVERIFY(a->isVisible());
         QVERIFY(w.Manual()->isVisible());
-        QCOMPARE(w.Manual()->Offset_text->text(), QString("0.0"));  // the silent correction shows
-        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
-        QCOMPARE(w.Error_text->text(), QString("          - MINIMUM Q CASE -"));
+        QCOMPARE(d.Manual().Text("Offset_text"), QString("0.0"));  // the silent correction shows
+        QCOMPARE(a.Background("LC_text"), LightGrey);
+        QCOMPARE(d.Status(), QString("          - MINIMUM Q CASE -"));
 
         // A manual run emptied the load entry: the automatic mode then reads 0.
-        Click(a->LC_auto);
-        Click(w.Calc_Zembro);
+        a.Click("LC_auto");
+        d.Calculate();
         QCOMPARE(w.Controller().State().AbsorbC, 0.0);
 
-        Click(w.LC_noabs);
+        d.Click("LC_noabs");
         a->show();
         w.Manual()->show();
-        Click(w.Calc_Zembro);
+        d.Calculate();
         QVERIFY(!a->isVisible());
         QVERIFY(!w.Manual()->isVisible());
-        QCOMPARE(BackgroundOf(a->LC_text), LightGrey);
-        QVERIFY(a->LC_label->text().isEmpty());
-        QVERIFY(w.Error_text->text().isEmpty());
+        QCOMPARE(a.Background("LC_text"), LightGrey);
+        QVERIFY(a.Text("LC_label").isEmpty());
+        QVERIFY(d.Status().isEmpty());
         QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
     }
 
     void enterInATextBoxCalculatesAndABadInputSaysWhatIsWrong() {
         MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
         f.TypeDesign("4", "2", "50", "12.5");
-        QTest::keyClick(f.window->Zlow_text, Qt::Key_Return);
-        QCOMPARE(f.window->Error_text->text(), QString("F2 MUST BE ABOVE F1"));
+        d.Key("Zlow_text", Qt::Key_Return);
+        QCOMPARE(d.Status(), QString("F2 MUST BE ABOVE F1"));
         QVERIFY(f.Panel().isEmpty());
-        Type(f.window->F1_text, "2");
-        Type(f.window->F2_text, "4");
-        QTest::keyClick(f.window->F2_text, Qt::Key_Enter);
-        QVERIFY(f.window->Error_text->text().isEmpty());
+        d.Type("F1_text", "2");
+        d.Type("F2_text", "4");
+        d.Key("F2_text", Qt::Key_Enter);
+        QVERIFY(d.Status().isEmpty());
         QCOMPARE(f.Panel().size(), 5 + 7);
     }
 
@@ -605,6 +619,7 @@ private slots:
         // below the report (as a full disk cuts it): the earlier report stays.
         for (const bool cutShort : {false, true}) {
             MainWindowFixture f;
+            const MainWindowDriver d = f.Driver();
             if (cutShort) {
                 QFile earlier(f.ReportPath());
                 QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -616,23 +631,24 @@ private slots:
             f.TypeDesign("2", "4", "50", "12.5");
             {
                 const FileSizeLimit limit(cutShort ? 100 : RLIM_INFINITY);
-                Click(f.window->Calc_Zembro);
+                d.Calculate();
             }
-            QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
+            QCOMPARE(d.Status(), QString(ReportNotWrittenStatus));
             QCOMPARE(f.Panel().back(), QString("R=50 Ohm"));
             if (cutShort) QCOMPARE(ReadAll(f.ReportPath()), QByteArray("an earlier report\r\n"));
             QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{"zembro.prt"});
             // The program goes on: the next design, into a file that can be written.
             QDir(f.folder.path()).rmdir("zembro.prt");
-            Click(f.window->Calc_Zembro);
-            QVERIFY(f.window->Error_text->text().isEmpty());
+            d.Calculate();
+            QVERIFY(d.Status().isEmpty());
             QVERIFY(ReadAll(f.ReportPath()).contains("R=50 Ohm"));
         }
     }
 
     void aLinkAtTheReportFileIsReplacedNotWrittenThrough() {
         MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
         QTemporaryDir outside;
         const QString victim = outside.filePath("victim.txt");
         {
@@ -642,8 +658,8 @@ private slots:
         }
         QVERIFY(QFile::link(victim, f.ReportPath()));
         f.TypeDesign("2", "4", "50", "12.5");
-        Click(f.window->Calc_Zembro);
-        QVERIFY(f.window->Error_text->text().isEmpty());
+        d.Calculate();
+        QVERIFY(d.Status().isEmpty());
         const QFileInfo report(f.ReportPath());
         QVERIFY(!report.isSymLink());
         QVERIFY(report.isFile());
@@ -653,25 +669,27 @@ private slots:
         // A link to a device is no planted file: it is kept, and nothing is written.
         QVERIFY(QFile::remove(f.ReportPath()));
         QVERIFY(QFile::link("/dev/full", f.ReportPath()));
-        Click(f.window->Calc_Zembro);
-        QCOMPARE(f.window->Error_text->text(), QString(ReportNotWrittenStatus));
+        d.Calculate();
+        QCOMPARE(d.Status(), QString(ReportNotWrittenStatus));
         QVERIFY(QFileInfo(f.ReportPath()).isSymLink());
     }
 
     // About names the README as `cmake --install` places it, whole.
     void theAboutWindowNamesTheMakerAndTheInstalledReadme() {
         MainWindowFixture f;
-        Click(f.window->GetAboutZembro);
-        AboutWindow* about = f.window->About();
+        const MainWindowDriver d = f.Driver();
+        d.Click("GetAboutZembro");
+        const AboutDriver about = d.About();
         QVERIFY(about->isVisible());
         QCOMPARE(about->windowTitle(), QString("About Zembro Match   -   Version 1.0"));
-        QCOMPARE(about->Label1->text(), QString("Korvanex Design Tools"));
+        QCOMPARE(about.Text("Label1"), QString("Korvanex Design Tools"));
         QVERIFY(AboutWindow::InstalledReadme().endsWith("/share/doc/zembro/README.md"));
         QVERIFY(QDir::isAbsolutePath(AboutWindow::InstalledReadme()));
-        QCOMPARE(about->email->text(), "See " + AboutWindow::InstalledReadme());
-        QVERIFY(about->email->fontMetrics().horizontalAdvance(about->email->text()) <= about->email->width());
-        QVERIFY(about->email->geometry().right() < about->width());
-        QCOMPARE(about->email->toolTip(), AboutWindow::InstalledReadme());
+        QCOMPARE(about.Text("email"), "See " + AboutWindow::InstalledReadme());
+        const QLabel* email = about.Find<QLabel>("email");
+        QVERIFY(email->fontMetrics().horizontalAdvance(about.Text("email")) <= email->width());
+        QVERIFY(about.Geometry("email").right() < about->width());
+        QCOMPARE(about.ToolTip("email"), AboutWindow::InstalledReadme());
         QVERIFY(f.window->isVisible());  // not blocking
     }
 
@@ -726,26 +744,28 @@ private slots:
     void tabReachesEveryOptionGroup() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
-        Click(w.N6);
-        Click(w.QHP_select);
+        const MainWindowDriver d = f.Driver();
+        d.Click("N6");
+        d.Click("QHP_select");
         QVERIFY(Activate(&w));
-        w.Zlow_text->setFocus();
+        d.Focus("Zlow_text");
         QList<QWidget*> reached;
-        for (int i = 0; i < 8 && QApplication::focusWidget() != w.Calc_Zembro; ++i) {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != d.Find("Calc_Zembro"); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached << QApplication::focusWidget();
         }
-        QCOMPARE(reached.back(), static_cast<QWidget*>(w.Calc_Zembro));
-        QVERIFY(reached.contains(w.N6));
-        QVERIFY(reached.contains(w.QHP_select));
-        QVERIFY(reached.indexOf(w.N6) < reached.indexOf(w.QHP_select));
-        QCOMPARE(QFontInfo(w.QLP_select->font()).family(), QString("Liberation Sans Narrow"));
+        QCOMPARE(reached.back(), d.Find("Calc_Zembro"));
+        QVERIFY(reached.contains(d.Find("N6")));
+        QVERIFY(reached.contains(d.Find("QHP_select")));
+        QVERIFY(reached.indexOf(d.Find("N6")) < reached.indexOf(d.Find("QHP_select")));
+        QCOMPARE(QFontInfo(d.Find<QRadioButton>("QLP_select")->font()).family(), QString("Liberation Sans Narrow"));
     }
 
     void closingTheMainWindowClosesTheOthers() {
         MainWindowFixture f;
-        Click(f.window->LC_abs);
-        Click(f.window->Absorption()->LC_man);
+        const MainWindowDriver d = f.Driver();
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
         QVERIFY(f.window->Manual()->isVisible());
         f.window->close();
         QVERIFY(!f.window->Absorption()->isVisible());

@@ -103,43 +103,46 @@ int main(int argc, char** argv) {
     bool saved = true;
     MainWindowFixture f;  // its report file goes into a temporary folder
     MainWindow& w = *f.window;
+    const MainWindowDriver d = f.Driver();
 
     // The example design: 2 to 4 GHz, 50 to 12.5 ohm, N = 4.
     f.TypeDesign("2", "4", "50", "12.5");
-    Click(w.N4);
-    Click(w.Calc_Zembro);
+    d.Click("N4");
+    d.Calculate();
     saved &= Save(&w, folder, "main_window");
 
-    Click(w.LC_abs);
-    QTest::keyClicks(w.Absorption()->LC_text, "1");
-    Click(w.Calc_Zembro);
+    d.Click("LC_abs");
+    d.Absorption().KeyClicks("LC_text", "1");
+    d.Calculate();
     saved &= Save(&w, folder, "main_window_automatic");
     saved &= Save(w.Absorption(), folder, "absorption_window");
 
-    Click(w.Absorption()->LC_man);
-    Click(w.N10);
-    Click(w.Manual()->Zero_R[4]);
-    Click(w.Calc_Zembro);
+    d.Absorption().Click("LC_man");
+    d.Click("N10");
+    d.Manual().Click(ZeroRight(4));
+    d.Calculate();
     saved &= Save(w.Manual(), folder, "manual_window");
     saved &= Save(&w, folder, "main_window_manual");
 
-    Click(w.LC_noabs);
-    Click(w.N4);
-    Click(w.Calc_Zembro);
-    w.ActionResponse->trigger();
+    d.Click("LC_noabs");
+    d.Click("N4");
+    d.Calculate();
+    d.Trigger("ActionResponse");
     ResponseWindow* r = w.Response();
+    const ResponseDriver response(r);
     saved &= SaveDesktop(w, folder, "desktop_1366x768");
     PlaceResponseWindow(*r, w);  // back where it opens on this screen
     saved &= SaveViews(r, folder, "response");
 
     // The example built from E12 inductors and E24 capacitors with their Q's,
     // the best combination, and 20 000 samples of 5 % parts against 13 dB.
-    w.ActionBuild->trigger();
+    d.Trigger("ActionBuild");
     BuildWindow* b = w.Build();
-    b->BestCombination->setChecked(true);
-    Type(b->Samples, "20000");
-    Type(b->ReturnLossLimit, "13");
-    Click(b->RunButton);
+    const BuildDriver build(b);
+    build.Check("BestCombination");
+    build.Type("Samples", "20000");
+    build.Type("ReturnLossLimit", "13");
+    build.Click("RunButton");
     if (!QTest::qWaitFor([b] { return !b->Running(); }, 120'000)) {
         std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
     }
@@ -155,13 +158,13 @@ int main(int argc, char** argv) {
     r->setGeometry(placedResponse);
     b->hide();
 
-    Click(w.LC_abs);
-    Click(w.Absorption()->LC_auto);
-    Type(w.Absorption()->LC_text, "1");
-    Click(w.Calc_Zembro);
+    d.Click("LC_abs");
+    d.Absorption().Click("LC_auto");
+    d.Absorption().Type("LC_text", "1");
+    d.Calculate();
     saved &= SaveViews(r, folder, "response_absorbing");
     r->SetView(ResponseView::InsertionLoss);
-    Click(r->BandZoom);
+    response.Click("BandZoom");
     r->AddMarker(2.5);
     r->AddMarker(3.5);
     saved &= Save(r, folder, "response_absorbing_band_markers");
@@ -175,17 +178,17 @@ int main(int argc, char** argv) {
     r->SetView(ResponseView::ReturnLoss);
     r->ClearMarkers();
 
-    Type(w.Absorption()->LC_text, "2.5");
-    Click(w.Calc_Zembro);
+    d.Absorption().Type("LC_text", "2.5");
+    d.Calculate();
     saved &= Save(r, folder, "response_stopped");
 
-    Click(w.GetAboutZembro);
+    d.Click("GetAboutZembro");
     saved &= Save(w.About(), folder, "about_window");
 
     // Texts read only in part: "2,5" reads as 2, the load "1 nH" as 1.
-    Click(w.LC_noabs);
-    Type(w.F1_text, "2,5");
-    Click(w.Calc_Zembro);
+    d.Click("LC_noabs");
+    d.Type("F1_text", "2,5");
+    d.Calculate();
     saved &= Save(&w, folder, "main_window_read_in_part");
 
     // A measured load: a short antenna below its resonance (series R-L-C, a
@@ -198,42 +201,43 @@ int main(int argc, char** argv) {
         QFile file(antenna);
         saved &= file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size());
     }
-    Type(w.F1_text, "0.95");
-    Type(w.F2_text, "1");
-    Click(w.N6);
+    d.Type("F1_text", "0.95");
+    d.Type("F2_text", "1");
+    d.Click("N6");
     w.SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
-    w.ActionOpenLoad->trigger();
+    d.Trigger("ActionOpenLoad");
     MeasuredLoadWindow* measured = w.MeasuredLoad();
+    const MeasuredLoadDriver measuredLoad(measured);
     saved &= Save(measured, folder, "measured_load_fits");
-    Click(measured->DesignButton);
+    measuredLoad.Click("DesignButton");
     saved &= Save(measured, folder, "measured_load_window");
     r->SetView(ResponseView::Smith);
     saved &= Save(r, folder, "response_measured_smith");
     r->SetView(ResponseView::ReturnLoss);
-    Click(r->BandZoom);
+    response.Click("BandZoom");
     saved &= Save(r, folder, "response_measured_return_loss");
     r->SetView(ResponseView::Vswr);
-    Click(r->BandZoom);
+    response.Click("BandZoom");
     saved &= Save(r, folder, "response_measured_vswr");
     saved &= Save(&w, folder, "main_window_measured");
     // The antenna's network built from 2 % parts, on the measured load.
-    w.ActionBuild->trigger();
-    Type(b->InductorTolerance, "2");
-    Type(b->CapacitorTolerance, "2");
-    Type(b->Samples, "5000");
-    Type(b->ReturnLossLimit, "8");
-    Click(b->RunButton);
+    d.Trigger("ActionBuild");
+    build.Type("InductorTolerance", "2");
+    build.Type("CapacitorTolerance", "2");
+    build.Type("Samples", "5000");
+    build.Type("ReturnLossLimit", "8");
+    build.Click("RunButton");
     if (!QTest::qWaitFor([b] { return !b->Running(); }, 120'000)) {
         std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
     }
     saved &= Save(b, folder, "build_window_measured");
     r->SetView(ResponseView::ReturnLoss);
-    Click(r->BandZoom);
+    response.Click("BandZoom");
     saved &= Save(r, folder, "response_measured_built_return_loss");
     b->hide();
     // The most rows a network has, N = 10, in the smallest window the layout allows.
-    Click(w.N10);
-    Click(measured->DesignButton);
+    d.Click("N10");
+    measuredLoad.Click("DesignButton");
     measured->resize(measured->minimumSizeHint());
     saved &= Save(measured, folder, "measured_load_window_n10_smallest");
     return saved ? 0 : 1;
