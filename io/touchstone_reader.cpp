@@ -701,9 +701,7 @@ private:
     }
 
     void Version2Keyword(const Keyword& k, int line) {
-        if (std::find(v2_.Seen.begin(), v2_.Seen.end(), k.Name) != v2_.Seen.end()) {
-            Refuse(line, k.Shown + " a second time");
-        }
+        if (SeenKeyword(k.Name)) Refuse(line, k.Shown + " a second time");
         v2_.Seen.push_back(k.Name);
         // The keywords of Touchstone 2.0 that a load's file may hold, and what each does.
         static constexpr KeywordEntry Keywords[] = {
