@@ -19,7 +19,6 @@ namespace zembro::bench {
 using zembro::testing::AutomaticRequest;
 using zembro::testing::ManualRequest;
 using zembro::testing::RecordingView;
-using zembro::testing::RecordingWindows;
 using zembro::testing::Request;
 
 // The example band and terminations: 2 to 4 GHz, 50 to 12.5 ohms.
@@ -28,19 +27,10 @@ inline DesignRequest BaseRequest(int order) { return Request("2", "4", "50", "12
 // An offset of 0.1 dB with zero pairs 2 and 4 in the right half plane.
 inline DesignRequest OffsetRequest(int order) { return ManualRequest("0.1", order, {2, 4}); }
 
-// The state a Calculate hands to the synthesis of the request's mode: the
-// response parameters, then what the mode's preparation adds (the load and its
-// Q, or the zero sides and the offset block). The windows and the view see
-// what they would see in a Calculate.
-struct PreparedDesign {
-    DesignInputs Inputs;
-    DesignState State;
-};
-inline PreparedDesign Prepare(DesignRequest& request, DesignWindows& windows, ReportView& view) {
-    PreparedDesign prepared;
-    prepared.Inputs = PrepareCalculation(request, prepared.State, windows, view);
-    return prepared;
-}
+// The design a Calculate hands to the synthesis of the request's mode: the
+// inputs as read, the response parameters, then what the mode's preparation
+// adds (the load and its Q, or the zero sides and the offset block).
+inline PreparedDesign Prepare(const DesignRequest& request) { return PrepareDesign(request); }
 
 // A folder for report files under base, removed at the end.
 class ScratchFolder {

@@ -74,21 +74,23 @@ std::vector<ModeCase> ModeCases() {
 
 // Calculate's work with the report into file, or with its text only when
 // there is none: the preparation, the limits and the synthesis of the mode.
-Outcome CalculateInto(DesignRequest& request, SynthesisWorkspace& ws, RecordingWindows& windows,
-                      RecordingView& view, const std::optional<std::filesystem::path>& file, DesignState& state) {
-    state = DesignState{};
-    const DesignInputs inputs = PrepareCalculation(request, state, windows, view);
+Outcome CalculateInto(const DesignRequest& request, SynthesisWorkspace& ws, RecordingView& view,
+                      const std::optional<std::filesystem::path>& file, DesignState& state) {
+    const PreparedDesign prepared = PrepareDesign(request);
+    state = prepared.State;
+    view.SetStatus("");
+    view.Clear();
     DesignReport report = file ? DesignReport(*file, view) : DesignReport(view);
-    return SynthesizeDesign(request, inputs, state, ws, report);
+    const ModeSynthesis synthesis = SynthesizeDesign(prepared.Request, prepared.Inputs, prepared.State, ws, report);
+    state = synthesis.State;
+    return synthesis.Outcome;
 }
 
 // --- the synthesis passes alone
 
 void BM_RunBasePass(benchmark::State& s) {
     DesignRequest request = BaseRequest(static_cast<int>(s.range(0)));
-    RecordingWindows windows;
-    RecordingView view;
-    const DesignState state = Prepare(request, windows, view).State;
+    const DesignState state = Prepare(request).State;
     SynthesisWorkspace ws;
     for (auto _ : s) {
         RunBasePass(state, ws);
@@ -100,9 +102,7 @@ BENCHMARK(BM_RunBasePass)->DenseRange(2, 10, 2);
 
 void BM_RunOffsetPass(benchmark::State& s) {
     DesignRequest request = OffsetRequest(static_cast<int>(s.range(0)));
-    RecordingWindows windows;
-    RecordingView view;
-    const DesignState state = Prepare(request, windows, view).State;
+    const DesignState state = Prepare(request).State;
     SynthesisWorkspace ws;
     for (auto _ : s) {
         auto outcome = RunOffsetPass(state, ws);
@@ -116,16 +116,13 @@ BENCHMARK(BM_RunOffsetPass)->DenseRange(2, 10, 2);
 // --- the syntheses of the modes, their report as text only
 
 void SynthesisToText(benchmark::State& s, DesignRequest request) {
-    RecordingWindows windows;
     RecordingView view;
-    const PreparedDesign prepared = Prepare(request, windows, view);
+    const PreparedDesign prepared = Prepare(request);
     SynthesisWorkspace ws;
-    DesignState state;
     for (auto _ : s) {
-        state = prepared.State;
         view.Clear();
         DesignReport report(view);
-        benchmark::DoNotOptimize(SynthesizeDesign(request, prepared.Inputs, state, ws, report));
+        benchmark::DoNotOptimize(SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report));
     }
     if (ws.Search.PassCount > 0) s.SetLabel(std::to_string(ws.Search.PassCount) + " offset passes");
 }
@@ -135,13 +132,10 @@ void SynthesisToText(benchmark::State& s, DesignRequest request) {
 void BM_Calculate(benchmark::State& s, const ModeCase& mode, const Place& place) {
     ScratchFolder folder(place.Base);
     const DesignRequest original = mode.Make();
-    DesignState state;
     SynthesisWorkspace ws;
-    RecordingWindows windows;
-    RecordingView view;
     for (auto _ : s) {
-        DesignRequest request = original;
-        const CalculationResult result = Calculate(request, state, ws, windows, view, folder.Path());
+        DesignResult result = Calculate(original, ws);
+        WriteReportFile(result, folder.Path());
         if (!result.ReportWritten) s.SkipWithError("the report file was not written");
         benchmark::DoNotOptimize(result);
     }
@@ -152,11 +146,9 @@ void BM_CalculateReportAsText(benchmark::State& s, const ModeCase& mode) {
     const DesignRequest original = mode.Make();
     DesignState state;
     SynthesisWorkspace ws;
-    RecordingWindows windows;
     RecordingView view;
     for (auto _ : s) {
-        DesignRequest request = original;
-        benchmark::DoNotOptimize(CalculateInto(request, ws, windows, view, std::nullopt, state));
+        benchmark::DoNotOptimize(CalculateInto(original, ws, view, std::nullopt, state));
     }
 }
 
@@ -292,9 +284,8 @@ struct BuildCase {
 
 BuildCase OrderTenBuild() {
     DesignRequest request = BaseRequest(10);
-    RecordingWindows windows;
     RecordingView view;
-    PreparedDesign prepared = Prepare(request, windows, view);
+    PreparedDesign prepared = Prepare(request);
     SynthesisWorkspace ws;
     DesignReport report(NullDevice, view);
     SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report);
@@ -366,21 +357,17 @@ bool PreparationMatchesCalculate() {
     bool same = true;
     for (const ModeCase& c : cases) {
         ScratchFolder folder(std::filesystem::temp_directory_path());
-        DesignRequest viaCalculate = c.Make();
-        DesignState calculated;
         SynthesisWorkspace ws1;
-        RecordingWindows windows1;
-        RecordingView view1;
-        Calculate(viaCalculate, calculated, ws1, windows1, view1, folder.Path());
+        DesignResult calculated = Calculate(c.Make(), ws1);
+        WriteReportFile(calculated, folder.Path());
 
-        DesignRequest mirrored = c.Make();
         DesignState state;
         SynthesisWorkspace ws2;
-        RecordingWindows windows2;
         RecordingView view2;
-        CalculateInto(mirrored, ws2, windows2, view2, folder.Path() / "mirrored.prt", state);
+        CalculateInto(c.Make(), ws2, view2, folder.Path() / "mirrored.prt", state);
 
-        const bool ok = state == calculated && view1.Panel == view2.Panel && view1.Status == view2.Status &&
+        const bool ok = state == calculated.State && calculated.Panel == view2.Panel &&
+                        calculated.Status == view2.Status &&
                         zembro::testing::ReadFile(folder.Path() / ReportFileName) ==
                             zembro::testing::ReadFile(folder.Path() / "mirrored.prt");
         if (!ok) std::fprintf(stderr, "the prepared design %s differs from its Calculate\n", c.Name.c_str());

@@ -8,6 +8,8 @@
 #include "analysis/build/standard_values.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
+#include "core/units.h"
+#include "synthesis/absorption_search.h"
 #include "io/whole_file.h"
 
 namespace zembro {
@@ -42,10 +44,12 @@ std::string Dump(const Json& doc) {
 
 // --- the design
 
-Json StateJson(const DesignState& s) {
+// The derived state; "LoadQ" is the automatic search's target where a search
+// ran (searched), the requested load's Q otherwise.
+Json StateJson(const DesignState& s, bool searched) {
     Json zeroSide = Json::array();
     for (int side : s.ZeroSide) zeroSide.push_back(side);
-    return {{"Pi", s.Pi},
+    return {{"Pi", Pi},
             {"LowerFreqMHz", s.LowerFreqMHz},
             {"UpperFreqMHz", s.UpperFreqMHz},
             {"CenterFreqMHz", s.CenterFreqMHz},
@@ -65,7 +69,7 @@ Json StateJson(const DesignState& s) {
             {"ZeroParam", s.ZeroParam},
             {"AbsorbL", s.AbsorbL},
             {"AbsorbC", s.AbsorbC},
-            {"LoadQ", s.LoadQ},
+            {"LoadQ", searched ? AbsorptionTargetQ(s) : s.RequestedLoadQ},
             {"AbsorbSign", s.AbsorbSign},
             {"ZeroSide", zeroSide}};
 }
@@ -115,7 +119,7 @@ Json SearchJson(const SearchRecord& search) {
 // The keys of a run of Calculate, as the windows' design gives them: mode,
 // outcome, status, panel, report, the derived state, the normalised and the
 // listed elements, the automatic search and the gain-bandwidth limit.
-void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws, const CalculationResult& result,
+void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws, const DesignResult& result,
                const TextReportView& view, const std::filesystem::path& reportFile, const DesignFigures& figures) {
     Json elementValues = Json::array();
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
@@ -129,7 +133,7 @@ void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws
     doc["panel"] = view.Panel;
     doc["report_file"] = reportFile.string();
     doc["report_written"] = result.ReportWritten;
-    doc["state"] = StateJson(state);
+    doc["state"] = StateJson(state, ws.Search.PassCount > 0);
     doc["element_values"] = elementValues;
     doc["elements"] = elements;
     const bool automatic = result.Mode == DesignMode::AutomaticAbsorption;
@@ -354,7 +358,7 @@ int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, st
         if (run.Analysis) PrintBuild(out, *run.Analysis, job.Build.ReturnLossLimitDb);
     }
     const TextReportView& view = measured ? measured->View : run.View;
-    const CalculationResult& calculation = measured ? measured->Calculation : run.Calculation;
+    const DesignResult& calculation = measured ? measured->Calculation : run.Calculation;
     if (!view.Status.empty()) err << view.Status << "\n";
     if (!calculation.ReportWritten) {
         err << "zembro-batch: cannot write " << OneLine(job.ReportFile.string()) << ": "

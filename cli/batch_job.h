@@ -104,7 +104,7 @@ struct BatchRun {
     DesignState State;
     SynthesisWorkspace Workspace;
     TextReportView View;
-    CalculationResult Calculation{};
+    DesignResult Calculation{};
     std::optional<MeasuredDesign> Measured;
     DesignFigures Figures;
     bool Designed = false;  // a designed network to export and build

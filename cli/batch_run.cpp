@@ -7,7 +7,6 @@
 
 #include "analysis/build/bill_of_materials.h"
 #include "cli/batch_job.h"
-#include "core/design_inputs.h"
 #include "core/enum_names.h"
 
 namespace zembro {
@@ -18,11 +17,11 @@ namespace {
 // of a completed design; for the automatic mode the gain-bandwidth limit and,
 // after DesiredQTooLarge, the advice on the order.
 DesignFigures FiguresOf(const DesignRequest& request, const DesignState& state, const SynthesisWorkspace& ws,
-                        const CalculationResult& result) {
+                        const DesignResult& result) {
     DesignFigures figures;
     if (IsCompleted(result.Outcome)) {
         for (const ListedElement& e :
-             ListElements(request.Topology, ReadDesignInputs(request).LowZOhms, state, ws.ElementValues)) {
+             ListElements(request.Topology, result.Inputs.LowZOhms, state, ws.ElementValues)) {
             figures.Elements.push_back(e);
         }
     }
@@ -69,9 +68,12 @@ void RunMeasured(const BatchJob& job, BatchRun& run) {
 // The design of the options through the windows' Calculate, its exports (of
 // a completed design only) and its build.
 void RunDesign(const BatchJob& job, BatchRun& run) {
-    run.Request = job.Request;
-    NoSecondaryWindows windows;
-    run.Calculation = Calculate(run.Request, run.State, run.Workspace, windows, run.View, job.Directory);
+    run.Calculation = Calculate(job.Request, run.Workspace);
+    WriteReportFile(run.Calculation, job.Directory);
+    run.Request = run.Calculation.Request;  // as designed: a corrected offset text in place
+    run.State = run.Calculation.State;
+    run.View.Panel = run.Calculation.Panel;
+    run.View.Status = run.Calculation.Status;
     run.Figures = FiguresOf(run.Request, run.State, run.Workspace, run.Calculation);
     run.Designed = IsCompleted(run.Calculation.Outcome);
     for (const ExportOption& e : BatchExports) {

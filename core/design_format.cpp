@@ -182,7 +182,7 @@ public:
         case Element: return Text(key, r.LoadElementText);
         case Offset: return Text(key, r.OffsetText);
         case Order: {
-            static constexpr std::array<std::string_view, 5> Orders = {"2", "4", "6", "8", "10"};
+            static constexpr std::array<std::string_view, MaximumHalfOrder> Orders = {"2", "4", "6", "8", "10"};
             const auto at = std::find(Orders.begin(), Orders.end(), entries_[key].Value);
             if (at == Orders.end()) return Bad(key, "is not 2, 4, 6, 8 or 10");
             r.Order = 2 * static_cast<int>(at - Orders.begin() + 1);
@@ -333,7 +333,7 @@ bool IsSingleLineText(std::string_view text) {
 std::string DesignFileText(const SavedDesign& d) {
     const DesignRequest& r = d.Request;
     std::string zeroSides;
-    for (int k = 1; k <= r.Order / 2 && k <= 5; ++k) {
+    for (int k = 1; k <= r.Order / 2 && k <= MaximumHalfOrder; ++k) {
         zeroSides += (k > 1 ? " " : "") + std::string(r.ZeroRight[static_cast<std::size_t>(k)] ? "right" : "left");
     }
     const auto shown = [](bool visible) { return visible ? "shown" : "hidden"; };

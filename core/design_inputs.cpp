@@ -15,4 +15,10 @@ DesignInputs ReadDesignInputs(const DesignRequest& request) {
     return inputs;
 }
 
+DesignTextReadings ReadDesignTexts(const DesignRequest& request) {
+    return {ReadLeadingNumber(request.LowerFreqText), ReadLeadingNumber(request.UpperFreqText),
+            ReadLeadingNumber(request.HighZText),     ReadLeadingNumber(request.LowZText),
+            ReadLeadingNumber(request.LoadElementText), ReadLeadingNumber(request.OffsetText)};
+}
+
 }  // namespace zembro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/design_request.h"
+#include "core/number_parsing.h"
 
 namespace zembro {
 
@@ -16,5 +17,18 @@ struct DesignInputs {
 };
 
 DesignInputs ReadDesignInputs(const DesignRequest& request);
+
+// How the rule read each of the request's number texts as typed: the value,
+// and whether the text held a number and nothing else.
+struct DesignTextReadings {
+    LeadingNumber LowerFreq;
+    LeadingNumber UpperFreq;
+    LeadingNumber HighZ;
+    LeadingNumber LowZ;
+    LeadingNumber LoadElement;
+    LeadingNumber Offset;
+};
+
+DesignTextReadings ReadDesignTexts(const DesignRequest& request);
 
 }  // namespace zembro

@@ -14,6 +14,10 @@ enum class OffsetUnit { Decibel, Vswr };
 
 enum class DesignMode { NoAbsorption, AutomaticAbsorption, ManualPlacement };
 
+// The largest half order n = N / 2 a design can have (N = 10). The capacities
+// of the zero rows, the zero sides and the synthesis arrays derive from it.
+inline constexpr int MaximumHalfOrder = 5;
+
 // The user's inputs as they stand in the windows when a Calculate starts.
 // Numeric inputs stay the raw texts typed: the report prints them verbatim.
 struct DesignRequest {
@@ -23,13 +27,13 @@ struct DesignRequest {
     std::string LowZText;         // low-impedance termination, ohms
     int Order = 2;                // N: 2, 4, 6, 8 or 10
     zembro::Topology Topology = zembro::Topology::QuasiLowpass;
-    bool Absorb = false;          // LC_abs selected
-    bool AbsorbAutomatic = true;  // LC_auto selected
+    bool Absorb = false;          // a load is absorbed or zeros placed by hand
+    bool AbsorbAutomatic = true;  // the load absorbed by the automatic search
     zembro::LoadType LoadType = zembro::LoadType::SRL;
     std::string LoadElementText;  // nH for SRL/PRL, pF for SRC/PRC
     std::string OffsetText = "0.0";
     zembro::OffsetUnit OffsetUnit = zembro::OffsetUnit::Decibel;
-    std::array<bool, 6> ZeroRight{};  // index 1..5: reflection zero pair k in the right half plane
+    std::array<bool, MaximumHalfOrder + 1> ZeroRight{};  // index 1..n: reflection zero pair k in the right half plane
 
     bool operator==(const DesignRequest&) const = default;
 };

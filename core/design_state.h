@@ -2,13 +2,13 @@
 
 #include <array>
 
+#include "core/design_request.h"
+
 namespace zembro {
 
-// Every derived quantity of a design. One instance lives as long as the main
-// window; each Calculate overwrites the fields its mode writes and leaves the
-// others as they were. All zero when created.
+// Every derived quantity of a design, made afresh by each Calculate from its
+// request: the fields its mode does not write stay zero.
 struct DesignState {
-    double Pi = 0;              // pi, 4 atan(1)
     double LowerFreqMHz = 0;    // F1
     double UpperFreqMHz = 0;    // F2
     double CenterFreqMHz = 0;   // f0 = (F1 + F2) / 2, the normalising frequency
@@ -28,9 +28,10 @@ struct DesignState {
     double ZeroParam = 0;       // hyperbolic parameter b of the offset reflection zeros
     double AbsorbL = 0;         // load inductance, nH
     double AbsorbC = 0;         // load capacitance, pF
-    double LoadQ = 0;           // load reactance normalised to its own resistance
+    double RequestedLoadQ = 0;  // the load's reactance normalised to its own resistance, at least 0.2
     int AbsorbSign = 0;         // -1 series load, +1 shunt load
-    std::array<int, 11> ZeroSide{};  // index 1..n: -1 left half plane, +1 right
+    // Index 1..n: -1 left half plane, +1 right; the automatic search also sets n + 1.
+    std::array<int, 2 * MaximumHalfOrder + 1> ZeroSide{};
 
     bool operator==(const DesignState&) const = default;
 };

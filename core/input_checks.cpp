@@ -44,7 +44,7 @@ std::optional<Outcome> CheckDesignLimits(const DesignRequest& request, const Des
         // The shunt inductance and the series capacitance divide their termination.
         const bool divides = request.LoadType == LoadType::PRL || request.LoadType == LoadType::SRC;
         if (divides && element == 0) return Outcome::LoadElementZero;
-        if (!std::isfinite(state.LoadQ)) return Outcome::LoadElementBeyondRange;
+        if (!std::isfinite(state.RequestedLoadQ)) return Outcome::LoadElementBeyondRange;
     }
 
     // What double precision cannot carry: a band or ratio that overflows, a

@@ -23,7 +23,7 @@ enum class Outcome {
     TerminationsSwapped,
     OffsetTooLarge,          // manual offset at or above the mismatch loss
     TerminationsTooClose,    // the automatic mode's first offset reaches the mismatch loss
-    LoadElementZero,         // a zero divisor of LoadQ
+    LoadElementZero,         // a zero divisor of RequestedLoadQ
     LoadElementNegative,     // a load inductance or capacitance below 0: no load
     LoadElementBeyondRange,
     BeyondPrecision,

@@ -4,6 +4,7 @@
 #include "core/response_parameters.h"
 #include "core/units.h"
 #include "report/design_report.h"
+#include "report/report_view.h"
 #include "synthesis/automatic_absorption.h"
 #include "synthesis/base_mode.h"
 #include "synthesis/manual_placement.h"
@@ -12,39 +13,25 @@ namespace zembro {
 
 namespace {
 
-void PrepareNoAbsorption(DesignWindows& windows) {
-    windows.ShowAbsorptionWindow(false);
-    windows.ShowManualWindow(false);
-    windows.SetLoadCaption("");
-    windows.SetLoadEntryShade(EntryShade::LightGrey);
-    windows.ClearLoadEntry();
-}
-
-void PrepareAutomaticAbsorption(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                                DesignWindows& windows) {
-    windows.ShowAbsorptionWindow(true);
-    windows.ShowManualWindow(false);
-    windows.SetLoadEntryShade(EntryShade::White);
-    const bool inductive = IsInductiveLoad(request.LoadType);
-    windows.SetLoadCaption(inductive ? "L(nH)=" : "C(pF)=");
-    if (inductive) {
+// The load and its Q, floored at 0.2, and the side of the ladder it loads.
+void PrepareAutomaticAbsorption(const DesignRequest& request, const DesignInputs& inputs, DesignState& state) {
+    if (IsInductiveLoad(request.LoadType)) {
         state.AbsorbL = inputs.LoadElement;
     } else {
         state.AbsorbC = inputs.LoadElement;
     }
     state.AbsorbSign = IsSeriesLoad(request.LoadType) ? -1 : 1;
-    state.LoadQ = ComputeLoadQ(request.LoadType, inputs, state);
-    if (state.LoadQ < 0.2) state.LoadQ = 0.2;
+    state.RequestedLoadQ = ComputeLoadQ(request.LoadType, inputs, state);
+    if (state.RequestedLoadQ < 0.2) state.RequestedLoadQ = 0.2;
 }
 
-void PrepareManualPlacement(DesignRequest& request, DesignInputs& inputs, DesignState& state,
-                            DesignWindows& windows) {
-    windows.ShowAbsorptionWindow(true);
-    windows.ShowManualWindow(true);
-    windows.SetLoadEntryShade(EntryShade::LightGrey);
-    windows.ClearLoadEntry();
-    windows.CollectZeroSides(request, state);
-    if (ComputeOffsetParameters(request, inputs, state)) windows.SetOffsetText(request.OffsetText);
+// The zero sides of the request's rows (-1 left, +1 right), then the offset
+// block again. Returns true when the offset was corrected.
+bool PrepareManualPlacement(DesignRequest& request, DesignInputs& inputs, DesignState& state) {
+    for (int k = 1; k <= MaximumHalfOrder; ++k) {
+        state.ZeroSide[static_cast<std::size_t>(k)] = request.ZeroRight[static_cast<std::size_t>(k)] ? 1 : -1;
+    }
+    return ComputeOffsetParameters(request, inputs, state);
 }
 
 }  // namespace
@@ -55,7 +42,7 @@ double ComputeLoadQ(LoadType load, const DesignInputs& inputs, const DesignState
     const double rLow = inputs.LowZOhms;
     const double rHigh = inputs.HighZOhms;
     const double f0 = state.CenterFreqMHz;
-    const double pi = state.Pi;
+    const double pi = Pi;
     const double l = state.AbsorbL;
     const double c = state.AbsorbC;
     const double lower = state.LowerEdgeNorm;
@@ -69,29 +56,26 @@ double ComputeLoadQ(LoadType load, const DesignInputs& inputs, const DesignState
     return 0;
 }
 
-void PrepareDesignMode(DesignRequest& request, DesignInputs& inputs, DesignState& state, DesignWindows& windows) {
+PreparedDesign PrepareDesign(const DesignRequest& request) {
+    PreparedDesign prepared;
+    prepared.Request = request;
+    prepared.Inputs = ReadDesignInputs(prepared.Request);
+    bool corrected = ComputeResponseParameters(prepared.Request, prepared.Inputs, prepared.State);
     switch (DecideMode(request)) {
-    case DesignMode::NoAbsorption: PrepareNoAbsorption(windows); break;
-    case DesignMode::AutomaticAbsorption: PrepareAutomaticAbsorption(request, inputs, state, windows); break;
-    case DesignMode::ManualPlacement: PrepareManualPlacement(request, inputs, state, windows); break;
+    case DesignMode::NoAbsorption: break;
+    case DesignMode::AutomaticAbsorption:
+        PrepareAutomaticAbsorption(prepared.Request, prepared.Inputs, prepared.State);
+        break;
+    case DesignMode::ManualPlacement:
+        corrected = PrepareManualPlacement(prepared.Request, prepared.Inputs, prepared.State) || corrected;
+        break;
     }
+    if (corrected) prepared.CorrectedOffsetText = prepared.Request.OffsetText;
+    return prepared;
 }
 
-DesignInputs PrepareCalculation(DesignRequest& request, DesignState& state, DesignWindows& windows,
-                                ReportView& view) {
-    DesignInputs inputs = ReadDesignInputs(request);
-    state.Pi = Pi;
-    const bool offsetCorrected = ComputeResponseParameters(request, inputs, state);
-    windows.RefreshZeroRows(state.HalfOrder);
-    if (offsetCorrected) windows.SetOffsetText(request.OffsetText);
-    view.SetStatus("");
-    view.Clear();
-    PrepareDesignMode(request, inputs, state, windows);
-    return inputs;
-}
-
-Outcome SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                         SynthesisWorkspace& ws, SynthesisReport& report) {
+ModeSynthesis SynthesizeDesign(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                               SynthesisWorkspace& ws, SynthesisReport& report) {
     const DesignMode mode = DecideMode(request);
     if (const auto problem = CheckDesignLimits(request, inputs, state)) {
         // No synthesis: the report holds its header and what is wrong.
@@ -99,25 +83,54 @@ Outcome SynthesizeDesign(const DesignRequest& request, const DesignInputs& input
                           request, state);
         report.ReportOutcome(*problem, mode);
         report.CloseReport();
-        return *problem;
+        return {*problem, state};
     }
     switch (mode) {
     case DesignMode::NoAbsorption: return SynthesizeBaseMode(request, inputs, state, ws, report);
     case DesignMode::AutomaticAbsorption: return SynthesizeAutomaticAbsorption(request, inputs, state, ws, report);
     case DesignMode::ManualPlacement: return SynthesizeManualPlacement(request, inputs, state, ws, report);
     }
-    return Outcome::Completed;
+    return {Outcome::Completed, state};
 }
 
-CalculationResult Calculate(DesignRequest& request, DesignState& state, SynthesisWorkspace& ws,
-                            DesignWindows& windows, ReportView& view,
-                            const std::filesystem::path& reportDirectory) {
-    const DesignMode mode = DecideMode(request);
-    const DesignInputs inputs = PrepareCalculation(request, state, windows, view);
-    DesignReport report(reportDirectory / ReportFileName, view);
-    const Outcome outcome = SynthesizeDesign(request, inputs, state, ws, report);
-    if (!report.Written()) view.SetStatus(ReportNotWrittenStatus);
-    return {mode, outcome, report.Written(), report.FileResult()};
+DesignResult Calculate(const DesignRequest& request, SynthesisWorkspace& ws) {
+    PreparedDesign prepared = PrepareDesign(request);
+    DesignResult result;
+    result.Readings = ReadDesignTexts(request);
+    result.Request = std::move(prepared.Request);
+    result.Mode = DecideMode(result.Request);
+    result.Inputs = prepared.Inputs;
+    result.State = prepared.State;
+    result.CorrectedOffsetText = std::move(prepared.CorrectedOffsetText);
+
+    ws.Search = SearchRecord{};  // only the automatic search records cycles
+    TextReportView view;
+    DesignReport report(view);
+    ModeSynthesis synthesis = SynthesizeDesign(result.Request, result.Inputs, result.State, ws, report);
+    result.Outcome = synthesis.Outcome;
+    result.State = synthesis.State;
+    result.ElementValues = ws.ElementValues;
+    result.Search = ws.Search;
+    if (IsCompleted(result.Outcome)) {
+        result.Ladder = ListElements(result.Request.Topology, result.Inputs.LowZOhms, result.State, ws.ElementValues);
+    }
+    result.Panel = std::move(view.Panel);
+    result.Status = std::move(view.Status);
+    result.ReportText = report.Text();
+    return result;
+}
+
+DesignResult Calculate(const DesignRequest& request) {
+    SynthesisWorkspace ws;
+    return Calculate(request, ws);
+}
+
+void WriteReportFile(DesignResult& result, const std::filesystem::path& directory) {
+    // Rewritten by every Calculate and made again by the next one: renamed
+    // into place without waiting for the disk, so that a Calculate stays fast.
+    result.ReportFile = WriteWholeFile(directory / ReportFileName, result.ReportText, Durability::Renamed);
+    result.ReportWritten = result.ReportFile.Written();
+    if (!result.ReportWritten) result.Status = ReportNotWrittenStatus;
 }
 
 }  // namespace zembro

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "design/design_windows.h"
 #include "report/design_report.h"
 
 namespace zembro {
@@ -31,11 +30,12 @@ MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, cons
     design.Model = start.Model;
     design.Request = std::move(start.Request);
 
-    // The analytic design as a Calculate from the windows runs it, with no
-    // secondary windows to show.
-    NoSecondaryWindows windows;
-    design.Calculation =
-        Calculate(design.Request, design.State, design.Workspace, windows, design.View, reportDirectory);
+    // The analytic design as a Calculate from the windows runs it.
+    design.Calculation = Calculate(design.Request, design.Workspace);
+    WriteReportFile(design.Calculation, reportDirectory);
+    design.State = design.Calculation.State;
+    design.View.Panel = design.Calculation.Panel;
+    design.View.Status = design.Calculation.Status;
     design.ReportFile = reportDirectory / ReportFileName;
     design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.State,
                                      design.Workspace.ElementValues, design.Calculation.Outcome, request.Refine);

@@ -46,7 +46,7 @@ struct MeasuredDesign {
     DesignRequest Request;
     DesignState State;
     SynthesisWorkspace Workspace;
-    CalculationResult Calculation{};
+    DesignResult Calculation{};
     TextReportView View;
     std::filesystem::path ReportFile;
 

@@ -130,18 +130,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     request.OffsetText = Text(f[9]);
     request.OffsetUnit = Choice(f[10], 2) == 0 ? OffsetUnit::Decibel : OffsetUnit::Vswr;
     std::vector<int> right;
-    const int sides = Choice(f[11], 32);
-    for (int k = 1; k <= 5; ++k) {
+    const int sides = Choice(f[11], 1 << MaximumHalfOrder);
+    for (int k = 1; k <= MaximumHalfOrder; ++k) {
         request.ZeroRight[k] = (sides >> (k - 1)) & 1;
         if (request.ZeroRight[k] && k <= request.Order / 2) right.push_back(k);
     }
     const DesignRequest asTyped = request;
 
-    DesignState state;
-    SynthesisWorkspace ws;
-    TextReportView view;
-    NoSecondaryWindows windows;
-    const CalculationResult result = Calculate(request, state, ws, windows, view, Folder());
+    DesignResult result = Calculate(request);
+    WriteReportFile(result, Folder());
+    request = result.Request;  // as designed: a corrected offset text in place
+    const DesignState& state = result.State;
+    const TextReportView view = [&] {
+        TextReportView shown;
+        shown.Panel = result.Panel;
+        shown.Status = result.Status;
+        return shown;
+    }();
     const std::string report = Read(Folder() / ReportFileName);
 
     if (!result.ReportWritten) Fail("report not written", "");
@@ -191,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::error_code ignored;
         std::filesystem::remove(Folder() / kExports[k].File, ignored);
         if (!IsCompleted(result.Outcome)) continue;
-        const ExportText text = MakeExport(kExports[k].Format, request, state, ws.ElementValues);
+        const ExportText text = MakeExport(kExports[k].Format, request, state, result.ElementValues);
         refused = refused || text.Refused();
         exports[k] = text.Text;
         if (text.Refused() != text.Text.empty()) Fail("an export neither refused nor written", kExports[k].File);

@@ -5,8 +5,8 @@
 
 namespace zembro {
 
-// The report's view of the main window: the panel Zembro_Out and the status
-// line Error_text.
+// The report's view of the main window: the report panel and the status
+// line.
 class ReportView {
 public:
     virtual ~ReportView() = default;

@@ -16,10 +16,13 @@ constexpr double RelativeStep = 0.0001;       // PerturbationRatio - 1, in the s
 
 }  // namespace
 
-AbsorptionSearch::AbsorptionSearch(DesignState& state, SynthesisWorkspace& ws)
-    : state_(state), ws_(ws), decibelFactor_(DecibelFactor()), trialOffset_(AutomaticStartOffset) {
+AbsorptionSearch::AbsorptionSearch(const DesignState& derived, SynthesisWorkspace& ws)
+    : state_(derived),
+      ws_(ws),
+      decibelFactor_(DecibelFactor()),
+      targetQ_(AbsorptionTargetQ(derived)),
+      trialOffset_(AutomaticStartOffset) {
     state_.OffsetFactor = trialOffset_;
-    state_.LoadQ = state_.LoadQ * TargetScale;
     for (int k = 1; k <= state_.HalfOrder + 1; ++k) state_.ZeroSide[k] = state_.AbsorbSign;
     ws_.Search = SearchRecord{};
 }
@@ -38,7 +41,7 @@ std::optional<double> AbsorptionSearch::Pass() {
 // The residual of the perturbed pass over the slope between the two, added to
 // the base offset.
 double AbsorptionSearch::NewtonOffset() const {
-    return trialOffset_ + RelativeStep * trialOffset_ * (state_.LoadQ - qAtPerturbed_) / (qAtPerturbed_ - qAtBase_);
+    return trialOffset_ + RelativeStep * trialOffset_ * (targetQ_ - qAtPerturbed_) / (qAtPerturbed_ - qAtBase_);
 }
 
 AbsorptionSearch::LossTest AbsorptionSearch::TestLoss(double offset) const {
@@ -61,7 +64,7 @@ AbsorptionSearch::CycleEnd AbsorptionSearch::RunCycle() {
     record.Cycles[static_cast<std::size_t>(record.CycleCount)] = {trialOffset_, qAtBase_, qAtPerturbed_};
     ++record.CycleCount;
 
-    if (minimumQReached_ || MeetsTarget(state_.LoadQ, qAtPerturbed_)) return CycleEnd::Converged;
+    if (minimumQReached_ || MeetsTarget(targetQ_, qAtPerturbed_)) return CycleEnd::Converged;
     const std::optional<double> next = NextOffset();
     if (!next) return CycleEnd::DesiredQTooLarge;
     return TakeStep(*next);
@@ -71,7 +74,7 @@ std::optional<double> AbsorptionSearch::NextOffset() {
     // A positive slope means the rising side of the curve. There a base offset
     // that realises less than the target lies below the solution; an offset
     // that realises more lies above it, on either side.
-    const double target = state_.LoadQ;
+    const double target = targetQ_;
     const double perturbedOffset = state_.OffsetFactor;
     const bool rising = qAtPerturbed_ > qAtBase_;
     if (rising && qAtBase_ < target) bracket_.Below = std::fmax(bracket_.Below, trialOffset_);
@@ -109,7 +112,7 @@ std::optional<double> AbsorptionSearch::NextOffset() {
 std::optional<double> AbsorptionSearch::CloseBracket(double limit, const DesignState& atStep) {
     const DesignState stepState = atStep;
     const ElementArray stepValues = ws_.ElementValues;
-    const double target = state_.LoadQ;
+    const double target = targetQ_;
     std::optional<double> above;
     // The realised Q rises from the base-mode value to a largest value and
     // falls again before the mismatch limit; above some offset the passes may

@@ -10,13 +10,14 @@ namespace zembro {
 
 // The search of the automatic absorption: with every reflection zero on the
 // load's side, a Newton iteration on OffsetFactor for the offset at which the
-// element at the load's end realises the target Q (LoadQ, scaled on entry).
+// element at the load's end realises the target Q, AbsorptionTargetQ.
 // Each cycle is a pair of offset passes a relative 0.0001 apart, whose slope
 // gives the Newton step. The step is kept while it stays inside the bracket of
 // offsets known to realise less and more than the target; otherwise the
 // bracket is bisected, and where no offset above the target is known yet, the
-// realised Q is searched for its largest value first. Works on the state and
-// the workspace it is given, and records its cycles in ws.Search.
+// realised Q is searched for its largest value first. Works on its own copy
+// of the derived parameters and on the workspace it is given, and records its
+// cycles in ws.Search.
 class AbsorptionSearch {
 public:
     // The relative deviation of the realised Q that ends the search.
@@ -25,7 +26,7 @@ public:
     static constexpr double SmallestNewOffset = 0.0005;
     // The offset of the minimum-Q design.
     static constexpr double MinimumQOffset = 1E-10;
-    // LoadQ is aimed at slightly above the load's own Q.
+    // The search aims slightly above the requested load's own Q.
     static constexpr double TargetScale = 1.0001;
 
     enum class CycleEnd {
@@ -37,9 +38,9 @@ public:
         NotConverged,        // the bound on cycles was reached
     };
 
-    // Sets up the search: the scaled target, the zero sides and the first
-    // offset, AutomaticStartOffset.
-    AbsorptionSearch(DesignState& state, SynthesisWorkspace& ws);
+    // Sets up the search: its target, the zero sides and the first offset,
+    // AutomaticStartOffset.
+    AbsorptionSearch(const DesignState& derived, SynthesisWorkspace& ws);
 
     // One cycle: the pair of passes at the trial offset, the end test and the
     // step. After DesiredQTooLarge the state and the ladder are those of the
@@ -47,6 +48,9 @@ public:
     CycleEnd RunCycle();
 
     bool MinimumQReached() const { return minimumQReached_; }
+    // The design's parameters at the search's last step: its offset, the
+    // response of that offset and the zero sides of the load's side.
+    const DesignState& State() const { return state_; }
 
     // The end test of a cycle, strict: the realised Q within the tolerance of the target.
     static bool MeetsTarget(double target, double realizedQ);
@@ -80,14 +84,20 @@ private:
     std::optional<double> CloseBracket(double limit, const DesignState& atStep);
     CycleEnd TakeStep(double newOffset);
 
-    DesignState& state_;
+    DesignState state_;
     SynthesisWorkspace& ws_;
     double decibelFactor_;
+    double targetQ_;  // the Q the element at the load's end is to realise
     double trialOffset_;
     double qAtBase_ = 0;
     double qAtPerturbed_ = 0;
     bool minimumQReached_ = false;
     Bracket bracket_;
 };
+
+// The Q the automatic search aims at: the requested load's, scaled by TargetScale.
+inline double AbsorptionTargetQ(const DesignState& state) {
+    return state.RequestedLoadQ * AbsorptionSearch::TargetScale;
+}
 
 }  // namespace zembro

@@ -21,17 +21,18 @@ Outcome OutcomeOfCycle(AbsorptionSearch::CycleEnd end) {
 
 }  // namespace
 
-Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, const DesignInputs& inputs,
-                                      DesignState& state, SynthesisWorkspace& ws, SynthesisReport& report) {
+ModeSynthesis SynthesizeAutomaticAbsorption(const DesignRequest& request, const DesignInputs& inputs,
+                                            const DesignState& derived, SynthesisWorkspace& ws,
+                                            SynthesisReport& report) {
     constexpr DesignMode mode = DesignMode::AutomaticAbsorption;
-    auto stop = [&](Outcome outcome) {
+    report.OpenReport(HeaderStyle::OffsetHeader, request, derived);
+    AbsorptionSearch search(derived, ws);
+    auto stop = [&](Outcome outcome) -> ModeSynthesis {
         report.ReportOutcome(outcome, mode);
         report.CloseReport();
-        return outcome;
+        return {outcome, search.State()};
     };
 
-    report.OpenReport(HeaderStyle::OffsetHeader, request, state);
-    AbsorptionSearch search(state, ws);
     for (;;) {
         const AbsorptionSearch::CycleEnd end = search.RunCycle();
         if (end == AbsorptionSearch::CycleEnd::Converged) break;
@@ -41,13 +42,14 @@ Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, const Design
         if (stopped != Outcome::Completed) return stop(stopped);
     }
 
+    DesignState state = search.State();  // with the passband figures of the last pass
     const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) return stop(Outcome::BeyondPrecision);
     const double offsetDb = ComputeOffsetFigures(state);
     report.WriteOffsetParameters(state, offsetDb);
     report.WriteElementListing(request, listed);
     report.CloseReport();
-    return search.MinimumQReached() ? Outcome::MinimumQCase : Outcome::Completed;
+    return {search.MinimumQReached() ? Outcome::MinimumQCase : Outcome::Completed, state};
 }
 
 }  // namespace zembro

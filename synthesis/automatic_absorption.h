@@ -10,9 +10,10 @@
 namespace zembro {
 
 // Absorbs the load into the ladder: the search of AbsorptionSearch for the
-// offset at which the element at the load's end realises LoadQ, then the
+// offset at which the element at the load's end realises its target Q, then the
 // passband figures and the listing of the last pass's ladder.
-Outcome SynthesizeAutomaticAbsorption(const DesignRequest& request, const DesignInputs& inputs,
-                                      DesignState& state, SynthesisWorkspace& ws, SynthesisReport& report);
+ModeSynthesis SynthesizeAutomaticAbsorption(const DesignRequest& request, const DesignInputs& inputs,
+                                            const DesignState& derived, SynthesisWorkspace& ws,
+                                            SynthesisReport& report);
 
 }  // namespace zembro

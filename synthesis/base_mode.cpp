@@ -15,8 +15,8 @@ void RunBasePass(const DesignState& state, SynthesisWorkspace& ws) {
     CompleteAntimetric(state.HalfOrder, state.ImpedanceRatio, ws);
 }
 
-Outcome SynthesizeBaseMode(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                           SynthesisWorkspace& ws, SynthesisReport& report) {
+ModeSynthesis SynthesizeBaseMode(const DesignRequest& request, const DesignInputs& inputs,
+                                 const DesignState& state, SynthesisWorkspace& ws, SynthesisReport& report) {
     // The synthesis writes nothing to the report, so it runs first: a ladder
     // beyond double precision is then reported instead of printed.
     RunBasePass(state, ws);
@@ -25,12 +25,12 @@ Outcome SynthesizeBaseMode(const DesignRequest& request, const DesignInputs& inp
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, DesignMode::NoAbsorption);
         report.CloseReport();
-        return Outcome::BeyondPrecision;
+        return {Outcome::BeyondPrecision, state};
     }
     report.WriteBaseParameters(state);
     report.WriteElementListing(request, listed);
     report.CloseReport();
-    return Outcome::Completed;
+    return {Outcome::Completed, state};
 }
 
 }  // namespace zembro

@@ -12,8 +12,8 @@ namespace zembro {
 // The design without absorption: prototype roots mapped into the band, the
 // polynomials E + F and E - F, the Cauer expansion completed by the antimetric
 // rule; the report holds the header, the parameter block and the listing.
-Outcome SynthesizeBaseMode(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                           SynthesisWorkspace& ws, SynthesisReport& report);
+ModeSynthesis SynthesizeBaseMode(const DesignRequest& request, const DesignInputs& inputs,
+                                 const DesignState& state, SynthesisWorkspace& ws, SynthesisReport& report);
 
 // The roots, polynomials and ladder of the base mode into ws.ElementValues, with
 // no report output.

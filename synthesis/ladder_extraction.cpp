@@ -14,10 +14,10 @@ using Extended = long double;
 // leaves numerator - quotient s denominator, whose two leading terms vanish
 // because every transmission zero lies at infinity; the denominator and the
 // remainder are the next step's pair.
-void ExpandFirstHalf(const std::array<Extended, 31>& numerator, const std::array<Extended, 31>& denominator,
-                     int n, std::array<Extended, 16>& quotients) {
-    std::array<Extended, 31> first;
-    std::array<Extended, 31> second;
+void ExpandFirstHalf(const std::array<Extended, RootCapacity>& numerator, const std::array<Extended, RootCapacity>& denominator,
+                     int n, std::array<Extended, PairCapacity>& quotients) {
+    std::array<Extended, RootCapacity> first;
+    std::array<Extended, RootCapacity> second;
     for (int i = 0; i <= 2 * n; ++i) {
         first[i] = numerator[i];
         second[i] = denominator[i];

@@ -11,7 +11,7 @@ ListedLadder ListElements(Topology topology, double lowZOhms, const DesignState&
     using units::NanohenryPerOhmPerMhz;
     using units::PicofaradPerSiemensPerMhz;
     const int n = 2 * state.HalfOrder;
-    const double pi = state.Pi;
+    const double pi = Pi;
     const double f0 = state.CenterFreqMHz;
     const double f1 = state.LowerFreqMHz;
     const double f2 = state.UpperFreqMHz;

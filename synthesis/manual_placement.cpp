@@ -13,20 +13,21 @@ constexpr double MinimumQOffsetDb = 0.001;
 
 }  // namespace
 
-Outcome SynthesizeManualPlacement(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                                  SynthesisWorkspace& ws, SynthesisReport& report) {
+ModeSynthesis SynthesizeManualPlacement(const DesignRequest& request, const DesignInputs& inputs,
+                                        const DesignState& derived, SynthesisWorkspace& ws, SynthesisReport& report) {
     constexpr DesignMode mode = DesignMode::ManualPlacement;
+    DesignState state = derived;  // with the passband figures of the pass
     report.OpenReport(HeaderStyle::OffsetHeader, request, state);
     if (RunOffsetPass(state, ws)) {
         report.ReportOutcome(Outcome::SolutionOutOfRange, mode);
         report.CloseReport();
-        return Outcome::SolutionOutOfRange;
+        return {Outcome::SolutionOutOfRange, state};
     }
     const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, mode);
         report.CloseReport();
-        return Outcome::BeyondPrecision;
+        return {Outcome::BeyondPrecision, state};
     }
     const double offsetDb = ComputeOffsetFigures(state);
     Outcome outcome = Outcome::Completed;
@@ -38,7 +39,7 @@ Outcome SynthesizeManualPlacement(const DesignRequest& request, const DesignInpu
     report.WriteElementListing(request, listed);
     report.WriteZeroPlacement(state);
     report.CloseReport();
-    return outcome;
+    return {outcome, state};
 }
 
 }  // namespace zembro

@@ -11,7 +11,7 @@ namespace zembro {
 
 // One offset pass with the designer's offset and zero sides, then the passband
 // figures, the listing and the list of zero placements.
-Outcome SynthesizeManualPlacement(const DesignRequest& request, const DesignInputs& inputs, DesignState& state,
-                                  SynthesisWorkspace& ws, SynthesisReport& report);
+ModeSynthesis SynthesizeManualPlacement(const DesignRequest& request, const DesignInputs& inputs,
+                                        const DesignState& derived, SynthesisWorkspace& ws, SynthesisReport& report);
 
 }  // namespace zembro

@@ -9,9 +9,9 @@ using Extended = long double;
 // The product of the quadratic factors s^2 + linear[k] s + constant[k],
 // k = 1..n, ascending by power into product[0..2n]. Each factor's leading 1
 // keeps the product monic exactly.
-void MultiplyQuadraticFactors(const std::array<Extended, 16>& linear, const std::array<Extended, 16>& constant,
-                              int n, std::array<Extended, 31>& product) {
-    std::array<Extended, 31> c;
+void MultiplyQuadraticFactors(const std::array<Extended, PairCapacity>& linear, const std::array<Extended, PairCapacity>& constant,
+                              int n, std::array<Extended, RootCapacity>& product) {
+    std::array<Extended, RootCapacity> c;
     c[0] = 1;
     for (int k = 1; k <= n; ++k) {
         const int degree = 2 * k;
@@ -27,7 +27,7 @@ void MultiplyQuadraticFactors(const std::array<Extended, 16>& linear, const std:
 }
 
 // Removes a leading coefficient of exactly 0 from a descending sequence.
-void DropLeadingZero(std::array<double, 62>& c, int last) {
+void DropLeadingZero(std::array<double, CoefficientCapacity>& c, int last) {
     if (c[1] != 0) return;
     for (int i = 1; i < last; ++i) c[i] = c[i + 1];
     c[last] = 0;

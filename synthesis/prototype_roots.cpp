@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/hyperbolic.h"
+#include "core/units.h"
 
 namespace zembro {
 
@@ -48,18 +49,18 @@ Hyperbolic HyperbolicOf(double t) {
     return {e * (2 + e) / twiceGrowth, 1 + e * e / twiceGrowth};
 }
 
-// sin and cos of i pi / (2n), i = 0..n, for n = 1..15: every angle of the
+// sin and cos of i pi / (2n), i = 0..n, for n = 1..WorkspaceHalfOrder: every angle of the
 // prototype roots of order 2n is one of them. Computed once, on first use.
 struct NodeAngles {
-    std::array<std::array<Extended, 16>, 16> Sin{};
-    std::array<std::array<Extended, 16>, 16> Cos{};
+    std::array<std::array<Extended, PairCapacity>, PairCapacity> Sin{};
+    std::array<std::array<Extended, PairCapacity>, PairCapacity> Cos{};
 };
 
 const NodeAngles& Angles() {
     static const NodeAngles table = [] {
         NodeAngles t;
         const Extended pi = std::numbers::pi_v<Extended>;
-        for (int n = 1; n <= 15; ++n) {
+        for (int n = 1; n <= WorkspaceHalfOrder; ++n) {
             for (int i = 0; i <= n; ++i) {
                 t.Sin[n][i] = std::sin(i * pi / (2 * n));
                 t.Cos[n][i] = std::cos(i * pi / (2 * n));
@@ -88,8 +89,8 @@ void BuildPrototypeRoots(const DesignState& state, SynthesisWorkspace& ws) {
     // The distinct angles in [0, pi/2]: pi/(2n), 3pi/(2n), ... for even n;
     // 0, pi/n, 2pi/n, ... for odd n. The test on pi/2 ends the loop.
     for (int k = 0; k <= n; ++k) {
-        const double phi = even ? ((state.Pi * (2 * k + 1)) / 2) / n : (state.Pi * k) / n;
-        if (phi > state.Pi / 2) break;
+        const double phi = even ? ((Pi * (2 * k + 1)) / 2) / n : (Pi * k) / n;
+        if (phi > Pi / 2) break;
         ws.BasePoleRe[k] = -sinhA * std::cos(phi);
         ws.BasePoleIm[k] = coshA * std::sin(phi);
         ws.BaseZero[k] = std::sin(phi);
@@ -122,7 +123,7 @@ SPlanePoint BandTransform(const DesignState& state, double x, double y) {
     // The argument of w = u + jv from the signs of both parts: u is negative
     // for roots that map closer to the real axis than to the imaginary one.
     const double theta = std::atan2(v, u) / 2;
-    const double beta = state.Pi / 2 - theta;
+    const double beta = Pi / 2 - theta;
     const double rho = std::sqrt(std::sqrt(u * u + v * v));
     return {rho * std::cos(beta), rho * std::sin(beta)};
 }
@@ -158,7 +159,7 @@ void PlaceOffsetRoots(const DesignState& state, SynthesisWorkspace& ws) {
     const Hyperbolic b = HyperbolicOf(state.ZeroParam);
     const Extended midSq = Extended{state.MidNorm} * state.MidNorm;
     const Extended halfSpanSq = state.HalfSpanSq;
-    // The angles are those of pi itself, not of the double state.Pi: nodes
+    // The angles are those of pi itself, not of the double Pi of the band's angles: nodes
     // 1e-16 off their places leave E E* - F F* short of a constant, and the
     // expansions from the two ends would then disagree by up to 1e-10 at
     // order 10.

@@ -9,6 +9,14 @@ namespace zembro {
 
 enum class HeaderStyle { BaseHeader, OffsetHeader };
 
+// How the synthesis of a mode ended, and the design's parameters as it ended
+// with them: the derived parameters it was given, with the offset, the
+// response and the passband figures its passes settled on.
+struct ModeSynthesis {
+    zembro::Outcome Outcome = zembro::Outcome::Completed;
+    DesignState State;
+};
+
 // What a synthesis run tells as it goes: the report file, the panel and the
 // status line of one design, in the order the run reaches them. The report
 // layer implements it; the synthesis never writes a file itself.

@@ -1,17 +1,31 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+
+#include "core/design_request.h"
 
 namespace zembro {
 
-// The most branches a ladder of the workspace can have: the root arrays bound
-// the half order at 15.
-inline constexpr int MaximumLadderElements = 30;
+// The half order the workspace's arrays can hold: three times the largest a
+// design has, the room the root arrays have always had.
+inline constexpr int WorkspaceHalfOrder = 3 * MaximumHalfOrder;
+
+// Capacities, each array used from index 1 (n = WorkspaceHalfOrder):
+inline constexpr std::size_t PairCapacity = WorkspaceHalfOrder + 1;          // k = 1..n
+inline constexpr std::size_t RootCapacity = 2 * WorkspaceHalfOrder + 1;      // k = 1..2n, and powers 0..2n
+inline constexpr std::size_t ZeroReCapacity = 4 * WorkspaceHalfOrder + 1;    // as the roots, with room to 4n
+inline constexpr std::size_t CoefficientCapacity = 4 * WorkspaceHalfOrder + 2;  // 1..2n+1, with room to 4n+1
+inline constexpr std::size_t RowCapacity = 8 * WorkspaceHalfOrder + 5;       // the extraction row, room to 8n+4
+inline constexpr std::size_t ElementCapacity = 4 * WorkspaceHalfOrder + 3;   // 0..2n+1, with room to 4n+2
+
+// The most branches a ladder of the workspace can have.
+inline constexpr int MaximumLadderElements = 2 * WorkspaceHalfOrder;
 
 // The normalised ladder: [0] = 1 (low-impedance termination), [1..2n] the
 // branches from the low-impedance end (odd series, even shunt), [2n+1] =
 // ImpedanceRatio (high-impedance termination).
-using ElementArray = std::array<double, 63>;
+using ElementArray = std::array<double, ElementCapacity>;
 
 // The cycles after which an automatic-absorption search that has not met its
 // tolerance stops.
@@ -42,25 +56,25 @@ struct SearchRecord {
 struct ExtendedPassArrays {
     // Pair k's quadratic factor s^2 + Linear s + Constant, whose roots are
     // sigma +- j omega: Linear = -2 sigma, Constant = sigma^2 + omega^2.
-    std::array<long double, 16> PoleLinear{};
-    std::array<long double, 16> PoleConstant{};
-    std::array<long double, 16> ZeroLinear{};
-    std::array<long double, 16> ZeroConstant{};
+    std::array<long double, PairCapacity> PoleLinear{};
+    std::array<long double, PairCapacity> PoleConstant{};
+    std::array<long double, PairCapacity> ZeroLinear{};
+    std::array<long double, PairCapacity> ZeroConstant{};
 
-    std::array<long double, 31> Hurwitz{};     // E, the product of the pole factors
-    std::array<long double, 31> Reflection{};  // F, the product of the zero factors
+    std::array<long double, RootCapacity> Hurwitz{};     // E, the product of the pole factors
+    std::array<long double, RootCapacity> Reflection{};  // F, the product of the zero factors
     // E + F and E - F (degree 2n - 1: both are monic), and the same with every
     // zero pair mirrored across the imaginary axis, E + F(-s) and E - F(-s).
-    std::array<long double, 31> Sum{};
-    std::array<long double, 31> Difference{};
-    std::array<long double, 31> MirroredSum{};
-    std::array<long double, 31> MirroredDifference{};
+    std::array<long double, RootCapacity> Sum{};
+    std::array<long double, RootCapacity> Difference{};
+    std::array<long double, RootCapacity> MirroredSum{};
+    std::array<long double, RootCapacity> MirroredDifference{};
 
     // The first n partial quotients of Sum / Difference (the ladder from its
     // low-impedance end) and of MirroredSum / MirroredDifference (the ladder
     // from its high-impedance end).
-    std::array<long double, 16> FromLowEnd{};
-    std::array<long double, 16> FromHighEnd{};
+    std::array<long double, PairCapacity> FromLowEnd{};
+    std::array<long double, PairCapacity> FromHighEnd{};
 };
 
 // The working arrays of one synthesis pass, with fixed capacities (the root
@@ -70,37 +84,37 @@ struct ExtendedPassArrays {
 // used. Owned by whoever runs designs; never global.
 struct SynthesisWorkspace {
     // Prototype angles j = 0..d-1 (index 0 used).
-    std::array<double, 31> BasePoleRe{};  // -sinh(a) cos(phi_j)
-    std::array<double, 31> BasePoleIm{};  //  cosh(a) sin(phi_j)
-    std::array<double, 31> BaseZero{};    //  cosh(b) sin(phi_j); b = 0 in the base mode
-    std::array<double, 31> BaseZeroRe{};  //  sinh(b) cos(phi_j), offset pass only
+    std::array<double, RootCapacity> BasePoleRe{};  // -sinh(a) cos(phi_j)
+    std::array<double, RootCapacity> BasePoleIm{};  //  cosh(a) sin(phi_j)
+    std::array<double, RootCapacity> BaseZero{};    //  cosh(b) sin(phi_j); b = 0 in the base mode
+    std::array<double, RootCapacity> BaseZeroRe{};  //  sinh(b) cos(phi_j), offset pass only
 
     // Prototype roots k = 1..n.
-    std::array<double, 31> ProtoPoleRe{};
-    std::array<double, 31> ProtoPoleIm{};
-    std::array<double, 31> ProtoZero{};
-    std::array<double, 31> ProtoZeroRe{};
+    std::array<double, RootCapacity> ProtoPoleRe{};
+    std::array<double, RootCapacity> ProtoPoleIm{};
+    std::array<double, RootCapacity> ProtoZero{};
+    std::array<double, RootCapacity> ProtoZeroRe{};
 
     // Poles and reflection zeros in the normalised s-plane, k = 1..2n.
-    std::array<double, 31> PoleRe{};
-    std::array<double, 31> PoleIm{};
-    std::array<double, 61> ZeroRe{};
-    std::array<double, 31> ZeroIm{};
+    std::array<double, RootCapacity> PoleRe{};
+    std::array<double, RootCapacity> PoleIm{};
+    std::array<double, ZeroReCapacity> ZeroRe{};
+    std::array<double, RootCapacity> ZeroIm{};
 
     // The base pass's polynomials, indices 1..2n+1. The products F over the
     // reflection zeros and E over the poles, ascending (F is real: its
     // imaginary parts are set to 0)...
-    std::array<double, 62> ReflCoefRe{};
-    std::array<double, 62> ReflCoefIm{};
-    std::array<double, 62> HurwitzCoefRe{};
-    std::array<double, 62> HurwitzCoefIm{};
+    std::array<double, CoefficientCapacity> ReflCoefRe{};
+    std::array<double, CoefficientCapacity> ReflCoefIm{};
+    std::array<double, CoefficientCapacity> HurwitzCoefRe{};
+    std::array<double, CoefficientCapacity> HurwitzCoefIm{};
     // ...and E + F and E - F, descending, the difference one degree lower.
-    std::array<double, 62> SumCoef{};
-    std::array<double, 62> DifferenceCoef{};
+    std::array<double, CoefficientCapacity> SumCoef{};
+    std::array<double, CoefficientCapacity> DifferenceCoef{};
 
     // E + F at odd and E - F at even places, highest power first, 1..4n+4
     // (the base pass's).
-    std::array<double, 125> ExtractionRow{};
+    std::array<double, RowCapacity> ExtractionRow{};
 
     // The offset pass in extended precision; see ExtendedPassArrays.
     ExtendedPassArrays Extended;
@@ -110,4 +124,9 @@ struct SynthesisWorkspace {
     SearchRecord Search;
 };
 
+}  // namespace zembro
+
+namespace zembro {
+static_assert(PairCapacity == 16 && RootCapacity == 31 && ZeroReCapacity == 61 && CoefficientCapacity == 62 &&
+              RowCapacity == 125 && ElementCapacity == 63 && MaximumLadderElements == 30);
 }  // namespace zembro

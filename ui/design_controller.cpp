@@ -8,6 +8,7 @@
 #include "report/design_report.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/secondary_windows_state.h"
 
 namespace zembro::ui {
 
@@ -36,13 +37,29 @@ DesignController::DesignController(MainWindow& window, PrinterFactory makePrinte
       chooseOpenFile_(std::move(chooseOpenFile)) {}
 
 void DesignController::Calculate(const DesignRequest& request) {
-    request_ = request;
-    const CalculationResult result =
-        zembro::Calculate(request_, state_, workspace_, *this, *this, QDir::currentPath().toStdString());
-    last_ = {request_, state_, workspace_.ElementValues, result, true, nullptr};
-    designStatus_ = window_.Error_text->text().toStdString();
+    DesignResult result = zembro::Calculate(request, workspace_);
+    WriteReportFile(result, QDir::currentPath().toStdString());
+    ShowSecondaryWindows(request, result);
+    Clear();
+    for (const std::string& line : result.Panel) AppendLine(line);
+    SetStatus(result.Status);
+    designStatus_ = result.Status;
+    last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr};
     build_.reset();
     ShowLastDesign();
+}
+
+void DesignController::ShowSecondaryWindows(const DesignRequest& request, const DesignResult& result) {
+    const SecondaryWindowsState shown = DeriveSecondaryWindows(request);
+    ManualWindow* m = window_.Manual();
+    m->ShowRowsOfOrder(shown.ZeroRowsHalfOrder);
+    if (result.CorrectedOffsetText) m->Offset_text->setText(QString::fromStdString(*result.CorrectedOffsetText));
+    AbsorptionWindow* a = window_.Absorption();
+    a->setVisible(shown.AbsorptionShown);
+    m->setVisible(shown.ManualShown);
+    if (!shown.LoadCaptionKept) a->LC_label->setText(shown.LoadCaption);
+    SetBackground(a->LC_text, shown.LoadEntryBackground);
+    if (shown.LoadEntryCleared) a->LC_text->clear();
 }
 
 void DesignController::ShowExportOutcome(ExportOutcome outcome) {
@@ -130,13 +147,8 @@ void DesignController::OpenDesign() {
     window_.ShowSavedDesign(reading.Design);
 }
 
-void DesignController::ChooseOrder(const DesignRequest& request, bool manualPlacement) {
-    if (manualPlacement) {
-        CollectZeroSides(request, state_);
-    } else {
-        state_.HalfOrder = request.Order / 2;
-        RefreshZeroRows(state_.HalfOrder);
-    }
+void DesignController::ChooseOrder(const DesignRequest& request) {
+    window_.Manual()->ShowRowsOfOrder(request.Order / 2);
 }
 
 // ---- ReportView
@@ -156,40 +168,6 @@ void DesignController::Clear() {
 void DesignController::SetStatus(const std::string& text) {
     window_.Error_text->setText(QString::fromStdString(text));
     window_.Error_text->setToolTip({});
-}
-
-// ---- The windows that Calculate prepares
-
-void DesignController::ShowAbsorptionWindow(bool visible) { window_.Absorption()->setVisible(visible); }
-void DesignController::ShowManualWindow(bool visible) { window_.Manual()->setVisible(visible); }
-
-void DesignController::SetLoadCaption(const std::string& caption) {
-    window_.Absorption()->LC_label->setText(QString::fromStdString(caption));
-}
-
-void DesignController::SetLoadEntryShade(EntryShade shade) {
-    SetBackground(window_.Absorption()->LC_text, shade == EntryShade::White ? White : LightGrey);
-}
-
-void DesignController::ClearLoadEntry() { window_.Absorption()->LC_text->clear(); }
-
-void DesignController::SetOffsetText(const std::string& text) {
-    window_.Manual()->Offset_text->setText(QString::fromStdString(text));
-}
-
-void DesignController::RefreshZeroRows(int halfOrder) { window_.Manual()->ShowRowsOfOrder(halfOrder); }
-
-void DesignController::CollectZeroSides(const DesignRequest& request, DesignState& state) {
-    // The rows of the request's order, each zero on the side its row's option
-    // chooses; the zeros beyond the order stay on the left.
-    ManualWindow* m = window_.Manual();
-    state.HalfOrder = request.Order / 2;
-    m->ShowRowsOfOrder(state.HalfOrder);
-    for (int zero = 1; zero <= 5; ++zero) {
-        const bool right =
-            zero <= state.HalfOrder && m->Zero_R[ManualWindow::RowOfZero(state.HalfOrder, zero)]->isChecked();
-        state.ZeroSide[zero] = right ? 1 : -1;
-    }
 }
 
 }  // namespace zembro::ui

@@ -7,7 +7,7 @@
 #include "core/design_format.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
-#include "design/design_windows.h"
+#include "design/calculate.h"
 #include "report/print_report.h"
 #include "report/report_view.h"
 #include "synthesis/workspace.h"
@@ -25,12 +25,12 @@ QString DesignFileStatus(DesignFileFault fault);
 // The status text of a design that could not be saved.
 inline constexpr const char* DesignNotSavedStatus = "DESIGN FILE NOT WRITTEN";
 
-// The windows' side of a design: it holds the design being calculated, its
-// state and the synthesis workspace, runs Calculate with the main window's
-// panel and status line as the report's view and the Absorption and Manual
-// placement windows as the windows it prepares, keeps the last design for the
-// Response window and the exports, and prints the report file.
-class DesignController : public ReportView, public DesignWindows {
+// The windows' side of a design: it runs Calculate with its own synthesis
+// workspace, writes the report file, shows the result on the main window's
+// panel and status line and the Absorption and Manual placement windows as
+// the request leaves them, keeps the last design for the Response window and
+// the exports, and prints the report file.
+class DesignController : public ReportView {
 public:
     // makePrinter gives the printer of a Print; the default printer unless a
     // test hands in another.
@@ -63,16 +63,15 @@ public:
     // calculated. A file that is no design changes nothing but the status line.
     void OpenDesign();
 
-    // An order chosen: the Manual placement window shows the zero rows of it,
-    // and the design's state takes its half order. With manual placement
-    // chosen, the state takes the zero sides of those rows as well.
-    void ChooseOrder(const DesignRequest& request, bool manualPlacement);
+    // An order chosen: the Manual placement window shows the zero rows of it.
+    void ChooseOrder(const DesignRequest& request);
 
     // The measured load's design of the last Calculate, which was its
     // analytic design; the Response and Measured load windows follow it.
     void AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured);
 
-    const DesignState& State() const { return state_; }
+    // The derived parameters of the last design; all zero before one.
+    const DesignState& State() const { return last_.State; }
     const DesignSnapshot& LastDesign() const { return last_; }
     // The last Build run of the last design: nothing before one, and again
     // after every new design. A run hands its build in; the Response window
@@ -89,17 +88,10 @@ public:
     void Clear() override;
     void SetStatus(const std::string& text) override;
 
-    // DesignWindows: the Absorption and Manual placement windows.
-    void ShowAbsorptionWindow(bool visible) override;
-    void ShowManualWindow(bool visible) override;
-    void SetLoadCaption(const std::string& caption) override;
-    void SetLoadEntryShade(EntryShade shade) override;
-    void ClearLoadEntry() override;
-    void SetOffsetText(const std::string& text) override;
-    void RefreshZeroRows(int halfOrder) override;
-    void CollectZeroSides(const DesignRequest& request, DesignState& state) override;
-
 private:
+    // The Absorption and Manual placement windows as the request leaves them,
+    // with the corrected offset text of the result.
+    void ShowSecondaryWindows(const DesignRequest& request, const DesignResult& result);
     // The Response and Measured load windows follow the last design.
     void ShowLastDesign();
     // An export's fault in the status line, or after a file written the
@@ -111,8 +103,6 @@ private:
     DesignExporter exporter_;
     FileChooser chooseFile_;
     FileChooser chooseOpenFile_;
-    DesignRequest request_;
-    DesignState state_;
     SynthesisWorkspace workspace_;
     DesignSnapshot last_;
     std::string designStatus_;  // the status line as the last Calculate left it

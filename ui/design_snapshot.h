@@ -36,8 +36,8 @@ struct MeasuredSnapshot {
 struct DesignSnapshot {
     DesignRequest Request;
     DesignState State;
-    std::array<double, 63> ElementValues{};
-    CalculationResult Result{};
+    ElementArray ElementValues{};
+    DesignResult Result{};
     bool Present = false;  // a Calculate has run
     // The measured load's design when the last Calculate was its analytic
     // design; gone with the next Calculate.

@@ -13,6 +13,7 @@
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"
 #include "ui/response_placement.h"
+#include "ui/secondary_windows_state.h"
 
 namespace zembro::ui {
 
@@ -324,7 +325,7 @@ ManualWindow* MainWindow::Manual() {
         // placement chosen every zero on the left, as choosing "Manual" puts them.
         manual_->ShowRowsOfOrder(SelectedHalfOrder());
         if (absorption_ && absorption_->LC_man->isChecked()) {
-            for (int row = 1; row <= 5; ++row) manual_->Zero_L[row]->setChecked(true);
+            for (int row = 1; row <= MaximumHalfOrder; ++row) manual_->Zero_L[row]->setChecked(true);
         }
     }
     return manual_;
@@ -337,10 +338,11 @@ AboutWindow* MainWindow::About() {
 
 void MainWindow::WireAbsorption() {
     AbsorptionWindow* a = absorption_;
-    connect(a->SRL, &QRadioButton::clicked, this, [this] { ShowLoadEntry("L(nH)="); });
-    connect(a->PRL, &QRadioButton::clicked, this, [this] { ShowLoadEntry("L(nH)="); });
-    connect(a->SRC, &QRadioButton::clicked, this, [this] { ShowLoadEntry("C(pF)="); });
-    connect(a->PRC, &QRadioButton::clicked, this, [this] { ShowLoadEntry("C(pF)="); });
+    const std::pair<QRadioButton*, LoadType> loads[] = {
+        {a->SRL, LoadType::SRL}, {a->PRL, LoadType::PRL}, {a->SRC, LoadType::SRC}, {a->PRC, LoadType::PRC}};
+    for (const auto& [option, load] : loads) {
+        connect(option, &QRadioButton::clicked, this, [this, load] { ShowLoadEntry(load); });
+    }
     connect(a->LC_auto, &QRadioButton::clicked, this, &MainWindow::OnAutomatic);
     connect(a->LC_man, &QRadioButton::clicked, this, &MainWindow::OnManual);
 }
@@ -350,7 +352,7 @@ int MainWindow::SelectedHalfOrder() const {
     if (N4->isChecked()) return 2;
     if (N6->isChecked()) return 3;
     if (N8->isChecked()) return 4;
-    return 5;
+    return MaximumHalfOrder;
 }
 
 DesignRequest MainWindow::ReadRequest() {
@@ -397,7 +399,7 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
         {F1_text, &r.LowerFreqText}, {F2_text, &r.UpperFreqText}, {Zhigh_text, &r.HighZText}, {Zlow_text, &r.LowZText}};
     for (const auto& [box, text] : texts) box->setText(QString::fromStdString(*text));
     QRadioButton* orders[] = {N2, N4, N6, N8, N10};
-    orders[std::clamp(r.Order / 2, 1, 5) - 1]->setChecked(true);
+    orders[std::clamp(r.Order / 2, 1, MaximumHalfOrder) - 1]->setChecked(true);
     (r.Topology == Topology::QuasiHighpass ? QHP_select : QLP_select)->setChecked(true);
     (r.Absorb ? LC_abs : LC_noabs)->setChecked(true);
 
@@ -412,22 +414,23 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
     loads[static_cast<int>(r.LoadType)]->setChecked(true);
     (r.AbsorbAutomatic ? a->LC_auto : a->LC_man)->setChecked(true);
     a->LC_text->setText(QString::fromStdString(r.LoadElementText));
-    const bool loadEntry = r.Absorb && r.AbsorbAutomatic && design.Windows.Absorption;
-    SetBackground(a->LC_text, loadEntry ? White : LightGrey);
-    a->LC_label->setText(!loadEntry ? "" : IsInductiveLoad(r.LoadType) ? "L(nH)=" : "C(pF)=");
+    const SecondaryWindowsState entry =
+        LoadEntryState(DeriveSecondaryWindows(r).LoadEntryExpected && design.Windows.Absorption, r.LoadType);
+    SetBackground(a->LC_text, entry.LoadEntryBackground);
+    a->LC_label->setText(entry.LoadCaption);
 
     // The Manual placement window: the rows of the order, each zero pair on
     // its side; the rows of other orders on the left, as choosing Manual puts them.
     ManualWindow* m = Manual();
-    const int halfOrder = std::clamp(r.Order / 2, 1, 5);
-    for (int row = 1; row <= 5; ++row) m->Zero_L[row]->setChecked(true);
+    const int halfOrder = std::clamp(r.Order / 2, 1, MaximumHalfOrder);
+    for (int row = 1; row <= MaximumHalfOrder; ++row) m->Zero_L[row]->setChecked(true);
     for (int zero = 1; zero <= halfOrder; ++zero) {
         if (r.ZeroRight[static_cast<std::size_t>(zero)]) m->Zero_R[ManualWindow::RowOfZero(halfOrder, zero)]->setChecked(true);
     }
     m->ShowRowsOfOrder(halfOrder);
     m->Offset_text->setText(QString::fromStdString(r.OffsetText));
     (r.OffsetUnit == OffsetUnit::Vswr ? m->VSWR_select : m->dB_select)->setChecked(true);
-    controller_->ChooseOrder(ReadRequest(), a->LC_man->isChecked());
+    controller_->ChooseOrder(ReadRequest());
 
     // No Calculate has read the boxes: an empty one is not marked for it.
     for (NumberBox* box : {F1_text, F2_text, Zhigh_text, Zlow_text, a->LC_text, m->Offset_text}) box->CalculateRan(false);
@@ -457,9 +460,10 @@ void MainWindow::Calculate() {
 
 void MainWindow::GreyLoadEntry() {
     AbsorptionWindow* a = Absorption();
-    SetBackground(a->LC_text, LightGrey);
+    const SecondaryWindowsState grey = LoadEntryState(false, LoadType::SRL);
+    SetBackground(a->LC_text, grey.LoadEntryBackground);
     a->LC_text->clear();
-    a->LC_label->setText("");
+    a->LC_label->setText(grey.LoadCaption);
 }
 
 void MainWindow::OnAbsorbYes() {
@@ -486,8 +490,7 @@ void MainWindow::OnAbsorbNo() {
 }
 
 void MainWindow::OnOrder() {
-    const bool manualPlacement = Absorption()->LC_man->isChecked();
-    controller_->ChooseOrder(ReadRequest(), manualPlacement);
+    controller_->ChooseOrder(ReadRequest());
 }
 
 void MainWindow::OnTopology(QRadioButton* option, Topology topology) {
@@ -525,10 +528,11 @@ void MainWindow::FitLoadsToFamily() {
     (highpass ? a->SRC : a->SRL)->setChecked(true);
 }
 
-void MainWindow::ShowLoadEntry(const QString& caption) {
+void MainWindow::ShowLoadEntry(LoadType load) {
     AbsorptionWindow* a = Absorption();
-    SetBackground(a->LC_text, White);
-    a->LC_label->setText(caption);
+    const SecondaryWindowsState entry = LoadEntryState(true, load);
+    SetBackground(a->LC_text, entry.LoadEntryBackground);
+    a->LC_label->setText(entry.LoadCaption);
     if (a->LC_man->isChecked()) GreyLoadEntry();
 }
 
@@ -540,8 +544,9 @@ void MainWindow::OnAutomatic() {
     if (inductive || capacitive) {
         a->show();
         Manual()->hide();
-        SetBackground(a->LC_text, White);
-        a->LC_label->setText(inductive ? "L(nH)=" : "C(pF)=");
+        const SecondaryWindowsState entry = LoadEntryState(true, inductive ? LoadType::SRL : LoadType::SRC);
+        SetBackground(a->LC_text, entry.LoadEntryBackground);
+        a->LC_label->setText(entry.LoadCaption);
     }
 }
 
@@ -551,10 +556,8 @@ void MainWindow::OnManual() {
     a->show();
     ManualWindow* m = Manual();
     m->show();
-    SetBackground(a->LC_text, LightGrey);
-    a->LC_text->clear();
-    a->LC_label->setText("");
-    for (int row = 1; row <= 5; ++row) SelectOption(m->Zero_L[row]);
+    GreyLoadEntry();
+    for (int row = 1; row <= MaximumHalfOrder; ++row) SelectOption(m->Zero_L[row]);
 }
 
 }  // namespace zembro::ui

@@ -150,7 +150,7 @@ private:
     void OnOrder();
     void OnTopology(QRadioButton* option, Topology topology);
     void ApplyTopologyToLoads(Topology topology);
-    void ShowLoadEntry(const QString& caption);
+    void ShowLoadEntry(LoadType load);
     void OnAutomatic();
     void OnManual();
     void GreyLoadEntry();

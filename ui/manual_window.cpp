@@ -30,7 +30,7 @@ QFrame* Line(QWidget* parent, const char* name, QRect where) {
 struct RowLayout {
     int top, left, right, width;
 };
-constexpr RowLayout kRows[6] = {
+constexpr RowLayout kRows[MaximumHalfOrder + 1] = {
     {0, 0, 0, 0}, {2256, 288, 1632, 312}, {1920, 96, 1824, 372},
     {1584, 0, 1920, 372}, {1248, 96, 1812, 372}, {960, 288, 1632, 312},
 };
@@ -60,7 +60,7 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
     omega1->setFont(LayoutFont("Arial", 12, true));
 
 
-    for (int row = 5; row >= 1; --row) {
+    for (int row = MaximumHalfOrder; row >= 1; --row) {
         const RowLayout& r = kRows[row];
         QWidget* strip = new QWidget(this);
         strip->setObjectName(QString("Zeros%1").arg(row));
@@ -116,14 +116,14 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
 }
 
 int ManualWindow::RowOfZero(int halfOrder, int zero) {
-    static constexpr int kRowsOfOrder[6][6] = {
+    static constexpr int kRowsOfOrder[MaximumHalfOrder + 1][MaximumHalfOrder + 1] = {
         {}, {0, 3}, {0, 2, 4}, {0, 1, 3, 5}, {0, 1, 2, 4, 5}, {0, 1, 2, 3, 4, 5},
     };
     return kRowsOfOrder[halfOrder][zero];
 }
 
 void ManualWindow::ShowRowsOfOrder(int halfOrder) {
-    for (int row = 1; row <= 5; ++row) Zeros[row]->setVisible(false);
+    for (int row = 1; row <= MaximumHalfOrder; ++row) Zeros[row]->setVisible(false);
     for (int zero = 1; zero <= halfOrder; ++zero) Zeros[RowOfZero(halfOrder, zero)]->setVisible(true);
 }
 

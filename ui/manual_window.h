@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <array>
 
+#include "core/design_request.h"
 #include "ui/number_box.h"
 #include "ui/secondary_window.h"
 
@@ -25,9 +26,9 @@ public:
     static int RowOfZero(int halfOrder, int zero);
 
     // Index 1..5, row 1 next to omega 1 at the bottom.
-    std::array<QWidget*, 6> Zeros{};
-    std::array<QRadioButton*, 6> Zero_L{};
-    std::array<QRadioButton*, 6> Zero_R{};
+    std::array<QWidget*, MaximumHalfOrder + 1> Zeros{};
+    std::array<QRadioButton*, MaximumHalfOrder + 1> Zero_L{};
+    std::array<QRadioButton*, MaximumHalfOrder + 1> Zero_R{};
     NumberBox* Offset_text;
     QRadioButton* VSWR_select;
     QRadioButton* dB_select;

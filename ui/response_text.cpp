@@ -72,7 +72,7 @@ QString NoResponseText(const DesignSnapshot& d, const std::optional<QTooLargeAdv
     QString text = QString("The design stopped: %1. No ladder was listed, so there is no response.").arg(status);
     if (advice) {
         const QString unit = IsInductiveLoad(d.Request.LoadType) ? "nH" : "pF";
-        text += QString(" The requested load has Q %1.").arg(Number(d.State.LoadQ, 3));
+        text += QString(" The requested load has Q %1.").arg(Number(d.State.RequestedLoadQ, 3));
         if (advice->Largest) {
             text += QString(" The largest load Q that N=%1 absorbs in this band is %2")
                         .arg(d.Request.Order)

@@ -164,7 +164,7 @@ std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int half
 std::optional<int> SmallestAbsorbingOrder(const DesignState& state) {
     for (int order = 2; order <= 10; order += 2) {
         const std::optional<AbsorbableQ> largest = LargestAbsorbableQ(state, order / 2);
-        if (largest && largest->Q >= state.LoadQ) return order;
+        if (largest && largest->Q >= AbsorptionTargetQ(state)) return order;
     }
     return std::nullopt;
 }

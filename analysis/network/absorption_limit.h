@@ -41,7 +41,7 @@ std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& reque
 // The largest Q that the element at the load's end can realise with the
 // state's band, terminations and load side (AbsorbSign) at halfOrder, over
 // every offset between the smallest and the mismatch loss, and the
-// OffsetFactor that realises it. Q is read as LoadQ reads it: a series load's
+// OffsetFactor that realises it. Q is read as RequestedLoadQ reads it: a series load's
 // reactance over its resistance, a shunt load's resistance over its reactance. Nothing when no offset gives a ladder in range.
 struct AbsorbableQ {
     double Q = 0;
@@ -50,7 +50,7 @@ struct AbsorbableQ {
 std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int halfOrder);
 
 // The smallest order N of 2 to 10 whose largest absorbable Q reaches the
-// state's LoadQ (the target of the search), or nothing when none does.
+// target of the search, AbsorptionTargetQ, or nothing when none does.
 std::optional<int> SmallestAbsorbingOrder(const DesignState& state);
 
 // When the automatic search ended with DesiredQTooLarge: what this order can

@@ -14,6 +14,7 @@
 #include "core/response_parameters.h"
 #include "support/designs.h"
 #include "support/test_doubles.h"
+#include "synthesis/absorption_search.h"
 #include "synthesis/offset_pass.h"
 
 namespace zembro {
@@ -265,7 +266,7 @@ TEST(LargestAbsorbableQ, TheSmallestAbsorbingOrderIsTheFirstThatCompletes) {
         ASSERT_EQ(run.Result.Outcome, Outcome::DesiredQTooLarge);
         const QTooLargeAdvice advice = AdviseOnQTooLarge(run.Request, run.State);
         ASSERT_TRUE(advice.Largest);
-        EXPECT_LT(advice.Largest->Q, run.State.LoadQ);
+        EXPECT_LT(advice.Largest->Q, AbsorptionTargetQ(run.State));
         EXPECT_EQ(advice.SmallestOrder, SmallestAbsorbingOrder(run.State));
         auto designAt = [&](int order) {
             DesignRequest request = c.request;
@@ -293,7 +294,7 @@ TEST(LargestAbsorbableQ, TheSmallestAbsorbingOrderIsTheFirstThatCompletes) {
 // The load element of a Q: Q = omega L / R of a series R-L at the band
 // centre, R / (omega L) of a shunt R-L at the geometric centre F1 F2 / f0,
 // 1 / (omega C R) of a series R-C there, omega C R of a shunt R-C at f0; and
-// the design's own LoadQ of that element is the Q (times the search's aim 1e-4 above it).
+// the design's own RequestedLoadQ of that element is the Q (the search aims 1e-4 above it).
 TEST(LoadElementOfQ, IsTheElementWhoseQTheDesignReads) {
     const double f0 = 3e9;
     const double fm = 2e9 * 4e9 / f0;
@@ -318,11 +319,8 @@ TEST(LoadElementOfQ, IsTheElementWhoseQTheDesignReads) {
         char text[40];
         std::snprintf(text, sizeof text, "%.17g", element);
         request.LoadElementText = text;
-        DesignState prepared;
-        testing::RecordingWindows windows;
-        testing::RecordingView view;
-        PrepareCalculation(request, prepared, windows, view);
-        EXPECT_NEAR(prepared.LoadQ / c.q, 1, 1e-14);
+        const DesignState prepared = PrepareDesign(request).State;
+        EXPECT_NEAR(prepared.RequestedLoadQ / c.q, 1, 1e-14);
     }
 }
 

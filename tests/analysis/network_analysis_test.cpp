@@ -406,23 +406,24 @@ TEST(DesignedResponse, WorstInBandReflectionIsWhatTheLadderReflectsAtItsPeaks) {
     }
 }
 
-// A plain match after an absorbing design in the same state: the offset left
-// behind is not part of the plain match's response.
+// A plain match whose state still holds an absorbing design's offset, as a
+// state carried from design to design would: the offset is not part of the
+// plain match's response.
 TEST(DesignedResponse, APlainMatchIgnoresTheOffsetAnEarlierDesignLeft) {
     DesignRun manual(testing::ManualRequest("0.3", 4));
     ASSERT_TRUE(IsCompleted(manual.Result.Outcome));
     DesignRequest plain = Request("2", "4", "50", "12.5", 4);
-    testing::RecordingView view;
-    testing::RecordingWindows windows;
-    ASSERT_EQ(Calculate(plain, manual.State, manual.Workspace, windows, view, manual.Folder.Path()).Outcome,
-              Outcome::Completed);
-    ASSERT_GT(manual.State.OffsetFactor, 0.07);  // still the manual design's
-    EXPECT_EQ(DesignedOffsetFactor(plain, manual.State), 0);
-    const LadderNetwork network = ListedNetwork(plain, manual.State, manual.Workspace.ElementValues);
+    const DesignResult result = Calculate(plain, manual.Workspace);
+    ASSERT_EQ(result.Outcome, Outcome::Completed);
+    DesignState state = result.State;
+    state.OffsetFactor = manual.State.OffsetFactor;
+    ASSERT_GT(state.OffsetFactor, 0.07);  // still the manual design's
+    EXPECT_EQ(DesignedOffsetFactor(plain, state), 0);
+    const LadderNetwork network = ListedNetwork(plain, state, result.ElementValues);
     for (double f : {2.0, 3.0, 4.0}) {
         // As the grid above.
         EXPECT_LT(LossDeviation(AnalyseNetwork(network, f).LossFunction,
-                                DesignedLossFunction(plain, manual.State, f), manual.State.EpsilonSq),
+                                DesignedLossFunction(plain, state, f), state.EpsilonSq),
                   kResponseTolerance);
     }
 }

@@ -27,7 +27,6 @@ bool ComputeFor(DesignRequest& request, DesignState& s) {
 TEST(ComputeResponseParameters, TheTwoToFourGigahertzExample) {
     DesignRequest request = Request("2", "4", "50", "12.5", 4);
     DesignState s;
-    s.Pi = 4 * std::atan(1.0);
     EXPECT_FALSE(ComputeFor(request, s));
 
     EXPECT_EQ(s.LowerFreqMHz, 2000);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "core/number_parsing.h"
 #include "core/response_parameters.h"
@@ -104,25 +107,36 @@ TEST(Calculate, ExtremeButValidInputsGiveADesignOrARefusalNeverNonsense) {
     }
 }
 
-TEST(Calculate, BaseModeHidesTheSecondaryWindowsAndGreysTheLoadEntry) {
-    DesignRequest request = Request("2", "4", "50", "12.5", 6);
-    DesignState state;
-    SynthesisWorkspace ws;
-    testing::RecordingView view;
-    testing::RecordingWindows windows;
-    windows.AbsorptionVisible = windows.ManualVisible = true;
+// The result carries the design as it was read and ended: the mode, the
+// inputs as numbers, the derived band, the ladder that the panel lists and the
+// report file's text, which WriteReportFile writes unchanged.
+TEST(Calculate, TheResultCarriesTheWholeDesign) {
     testing::TempDir folder;
-    const CalculationResult result = Calculate(request, state, ws, windows, view, folder.Path());
+    DesignResult result = Calculate(Request("2", "4", "50", "12.5", 6));
     EXPECT_EQ(result.Mode, DesignMode::NoAbsorption);
-    EXPECT_FALSE(windows.AbsorptionVisible);
-    EXPECT_FALSE(windows.ManualVisible);
-    EXPECT_EQ(windows.LoadCaption, "");
-    EXPECT_EQ(windows.LoadShade, EntryShade::LightGrey);
-    EXPECT_TRUE(windows.LoadEntryCleared);
-    EXPECT_EQ(windows.ZeroRowsHalfOrder, 3);
-    EXPECT_EQ(view.Clears, 1);
-    EXPECT_EQ(view.Status, "");  // the old status text is gone
-    EXPECT_EQ(state.Pi, 3.141592653589793);
+    EXPECT_EQ(result.Outcome, Outcome::Completed);
+    EXPECT_EQ(result.Status, "");
+    EXPECT_FALSE(result.CorrectedOffsetText);
+    EXPECT_EQ(result.Inputs.LowerFreqGHz, 2);
+    EXPECT_EQ(result.Inputs.LowZOhms, 12.5);
+    EXPECT_EQ(result.State.HalfOrder, 3);
+    EXPECT_EQ(result.State.CenterFreqMHz, 3000);
+    EXPECT_EQ(result.ElementValues[7], 4);  // the high-impedance termination is the impedance ratio
+    ASSERT_EQ(result.Ladder.size(), 6u);
+    // The panel: the low-Z "R=" line, the six elements in their order, the high-Z "R=" line.
+    ASSERT_GE(result.Panel.size(), 8u);
+    const std::size_t first = result.Panel.size() - 8;
+    EXPECT_EQ(result.Panel[first], "R=12.5 Ohm");
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(result.Panel[first + 1 + k].substr(0, 2), std::string(1, result.Ladder[k].Kind) + "=")
+            << result.Panel[first + 1 + k];
+    }
+    EXPECT_EQ(result.Panel.back(), "R=50 Ohm");
+    EXPECT_FALSE(result.ReportWritten);  // nothing is written before WriteReportFile
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "zembro.prt"));
+    WriteReportFile(result, folder.Path());
+    EXPECT_TRUE(result.ReportWritten);
+    EXPECT_EQ(testing::ReadFile(folder.Path() / "zembro.prt"), result.ReportText);
 }
 
 TEST(Calculate, TwoRunsOnTheSameRequestGiveTheSameState) {
@@ -138,16 +152,12 @@ TEST(Calculate, TwoRunsOnTheSameRequestGiveTheSameState) {
 TEST(Calculate, AReportFileThatCannotBeCreatedIsReportedNotFatal) {
     testing::TempDir folder;
     std::filesystem::create_directory(folder.Path() / "zembro.prt");
-    DesignRequest request = Request("2", "4", "50", "12.5", 4);
-    DesignState state;
-    SynthesisWorkspace ws;
-    testing::RecordingView view;
-    testing::RecordingWindows windows;
-    const CalculationResult result = Calculate(request, state, ws, windows, view, folder.Path());
+    DesignResult result = Calculate(Request("2", "4", "50", "12.5", 4));
+    WriteReportFile(result, folder.Path());
     EXPECT_EQ(result.Outcome, Outcome::Completed);
     EXPECT_FALSE(result.ReportWritten);
-    EXPECT_EQ(view.Status, ReportNotWrittenStatus);
-    EXPECT_EQ(view.Panel.back(), "R=50 Ohm");
+    EXPECT_EQ(result.Status, ReportNotWrittenStatus);
+    EXPECT_EQ(result.Panel.back(), "R=50 Ohm");
 }
 
 }  // namespace
@@ -177,11 +187,8 @@ TEST(Calculate, LoadQOfEachLoadTypeAtTheFrequencyOfItsFamily) {
         SCOPED_TRACE(std::string(c.element) + (IsInductiveLoad(c.load) ? " nH" : " pF"));
         DesignRequest request = AutomaticRequest(c.load, c.element);
         request.Absorb = true;
-        DesignState state;
-        testing::RecordingView view;
-        testing::RecordingWindows windows;
-        PrepareCalculation(request, state, windows, view);
-        const double loadQ = state.LoadQ;
+        const DesignState state = PrepareDesign(request).State;
+        const double loadQ = state.RequestedLoadQ;
         if (c.loadQ == 0.2 || c.load == LoadType::SRL || c.load == LoadType::PRC) {
             EXPECT_NEAR(loadQ, c.loadQ, 1e-12 * c.loadQ);
         } else {
@@ -192,49 +199,102 @@ TEST(Calculate, LoadQOfEachLoadTypeAtTheFrequencyOfItsFamily) {
     }
 }
 
-// What the user sees of the secondary windows on each path, one window set
-// carried from run to run as in the program.
-TEST(Calculate, EachModeShowsAndSetsTheSecondaryWindows) {
-    DesignState state;
+// Each Calculate starts from its request alone: what an earlier design of
+// another mode derived is no part of the next one.
+TEST(Calculate, EachDesignIsDerivedFromItsRequestAlone) {
+    const DesignRequest plain = testing::Request("2", "4", "50", "12.5", 4);
     SynthesisWorkspace ws;
-    testing::RecordingView view;
-    testing::RecordingWindows windows;
-    testing::TempDir folder;
-    auto run = [&](DesignRequest request) {
-        windows.LoadEntryCleared = false;
-        return Calculate(request, state, ws, windows, view, folder.Path());
+    const DesignResult alone = Calculate(plain, ws);
+    Calculate(AutomaticRequest(LoadType::PRC, "1"), ws);
+    Calculate(ManualRequest("0.1", 6, {2}), ws);
+    const DesignResult afterOthers = Calculate(plain, ws);
+    EXPECT_EQ(afterOthers.State, alone.State);
+    EXPECT_EQ(afterOthers.State.RequestedLoadQ, 0);
+    EXPECT_EQ(afterOthers.Panel, alone.Panel);
+    EXPECT_EQ(afterOthers.ReportText, alone.ReportText);
+    EXPECT_EQ(afterOthers.Search.PassCount, 0);  // no search of the automatic design's left over
+}
+
+// The zero sides of a manual design are the request's rows: pair k on the
+// right where ZeroRight[k] is set, every other on the left.
+TEST(Calculate, AManualDesignTakesItsZeroSidesFromTheRequest) {
+    const struct {
+        int order;
+        std::vector<int> right;
+        std::array<int, MaximumHalfOrder> sides;  // ZeroSide[1..5]
+    } cases[] = {
+        {6, {2}, {-1, 1, -1, -1, -1}},
+        {2, {1}, {1, -1, -1, -1, -1}},
+        {10, {1, 4, 5}, {1, -1, -1, 1, 1}},
+        {4, {}, {-1, -1, -1, -1, -1}},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("order " + std::to_string(c.order));
+        DesignRequest request = ManualRequest("0.1", c.order);
+        for (int k : c.right) request.ZeroRight[static_cast<std::size_t>(k)] = true;
+        const DesignResult result = Calculate(request);
+        ASSERT_EQ(result.Mode, DesignMode::ManualPlacement);
+        for (int k = 1; k <= MaximumHalfOrder; ++k) {
+            EXPECT_EQ(result.State.ZeroSide[static_cast<std::size_t>(k)], c.sides[static_cast<std::size_t>(k - 1)])
+                << "pair " << k;
+        }
+    }
+}
 
-    EXPECT_EQ(run(AutomaticRequest(LoadType::PRC, "1")).Mode, DesignMode::AutomaticAbsorption);
-    EXPECT_TRUE(windows.AbsorptionVisible);
-    EXPECT_FALSE(windows.ManualVisible);
-    EXPECT_EQ(windows.LoadShade, EntryShade::White);
-    EXPECT_EQ(windows.LoadCaption, "C(pF)=");
-    EXPECT_FALSE(windows.LoadEntryCleared);
-    run(AutomaticRequest(LoadType::PRL, "10"));
-    EXPECT_EQ(windows.LoadCaption, "L(nH)=");
+// The result tells how each text was read as typed: a number and nothing
+// else, a number followed by more, or no number at all.
+TEST(Calculate, TheResultTellsHowEachTextWasRead) {
+    DesignRequest request = AutomaticRequest(LoadType::SRL, "", 4, " 2 ", "4 GHz", "50", "x12.5");
+    request.OffsetText = "-1";
+    const DesignResult result = Calculate(request);
+    const struct {
+        const char* name;
+        LeadingNumber reading;
+        double value;
+        bool hasNumber, whole;
+    } cases[] = {
+        {"F1", result.Readings.LowerFreq, 2, true, true},
+        {"F2", result.Readings.UpperFreq, 4, true, false},
+        {"high Z", result.Readings.HighZ, 50, true, true},
+        {"low Z", result.Readings.LowZ, 0, false, false},
+        {"load element", result.Readings.LoadElement, 0, false, false},
+        {"offset as typed", result.Readings.Offset, -1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.reading.Value, c.value);
+        EXPECT_EQ(c.reading.HasNumber(), c.hasNumber);
+        EXPECT_EQ(c.reading.Whole(), c.whole);
+    }
+    EXPECT_EQ(result.Inputs.UpperFreqGHz, result.Readings.UpperFreq.Value);
+    EXPECT_EQ(result.Inputs.LowZOhms, 0);
+}
 
-    EXPECT_EQ(run(ManualRequest("0.1", 6)).Mode, DesignMode::ManualPlacement);
-    EXPECT_TRUE(windows.AbsorptionVisible);
-    EXPECT_TRUE(windows.ManualVisible);
-    EXPECT_EQ(windows.LoadShade, EntryShade::LightGrey);
-    EXPECT_TRUE(windows.LoadEntryCleared);
-    EXPECT_EQ(windows.LoadCaption, "L(nH)=");  // the manual mode leaves the caption
-    EXPECT_EQ(windows.ZeroRowsHalfOrder, 3);
-    const double loadQ = state.LoadQ;
-
-    EXPECT_EQ(run(testing::Request("2", "4", "50", "12.5", 4)).Mode, DesignMode::NoAbsorption);
-    EXPECT_FALSE(windows.AbsorptionVisible);
-    EXPECT_FALSE(windows.ManualVisible);
-    EXPECT_EQ(windows.LoadShade, EntryShade::LightGrey);
-    EXPECT_EQ(windows.LoadCaption, "");
-    EXPECT_EQ(state.LoadQ, loadQ);  // fields of the other modes stand
-
-    // A manual run writes its zero sides from the rows.
-    run(ManualRequest("0.1", 6, {2}));
-    EXPECT_EQ(state.ZeroSide[1], -1);
-    EXPECT_EQ(state.ZeroSide[2], 1);
-    EXPECT_EQ(state.ZeroSide[3], -1);
+// A corrected offset comes back as the text that replaced the typed one, in
+// the request as designed as well.
+TEST(Calculate, ACorrectedOffsetIsPartOfTheResult) {
+    const struct {
+        const char* typed;
+        OffsetUnit unit;
+        const char* corrected;  // null: the text stands
+    } cases[] = {
+        {"-1", OffsetUnit::Decibel, "0.0"},
+        {"0.5", OffsetUnit::Vswr, "1.0"},
+        {"0.1", OffsetUnit::Decibel, nullptr},
+        {"1.2", OffsetUnit::Vswr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DesignResult result = Calculate(ManualRequest(c.typed, 4, {}, c.unit));
+        if (c.corrected == nullptr) {
+            EXPECT_FALSE(result.CorrectedOffsetText);
+            EXPECT_EQ(result.Request.OffsetText, c.typed);
+        } else {
+            ASSERT_TRUE(result.CorrectedOffsetText);
+            EXPECT_EQ(*result.CorrectedOffsetText, c.corrected);
+            EXPECT_EQ(result.Request.OffsetText, c.corrected);
+        }
+    }
 }
 
 TEST(Calculate, AbsorbingModesRefuseInputsOutsideTheirDomain) {

@@ -100,7 +100,6 @@ TEST(DesignReport, FileAndPanelCarryTheSameLinesWithAndWithoutTheMargin) {
 TEST(DesignReport, DenormalisesTheNormalisedValuesToPicofaradAndNanohenry) {
     // F1 = 1000, F2 = 3000, F0 = 2000 MHz, Z = 50 ohms, g = 1.
     DesignState s;
-    s.Pi = 4 * std::atan(1.0);
     s.HalfOrder = 1;
     s.LowerFreqMHz = 1000;
     s.UpperFreqMHz = 3000;
@@ -112,7 +111,7 @@ TEST(DesignReport, DenormalisesTheNormalisedValuesToPicofaradAndNanohenry) {
     const auto hp = testing::ListedElementsOf(highpass, s, g);
     // Closed forms: L = 1000 Z g / (2 pi F0), C = 1e6 g / (2 pi F0 Z), and for
     // the highpass C = 1e6 F0 / (2 pi Z g F1 F2), L = 1000 Z F0 / (2 pi g F1 F2).
-    const double twoPi = 2 * s.Pi;
+    const double twoPi = 8 * std::atan(1.0);
     EXPECT_NEAR(lp[0].Value, 1000 * 50 / (twoPi * 2000), 1e-14);
     EXPECT_NEAR(lp[1].Value, 1e6 / (twoPi * 2000 * 50), 1e-14);
     EXPECT_NEAR(hp[0].Value, 1e6 * 2000 / (twoPi * 50 * 1000 * 3000), 1e-14);
@@ -127,19 +126,16 @@ TEST(DesignReport, DenormalisesTheNormalisedValuesToPicofaradAndNanohenry) {
 
 TEST(DesignReport, TerminationTextsStandAsTypedAndASecondRunReplacesTheFile) {
     testing::TempDir folder;
-    DesignState state;
     SynthesisWorkspace ws;
-    testing::RecordingView view;
-    testing::RecordingWindows windows;
-    DesignRequest first = Request("2", "4", "50.0", " 12.5", 2);
-    Calculate(first, state, ws, windows, view, folder.Path());
+    DesignResult first = Calculate(Request("2", "4", "50.0", " 12.5", 2), ws);
+    WriteReportFile(first, folder.Path());
     const std::string firstReport = ReadFile(folder.Path() / "zembro.prt");
     EXPECT_NE(firstReport.find("High Z termination =50.0 Ohms\r\n"), std::string::npos);
     EXPECT_NE(firstReport.find("Low  Z termination = 12.5 Ohms\r\n"), std::string::npos);
     EXPECT_NE(firstReport.find("R=50.0 Ohm\r\n"), std::string::npos);
 
-    DesignRequest second = Request("2", "4", "50", "12.5", 4);
-    Calculate(second, state, ws, windows, view, folder.Path());
+    DesignResult second = Calculate(Request("2", "4", "50", "12.5", 4), ws);
+    WriteReportFile(second, folder.Path());
     EXPECT_EQ(ReadFile(folder.Path() / "zembro.prt"), Fixture("base_lowpass_n4.prt"));
 }
 

@@ -12,7 +12,6 @@
 
 #include "core/number_parsing.h"
 #include "design/calculate.h"
-#include "design/design_windows.h"
 #include "report/report_view.h"
 #include "synthesis/listed_ladder.h"
 
@@ -31,26 +30,6 @@ public:
     std::vector<std::string> Panel;
     std::string Status = "left over from an earlier design";
     int Clears = 0;
-};
-
-// Records what Calculate does to the secondary windows.
-class RecordingWindows : public DesignWindows {
-public:
-    void ShowAbsorptionWindow(bool visible) override { AbsorptionVisible = visible; }
-    void ShowManualWindow(bool visible) override { ManualVisible = visible; }
-    void SetLoadCaption(const std::string& caption) override { LoadCaption = caption; }
-    void SetLoadEntryShade(EntryShade shade) override { LoadShade = shade; }
-    void ClearLoadEntry() override { LoadEntryCleared = true; }
-    void SetOffsetText(const std::string& text) override { OffsetText = text; }
-    void RefreshZeroRows(int halfOrder) override { ZeroRowsHalfOrder = halfOrder; }
-
-    bool AbsorptionVisible = false;
-    bool ManualVisible = false;
-    std::string LoadCaption = "unchanged";
-    EntryShade LoadShade = EntryShade::White;
-    bool LoadEntryCleared = false;
-    std::string OffsetText = "unchanged";
-    int ZeroRowsHalfOrder = 0;
 };
 
 // A temporary folder for report files, removed at the end of the test.
@@ -98,18 +77,24 @@ inline std::string ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-// One whole design with fresh state, as a Calculate from the windows runs it.
+// One whole design, as a Calculate from the windows runs it: the report file
+// written into a folder of its own, and the request, the derived parameters,
+// the panel and the status line as the result gives them.
 struct DesignRun {
-    DesignRequest Request;
+    DesignRequest Request;  // as designed: a corrected offset text in place
     DesignState State;
     SynthesisWorkspace Workspace;
     RecordingView View;
-    RecordingWindows Windows;
     TempDir Folder;
-    CalculationResult Result{};
+    DesignResult Result{};
 
     explicit DesignRun(DesignRequest request) : Request(std::move(request)) {
-        Result = Calculate(Request, State, Workspace, Windows, View, Folder.Path());
+        Result = Calculate(Request, Workspace);
+        WriteReportFile(Result, Folder.Path());
+        Request = Result.Request;
+        State = Result.State;
+        View.Panel = Result.Panel;
+        View.Status = Result.Status;
     }
     std::string Report() const { return ReadFile(Folder.Path() / "zembro.prt"); }
 };

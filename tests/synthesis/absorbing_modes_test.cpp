@@ -31,7 +31,10 @@ double RealizedQ(const DesignRun& run) {
 }
 
 // How far the realised Q of a design lies from the search's target, relative.
-double Deviation(const DesignRun& run) { return std::fabs(RealizedQ(run) - run.State.LoadQ) / run.State.LoadQ; }
+double Deviation(const DesignRun& run) {
+    const double target = AbsorptionTargetQ(run.State);
+    return std::fabs(RealizedQ(run) - target) / target;
+}
 
 // The worked searches between 2 and 4 GHz, 50 and 12.5 ohms, N = 4.
 TEST(AutomaticAbsorption, CompletedSearchesTakeTheirCyclesAndEndAtTheirValues) {
@@ -156,10 +159,10 @@ TEST(AutomaticAbsorption, TheSearchIsRightOnBothSidesOfTheLargestRealisedQ) {
         EXPECT_EQ(run.Result.Outcome, Outcome::DesiredQTooLarge);
         EXPECT_EQ(run.View.Status, "        DESIRED Q IS TOO LARGE");
         EXPECT_TRUE(run.View.Panel.empty());
-        EXPECT_TRUE(RoundsTo3(run.State.LoadQ, 9.55));
+        EXPECT_TRUE(RoundsTo3(run.State.RequestedLoadQ, 9.55));
         const double largest = LargestRealizedQ(run.State);
         EXPECT_TRUE(RoundsTo3(largest, 1.48));
-        EXPECT_LT(largest, run.State.LoadQ);
+        EXPECT_LT(largest, AbsorptionTargetQ(run.State));
     }
     {
         SCOPED_TRACE("1-9 GHz, 1000 to 1 ohm, N=2, quasi-lowpass, series R-L 8.79 nH");
@@ -220,7 +223,7 @@ TEST(AutomaticAbsorption, TheSearchKeepsItsPromisesOverAGridOfLoads) {
                     break;
                 case Outcome::DesiredQTooLarge:
                     ++tooLarge;
-                    EXPECT_LT(LargestRealizedQ(run.State), run.State.LoadQ);
+                    EXPECT_LT(LargestRealizedQ(run.State), AbsorptionTargetQ(run.State));
                     break;
                 default: ADD_FAILURE() << "outcome " << OutcomeName(run.Result.Outcome);
                 }

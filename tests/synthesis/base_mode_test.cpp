@@ -98,7 +98,6 @@ TEST(BaseMode, ARootThatMapsWithNegativeRealPartStaysInTheLeftHalfPlane) {
 
 TEST(BaseMode, BandTransformCoversAllFourQuadrantsOfW) {
     DesignState s;
-    s.Pi = 4 * std::atan(1.0);
     s.MidNorm = 1;
     s.HalfSpanSq = 1;
     // x = X + jY with w = 1 + x in each quadrant.
@@ -147,7 +146,6 @@ TEST(BaseMode, PolynomialsReproduceTheirRoots) {
             DesignRequest request = Request(band[0], band[1], "50", "20", order);
             DesignState s;
             SynthesisWorkspace ws;
-            s.Pi = 4 * std::atan(1.0);
             DesignInputs inputs = ReadDesignInputs(request);
             ComputeResponseParameters(request, inputs, s);
             BuildPrototypeRoots(s, ws);

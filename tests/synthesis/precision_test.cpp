@@ -25,8 +25,6 @@ namespace {
 using testing::Band;
 using testing::Terminations;
 
-using testing::RecordingView;
-using testing::RecordingWindows;
 using testing::Request;
 using testing::TempDir;
 
@@ -206,9 +204,10 @@ public:
     // The design of the request; false when it did not complete.
     bool Check(DesignRequest request, const std::string& name) {
         SCOPED_TRACE(name);
-        DesignState state;
         SynthesisWorkspace ws;
-        const CalculationResult result = Calculate(request, state, ws, windows_, view_, folder_.Path());
+        DesignResult result = Calculate(request, ws);
+        WriteReportFile(result, folder_.Path());
+        const DesignState& state = result.State;
         if (!IsCompleted(result.Outcome)) return false;
         const int n = state.HalfOrder;
         const ReferenceLadder reference = Reference(state, result.Mode != DesignMode::NoAbsorption);
@@ -240,8 +239,6 @@ public:
 
 private:
     TempDir folder_;
-    RecordingWindows windows_;
-    RecordingView view_;
     int completed_ = 0;
     double worst_ = 0;
     std::string worstAt_;

@@ -244,6 +244,10 @@ private slots:
             {"desired Q too large", [&] { AbsorbSeriesInductance(d, "2.5"); },
              {"The design stopped: DESIRED Q IS TOO LARGE", "The requested load has Q",
               "The largest load Q that N=4 absorbs in this band is"}},
+            // 5 nH on 12.5 ohm at 3 GHz: Q = 7.5398, the requested load's own,
+            // not the search's aim 1e-4 above it (7.5406).
+            {"the requested load's own Q", [&] { AbsorbSeriesInductance(d, "5"); },
+             {"The design stopped: DESIRED Q IS TOO LARGE", "The requested load has Q 7.540."}},
             {"band inverted",
              [&] {
                  d.Click("LC_noabs");

@@ -212,26 +212,25 @@ private slots:
                 for (int row = 1; row <= 5; ++row) {
                     QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
                 }
-                QCOMPARE(w.Controller().State().HalfOrder, static_cast<int>(c.rows.size()));
+                QCOMPARE(w.ReadRequest().Order / 2, static_cast<int>(c.rows.size()));
             }
         }
     }
 
-    // What Calculate asks of the windows: the rows of the half order it
-    // names, whichever order button is selected, and the zero sides of those
-    // rows written into the state it hands in, the window's own left alone.
+    // A Calculate shows the rows of the half order its request names,
+    // whichever order button is selected, and designs with the request's zero
+    // sides; the rows' own options are not read and stay as they are.
     void theWindowsFollowTheOrderCalculateNames() {
         const struct {
             int halfOrder;
             QList<int> rows;
-            QList<int> rightRows;
             QList<int> sides;  // ZeroSide[1..5]
         } cases[] = {
-            {1, {3}, {3, 5}, {1, -1, -1, -1, -1}},
-            {2, {2, 4}, {4}, {-1, 1, -1, -1, -1}},
-            {3, {1, 3, 5}, {1, 2, 5}, {1, -1, 1, -1, -1}},
-            {4, {1, 2, 4, 5}, {2, 3, 5}, {-1, 1, -1, 1, -1}},
-            {5, {1, 2, 3, 4, 5}, {1, 3, 4}, {1, -1, 1, 1, -1}},
+            {1, {3}, {1, -1, -1, -1, -1}},
+            {2, {2, 4}, {-1, 1, -1, -1, -1}},
+            {3, {1, 3, 5}, {1, -1, 1, -1, -1}},
+            {4, {1, 2, 4, 5}, {-1, 1, -1, 1, -1}},
+            {5, {1, 2, 3, 4, 5}, {1, -1, 1, 1, -1}},
         };
         for (const auto& c : cases) {
             MainWindowFixture f;
@@ -239,22 +238,27 @@ private slots:
             const MainWindowDriver d = f.Driver();
             d.Click(c.halfOrder == 1 ? "N10" : "N2");  // a button of another order
             const ManualDriver m = d.Manual();
-            for (int row : c.rightRows) m.Check(ZeroRight(row));
-            DesignController& controller = w.Controller();
-            const DesignState before = controller.State();
+            for (int row = 1; row <= MaximumHalfOrder; ++row) m.Check(ZeroLeft(row));
 
-            controller.RefreshZeroRows(c.halfOrder);
-            for (int row = 1; row <= 5; ++row) QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
-
-            controller.RefreshZeroRows(c.halfOrder == 5 ? 1 : 5);  // the rows of another order
             DesignRequest request;
+            request.LowerFreqText = "2";
+            request.UpperFreqText = "4";
+            request.HighZText = "50";
+            request.LowZText = "12.5";
             request.Order = 2 * c.halfOrder;
-            DesignState collected;
-            controller.CollectZeroSides(request, collected);
-            QCOMPARE(collected.HalfOrder, c.halfOrder);
-            for (int k = 1; k <= 5; ++k) QCOMPARE(collected.ZeroSide[k], c.sides[k - 1]);
-            for (int row = 1; row <= 5; ++row) QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
-            QVERIFY(controller.State() == before);
+            request.Absorb = true;
+            request.AbsorbAutomatic = false;
+            request.OffsetText = "0.1";
+            for (int k = 1; k <= MaximumHalfOrder; ++k) request.ZeroRight[static_cast<std::size_t>(k)] = c.sides[k - 1] == 1;
+            w.Controller().Calculate(request);
+
+            for (int row = 1; row <= MaximumHalfOrder; ++row) {
+                QCOMPARE(m.Shown(ZeroRow(row)), c.rows.contains(row));
+                QVERIFY(m.Checked(ZeroLeft(row)));
+            }
+            const DesignState& state = w.Controller().LastDesign().State;
+            QCOMPARE(state.HalfOrder, c.halfOrder);
+            for (int k = 1; k <= MaximumHalfOrder; ++k) QCOMPARE(state.ZeroSide[k], c.sides[k - 1]);
         }
     }
 
@@ -280,10 +284,12 @@ private slots:
             const ManualDriver m = d.Manual();
             d.Click("N10");
             for (int row : c.rightRows) m.Click(ZeroRight(row));
-            // An order button with "Manual" selected collects the sides at once.
+            // An order button with "Manual" selected: the rows of its order.
             d.Click(OrderOption(c.order));
+            // The request read from the windows carries the sides of the rows of its order.
+            const DesignRequest request = w.ReadRequest();
             for (int k = 1; k <= 5; ++k) {
-                QVERIFY2(w.Controller().State().ZeroSide[k] == c.sides[k - 1], c.name);
+                QVERIFY2(request.ZeroRight[static_cast<std::size_t>(k)] == (c.sides[k - 1] == 1), c.name);
             }
         }
     }
