@@ -124,7 +124,7 @@ void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws
     Json elementValues = Json::array();
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
     Json elements = Json::array();
-    for (const ListedElement& e : figures.Elements) {
+    for (const Branch& e : figures.Elements) {
         elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
     }
     doc["mode"] = ToText<DesignModeEnumerator>(DesignModeNames, result.Mode);
@@ -180,7 +180,8 @@ Json MeasuredLoadJson(const MeasuredDesign& d, const std::string& file) {
 Json MatchedJson(const std::optional<MatchedNetwork>& matched) {
     if (!matched) return nullptr;
     Json network = Json::array();
-    for (const LadderBranch& b : matched->Network.Branches) {
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(matched->Network, i);
         network.push_back({{"kind", std::string(1, b.Kind)},
                            {"connection", ConnectionName(b.Placement)},
                            {"value", Number(b.Value)},
@@ -200,7 +201,7 @@ void PrintMatched(std::ostream& out, const char* name, const std::optional<Match
     out << name << " network, from the load: |Gamma| max " << Short(e.GammaMax) << ", VSWR " << Short(e.VswrMax)
         << ", return loss " << Short(e.ReturnLossDbMin) << " dB at " << Short(e.WorstFrequencyGHz) << " GHz\n";
     for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
-        const LadderBranch& b = matched->Network.Branches[i];
+        const Branch& b = BranchFromLoad(matched->Network, i);
         out << "  " << i + 1 << " " << ConnectionName(b.Placement) << " " << b.Kind << "=" << Short(b.Value) << " "
             << UnitOf(b.Kind) << "\n";
     }

@@ -85,7 +85,7 @@ BatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments, st
 
 // What the JSON shows of a run of Calculate beyond its state and workspace.
 struct DesignFigures {
-    std::vector<ListedElement> Elements;    // of a completed design
+    std::vector<Branch> Elements;           // the listed ladder of a completed design
     std::optional<AbsorptionLimit> Limit;   // automatic absorption
     std::optional<QTooLargeAdvice> Advice;  // automatic absorption stopped by DesiredQTooLarge
 };

@@ -20,14 +20,15 @@ DesignFigures FiguresOf(const DesignRequest& request, const DesignState& state, 
                         const DesignResult& result) {
     DesignFigures figures;
     if (IsCompleted(result.Outcome)) {
-        for (const ListedElement& e :
-             ListElements(request.Topology, result.Inputs.LowZOhms, state, ws.ElementValues)) {
-            figures.Elements.push_back(e);
-        }
+        const DesignInputs& inputs = result.Inputs;
+        figures.Elements =
+            ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues).Branches;
     }
     if (result.Mode == DesignMode::AutomaticAbsorption) {
-        figures.Limit = ComputeAbsorptionLimit(request, state, result.Outcome);
-        if (result.Outcome == Outcome::DesiredQTooLarge) figures.Advice = AdviseOnQTooLarge(request, state);
+        figures.Limit = ComputeAbsorptionLimit(request, result.Inputs, state, result.Outcome);
+        if (result.Outcome == Outcome::DesiredQTooLarge) {
+            figures.Advice = AdviseOnQTooLarge(request, result.Inputs, state);
+        }
     }
     return figures;
 }
@@ -79,12 +80,12 @@ void RunDesign(const BatchJob& job, BatchRun& run) {
     for (const ExportOption& e : BatchExports) {
         if (!(job.*e.File)) continue;
         run.Exports.push_back(
-            {*(job.*e.File), run.Designed ? std::optional<ExportText>(MakeExport(e.Format, run.Request, run.State,
-                                                                                  run.Workspace.ElementValues))
+            {*(job.*e.File), run.Designed ? std::optional<ExportText>(MakeExport(e.Format, run.Request, run.Calculation.Inputs,
+                                                                                  run.State, run.Workspace.ElementValues))
                                           : std::nullopt});
     }
     if (job.BuildAsked && run.Designed) {
-        run.Analysis = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, job.Build);
+        run.Analysis = AnalyseDesignBuild(run.Request, run.Calculation.Inputs, run.State, run.Workspace.ElementValues, job.Build);
     }
 }
 

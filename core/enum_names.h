@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/design_request.h"
+#include "core/network.h"
 #include "core/outcome.h"
 
 namespace zembro {
@@ -84,6 +85,12 @@ inline constexpr EnumNames<DesignMode, 3, 2> DesignModeNames = {{
     {DesignMode::NoAbsorption, {"NoAbsorption", "none"}},
     {DesignMode::AutomaticAbsorption, {"AutomaticAbsorption", "auto"}},
     {DesignMode::ManualPlacement, {"ManualPlacement", "manual"}},
+}};
+
+// A branch's connection as the element tables, the listings and the windows name it.
+inline constexpr EnumNames<BranchPlacement, 2> BranchPlacementNames = {{
+    {BranchPlacement::Series, {"series"}},
+    {BranchPlacement::Shunt, {"shunt"}},
 }};
 
 // How a design run ended, by the enumerator's name.

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "analysis/build/standard_values.h"
+#include "core/enum_names.h"
 #include "ui/build_charts.h"
 #include "ui/look.h"
 #include "ui/main_window.h"

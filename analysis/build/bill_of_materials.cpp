@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "analysis/network/export_numbers.h"
+#include "core/enum_names.h"
 
 namespace zembro {
 
