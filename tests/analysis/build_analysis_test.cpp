@@ -317,5 +317,42 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
     }
 }
 
+// Only an automatic absorption took a load into its ladder: the absorbed load
+// is the request's circuit with its typed element, and the ladder of any other
+// design is built as it is listed, counted from its low-impedance end.
+TEST(BuildAnalysis, OnlyAnAutomaticAbsorptionHasALoadToTakeOutOfItsLadder) {
+    const struct {
+        const char* Name;
+        DesignRequest Request;
+        std::optional<AbsorbedLoad> Expected;
+    } cases[] = {
+        {"plain match", Request("2", "4", "50", "12.5", 4), std::nullopt},
+        {"manual placement", testing::ManualRequest("0.3", 6, {2}), std::nullopt},
+        {"series R-L of 1.5 nH", testing::AutomaticRequest(LoadType::SRL, "1.5", 4),
+         AbsorbedLoad{LoadType::SRL, 1.5}},
+        {"series R-C of 2 pF, quasi-highpass",
+         testing::AutomaticRequest(LoadType::SRC, "2", 6, "2", "4", "50", "12.5", Topology::QuasiHighpass),
+         AbsorbedLoad{LoadType::SRC, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testing::DesignRun run(c.Request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const std::optional<AbsorbedLoad> absorbed = AbsorbedLoadOf(run.Request, run.State);
+        ASSERT_EQ(absorbed.has_value(), c.Expected.has_value());
+        const BuildSubject subject = DesignBuildSubject(run.Result.Ladder, DesignedBuildOf(run.Request, run.State));
+        if (!absorbed) {
+            EXPECT_FALSE(NetworkToBuild(run.Result.Ladder, absorbed).has_value());
+            EXPECT_EQ(subject.Counting, CountedFrom::LowImpedanceEnd);
+            ASSERT_EQ(subject.Ladder.Branches.size(), run.Result.Ladder.Branches.size());
+            EXPECT_EQ(subject.Band.SourceOhms, run.Result.Ladder.SourceOhms);
+            continue;
+        }
+        EXPECT_EQ(absorbed->Load, c.Expected->Load);
+        EXPECT_EQ(absorbed->OwnValue, c.Expected->OwnValue);
+        EXPECT_EQ(subject.Counting, CountedFrom::Load);
+    }
+}
+
 }  // namespace
 }  // namespace zembro

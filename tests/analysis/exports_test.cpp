@@ -431,5 +431,48 @@ TEST(ExportFile, IsWrittenWholeOrReportedAsNotWritten) {
     EXPECT_EQ(WriteExportFile(folder.Path() / "missing" / "a.csv", "x").Fault, WholeFileFault::NoNewFile);
 }
 
+// The exports of a design as one value: each format's text is the ladder's own
+// over the design's sweep of 401 frequencies, the Touchstone file referred as
+// its format asks, the element table with the normalised ladder.
+TEST(Exports, ADesignsExportsAreItsListedLadderOverItsSweep) {
+    const struct {
+        const char* name;
+        DesignRequest request;
+    } cases[] = {
+        {"plain quasi-lowpass, N=4", Request("2", "4", "50", "12.5", 4)},
+        {"automatic series L of 1 nH, N=6", testing::AutomaticRequest(LoadType::SRL, "1", 6)},
+        {"quasi-highpass, N=6", Request("2", "4", "50", "12.5", 6, Topology::QuasiHighpass)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const DesignedLadder design =
+            DesignedLadderOf(run.Result.Ladder, run.Request, run.State, run.Workspace.ElementValues);
+        const std::vector<double> sweep = ResponseSweepGHz(run.State);
+        ASSERT_EQ(design.SweepGHz.size(), 401u);
+        EXPECT_EQ(design.SweepGHz, sweep);
+        const LadderHeading heading = HeadingOf(run.Request, run.State);
+        EXPECT_EQ(heading.Order, run.Request.Order);
+        EXPECT_EQ(MakeExport(ExportFormat::SpiceNetlist, design).Text,
+                  SpiceSubcircuit(run.Result.Ladder, heading, sweep).Text);
+        const std::string touchstone = MakeExport(ExportFormat::Touchstone, design).Text;
+        EXPECT_EQ(touchstone,
+                  TouchstoneFile(run.Result.Ladder, heading, TouchstoneReference::Terminations, sweep).Text);
+        EXPECT_NE(touchstone.find("[Reference]"), std::string::npos);
+        const std::string fifty = MakeExport(ExportFormat::Touchstone50Ohm, design).Text;
+        EXPECT_EQ(fifty, TouchstoneFile(run.Result.Ladder, heading, TouchstoneReference::FiftyOhm, sweep).Text);
+        EXPECT_EQ(fifty.find("[Reference]"), std::string::npos);
+        EXPECT_EQ(MakeExport(ExportFormat::ElementTable, design).Text,
+                  ElementTableCsv(run.Result.Ladder, run.Workspace.ElementValues).Text);
+        // One row per branch and termination, and a header.
+        EXPECT_EQ(Lines(MakeExport(ExportFormat::ElementTable, design).Text).size(),
+                  run.Result.Ladder.Branches.size() + 3);
+        const std::string response = MakeExport(ExportFormat::Response, design).Text;
+        EXPECT_EQ(response, ResponseCsv(run.Result.Ladder, PassbandOf(run.Request, run.State), sweep).Text);
+        EXPECT_EQ(Lines(response).size(), sweep.size() + 1);
+    }
+}
+
 }  // namespace
 }  // namespace zembro
