@@ -278,7 +278,7 @@ void BM_FormatPattern(benchmark::State& s, double value, std::string_view patter
 // terminations over its band of 1001 frequencies
 
 struct BuildCase {
-    LadderNetwork Computed;
+    Network Computed;
     BandTermination Band;
 };
 
@@ -290,7 +290,7 @@ BuildCase OrderTenBuild() {
     DesignReport report(NullDevice, view);
     SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report);
     BuildCase c;
-    c.Computed = ListedNetwork(request, prepared.State, ws.ElementValues);
+    c.Computed = ListedNetwork(request, prepared.Inputs, prepared.State, ws.ElementValues);
     c.Band = DesignBandTermination(c.Computed, prepared.State);
     return c;
 }
@@ -301,7 +301,7 @@ const SeriesPerKind BenchSeries{ESeries::E12, ESeries::E24};
 // the standard values, on range(0) threads (0: every core).
 void BM_MonteCarlo(benchmark::State& s) {
     const BuildCase c = OrderTenBuild();
-    const LadderNetwork built = SnapToStandardValues(c.Computed, BenchSeries);
+    const Network built = SnapToStandardValues(c.Computed, BenchSeries);
     MonteCarloSettings settings;
     settings.Tolerance = {5, 2};
     settings.Q = {40, 300};
@@ -319,7 +319,7 @@ BENCHMARK(BM_MonteCarlo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()-
 // The same with lossless parts, where one port's reflection gives the other's.
 void BM_MonteCarloLossless(benchmark::State& s) {
     const BuildCase c = OrderTenBuild();
-    const LadderNetwork built = SnapToStandardValues(c.Computed, BenchSeries);
+    const Network built = SnapToStandardValues(c.Computed, BenchSeries);
     MonteCarloSettings settings;
     settings.Tolerance = {5, 2};
     settings.Samples = 10'000;

@@ -199,10 +199,11 @@ nlohmann::ordered_json InputsJson(const BatchOptions& o, const std::string& load
 // the design's own largest in-band reflection (null unless completed); after
 // DesiredQTooLarge also the largest Q the order can absorb and the smallest
 // order that would absorb the load (null when none up to 10 does).
-nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState& state, Outcome outcome) {
+nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                                 Outcome outcome) {
     nlohmann::ordered_json limit = {{"gamma_bound", nullptr}, {"vswr_bound", nullptr},
                                     {"gamma_design", nullptr}, {"vswr_design", nullptr}};
-    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, state, outcome)) {
+    if (const std::optional<AbsorptionLimit> l = ComputeAbsorptionLimit(request, inputs, state, outcome)) {
         limit["gamma_bound"] = l->Bound.Gamma;
         limit["vswr_bound"] = l->Bound.Vswr;
         if (l->Design) {
@@ -211,7 +212,7 @@ nlohmann::ordered_json LimitJson(const DesignRequest& request, const DesignState
         }
     }
     if (outcome == Outcome::DesiredQTooLarge) {
-        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, state);
+        const QTooLargeAdvice advice = AdviseOnQTooLarge(request, inputs, state);
         limit["largest_absorbable_q"] = advice.Largest ? nlohmann::ordered_json(advice.Largest->Q) : nullptr;
         limit["smallest_order"] = advice.SmallestOrder ? nlohmann::ordered_json(*advice.SmallestOrder) : nullptr;
     }
@@ -252,8 +253,9 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
     for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     if (IsCompleted(result.Outcome)) {
-        for (const ListedElement& e :
-             ListElements(request.Topology, result.Inputs.LowZOhms, state, ws.ElementValues)) {
+        const DesignInputs& inputs = result.Inputs;
+        for (const Branch& e :
+             ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues).Branches) {
             elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
         }
     }
@@ -276,7 +278,7 @@ void AddDesign(nlohmann::ordered_json& doc, const DesignRequest& request, const 
         }
         doc["search"] = {{"cycles", cycles}, {"passes", ws.Search.PassCount}};
     }
-    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, state, result.Outcome);
+    if (result.Mode == DesignMode::AutomaticAbsorption) doc["limit"] = LimitJson(request, result.Inputs, state, result.Outcome);
 }
 
 // --- a measured load
@@ -310,7 +312,8 @@ nlohmann::ordered_json MeasuredLoadJson(const MeasuredDesign& d, const std::stri
 nlohmann::ordered_json MatchedJson(const std::optional<MatchedNetwork>& matched) {
     if (!matched) return nullptr;
     nlohmann::ordered_json network = nlohmann::ordered_json::array();
-    for (const LadderBranch& b : matched->Network.Branches) {
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(matched->Network, i);
         network.push_back({{"kind", std::string(1, b.Kind)},
                            {"connection", ConnectionName(b.Placement)},
                            {"value", Number(b.Value)},
@@ -330,7 +333,7 @@ void PrintMatched(std::ostream& out, const char* name, const std::optional<Match
     out << name << " network, from the load: |Gamma| max " << Short(e.GammaMax) << ", VSWR " << Short(e.VswrMax)
         << ", return loss " << Short(e.ReturnLossDbMin) << " dB at " << Short(e.WorstFrequencyGHz) << " GHz\n";
     for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
-        const LadderBranch& b = matched->Network.Branches[i];
+        const Branch& b = BranchFromLoad(matched->Network, i);
         out << "  " << i + 1 << " " << ConnectionName(b.Placement) << " " << b.Kind << "=" << Short(b.Value) << " "
             << UnitOf(b.Kind) << "\n";
     }
@@ -695,10 +698,10 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const ExportOption& e : exports) {
             if (!*e.File) continue;
             writeExport(**e.File, designed ? std::optional<ExportText>(
-                                                 MakeExport(e.Format, request, state, ws.ElementValues))
+                                                 MakeExport(e.Format, request, result.Inputs, state, ws.ElementValues))
                                            : std::nullopt);
         }
-        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, state, ws.ElementValues, build);
+        if (buildAsked && designed) analysis = AnalyseDesignBuild(request, result.Inputs, state, ws.ElementValues, build);
     }
 
     if (o.BomFile) {

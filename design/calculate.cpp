@@ -112,7 +112,8 @@ DesignResult Calculate(const DesignRequest& request, SynthesisWorkspace& ws) {
     result.ElementValues = ws.ElementValues;
     result.Search = ws.Search;
     if (IsCompleted(result.Outcome)) {
-        result.Ladder = ListElements(result.Request.Topology, result.Inputs.LowZOhms, result.State, ws.ElementValues);
+        result.Ladder = ListElements(result.Request.Topology, result.Inputs.LowZOhms, result.Inputs.HighZOhms,
+                                     result.State, ws.ElementValues);
     }
     result.Panel = std::move(view.Panel);
     result.Status = std::move(view.Status);

@@ -42,7 +42,7 @@ struct DesignResult {
     std::optional<std::string> CorrectedOffsetText;
     ElementArray ElementValues{};  // the normalised ladder of the last pass
     SearchRecord Search;           // the automatic search's cycles; empty in the other modes
-    ListedLadder Ladder;           // the listed elements of a completed design, else none
+    Network Ladder;                // the listed ladder of a completed design between its terminations, else none
     std::vector<std::string> Panel;  // the report panel's lines
     std::string Status;              // the status line
     std::string ReportText;          // the report file's text, CR LF line ends included

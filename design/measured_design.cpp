@@ -37,7 +37,7 @@ MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, cons
     design.View.Panel = design.Calculation.Panel;
     design.View.Status = design.Calculation.Status;
     design.ReportFile = reportDirectory / ReportFileName;
-    design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.State,
+    design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.Calculation.Inputs, design.State,
                                      design.Workspace.ElementValues, design.Calculation.Outcome, request.Refine);
     return design;
 }
@@ -78,7 +78,7 @@ std::string UnbuildableSampleText(const LoadSample& sample) {
            " GHz is not above 0 ohm, which real parts cannot be analysed against";
 }
 
-BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
+BuildAnalysis AnalyseMeasuredBuild(const Network& network, double sourceOhms,
                                    std::span<const LoadSample> bandSamples, const BuildSettings& settings,
                                    const RunControl& control) {
     return AnalyseSubjectBuild(NetworkBuildSubject(network, MeasuredBandTermination(sourceOhms, bandSamples)),

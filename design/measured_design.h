@@ -85,7 +85,7 @@ std::string UnbuildableSampleText(const LoadSample& sample);
 // resistance and the measured load at each band sample, which must all be
 // buildable; its elements and sensitivities counted from the load, as the
 // network lists them.
-BuildAnalysis AnalyseMeasuredBuild(const MatchingNetwork& network, double sourceOhms,
+BuildAnalysis AnalyseMeasuredBuild(const Network& network, double sourceOhms,
                                    std::span<const LoadSample> bandSamples, const BuildSettings& settings,
                                    const RunControl& control = {});
 

@@ -106,14 +106,14 @@ void DesignReport::WriteOffsetParameters(const DesignState& state, double offset
     BothLine("");
 }
 
-void DesignReport::WriteElementListing(const DesignRequest& request, const ListedLadder& ladder) {
+void DesignReport::WriteElementListing(const DesignRequest& request, const Network& ladder) {
     BothLine("");
     BothLine(request.Topology == Topology::QuasiHighpass ? "*** QUASI-HIGHPASS MATCH ***"
                                                          : "*** QUASI-LOWPASS  MATCH ***");
     BothLine("----------------------------");
     BothLine(Compose("R=", request.LowZText, " Ohm"));
-    for (const ListedElement& element : ladder) {
-        const std::string value = FormatPattern(element.Value, "#0.####");
+    for (const Branch& element : ladder.Branches) {
+        const std::string value = FormatPattern(element.Value, ElementValuePattern);
         BothLine(element.Kind == 'C' ? Compose("C=", value, " Pico-Farad") : Compose("L=", value, " Nano-Henry"));
     }
     BothLine(Compose("R=", request.HighZText, " Ohm"));

@@ -31,7 +31,7 @@ public:
     void OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) override;
     void WriteBaseParameters(const DesignState& state) override;
     void WriteOffsetParameters(const DesignState& state, double offsetDb) override;
-    void WriteElementListing(const DesignRequest& request, const ListedLadder& ladder) override;
+    void WriteElementListing(const DesignRequest& request, const Network& ladder) override;
     void WriteZeroPlacement(const DesignState& state) override;
     void ReportOutcome(Outcome outcome, DesignMode mode) override;
     void CloseReport() override;

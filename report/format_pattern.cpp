@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/number_parsing.h"
+
 namespace zembro {
 
 namespace {
@@ -130,6 +132,17 @@ std::string FormatPattern(double value, std::string_view pattern) {
     if (layout.WholeNumber) return std::string(first, integerEnd);
     *integerEnd = '.';
     return std::string(first, decimalsEnd);
+}
+
+double PrintedValue(double value, std::string_view pattern) {
+    const PatternLayout layout = ReadPattern(pattern);
+    std::uint64_t units;
+    // units < 2^50 and 10^decimals (at most 10^15) are exact doubles, so the
+    // quotient is the double nearest the printed decimal, as reading it gives.
+    if (value > 0 && RoundedUnits(value, layout.Decimals, units)) {
+        return static_cast<double>(units) / PowersOfTen[layout.Decimals];
+    }
+    return ParseLeadingNumber(FormatPattern(value, pattern));
 }
 
 }  // namespace zembro

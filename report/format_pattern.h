@@ -14,4 +14,17 @@ namespace zembro {
 // dropped, the point always stands, a large integer part is written in full.
 std::string FormatPattern(double value, std::string_view pattern);
 
+// The pattern of an element value in the listing: nH and pF to four decimals.
+inline constexpr std::string_view ElementValuePattern = "#0.####";
+
+// The number a reader takes from FormatPattern(value, pattern): the value
+// rounded as printed, as the nearest double to the printed decimal. Worked out
+// in double arithmetic (units / 10^decimals, one correctly rounded division)
+// wherever the value's rounding is decided by the double alone; next to a
+// half unit only the value's shortest decimal digits decide which way it goes,
+// and there, as for subnormal, huge, negative and non-finite values, the
+// printed digits are read back (a non-finite value prints as a word, which
+// reads as 0).
+double PrintedValue(double value, std::string_view pattern);
+
 }  // namespace zembro

@@ -43,7 +43,7 @@ ModeSynthesis SynthesizeAutomaticAbsorption(const DesignRequest& request, const 
     }
 
     DesignState state = search.State();  // with the passband figures of the last pass
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
+    const Network listed = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) return stop(Outcome::BeyondPrecision);
     const double offsetDb = ComputeOffsetFigures(state);
     report.WriteOffsetParameters(state, offsetDb);

@@ -20,7 +20,7 @@ ModeSynthesis SynthesizeBaseMode(const DesignRequest& request, const DesignInput
     // The synthesis writes nothing to the report, so it runs first: a ladder
     // beyond double precision is then reported instead of printed.
     RunBasePass(state, ws);
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
+    const Network listed = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues);
     report.OpenReport(HeaderStyle::BaseHeader, request, state);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, DesignMode::NoAbsorption);

@@ -6,8 +6,8 @@
 
 namespace zembro {
 
-ListedLadder ListElements(Topology topology, double lowZOhms, const DesignState& state,
-                          std::span<const double> g) {
+Network ListElements(Topology topology, double lowZOhms, double highZOhms, const DesignState& state,
+                     std::span<const double> g) {
     using units::NanohenryPerOhmPerMhz;
     using units::PicofaradPerSiemensPerMhz;
     const int n = 2 * state.HalfOrder;
@@ -16,8 +16,15 @@ ListedLadder ListElements(Topology topology, double lowZOhms, const DesignState&
     const double f1 = state.LowerFreqMHz;
     const double f2 = state.UpperFreqMHz;
     const double z = lowZOhms;  // the impedance level of every element
-    ListedLadder ladder;
-    auto add = [&ladder](char kind, double value) { ladder.Elements[ladder.Count++] = {kind, value}; };
+    Network ladder;
+    ladder.SourceOhms = lowZOhms;
+    ladder.LoadOhms = highZOhms;
+    ladder.Branches.reserve(static_cast<std::size_t>(n));
+    auto add = [&ladder](char kind, double value) {
+        const BranchPlacement placement = ladder.Branches.size() % 2 == 0 ? BranchPlacement::Series
+                                                                          : BranchPlacement::Shunt;
+        ladder.Branches.push_back({placement, kind, value});
+    };
     if (topology == Topology::QuasiHighpass) {
         const double rangeProduct = ((4 * (pi * pi)) * f1) * f2;
         for (int k = 2; k <= n; k += 2) {
@@ -33,11 +40,11 @@ ListedLadder ListElements(Topology topology, double lowZOhms, const DesignState&
     return ladder;
 }
 
-bool IsPrintableLadder(const ElementArray& g, int halfOrder, const ListedLadder& listed) {
+bool IsPrintableLadder(const ElementArray& g, int halfOrder, const Network& listed) {
     for (int k = 1; k <= 2 * halfOrder + 1; ++k) {
         if (!std::isfinite(g[k]) || g[k] <= 0) return false;
     }
-    for (const ListedElement& element : listed) {
+    for (const Branch& element : listed.Branches) {
         if (!std::isfinite(element.Value) || element.Value <= 0) return false;
     }
     return true;

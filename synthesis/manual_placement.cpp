@@ -23,7 +23,7 @@ ModeSynthesis SynthesizeManualPlacement(const DesignRequest& request, const Desi
         report.CloseReport();
         return {Outcome::SolutionOutOfRange, state};
     }
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, ws.ElementValues);
+    const Network listed = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues);
     if (!IsPrintableLadder(ws.ElementValues, state.HalfOrder, listed)) {
         report.ReportOutcome(Outcome::BeyondPrecision, mode);
         report.CloseReport();

@@ -27,7 +27,7 @@ public:
     virtual void OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) = 0;
     virtual void WriteBaseParameters(const DesignState& state) = 0;
     virtual void WriteOffsetParameters(const DesignState& state, double offsetDb) = 0;
-    virtual void WriteElementListing(const DesignRequest& request, const ListedLadder& ladder) = 0;
+    virtual void WriteElementListing(const DesignRequest& request, const Network& ladder) = 0;
     virtual void WriteZeroPlacement(const DesignState& state) = 0;
     // Status text and file lines of an outcome that is not a plain completion.
     virtual void ReportOutcome(Outcome outcome, DesignMode mode) = 0;

@@ -26,7 +26,7 @@ BuildSubject SnapshotBuildSubject(const DesignSnapshot& design) {
         return NetworkBuildSubject(network->Network,
                                    MeasuredBandTermination(design.Measured->SourceOhms, design.Measured->BandSamples));
     }
-    return DesignBuildSubject(design.Request, design.State, design.ElementValues);
+    return DesignBuildSubject(design.Request, design.Result.Inputs, design.State, design.ElementValues);
 }
 
 BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSettings& settings,
@@ -34,7 +34,7 @@ BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSett
     return AnalyseSubjectBuild(SnapshotBuildSubject(design), settings, control);
 }
 
-LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis) {
+Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis) {
     return BuiltLadder(SnapshotBuildSubject(design), analysis);
 }
 

@@ -20,7 +20,7 @@ namespace zembro::ui {
 struct DesignBuild {
     BuildSettings Settings;
     BuildAnalysis Analysis;
-    LadderNetwork Built;
+    Network Built;
     // For a network built against a load (a measured load's, or an absorbed
     // load's network to build), that load at each in-band frequency; nothing
     // for a ladder between the design's resistive terminations.
@@ -46,7 +46,7 @@ BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSett
 
 // The ladder of a build, from its port 1: the subject's ladder with every
 // element at the value the analysis builds.
-LadderNetwork BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis);
+Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis);
 
 // The status text of a bill of materials asked for without a Build run.
 inline constexpr const char* NoBuildToExportStatus = "NO BUILD TO EXPORT";

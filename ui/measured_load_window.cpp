@@ -424,8 +424,8 @@ void MeasuredLoadWindow::Design() {
     measured->Fit = start.Fit;
     measured->Model = start.Model;
     measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
-    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.State, last.ElementValues,
-                                        last.Result.Outcome, true);
+    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.Result.Inputs, last.State,
+                                        last.ElementValues, last.Result.Outcome, true);
     designed_ = true;
     main_.Controller().AttachMeasuredDesign(std::move(measured));
 }
@@ -476,11 +476,11 @@ void MeasuredLoadWindow::ShowNetworks() {
         FitHeight(Network, 1);
         return;
     }
-    const MatchingNetwork& analytic = match.Analytic->Network;
-    const MatchingNetwork* refined = match.Refined ? &match.Refined->Network : nullptr;
+    const zembro::Network& analytic = match.Analytic->Network;
+    const zembro::Network* refined = match.Refined ? &match.Refined->Network : nullptr;
     Network->setRowCount(static_cast<int>(analytic.Branches.size()));
     for (std::size_t i = 0; i < analytic.Branches.size(); ++i) {
-        const LadderBranch& b = analytic.Branches[i];
+        const Branch& b = BranchFromLoad(analytic, i);
         const int row = static_cast<int>(i);
         const QString unit = ElementUnit(b.Kind == 'L');
         Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));
@@ -491,7 +491,7 @@ void MeasuredLoadWindow::ShowNetworks() {
                               Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {
-            const double v = refined->Branches[i].Value;
+            const double v = BranchFromLoad(*refined, i).Value;
             Network->setItem(row, NetworkRefinedColumn, Cell(Value(v) + " " + unit, v));
         }
     }

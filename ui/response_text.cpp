@@ -62,7 +62,7 @@ QString ReflectionText(std::complex<double> gamma) {
 
 std::optional<QTooLargeAdvice> AdviceFor(const DesignSnapshot& d) {
     if (!d.Present || d.Result.Outcome != Outcome::DesiredQTooLarge) return std::nullopt;
-    return AdviseOnQTooLarge(d.Request, d.State);
+    return AdviseOnQTooLarge(d.Request, d.Result.Inputs, d.State);
 }
 
 QString NoResponseText(const DesignSnapshot& d, const std::optional<QTooLargeAdvice>& advice) {
@@ -90,7 +90,7 @@ QString NoResponseText(const DesignSnapshot& d, const std::optional<QTooLargeAdv
 
 QString LimitText(const DesignSnapshot& d) {
     if (!d.Present) return {};
-    const std::optional<AbsorptionLimit> limit = ComputeAbsorptionLimit(d.Request, d.State, d.Result.Outcome);
+    const std::optional<AbsorptionLimit> limit = ComputeAbsorptionLimit(d.Request, d.Result.Inputs, d.State, d.Result.Outcome);
     if (!limit) return {};
     QString text = "Gain-bandwidth limit for this load over the band: ";
     if (!(limit->Bound.Gamma < 1)) {

@@ -293,8 +293,8 @@ void ResponseWindow::Recompute() {
     printed_.clear();
     if (!design_.Listed()) return;
     frequencies_ = SweepFrequencies(sweep_);
-    computedNetwork_ = ListedNetwork(design_.Request, design_.State, design_.ElementValues, ElementRounding::AsComputed);
-    printedNetwork_ = ListedNetwork(design_.Request, design_.State, design_.ElementValues, ElementRounding::AsPrinted);
+    computedNetwork_ = ListedNetwork(design_.Request, design_.Result.Inputs, design_.State, design_.ElementValues, ElementRounding::AsComputed);
+    printedNetwork_ = ListedNetwork(design_.Request, design_.Result.Inputs, design_.State, design_.ElementValues, ElementRounding::AsPrinted);
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
     built_.Sweep(frequencies_);
@@ -411,7 +411,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     c.UpperEdgeGHz = design_.State.UpperFreqMHz / 1000;
     const auto ohms = [](double r) { return QString::number(r, 'g', 6) + QString::fromUtf8(" \u03A9"); };
     struct Trace {
-        const LadderNetwork* Network;
+        const zembro::Network* Network;
         bool Port2;
         QColor Colour;
         bool Dashed;
@@ -424,12 +424,12 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
         {&printedNetwork_, true, SecondPortPrintedColour, true, " printed"},
     };
     for (const Trace& t : traces) {
-        const LadderNetwork& n = *t.Network;
-        SmithTrace trace{QString("%1 (%2)%3").arg(t.Port2 ? "S22" : "S11", ohms(t.Port2 ? n.HighOhms : n.LowOhms), t.Set),
+        const Network& n = *t.Network;
+        SmithTrace trace{QString("%1 (%2)%3").arg(t.Port2 ? "S22" : "S11", ohms(t.Port2 ? n.LoadOhms : n.SourceOhms), t.Set),
                          CurvePen(t.Colour, t.Dashed),
                          {}};
         for (double f : frequencies_) {
-            const ScatteringMatrix s = ScatteringParameters(n, f, n.LowOhms, n.HighOhms);
+            const ScatteringMatrix s = ScatteringParameters(n, f, n.SourceOhms, n.LoadOhms);
             trace.Reflection.push_back(t.Port2 ? s.S22 : s.S11);
         }
         c.Traces.push_back(std::move(trace));
@@ -505,8 +505,8 @@ QString ResponseWindow::ReadoutAt(double f) const {
     case ResponseView::GroupDelay:
         return both("group delay", GroupDelayText(c.GroupDelayNs), GroupDelayText(p.GroupDelayNs));
     case ResponseView::Smith: {
-        const LadderNetwork& n = computedNetwork_;
-        const ScatteringMatrix s = ScatteringParameters(n, f, n.LowOhms, n.HighOhms);
+        const Network& n = computedNetwork_;
+        const ScatteringMatrix s = ScatteringParameters(n, f, n.SourceOhms, n.LoadOhms);
         return at + "as computed, S11 " + ReflectionText(s.S11) + "; S22 " + ReflectionText(s.S22);
     }
     }
@@ -545,7 +545,7 @@ void ResponseWindow::RenewTexts() {
 
 // ---- Markers
 
-const LadderNetwork& ResponseWindow::MarkerNetwork() const {
+const Network& ResponseWindow::MarkerNetwork() const {
     return MarkerElements->currentIndex() == 1 ? printedNetwork_ : computedNetwork_;
 }
 
@@ -604,8 +604,8 @@ void ResponseWindow::RefreshMarkers() {
         Markers->setItem(row, MarkerPhaseColumn, Cell(PhaseText(r.PhaseS21Deg).remove(QString::fromUtf8("\u00B0")), r.PhaseS21Deg));
         Markers->setItem(row, MarkerDelayColumn, Cell(GroupDelayText(r.GroupDelayNs).remove(" ns"), r.GroupDelayNs));
         SmithMarker marker{QString("M%1").arg(k + 1), {}};
-        for (const LadderNetwork* n : {&computedNetwork_, &computedNetwork_, &printedNetwork_, &printedNetwork_}) {
-            const ScatteringMatrix s = ScatteringParameters(*n, f, n->LowOhms, n->HighOhms);
+        for (const Network* n : {&computedNetwork_, &computedNetwork_, &printedNetwork_, &printedNetwork_}) {
+            const ScatteringMatrix s = ScatteringParameters(*n, f, n->SourceOhms, n->LoadOhms);
             marker.Points.push_back(marker.Points.size() % 2 == 0 ? s.S11 : s.S22);
         }
         smith.push_back(std::move(marker));
@@ -640,7 +640,7 @@ bool ResponseWindow::SavePicture(const QString& path) {
 bool ResponseWindow::SaveSweep(const QString& path) {
     if (!design_.Listed() || Refused(path)) return false;
     return WriteExportFile(path.toStdString(),
-                           ResponseTableAt(design_.Request, design_.State, design_.ElementValues, frequencies_).Text)
+                           ResponseTableAt(design_.Request, design_.Result.Inputs, design_.State, design_.ElementValues, frequencies_).Text)
         .Written();
 }
 

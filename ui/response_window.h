@@ -118,7 +118,7 @@ private:
     void RemoveSelectedMarkers();
     ChartContent ContentOfView() const;
     SmithContent SmithContentOfSweep() const;
-    const LadderNetwork& MarkerNetwork() const;
+    const Network& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
     const MeasuredSnapshot* ShownMeasured() const;
     // Why path takes no picture or sweep: the report file, or the data of the design's measured load.
@@ -132,8 +132,8 @@ private:
     double sweepUpperMHz_ = -1;
     Topology sweepTopology_ = Topology::QuasiLowpass;
     std::vector<double> frequencies_;
-    LadderNetwork computedNetwork_;
-    LadderNetwork printedNetwork_;
+    Network computedNetwork_;
+    Network printedNetwork_;
     std::vector<NetworkResponse> computed_;
     std::vector<NetworkResponse> printed_;
     BuiltCurves built_;

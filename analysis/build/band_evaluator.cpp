@@ -22,11 +22,11 @@ double BandWorst::ReturnLossHighDb() const { return -PowerRatioDb(ReflectionHigh
 double BandWorst::ReturnLossDb() const { return -PowerRatioDb(std::max(ReflectionLowSq, ReflectionHighSq)); }
 double BandWorst::InsertionLossDb() const { return PowerRatioDb(InverseGain); }
 
-BandEvaluator::BandEvaluator(const LadderNetwork& shape, const QualityFactors& q, const BandTermination& band)
+BandEvaluator::BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band)
     : sourceOhms_(band.SourceOhms), lossless_(q.Lossless()) {
     const std::size_t count = std::min(band.FrequenciesGHz.size(), band.LoadOhms.size());
     const std::size_t n = shape.Branches.size();
-    for (const LadderBranch& b : shape.Branches) {
+    for (const zembro::Branch& b : shape.Branches) {
         const bool inductor = b.Kind == 'L';
         const bool series = b.Placement == BranchPlacement::Series;
         // A series capacitor's impedance and a shunt inductor's admittance go with 1 / value.
@@ -73,7 +73,7 @@ BandEvaluator::BandEvaluator(const LadderNetwork& shape, const QualityFactors& q
 }
 
 double BandEvaluator::Scale(std::size_t branch, double value) const {
-    const Branch& b = branches_[branch];
+    const BranchShape& b = branches_[branch];
     const double si = value * b.SiPerUnit;
     return b.Inverse ? 1 / si : si;
 }

@@ -83,7 +83,7 @@ public:
 
     // The shape's kinds and placements (its values are not used), the Q of
     // each kind, the source and load over the band (at least one frequency).
-    BandEvaluator(const LadderNetwork& shape, const QualityFactors& q, const BandTermination& band);
+    BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band);
 
     std::size_t BranchCount() const { return branches_.size(); }
 
@@ -110,12 +110,12 @@ public:
     const double* Load(std::size_t block) const { return &load_[block * 3 * Lanes]; }
 
 private:
-    struct Branch {
+    struct BranchShape {
         bool Series = true;
         bool Inverse = false;  // the immittance goes with 1 / value
         double SiPerUnit = 1;  // henry per nH or farad per pF
     };
-    std::vector<Branch> branches_;
+    std::vector<BranchShape> branches_;
     std::size_t blocks_ = 0;
     std::vector<double> unit_;
     std::vector<double> load_;

@@ -92,7 +92,7 @@ private:
 
 }  // namespace
 
-std::optional<BestCombination> FindBestCombination(const LadderNetwork& computed, const SeriesPerKind& series,
+std::optional<BestCombination> FindBestCombination(const Network& computed, const SeriesPerKind& series,
                                                    const BandTermination& band) {
     if (std::min(band.FrequenciesGHz.size(), band.LoadOhms.size()) == 0) return std::nullopt;
     const BandEvaluator evaluator(computed, QualityFactors{}, band);
@@ -101,7 +101,7 @@ std::optional<BestCombination> FindBestCombination(const LadderNetwork& computed
     std::size_t combinations = 1;
     std::size_t choosing = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const LadderBranch& b = computed.Branches[i];
+        const Branch& b = computed.Branches[i];
         Candidates& c = candidates[i];
         c.Value[0] = b.Value;
         if (const std::optional<ESeries> s = series.For(b.Kind)) {

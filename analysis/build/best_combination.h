@@ -18,7 +18,7 @@ namespace zembro {
 inline constexpr std::size_t MostCombinationElements = 10;
 
 struct BestCombination {
-    LadderNetwork Network;          // the chosen values
+    zembro::Network Network;          // the chosen values
     double WorstReflection = 0;     // the largest in-band |Gamma| with them
     double WorstReturnLossDb = 0;   // -20 log10 WorstReflection
     std::size_t Combinations = 0;   // how many combinations were compared
@@ -33,7 +33,7 @@ struct BestCombination {
 // nearest standard value, so that plain snapping wins a tie. Nothing when
 // more than MostCombinationElements elements have a choice, or the band has
 // no frequency.
-std::optional<BestCombination> FindBestCombination(const LadderNetwork& computed, const SeriesPerKind& series,
+std::optional<BestCombination> FindBestCombination(const Network& computed, const SeriesPerKind& series,
                                                    const BandTermination& band);
 
 }  // namespace zembro

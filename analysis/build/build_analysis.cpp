@@ -40,11 +40,11 @@ std::optional<std::string> BuildSettingsProblem(const BuildSettings& settings) {
     return std::nullopt;
 }
 
-BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination& band,
+BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
                            const BuildSettings& settings, const RunControl& control) {
     BuildAnalysis analysis;
     const QualityFactors lossless;
-    LadderNetwork built = computed;
+    Network built = computed;
 
     const InBandFigures asComputed = AnalyseInBand(computed, lossless, band);
     analysis.WorstReturnLossDb.Computed = asComputed.WorstReturnLossDb;
@@ -55,7 +55,7 @@ BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination&
         analysis.WorstReturnLossDb.Standard = standard.WorstReturnLossDb;
         analysis.MaxInsertionLossDb.Standard = standard.MaxInsertionLossDb;
     }
-    const LadderNetwork snapped = built;
+    const Network snapped = built;
     if (settings.BestCombination) {
         analysis.Combination = FindBestCombination(computed, settings.Series, band);
         if (analysis.Combination) {
@@ -70,7 +70,7 @@ BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination&
     analysis.MaxInsertionLossDb.Lossy = analysis.Lossy.MaxInsertionLossDb;
 
     for (std::size_t i = 0; i < computed.Branches.size(); ++i) {
-        const LadderBranch& b = computed.Branches[i];
+        const Branch& b = computed.Branches[i];
         BuiltElement e;
         e.Position = i + 1;
         e.Kind = b.Kind;
@@ -96,19 +96,21 @@ BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination&
     return analysis;
 }
 
-BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination band) {
+BuildSubject NetworkBuildSubject(const Network& network, BandTermination band) {
     // Port 2 faces the load, whose impedance the band gives at each
-    // frequency; the ladder's HighOhms only names a reference.
-    return {SourceToLoadLadder(network, MatchLoadPortOhms), std::move(band), CountedFrom::Load};
+    // frequency; the ladder's LoadOhms only names a reference.
+    Network ladder = network;
+    ladder.LoadOhms = MatchLoadPortOhms;
+    return {std::move(ladder), std::move(band), CountedFrom::Load};
 }
 
-BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignState& state,
+BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                 std::span<const double> elementValues) {
-    const LadderNetwork listed = ListedNetwork(request, state, elementValues);
-    const std::optional<BuiltNetwork> built = NetworkToBuild(request, state, elementValues);
+    const Network listed = ListedNetwork(request, inputs, state, elementValues);
+    const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
     if (!built) return {listed, DesignBandTermination(listed, state), CountedFrom::LowImpedanceEnd};
     const LoadType load = request.LoadType;
-    const double loadOhms = IsSeriesLoad(load) ? listed.LowOhms : listed.HighOhms;
+    const double loadOhms = IsSeriesLoad(load) ? listed.SourceOhms : listed.LoadOhms;
     const double own = IsInductiveLoad(load) ? state.AbsorbL : state.AbsorbC;
     BandTermination band;
     band.SourceOhms = built->Network.SourceOhms;
@@ -133,8 +135,8 @@ BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettin
     return analysis;
 }
 
-LadderNetwork BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis) {
-    LadderNetwork ladder = subject.Ladder;
+Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis) {
+    Network ladder = subject.Ladder;
     const std::size_t n = ladder.Branches.size();
     for (const BuiltElement& e : analysis.Elements) {
         if (e.Position < 1 || e.Position > n) continue;
@@ -144,10 +146,10 @@ LadderNetwork BuiltLadder(const BuildSubject& subject, const BuildAnalysis& anal
     return ladder;
 }
 
-BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,
+BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                  std::span<const double> elementValues, const BuildSettings& settings,
                                  const RunControl& control) {
-    return AnalyseSubjectBuild(DesignBuildSubject(request, state, elementValues), settings, control);
+    return AnalyseSubjectBuild(DesignBuildSubject(request, inputs, state, elementValues), settings, control);
 }
 
 }  // namespace zembro

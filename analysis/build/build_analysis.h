@@ -84,13 +84,13 @@ struct BuildAnalysis {
 // The analysis of the computed ladder over the band with the settings, which
 // must have no BuildSettingsProblem. The Monte Carlo analysis runs under the
 // control's threads, cancel flag and progress.
-BuildAnalysis AnalyseBuild(const LadderNetwork& computed, const BandTermination& band,
+BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
                            const BuildSettings& settings, const RunControl& control = {});
 
 // What gets built: a ladder from its port 1, what it works between over the
 // band, and which end its elements are counted from.
 struct BuildSubject {
-    LadderNetwork Ladder;
+    Network Ladder;
     BandTermination Band;
     CountedFrom Counting = CountedFrom::LowImpedanceEnd;
 };
@@ -100,22 +100,22 @@ struct BuildSubject {
 // build instead (NetworkToBuild: the ladder without the load's own
 // reactance, which is the load's and no part), from the source against the
 // absorbed load, its resistance with its reactance, counted from the load.
-BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignState& state,
+BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                 std::span<const double> elementValues);
 
 // A matching network's: from the source, against the load over the band
 // (band.SourceOhms the source's resistance), counted from the load.
-BuildSubject NetworkBuildSubject(const MatchingNetwork& network, BandTermination band);
+BuildSubject NetworkBuildSubject(const Network& network, BandTermination band);
 
 // AnalyseBuild of the subject, its elements and sensitivities counted as the subject counts them.
 BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettings& settings,
                                   const RunControl& control = {});
 
 // The subject's ladder with every element at the value the analysis builds.
-LadderNetwork BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
+Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
 
 // AnalyseSubjectBuild of DesignBuildSubject.
-BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignState& state,
+BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                  std::span<const double> elementValues, const BuildSettings& settings,
                                  const RunControl& control = {});
 

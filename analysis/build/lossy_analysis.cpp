@@ -16,7 +16,7 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 
 // A series capacitor or a shunt inductor: open, or a short across the line, at DC.
-bool BlocksAtDc(const LadderBranch& b) { return (b.Kind == 'L') == (b.Placement == BranchPlacement::Shunt); }
+bool BlocksAtDc(const Branch& b) { return (b.Kind == 'L') == (b.Placement == BranchPlacement::Shunt); }
 
 // The lossy ladder at one frequency with a perfectly open series branch or a
 // short across the line: nothing passes, everything is reflected.
@@ -30,7 +30,7 @@ LossyResponse Blocked(double frequencyGHz) {
 
 }  // namespace
 
-Complex LossyImmittance(const LadderBranch& b, const QualityFactors& q, double omega) {
+Complex LossyImmittance(const Branch& b, const QualityFactors& q, double omega) {
     const double r = 1 / q.For(b.Kind);  // the series resistance over the reactance's magnitude
     const double si = SiValue(b);
     if (omega == 0) {
@@ -69,16 +69,16 @@ BandTermination ResistiveBandTermination(double sourceOhms, double loadOhms, dou
     return band;
 }
 
-BandTermination DesignBandTermination(const LadderNetwork& network, const DesignState& state) {
-    return ResistiveBandTermination(network.LowOhms, network.HighOhms, state.LowerFreqMHz / units::MhzPerGhz,
+BandTermination DesignBandTermination(const Network& network, const DesignState& state) {
+    return ResistiveBandTermination(network.SourceOhms, network.LoadOhms, state.LowerFreqMHz / units::MhzPerGhz,
                                     state.UpperFreqMHz / units::MhzPerGhz);
 }
 
-LossyResponse AnalyseLossyNetwork(const LadderNetwork& network, const QualityFactors& q, double frequencyGHz) {
-    return AnalyseLossyNetwork(network, q, frequencyGHz, network.LowOhms, Complex{network.HighOhms, 0});
+LossyResponse AnalyseLossyNetwork(const Network& network, const QualityFactors& q, double frequencyGHz) {
+    return AnalyseLossyNetwork(network, q, frequencyGHz, network.SourceOhms, Complex{network.LoadOhms, 0});
 }
 
-LossyResponse AnalyseLossyNetwork(const LadderNetwork& network, const QualityFactors& q, double frequencyGHz,
+LossyResponse AnalyseLossyNetwork(const Network& network, const QualityFactors& q, double frequencyGHz,
                                   double rs, Complex load) {
     const double omega = AngularFrequency(frequencyGHz);
     if (omega == 0 && std::any_of(network.Branches.begin(), network.Branches.end(), BlocksAtDc)) {
@@ -113,7 +113,7 @@ LossyResponse AnalyseLossyNetwork(const LadderNetwork& network, const QualityFac
     // resistance: what port 2 sees, its impedance v2 / i2.
     Complex v2{rs, 0};
     Complex i2{1, 0};
-    for (const LadderBranch& b : network.Branches) {
+    for (const Branch& b : network.Branches) {
         const Complex x = LossyImmittance(b, q, omega);
         if (b.Placement == BranchPlacement::Series) {
             v2 += x * i2;
@@ -127,7 +127,7 @@ LossyResponse AnalyseLossyNetwork(const LadderNetwork& network, const QualityFac
     return r;
 }
 
-InBandFigures AnalyseInBand(const LadderNetwork& network, const QualityFactors& q, const BandTermination& band) {
+InBandFigures AnalyseInBand(const Network& network, const QualityFactors& q, const BandTermination& band) {
     InBandFigures figures;
     figures.WorstReturnLossLowDb = figures.WorstReturnLossHighDb = Infinity;
     figures.MaxInsertionLossDb = -Infinity;

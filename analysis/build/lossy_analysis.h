@@ -30,7 +30,7 @@ struct QualityFactors {
 // The branch's impedance (series) or admittance (shunt), ohms or siemens, at
 // omega rad/s with the quality factors. Infinite at omega = 0 for a series
 // capacitor or a shunt inductor, which block the ladder there.
-std::complex<double> LossyImmittance(const LadderBranch& branch, const QualityFactors& q, double omega);
+std::complex<double> LossyImmittance(const Branch& branch, const QualityFactors& q, double omega);
 
 // The in-band figures are taken on this many evenly spaced frequencies.
 inline constexpr int InBandPoints = 1001;
@@ -55,7 +55,7 @@ BandTermination ResistiveBandTermination(double sourceOhms, double loadOhms, dou
                                          int points = InBandPoints);
 
 // The design's band F1 to F2 of the state and the network's own terminations.
-BandTermination DesignBandTermination(const LadderNetwork& network, const DesignState& state);
+BandTermination DesignBandTermination(const Network& network, const DesignState& state);
 
 // What the lossy ladder does at one frequency, driven at port 1 from the
 // source resistance and loaded at port 2. The port-2 reflection is that of
@@ -73,11 +73,11 @@ struct LossyResponse {
     double DissipatedFraction = 0;  // power lost in the components over the source's available power
 };
 
-// Between the network's own terminations (LowOhms at port 1, HighOhms at port 2).
-LossyResponse AnalyseLossyNetwork(const LadderNetwork& network, const QualityFactors& q, double frequencyGHz);
+// Between the network's own terminations (SourceOhms at port 1, LoadOhms at port 2).
+LossyResponse AnalyseLossyNetwork(const Network& network, const QualityFactors& q, double frequencyGHz);
 
 // Between a source of sourceOhms and a load of loadOhms.
-LossyResponse AnalyseLossyNetwork(const LadderNetwork& network, const QualityFactors& q, double frequencyGHz,
+LossyResponse AnalyseLossyNetwork(const Network& network, const QualityFactors& q, double frequencyGHz,
                                   double sourceOhms, std::complex<double> loadOhms);
 
 // The worst figures over the band: the smallest return loss at each port and
@@ -91,6 +91,6 @@ struct InBandFigures {
     double MaxInsertionLossDb = 0;
     double MaxDissipatedFraction = 0;
 };
-InBandFigures AnalyseInBand(const LadderNetwork& network, const QualityFactors& q, const BandTermination& band);
+InBandFigures AnalyseInBand(const Network& network, const QualityFactors& q, const BandTermination& band);
 
 }  // namespace zembro

@@ -129,9 +129,9 @@ double NearestStandardValue(double value, ESeries series) {
     return value / n.Lower < n.Upper / value ? n.Lower : n.Upper;
 }
 
-LadderNetwork SnapToStandardValues(const LadderNetwork& network, const SeriesPerKind& series) {
-    LadderNetwork snapped = network;
-    for (LadderBranch& b : snapped.Branches) {
+Network SnapToStandardValues(const Network& network, const SeriesPerKind& series) {
+    Network snapped = network;
+    for (Branch& b : snapped.Branches) {
         if (const std::optional<ESeries> s = series.For(b.Kind)) b.Value = NearestStandardValue(b.Value, *s);
     }
     return snapped;

@@ -70,6 +70,6 @@ struct SeriesPerKind {
 };
 
 // The network with every element at the nearest value of its kind's series.
-LadderNetwork SnapToStandardValues(const LadderNetwork& network, const SeriesPerKind& series);
+Network SnapToStandardValues(const Network& network, const SeriesPerKind& series);
 
 }  // namespace zembro

@@ -41,7 +41,7 @@ double PercentileOfSorted(std::span<const double> sorted, double percent) {
     return sorted[below] + fraction * (sorted[below + 1] - sorted[below]);
 }
 
-MonteCarloResult RunMonteCarlo(const LadderNetwork& built, const BandTermination& band,
+MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control) {
     MonteCarloResult result;
     result.Samples = settings.Samples;
@@ -56,7 +56,7 @@ MonteCarloResult RunMonteCarlo(const LadderNetwork& built, const BandTermination
     std::mt19937_64 generator(settings.Seed);
     for (std::size_t s = 0; s < samples; ++s) {
         for (std::size_t i = 0; i < n; ++i) {
-            const LadderBranch& b = built.Branches[i];
+            const Branch& b = built.Branches[i];
             const double spread = settings.Tolerance.For(b.Kind) / 100;
             const double u = UnitInterval(generator());
             values[s * n + i] = b.Value * (1 + spread * (2 * u - 1));
@@ -116,11 +116,11 @@ MonteCarloResult RunMonteCarlo(const LadderNetwork& built, const BandTermination
     return result;
 }
 
-std::vector<ElementSensitivity> ReturnLossSensitivities(const LadderNetwork& built, const BandTermination& band,
+std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
                                                         const QualityFactors& q) {
     const BandEvaluator evaluator(built, q, band);
     std::vector<double> values;
-    for (const LadderBranch& b : built.Branches) values.push_back(b.Value);
+    for (const Branch& b : built.Branches) values.push_back(b.Value);
     const double nominal = evaluator.Evaluate(values).ReturnLossDb();
     std::vector<ElementSensitivity> sensitivities;
     for (std::size_t i = 0; i < values.size(); ++i) {

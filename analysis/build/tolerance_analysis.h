@@ -84,7 +84,7 @@ double UnitInterval(std::uint64_t bits);  // the top 53 bits over 2^53
 
 // The Monte Carlo analysis of the ladder as built (its values the centres of
 // the tolerances) over the band, each sample with the parts' losses.
-MonteCarloResult RunMonteCarlo(const LadderNetwork& built, const BandTermination& band,
+MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control = {});
 
 // percent (0 to 100) of sorted samples (at least one), as Percentiles computes them.
@@ -102,7 +102,7 @@ struct ElementSensitivity {
     std::size_t Position = 0;  // 1 for the first element from the low-impedance end
     double DbPerPercent = 0;
 };
-std::vector<ElementSensitivity> ReturnLossSensitivities(const LadderNetwork& built, const BandTermination& band,
+std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
                                                         const QualityFactors& q);
 
 }  // namespace zembro

@@ -27,7 +27,7 @@ struct BranchImmittance {
     bool Blocks;  // infinite at omega = 0
 };
 
-BranchImmittance ImmittanceOf(const LadderBranch& b, double omega) {
+BranchImmittance ImmittanceOf(const Branch& b, double omega) {
     const bool inductor = b.Kind == 'L';
     const double si = SiValue(b);
     const bool rising = inductor == (b.Placement == BranchPlacement::Series);
@@ -51,11 +51,12 @@ struct SampleWalk {
     bool Blocked = false;
 };
 
-SampleWalk Walk(const MatchingNetwork& network, const LoadSample& sample) {
+SampleWalk Walk(const Network& network, const LoadSample& sample) {
     const double omega = AngularFrequency(sample.FrequencyGHz);
     Wave w{sample.ImpedanceOhms, Complex{1, 0}};
     SampleWalk walk;
-    for (const LadderBranch& b : network.Branches) {
+    for (auto it = network.Branches.rbegin(); it != network.Branches.rend(); ++it) {
+        const Branch& b = *it;
         const BranchImmittance x = ImmittanceOf(b, omega);
         if (x.Blocks) {
             walk.Blocked = true;
@@ -74,7 +75,7 @@ SampleWalk Walk(const MatchingNetwork& network, const LoadSample& sample) {
     return walk;
 }
 
-MatchPoint PointOf(const MatchingNetwork& network, const LoadSample& sample) {
+MatchPoint PointOf(const Network& network, const LoadSample& sample) {
     const SampleWalk walk = Walk(network, sample);
     MatchPoint p;
     p.FrequencyGHz = sample.FrequencyGHz;
@@ -95,7 +96,7 @@ MatchPoint PointOf(const MatchingNetwork& network, const LoadSample& sample) {
 // t. Every branch's immittance is imaginary, j X, which the walk below uses
 // in place of complex products: j X (a + j b) = -X b + j X a.
 struct RefinementProblem {
-    const MatchingNetwork* Start = nullptr;
+    const Network* Start = nullptr;
     std::span<const LoadSample> Samples;
     std::vector<double> Omega;         // per sample, rad/s
     std::vector<double> InverseOmega;  // 0 at DC
@@ -109,13 +110,14 @@ struct RefinementProblem {
     double BestWorst = std::numeric_limits<double>::infinity();  // the largest |Gamma|^2 at BestTheta
     std::vector<double> BestTheta;
 
-    RefinementProblem(const MatchingNetwork& start, std::span<const LoadSample> samples)
+    RefinementProblem(const Network& start, std::span<const LoadSample> samples)
         : Start(&start), Samples(samples) {
         for (const LoadSample& s : samples) {
             Omega.push_back(AngularFrequency(s.FrequencyGHz));
             InverseOmega.push_back(Omega.back() > 0 ? 1 / Omega.back() : 0);
         }
-        for (const LadderBranch& b : start.Branches) {
+        for (std::size_t k = 0; k < start.Branches.size(); ++k) {
+            const Branch& b = BranchFromLoad(start, k);
             const bool inductor = b.Kind == 'L';
             Series.push_back(b.Placement == BranchPlacement::Series);
             Rising.push_back(inductor == Series.back());
@@ -130,7 +132,7 @@ struct RefinementProblem {
 
     void SetTrial(const double* theta) {
         for (std::size_t k = 0; k < Value.size(); ++k) {
-            const LadderBranch& b = Start->Branches[k];
+            const Branch& b = BranchFromLoad(*Start, k);
             Value[k] = SiValue(b) * std::exp(theta[k]);
             InverseValue[k] = 1 / Value[k];
         }
@@ -333,17 +335,17 @@ double AbsorbedElementTolerance() {
     return AbsorptionSearch::TargetScale * (1 + AbsorptionSearch::Tolerance) - 1;
 }
 
-std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignState& state,
+std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                            std::span<const double> elementValues) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const LadderNetwork ladder = ListedNetwork(request, state, elementValues);
+    const Network ladder = ListedNetwork(request, inputs, state, elementValues);
     if (ladder.Branches.empty()) return std::nullopt;
     const LoadType load = request.LoadType;
     const bool series = IsSeriesLoad(load);
     const bool inductive = IsInductiveLoad(load);
     // The end element on the load's side: the first (series) branch at the
     // low-impedance end, or the last (shunt) branch at the high-impedance end.
-    const LadderBranch& end = series ? ladder.Branches.front() : ladder.Branches.back();
+    const Branch& end = series ? ladder.Branches.front() : ladder.Branches.back();
     if (end.Kind != (inductive ? 'L' : 'C')) return std::nullopt;
     const double own = inductive ? state.AbsorbL : state.AbsorbC;
     // A series L and a shunt C exceed the load's by their values, a series C
@@ -356,26 +358,21 @@ std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const D
     built.EndElement = built.EndExcess > tolerance    ? EndElementFate::Remains
                        : built.EndExcess < -tolerance ? EndElementFate::ShortOfLoad
                                                       : EndElementFate::Absorbed;
-    MatchingNetwork& network = built.Network;
-    network.SourceOhms = series ? ladder.HighOhms : ladder.LowOhms;
+    // From the source towards the load: the ladder without its end element,
+    // then what remains of that element next to the load.
+    Network& network = built.Network;
+    network.SourceOhms = series ? ladder.LoadOhms : ladder.SourceOhms;
+    network.LoadOhms = MatchLoadPortOhms;
+    if (series) {
+        network.Branches.assign(ladder.Branches.rbegin(), ladder.Branches.rend() - 1);
+    } else {
+        network.Branches.assign(ladder.Branches.begin(), ladder.Branches.end() - 1);
+    }
     if (built.EndElement == EndElementFate::Remains) {
         const double rest = byValue ? end.Value - own : 1 / (1 / end.Value - 1 / own);
         network.Branches.push_back({end.Placement, end.Kind, rest});
     }
-    if (series) {
-        network.Branches.insert(network.Branches.end(), ladder.Branches.begin() + 1, ladder.Branches.end());
-    } else {
-        network.Branches.insert(network.Branches.end(), ladder.Branches.rbegin() + 1, ladder.Branches.rend());
-    }
     return built;
-}
-
-LadderNetwork SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms) {
-    LadderNetwork ladder;
-    ladder.Branches.assign(network.Branches.rbegin(), network.Branches.rend());
-    ladder.LowOhms = network.SourceOhms;
-    ladder.HighOhms = loadPortOhms;
-    return ladder;
 }
 
 BandTermination MeasuredBandTermination(double sourceOhms, std::span<const LoadSample> bandSamples) {
@@ -388,7 +385,7 @@ BandTermination MeasuredBandTermination(double sourceOhms, std::span<const LoadS
     return band;
 }
 
-MatchEvaluation EvaluateMatch(const MatchingNetwork& network, std::span<const LoadSample> samples) {
+MatchEvaluation EvaluateMatch(const Network& network, std::span<const LoadSample> samples) {
     MatchEvaluation e;
     e.Points.reserve(samples.size());
     for (const LoadSample& s : samples) {
@@ -404,7 +401,7 @@ MatchEvaluation EvaluateMatch(const MatchingNetwork& network, std::span<const Lo
     return e;
 }
 
-std::complex<double> MatchInputReflection(const MatchingNetwork& network, const LoadSample& sample) {
+std::complex<double> MatchInputReflection(const Network& network, const LoadSample& sample) {
     return Walk(network, sample).Gamma;
 }
 
@@ -414,7 +411,7 @@ std::complex<double> LoadReflection(const LoadSample& sample, double referenceOh
     return (z - referenceOhms) / (z + referenceOhms);
 }
 
-RefinedMatch RefineMatch(const MatchingNetwork& start, std::span<const LoadSample> samples) {
+RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> samples) {
     RefinedMatch refined;
     refined.Network = start;
     refined.Evaluation = EvaluateMatch(start, samples);
@@ -442,9 +439,9 @@ RefinedMatch RefineMatch(const MatchingNetwork& start, std::span<const LoadSampl
     }
     refined.Evaluations = problem.Evaluations;
     if (problem.BestTheta.empty()) return refined;
-    MatchingNetwork best = start;
+    Network best = start;
     for (std::size_t k = 0; k < branches; ++k) {
-        best.Branches[k].Value = start.Branches[k].Value * std::exp(problem.BestTheta[k]);
+        BranchFromLoad(best, k).Value = BranchFromLoad(start, k).Value * std::exp(problem.BestTheta[k]);
     }
     MatchEvaluation evaluation = EvaluateMatch(best, samples);
     if (evaluation.GammaMax < refined.Evaluation.GammaMax) {
@@ -456,12 +453,13 @@ RefinedMatch RefineMatch(const MatchingNetwork& start, std::span<const LoadSampl
 }
 
 MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const DesignRequest& request,
-                                const DesignState& state, std::span<const double> elementValues, Outcome outcome,
+                                const DesignInputs& inputs, const DesignState& state,
+                                std::span<const double> elementValues, Outcome outcome,
                                 bool refine) {
     MeasuredMatch match;
-    match.Limit = ComputeAbsorptionLimit(request, state, outcome);
+    match.Limit = ComputeAbsorptionLimit(request, inputs, state, outcome);
     if (DecideMode(request) != DesignMode::AutomaticAbsorption || !IsCompleted(outcome)) return match;
-    const std::optional<BuiltNetwork> built = NetworkToBuild(request, state, elementValues);
+    const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
     if (!built) return match;
     match.Analytic = MatchedNetwork{built->Network, EvaluateMatch(built->Network, bandSamples)};
     match.EndElement = built->EndElement;

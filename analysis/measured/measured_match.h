@@ -66,23 +66,24 @@ struct MeasuredLoadStart {
 };
 MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLoadInputs& inputs);
 
-// The network to build between the load's terminals and a source of
-// SourceOhms, its branches in order from the load: the element kinds, their
-// connection and their values in nH and pF.
-struct MatchingNetwork {
-    std::vector<LadderBranch> Branches;
-    double SourceOhms = 0;
-};
+// The network to build between a source and the load's terminals is a
+// Network from the source's side (port 1, SourceOhms the source's resistance)
+// to the load's terminals (port 2, LoadOhms = MatchLoadPortOhms, the
+// resistance port 2 is referred to); its branches counted from the load are
+// BranchFromLoad's.
+inline constexpr double MatchLoadPortOhms = 50;
 
-// The network as a ladder from the source to the load, as the analysis of a
-// designed ladder takes one: its branches in the other order, from the
-// source's side (port 1, LowOhms = SourceOhms) to the load's terminals (port
-// 2, HighOhms = loadPortOhms, the resistance port 2 is referred to).
-LadderNetwork SourceToLoadLadder(const MatchingNetwork& network, double loadPortOhms);
+// The branch at position k (from 0) counted from the load's terminals.
+inline const Branch& BranchFromLoad(const Network& network, std::size_t k) {
+    return network.Branches[network.Branches.size() - 1 - k];
+}
+inline Branch& BranchFromLoad(Network& network, std::size_t k) {
+    return network.Branches[network.Branches.size() - 1 - k];
+}
 
 // What the network works between over the band: the source's resistance and
 // the measured load at each of the band's samples, for the analysis of the
-// network built from real parts (AnalyseBuild of SourceToLoadLadder).
+// network built from real parts (AnalyseBuild of the network).
 BandTermination MeasuredBandTermination(double sourceOhms, std::span<const LoadSample> bandSamples);
 
 // How far the ladder's end element may exceed the load's own and still be
@@ -107,11 +108,11 @@ enum class EndElementFate {
 // capacitances and inverse inductances. Nothing when the request is no
 // automatic absorption or the ladder is not one of its loads.
 struct BuiltNetwork {
-    MatchingNetwork Network;
+    zembro::Network Network;
     EndElementFate EndElement = EndElementFate::Absorbed;
     double EndExcess = 0;
 };
-std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignState& state,
+std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                                            std::span<const double> elementValues);
 
 // The network terminated in the measured load at one frequency, seen from the
@@ -131,13 +132,13 @@ struct MatchEvaluation {
     double ReturnLossDbMin = 0; // its return loss
     double WorstFrequencyGHz = 0;
 };
-MatchEvaluation EvaluateMatch(const MatchingNetwork& network, std::span<const LoadSample> samples);
+MatchEvaluation EvaluateMatch(const Network& network, std::span<const LoadSample> samples);
 
 // The reflection seen from the source at one sample, the network terminated
 // in the measured load, referred to the source's resistance: the complex
 // Gamma whose magnitude EvaluateMatch reports. Total reflection (1) where a
 // branch opens or shorts the line at 0 Hz.
-std::complex<double> MatchInputReflection(const MatchingNetwork& network, const LoadSample& sample);
+std::complex<double> MatchInputReflection(const Network& network, const LoadSample& sample);
 
 // The measured load's own reflection referred to a resistance, as a Smith
 // chart normalised to the source shows it: (Z - R) / (Z + R); 1 for an open
@@ -161,16 +162,16 @@ inline constexpr double RefinementRunGain = 1e-4;
 inline constexpr int RefinementMaximumRuns = 20;
 inline constexpr int RefinementMaximumEvaluations = 1000;
 struct RefinedMatch {
-    MatchingNetwork Network;
+    zembro::Network Network;
     MatchEvaluation Evaluation;
     int Evaluations = 0;    // of the samples' reflections and gradients
     bool Improved = false;  // false: the start is kept
 };
-RefinedMatch RefineMatch(const MatchingNetwork& start, std::span<const LoadSample> samples);
+RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> samples);
 
 // A network and what it does with the measured load.
 struct MatchedNetwork {
-    MatchingNetwork Network;
+    zembro::Network Network;
     MatchEvaluation Evaluation;
 };
 
@@ -187,7 +188,8 @@ struct MeasuredMatch {
     std::optional<AbsorptionLimit> Limit;
 };
 MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const DesignRequest& request,
-                                const DesignState& state, std::span<const double> elementValues, Outcome outcome,
+                                const DesignInputs& inputs, const DesignState& state,
+                                std::span<const double> elementValues, Outcome outcome,
                                 bool refine);
 
 }  // namespace zembro

@@ -97,10 +97,10 @@ std::optional<GainBandwidthBound> BodeFanoBound(LoadType load, double resistance
     return GainBandwidthBound{gamma, VswrOfReflection(gamma)};
 }
 
-std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& request, const DesignState& state,
+std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& request, const DesignInputs& inputs,
+                                                      const DesignState& state,
                                                       Outcome outcome) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const DesignInputs inputs = ReadDesignInputs(request);
     const double r = IsSeriesLoad(request.LoadType) ? inputs.LowZOhms : inputs.HighZOhms;
     const double element = IsInductiveLoad(request.LoadType) ? state.AbsorbL : state.AbsorbC;
     const std::optional<GainBandwidthBound> bound = BodeFanoBound(
@@ -169,16 +169,15 @@ std::optional<int> SmallestAbsorbingOrder(const DesignState& state) {
     return std::nullopt;
 }
 
-QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignState& state) {
+QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state) {
     QTooLargeAdvice advice;
     advice.Largest = LargestAbsorbableQ(state, state.HalfOrder);
     advice.SmallestOrder = SmallestAbsorbingOrder(state);
-    if (advice.Largest) advice.LargestLoadElement = LoadElementOfQ(request, state, advice.Largest->Q);
+    if (advice.Largest) advice.LargestLoadElement = LoadElementOfQ(request, inputs, state, advice.Largest->Q);
     return advice;
 }
 
-double LoadElementOfQ(const DesignRequest& request, const DesignState& state, double q) {
-    const DesignInputs inputs = ReadDesignInputs(request);
+double LoadElementOfQ(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state, double q) {
     const double rLow = inputs.LowZOhms;
     const double rHigh = inputs.HighZOhms;
     const double centre = 2 * Pi * state.CenterFreqMHz * units::HzPerMhz;  // omega0, rad/s

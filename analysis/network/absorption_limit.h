@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/design_inputs.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "core/outcome.h"
@@ -35,7 +36,8 @@ struct AbsorptionLimit {
     GainBandwidthBound Bound;
     std::optional<GainBandwidthBound> Design;
 };
-std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& request, const DesignState& state,
+std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& request, const DesignInputs& inputs,
+                                                      const DesignState& state,
                                                       Outcome outcome);
 
 // The largest Q that the element at the load's end can realise with the
@@ -60,12 +62,12 @@ struct QTooLargeAdvice {
     std::optional<int> SmallestOrder;         // 2..10, or nothing
     std::optional<double> LargestLoadElement; // the load element of Largest->Q, nH or pF
 };
-QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignState& state);
+QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state);
 
 // The load element, nH for SRL and PRL or pF for SRC and PRC, whose Q in the
 // request's band and terminations is q: the inverse of the load's Q, taken at
 // the band centre f0 for the quasi-lowpass loads (SRL, PRC) and at F1 F2 / f0
 // for the quasi-highpass ones (SRC, PRL).
-double LoadElementOfQ(const DesignRequest& request, const DesignState& state, double q);
+double LoadElementOfQ(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state, double q);
 
 }  // namespace zembro

@@ -57,11 +57,11 @@ inline ExportText Finish(std::string text, const ExportNumbers& numbers) {
 // are finite, and each element in henry or farad a normal double (neither 0
 // nor so small that it lost its digits). The chain matrices hold no more than
 // products of these; a figure that still overflows refuses the export later.
-inline ExportRefusal AnalysisRange(const LadderNetwork& network, std::span<const double> sweepGHz) {
+inline ExportRefusal AnalysisRange(const Network& network, std::span<const double> sweepGHz) {
     for (double f : sweepGHz) {
         if (!std::isfinite(AngularFrequency(f)) || !(f > 0)) return ExportRefusal::FrequenciesBeyondRange;
     }
-    for (const LadderBranch& b : network.Branches) {
+    for (const Branch& b : network.Branches) {
         const double si = SiValue(b);
         if (!std::isnormal(si) || si < 0) return ExportRefusal::ElementsBeyondRange;
     }
@@ -72,8 +72,8 @@ inline ExportRefusal AnalysisRange(const LadderNetwork& network, std::span<const
 inline int SiExponent(char kind) { return kind == 'L' ? -9 : -12; }
 
 // The terminated ladder's figures divide by the product of the terminations.
-inline ExportRefusal TerminationRange(const LadderNetwork& network) {
-    const double product = network.LowOhms * network.HighOhms;
+inline ExportRefusal TerminationRange(const Network& network) {
+    const double product = network.SourceOhms * network.LoadOhms;
     if (!std::isnormal(product) || !std::isfinite(4 * product)) return ExportRefusal::TerminationsBeyondRange;
     return ExportRefusal::None;
 }

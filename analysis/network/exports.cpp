@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/network/export_numbers.h"
+#include "analysis/network/ladder_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "core/design_inputs.h"
 #include "core/units.h"
@@ -27,12 +28,12 @@ std::string_view TopologyName(Topology t) {
 }
 
 // The design in one comment line, in the words of the report.
-std::string DesignSummary(const DesignRequest& request, const DesignState& state, ExportNumbers& number) {
-    const DesignInputs inputs = ReadDesignInputs(request);
-    return "Zembro matching ladder, " + std::string(TopologyName(request.Topology)) + ", N=" +
+std::string DesignSummary(Topology topology, const DesignState& state, const Network& ladder,
+                          ExportNumbers& number) {
+    return "Zembro matching ladder, " + std::string(TopologyName(topology)) + ", N=" +
            std::to_string(2 * state.HalfOrder) + ", " + number(state.LowerFreqMHz / units::MhzPerGhz) + " to " +
-           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(inputs.LowZOhms) + " to " +
-           number(inputs.HighZOhms) + " ohm";
+           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(ladder.SourceOhms) + " to " +
+           number(ladder.LoadOhms) + " ohm";
 }
 
 }  // namespace
@@ -59,17 +60,17 @@ std::string ExactNumber(double value) {
     return std::string(buffer, end);
 }
 
-ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                            std::span<const double> elementValues, std::string_view name) {
-    const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state);
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
     ExportNumbers number;
     const std::string subcircuit(name);
-    const std::string rLow = number(network.LowOhms);
-    const std::string rHigh = number(network.HighOhms);
+    const std::string rLow = number(network.SourceOhms);
+    const std::string rHigh = number(network.LoadOhms);
     std::ostringstream out;
-    out << "* " << DesignSummary(request, state, number) << "\n";
+    out << "* " << DesignSummary(request.Topology, state, network, number) << "\n";
     out << "* LO: the low-impedance port (" << rLow << " ohm), HI: the high-impedance port (" << rHigh
         << " ohm), 0: ground\n";
     out << "*\n";
@@ -85,27 +86,7 @@ ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& stat
         << number(sweep.back() * units::HzPerGhz) << "\n";
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " LO HI\n";
-    // Series branches carry the line from node to node, the last of them onto
-    // HI; shunt branches sit from the present node to ground.
-    std::size_t lastSeries = network.Branches.size();
-    for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        if (network.Branches[i].Placement == BranchPlacement::Series) lastSeries = i;
-    }
-    std::string node = "LO";
-    for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const LadderBranch& b = network.Branches[i];
-        const std::string position = std::to_string(i + 1);
-        const std::string value = number.Scaled(b.Value, export_detail::SiExponent(b.Kind));
-        out << b.Kind << position << " ";
-        if (b.Placement == BranchPlacement::Series) {
-            const std::string next = i == lastSeries ? "HI" : "N" + position;
-            out << node << " " << next;
-            node = next;
-        } else {
-            out << node << " 0";
-        }
-        out << " " << value << "\n";
-    }
+    out << export_detail::SpiceElementLines(network, {false, "LO", "HI"}, number);
     out << ".ENDS " << subcircuit << "\n";
     return Finish(out.str(), number);
 }
@@ -126,9 +107,9 @@ std::string SpiceTestBench(std::string_view text) {
     return bench;
 }
 
-ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
+ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                           std::span<const double> elementValues, TouchstoneReference reference, int points) {
-    const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
     const bool atTerminations = reference == TouchstoneReference::Terminations;
     // Referred to the terminations, every S-parameter divides by the root of
@@ -137,66 +118,44 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
         if (const ExportRefusal range = TerminationRange(network); range != ExportRefusal::None) return {"", range};
     }
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
-    const double referenceLow = atTerminations ? network.LowOhms : FiftyOhms;
-    const double referenceHigh = atTerminations ? network.HighOhms : FiftyOhms;
+    const double referenceLow = atTerminations ? network.SourceOhms : FiftyOhms;
+    const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
     ExportNumbers number;
-    std::ostringstream out;
-    out << "! " << DesignSummary(request, state, number) << "\n";
-    out << "! Port 1: the low-impedance end (" << number(network.LowOhms)
-        << " ohm termination); port 2: the high-impedance end (" << number(network.HighOhms) << " ohm)\n";
+    std::ostringstream comments;
+    comments << "! " << DesignSummary(request.Topology, state, network, number) << "\n";
+    comments << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
+             << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
     if (atTerminations) {
-        // The keywords in the order the format requires; the two-port order
-        // 21_12 is the column order of the first version, S21 before S12.
-        out << "! The bare ladder, each port referred to its own termination\n";
-        out << "[Version] 2.0\n";
-        out << "# GHz S RI\n";
-        out << "[Number of Ports] 2\n";
-        out << "[Two-Port Data Order] 21_12\n";
-        out << "[Number of Frequencies] " << sweep.size() << "\n";
-        out << "[Reference] " << number(referenceLow) << " " << number(referenceHigh) << "\n";
-        out << "[Network Data]\n";
+        comments << "! The bare ladder, each port referred to its own termination\n";
     } else {
-        out << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
-        out << "# GHZ S RI R " << number(FiftyOhms) << "\n";
+        comments << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
     }
-    out << "! freq ReS11 ImS11 ReS21 ImS21 ReS12 ImS12 ReS22 ImS22\n";
-    for (double f : sweep) {
-        const ScatteringMatrix s = ScatteringParameters(network, f, referenceLow, referenceHigh);
-        // The listed ladder has no element of 0: a branch that blocks it is
-        // one beyond a double, whose S-parameters the file would only guess.
-        if (s.Blocked) return {"", ExportRefusal::ResponseBeyondRange};
-        out << number(f);
-        for (const std::complex<double>& x : {s.S11, s.S21, s.S12, s.S22}) {
-            out << " " << number(x.real()) << " " << number(x.imag());
-        }
-        out << "\n";
-    }
-    if (atTerminations) out << "[End]\n";
-    return Finish(out.str(), number);
+    // The listed ladder has no element of 0: a branch that blocks it is one
+    // beyond a double, and the writer refuses it.
+    return export_detail::TouchstoneText(network, sweep, {atTerminations, referenceLow, referenceHigh},
+                                         comments.str(), number);
 }
 
-ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
+ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                            std::span<const double> elementValues) {
-    const LadderNetwork network = ListedNetwork(request, state, elementValues);
+    const Network network = ListedNetwork(request, inputs, state, elementValues);
     const std::size_t last = network.Branches.size() + 1;
     ExportNumbers number;
     std::ostringstream out;
     out << "position,placement,kind,value,unit,normalized\n";
-    out << "0,termination,R," << number(network.LowOhms) << ",ohm," << number(elementValues[0]) << "\n";
+    out << "0,termination,R," << number(network.SourceOhms) << ",ohm," << number(elementValues[0]) << "\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const LadderBranch& b = network.Branches[i];
-        out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind
-            << "," << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "," << number(elementValues[i + 1])
+        out << export_detail::ElementRow(i + 1, network.Branches[i], number) << "," << number(elementValues[i + 1])
             << "\n";
     }
-    out << last << ",termination,R," << number(network.HighOhms) << ",ohm," << number(elementValues[last]) << "\n";
+    out << last << ",termination,R," << number(network.LoadOhms) << ",ohm," << number(elementValues[last]) << "\n";
     return Finish(out.str(), number);
 }
 
-ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& state,
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                               std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
-    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
-    const LadderNetwork printed = ListedNetwork(request, state, elementValues, ElementRounding::AsPrinted);
+    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
+    const Network printed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsPrinted);
     // A figure with no finite value is an empty cell, and is told.
     bool allFinite = true;
     auto cell = [&allFinite](double value) {
@@ -214,7 +173,7 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& s
     out << "\n";
     for (double f : frequenciesGHz) {
         out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
-        for (const LadderNetwork* network : {&computed, &printed}) {
+        for (const Network* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
             if (r.Blocked) {
                 // Nothing passes: loss and VSWR unbounded, phase and delay
@@ -232,9 +191,9 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& s
     return {out.str(), allFinite};
 }
 
-ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
+ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                        std::span<const double> elementValues, int points) {
-    const LadderNetwork computed = ListedNetwork(request, state, elementValues, ElementRounding::AsComputed);
+    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
     const std::vector<double> sweep = ResponseSweepGHz(state, points);
     // The terminations first: their product scales every figure. The printed
     // ladder may hold an element of 0 on purpose: the computed one stands for
@@ -242,20 +201,21 @@ ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
     for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
         if (range != ExportRefusal::None) return {"", range};
     }
-    ResponseTable table = ResponseTableAt(request, state, elementValues, sweep);
+    ResponseTable table = ResponseTableAt(request, inputs, state, elementValues, sweep);
     if (!table.AllFinite) return {"", ExportRefusal::ResponseBeyondRange};
     return {std::move(table.Text), ExportRefusal::None};
 }
 
-ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignState& state,
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
+                      const DesignState& state,
                       std::span<const double> elementValues) {
     switch (format) {
-    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, state, elementValues);
-    case ExportFormat::Touchstone: return TouchstoneFile(request, state, elementValues);
+    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, inputs, state, elementValues);
+    case ExportFormat::Touchstone: return TouchstoneFile(request, inputs, state, elementValues);
     case ExportFormat::Touchstone50Ohm:
-        return TouchstoneFile(request, state, elementValues, TouchstoneReference::FiftyOhm);
-    case ExportFormat::ElementTable: return ElementTableCsv(request, state, elementValues);
-    case ExportFormat::Response: return ResponseCsv(request, state, elementValues);
+        return TouchstoneFile(request, inputs, state, elementValues, TouchstoneReference::FiftyOhm);
+    case ExportFormat::ElementTable: return ElementTableCsv(request, inputs, state, elementValues);
+    case ExportFormat::Response: return ResponseCsv(request, inputs, state, elementValues);
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/design_inputs.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "io/whole_file.h"
@@ -59,7 +60,7 @@ std::string_view ExportRefusalText(ExportRefusal refusal);
 // farad to the full precision of a double. The comment lines before it hold a
 // test bench of the two terminations and an AC sweep (each bench line follows
 // "*+ "); with the transducer gain 4 Rlow / Rhigh |V(HI) / V(SRC)|^2.
-ExportText SpiceSubcircuit(const DesignRequest& request, const DesignState& state,
+ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                            std::span<const double> elementValues,
                            std::string_view name = DefaultSubcircuitName);
 
@@ -77,7 +78,7 @@ std::string SpiceTestBench(std::string_view subcircuitText);
 // Touchstone 2.0 file whose [Reference] names them; referred to 50 ohm, a
 // Touchstone 1.1 file. Referred to the terminations, it is refused where their
 // product is beyond range, as the terminated ladder's figures are.
-ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state,
+ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                           std::span<const double> elementValues,
                           TouchstoneReference reference = TouchstoneReference::Terminations, int points = 401);
 
@@ -85,7 +86,7 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignState& state
 // (position 1..N, series or shunt, L or C, value, nH or pF) and the two
 // terminations as positions 0 and N+1 (R, ohm), each with its normalised value
 // ElementValues[position].
-ExportText ElementTableCsv(const DesignRequest& request, const DesignState& state,
+ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                            std::span<const double> elementValues);
 
 // The response table at frequenciesGHz: the header line, then per frequency
@@ -98,7 +99,7 @@ struct ResponseTable {
     std::string Text;
     bool AllFinite = true;
 };
-ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& state,
+ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                               std::span<const double> elementValues, std::span<const double> frequenciesGHz);
 
 // The response sweep as CSV: per frequency the designed insertion loss and,
@@ -110,11 +111,12 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignState& s
 // which opens or shorts it), its insertion loss and both VSWRs are unbounded
 // and its phase and group delay undefined: those fields are left empty, and
 // both return losses are 0 dB, the total reflection.
-ExportText ResponseCsv(const DesignRequest& request, const DesignState& state,
+ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                        std::span<const double> elementValues, int points = 401);
 
 // The export of a format, as the functions above make it.
-ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignState& state,
+ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
+                      const DesignState& state,
                       std::span<const double> elementValues);
 
 // Writes an export's text to file, whole or not at all, and synchronised to

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/design_inputs.h"
-#include "core/number_parsing.h"
 #include "core/units.h"
 #include "report/format_pattern.h"
 #include "synthesis/listed_ladder.h"
@@ -51,7 +50,7 @@ struct Immittance {
     bool Blocks;
 };
 
-Immittance BranchImmittance(const LadderBranch& b, double omega) {
+Immittance BranchImmittance(const Branch& b, double omega) {
     const bool inductor = b.Kind == 'L';
     const double si = SiValue(b);
     // Series L and shunt C rise with frequency (j omega X); series C and shunt L
@@ -68,9 +67,9 @@ Immittance BranchImmittance(const LadderBranch& b, double omega) {
 }
 
 // The ladder's chain matrix at omega; false when a branch blocks it.
-bool LadderChain(const LadderNetwork& network, double omega, Chain& m) {
+bool LadderChain(const Network& network, double omega, Chain& m) {
     m = Chain{};
-    for (const LadderBranch& b : network.Branches) {
+    for (const Branch& b : network.Branches) {
         const Immittance x = BranchImmittance(b, omega);
         if (x.Blocks) return false;
         Chain branch;
@@ -101,31 +100,23 @@ double Chebyshev(int n, double x) {
 
 }  // namespace
 
-double SiValue(const LadderBranch& b) {
-    return b.Kind == 'L' ? b.Value * units::HenryPerNanohenry : b.Value * units::FaradPerPicofarad;
-}
-
 double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * units::HzPerGhz; }
 
-double PrintedElementValue(double value) { return ParseLeadingNumber(FormatPattern(value, "#0.####")); }
+double PrintedElementValue(double value) { return PrintedValue(value, ElementValuePattern); }
 
-LadderNetwork ListedNetwork(const DesignRequest& request, const DesignState& state,
+Network ListedNetwork(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                             std::span<const double> elementValues, ElementRounding rounding) {
-    LadderNetwork network;
-    const DesignInputs inputs = ReadDesignInputs(request);
-    network.LowOhms = inputs.LowZOhms;
-    network.HighOhms = inputs.HighZOhms;
-    const ListedLadder listed = ListElements(request.Topology, inputs.LowZOhms, state, elementValues);
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const double value = rounding == ElementRounding::AsPrinted ? PrintedElementValue(listed[i].Value)
-                                                                    : listed[i].Value;
-        network.Branches.push_back(
-            {i % 2 == 0 ? BranchPlacement::Series : BranchPlacement::Shunt, listed[i].Kind, value});
+    Network network;
+    network.SourceOhms = inputs.LowZOhms;
+    network.LoadOhms = inputs.HighZOhms;
+    network = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, elementValues);
+    if (rounding == ElementRounding::AsPrinted) {
+        for (Branch& b : network.Branches) b.Value = PrintedElementValue(b.Value);
     }
     return network;
 }
 
-ScatteringMatrix ScatteringParameters(const LadderNetwork& network, double frequencyGHz, double z1, double z2) {
+ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double z1, double z2) {
     Chain m;
     if (!LadderChain(network, AngularFrequency(frequencyGHz), m)) {
         // An open series branch: both ports see an open circuit.
@@ -142,7 +133,7 @@ double VswrOfReflection(double gamma) {
     return (1 + gamma) / (1 - gamma);
 }
 
-NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz) {
+NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz) {
     const double inf = std::numeric_limits<double>::infinity();
     NetworkResponse r;
     r.FrequencyGHz = frequencyGHz;
@@ -155,8 +146,8 @@ NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz
         r.VswrLow = r.VswrHigh = inf;
         return r;
     }
-    const double rs = network.LowOhms;
-    const double rl = network.HighOhms;
+    const double rs = network.SourceOhms;
+    const double rl = network.LoadOhms;
     const Complex den = m.A * rl + m.B + m.C * (rs * rl) + m.D * rs;
     // The reflected waves' numerators, grouped as mismatch of the resistive
     // parts plus the reactive remainder, so that a match cancels only once.
@@ -184,7 +175,7 @@ NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz
     return r;
 }
 
-std::vector<NetworkResponse> SweepNetwork(const LadderNetwork& network, std::span<const double> frequenciesGHz) {
+std::vector<NetworkResponse> SweepNetwork(const Network& network, std::span<const double> frequenciesGHz) {
     std::vector<NetworkResponse> sweep;
     sweep.reserve(frequenciesGHz.size());
     for (double f : frequenciesGHz) sweep.push_back(AnalyseNetwork(network, f));

@@ -8,27 +8,12 @@
 #include <span>
 #include <vector>
 
+#include "core/design_inputs.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
+#include "core/network.h"
 
 namespace zembro {
-
-enum class BranchPlacement { Series, Shunt };
-
-// One branch of a ladder in the report's units.
-struct LadderBranch {
-    BranchPlacement Placement;
-    char Kind;     // 'L' (nH) or 'C' (pF)
-    double Value;  // nH or pF
-};
-
-// A lumped ladder between two resistive terminations, its branches listed from
-// the low-impedance end (port 1) to the high-impedance end (port 2).
-struct LadderNetwork {
-    std::vector<LadderBranch> Branches;
-    double LowOhms = 0;   // termination at the first branch
-    double HighOhms = 0;  // termination at the last branch
-};
 
 // Which element values a network carries: those the synthesis computed, or
 // those the listing prints and a builder reads.
@@ -37,16 +22,13 @@ enum class ElementRounding { AsComputed, AsPrinted };
 // 2 pi f: a frequency in GHz in radians per second, as the analysis uses it.
 double AngularFrequency(double frequencyGHz);
 
-// A branch's element in SI units: henry for an inductor, farad for a capacitor.
-double SiValue(const LadderBranch& branch);
-
 // An element value as the listing prints it, read back as a number.
 double PrintedElementValue(double value);
 
 // The ladder of a completed design: the listed elements (series first,
 // alternating with shunt) between the low- and the high-impedance terminations
-// as the request's texts read.
-LadderNetwork ListedNetwork(const DesignRequest& request, const DesignState& state,
+// as the design read them (its inputs), in the request's family.
+Network ListedNetwork(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
                             std::span<const double> elementValues,
                             ElementRounding rounding = ElementRounding::AsComputed);
 
@@ -56,7 +38,7 @@ struct ScatteringMatrix {
     std::complex<double> S11, S21, S12, S22;
     bool Blocked = false;  // a branch opens or shorts the line: S taken as that of an open ladder
 };
-ScatteringMatrix ScatteringParameters(const LadderNetwork& network, double frequencyGHz, double referenceLow,
+ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double referenceLow,
                                       double referenceHigh);
 
 // What the terminated ladder does at one frequency. Port 1 is driven from the
@@ -85,10 +67,10 @@ struct NetworkResponse {
 // value of 0 (an open series branch, a shorted shunt one), or any branch
 // beyond a double's range. Blocked, the ladder gives no gain and total
 // reflection: loss and VSWR infinite, return loss 0, phase and delay 0.
-NetworkResponse AnalyseNetwork(const LadderNetwork& network, double frequencyGHz);
+NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz);
 
 // The response at each frequency of a sweep.
-std::vector<NetworkResponse> SweepNetwork(const LadderNetwork& network, std::span<const double> frequenciesGHz);
+std::vector<NetworkResponse> SweepNetwork(const Network& network, std::span<const double> frequenciesGHz);
 
 // Evenly spaced frequencies, GHz, from well below F1 to well above F2: one
 // bandwidth beyond each band edge, but not below a quarter of F1, and never at

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/network/export_numbers.h"
+#include "analysis/network/ladder_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "core/units.h"
 
@@ -21,7 +22,7 @@ using export_detail::TerminationRange;
 
 
 // The network in one comment line.
-std::string NetworkSummary(const MatchingNetwork& network, ExportNumbers& number) {
+std::string NetworkSummary(const Network& network, ExportNumbers& number) {
     return "Zembro matching network for a measured load, " + std::to_string(network.Branches.size()) +
            (network.Branches.size() == 1 ? " element" : " elements") + ", source " + number(network.SourceOhms) +
            " ohm";
@@ -30,9 +31,10 @@ std::string NetworkSummary(const MatchingNetwork& network, ExportNumbers& number
 // The ranges every export of the network needs: the frequencies and the
 // element values (AnalysisRange) and, for the figures between the source and
 // the load's port, the product of their resistances.
-ExportRefusal NetworkRange(const MatchingNetwork& network, std::span<const double> frequenciesGHz) {
+ExportRefusal NetworkRange(const Network& network, std::span<const double> frequenciesGHz) {
     if (frequenciesGHz.empty()) return ExportRefusal::FrequenciesBeyondRange;
-    const LadderNetwork ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
+    Network ladder = network;
+    ladder.LoadOhms = MatchLoadPortOhms;
     if (const ExportRefusal range = TerminationRange(ladder); range != ExportRefusal::None) return range;
     return AnalysisRange(ladder, frequenciesGHz);
 }
@@ -64,13 +66,13 @@ std::vector<double> MatchExportFrequenciesGHz(const MeasuredLoad& load) {
     return frequencies;
 }
 
-ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadModelFit& benchLoad,
+ExportText NetworkSpiceSubcircuit(const Network& network, const LoadModelFit& benchLoad,
                                   std::span<const double> frequenciesGHz, std::string_view name) {
     if (const ExportRefusal range = NetworkRange(network, frequenciesGHz); range != ExportRefusal::None) {
         return {"", range};
     }
     // The model stands in the bench as a resistor and an element of its own.
-    const LadderBranch modelElement{BranchPlacement::Series, IsInductiveLoad(benchLoad.Model) ? 'L' : 'C',
+    const Branch modelElement{BranchPlacement::Series, IsInductiveLoad(benchLoad.Model) ? 'L' : 'C',
                                     benchLoad.Element};
     const double modelSi = SiValue(modelElement);
     if (!std::isnormal(modelSi) || modelSi < 0) return {"", ExportRefusal::ElementsBeyondRange};
@@ -100,81 +102,39 @@ ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadMode
         << "\n";
     out << "*\n";
     out << ".SUBCKT " << subcircuit << " SRC LOAD\n";
-    // From the load towards the source: series branches carry the line from
-    // node to node, the last of them onto SRC; shunt branches sit from the
-    // present node to ground.
-    const std::vector<LadderBranch>& branches = network.Branches;
-    std::size_t lastSeries = branches.size();
-    for (std::size_t i = 0; i < branches.size(); ++i) {
-        if (branches[i].Placement == BranchPlacement::Series) lastSeries = i;
-    }
-    std::string node = "LOAD";
-    for (std::size_t i = 0; i < branches.size(); ++i) {
-        const LadderBranch& b = branches[i];
-        const std::string position = std::to_string(i + 1);
-        const std::string value = number.Scaled(b.Value, SiExponent(b.Kind));
-        out << b.Kind << position << " ";
-        if (b.Placement == BranchPlacement::Series) {
-            const std::string next = i == lastSeries ? "SRC" : "N" + position;
-            out << node << " " << next;
-            node = next;
-        } else {
-            out << node << " 0";
-        }
-        out << " " << value << "\n";
-    }
-    if (lastSeries == branches.size()) out << "VLINK SRC LOAD 0\n";
+    // Numbered from the load: the walk starts at the load's terminals.
+    out << export_detail::SpiceElementLines(network, {true, "LOAD", "SRC"}, number);
     out << ".ENDS " << subcircuit << "\n";
     return Finish(out.str(), number);
 }
 
-ExportText NetworkTouchstoneFile(const MatchingNetwork& network, std::span<const double> frequenciesGHz) {
+ExportText NetworkTouchstoneFile(const Network& network, std::span<const double> frequenciesGHz) {
     if (const ExportRefusal range = NetworkRange(network, frequenciesGHz); range != ExportRefusal::None) {
         return {"", range};
     }
-    const LadderNetwork ladder = SourceToLoadLadder(network, MatchLoadPortOhms);
     ExportNumbers number;
-    std::ostringstream out;
-    out << "! " << NetworkSummary(network, number) << "\n";
-    out << "! Port 1: the source's side, referred to the source's " << number(network.SourceOhms)
-        << " ohm; port 2: the load's terminals, referred to " << number(MatchLoadPortOhms) << " ohm\n";
-    out << "[Version] 2.0\n";
-    out << "# GHz S RI\n";
-    out << "[Number of Ports] 2\n";
-    out << "[Two-Port Data Order] 21_12\n";
-    out << "[Number of Frequencies] " << frequenciesGHz.size() << "\n";
-    out << "[Reference] " << number(ladder.LowOhms) << " " << number(ladder.HighOhms) << "\n";
-    out << "[Network Data]\n";
-    out << "! freq ReS11 ImS11 ReS21 ImS21 ReS12 ImS12 ReS22 ImS22\n";
-    for (double f : frequenciesGHz) {
-        const ScatteringMatrix s = ScatteringParameters(ladder, f, ladder.LowOhms, ladder.HighOhms);
-        // Above 0 Hz with every element in range nothing blocks: a branch
-        // that does is beyond a double, whose S-parameters the file would only guess.
-        if (s.Blocked) return {"", ExportRefusal::ResponseBeyondRange};
-        out << number(f);
-        for (const std::complex<double>& x : {s.S11, s.S21, s.S12, s.S22}) {
-            out << " " << number(x.real()) << " " << number(x.imag());
-        }
-        out << "\n";
-    }
-    out << "[End]\n";
-    return Finish(out.str(), number);
+    std::ostringstream comments;
+    comments << "! " << NetworkSummary(network, number) << "\n";
+    comments << "! Port 1: the source's side, referred to the source's " << number(network.SourceOhms)
+             << " ohm; port 2: the load's terminals, referred to " << number(MatchLoadPortOhms) << " ohm\n";
+    // Above 0 Hz with every element in range nothing blocks: a branch that
+    // does is beyond a double, and the writer refuses it.
+    return export_detail::TouchstoneText(network, frequenciesGHz, {true, network.SourceOhms, MatchLoadPortOhms},
+                                         comments.str(), number);
 }
 
-ExportText NetworkElementTableCsv(const MatchingNetwork& network) {
+ExportText NetworkElementTableCsv(const Network& network) {
     ExportNumbers number;
     std::ostringstream out;
     out << "position,connection,kind,value,unit\n";
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-        const LadderBranch& b = network.Branches[i];
-        out << i + 1 << "," << (b.Placement == BranchPlacement::Series ? "series" : "shunt") << "," << b.Kind << ","
-            << number(b.Value) << "," << (b.Kind == 'L' ? "nH" : "pF") << "\n";
+        out << export_detail::ElementRow(i + 1, BranchFromLoad(network, i), number) << "\n";
     }
     out << network.Branches.size() + 1 << ",source,R," << number(network.SourceOhms) << ",ohm\n";
     return Finish(out.str(), number);
 }
 
-ExportText MakeNetworkExport(NetworkExportFormat format, const MatchingNetwork& network,
+ExportText MakeNetworkExport(NetworkExportFormat format, const Network& network,
                              const LoadModelFit& benchLoad, std::span<const double> frequenciesGHz) {
     switch (format) {
     case NetworkExportFormat::SpiceNetlist: return NetworkSpiceSubcircuit(network, benchLoad, frequenciesGHz);

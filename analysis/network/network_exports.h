@@ -1,7 +1,7 @@
 #pragma once
 
-// The matching network of a measured load (MatchingNetwork: its branches from
-// the load's terminals to a source of SourceOhms) in the formats that
+// The matching network of a measured load (a Network from a source of
+// SourceOhms to the load's terminals) in the formats that
 // simulators, schematic tools and spreadsheets read, as a design's exports
 // are (analysis/exports.h): each export is the whole text of its file, every
 // number in it finite and in its shortest exact digits (ExactNumber), or the
@@ -31,9 +31,6 @@ namespace zembro {
 
 inline constexpr std::string_view DefaultMatchSubcircuitName = "ZEMBRO_MATCH";
 
-// The reference resistance of port 2, the load's terminals, ohms.
-inline constexpr double MatchLoadPortOhms = 50;
-
 // The files a matching network is exported in.
 enum class NetworkExportFormat { SpiceNetlist, Touchstone, ElementTable };
 
@@ -55,7 +52,7 @@ std::vector<double> MatchExportFrequenciesGHz(const MeasuredLoad& load);
 // AC sweep over frequenciesGHz; the reflection seen from the source is then
 // Gamma = 2 V(SRC) - 1. Refused where the frequencies, the source's
 // resistance, the model or an element value is beyond range.
-ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadModelFit& benchLoad,
+ExportText NetworkSpiceSubcircuit(const Network& network, const LoadModelFit& benchLoad,
                                   std::span<const double> frequenciesGHz,
                                   std::string_view name = DefaultMatchSubcircuitName);
 
@@ -64,16 +61,16 @@ ExportText NetworkSpiceSubcircuit(const MatchingNetwork& network, const LoadMode
 // SourceOhms, port 2 the load's terminals referred to MatchLoadPortOhms
 // ("[Reference] Rs 50"), GHz, S-parameters as real and imaginary parts, S11
 // S21 S12 S22 on each line ("[Two-Port Data Order] 21_12"), ending "[End]".
-ExportText NetworkTouchstoneFile(const MatchingNetwork& network, std::span<const double> frequenciesGHz);
+ExportText NetworkTouchstoneFile(const Network& network, std::span<const double> frequenciesGHz);
 
 // The element table as CSV, "position,connection,kind,value,unit": one row
 // per branch from the load's terminals (position 1) to the source (position
 // N), series or shunt, L or C, the value in nH or pF; then the source as
 // position N+1, "source,R", its resistance in ohm.
-ExportText NetworkElementTableCsv(const MatchingNetwork& network);
+ExportText NetworkElementTableCsv(const Network& network);
 
 // The export of a format, as the functions above make it.
-ExportText MakeNetworkExport(NetworkExportFormat format, const MatchingNetwork& network,
+ExportText MakeNetworkExport(NetworkExportFormat format, const Network& network,
                              const LoadModelFit& benchLoad, std::span<const double> frequenciesGHz);
 
 }  // namespace zembro

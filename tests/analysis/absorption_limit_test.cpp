@@ -121,7 +121,7 @@ TEST(AbsorptionLimit, EveryAbsorbingDesignLiesAboveTheBoundOfItsLoad) {
                          ", N=" + std::to_string(order));
             DesignRun run(AutomaticRequest(l.load, l.element, order, "2", "4", "50", "12.5", l.topology));
             const std::optional<AbsorptionLimit> limit =
-                ComputeAbsorptionLimit(run.Request, run.State, run.Result.Outcome);
+                ComputeAbsorptionLimit(run.Request, run.Result.Inputs, run.State, run.Result.Outcome);
             ASSERT_TRUE(limit);
             const GainBandwidthBound bound =
                 *BodeFanoBound(l.load, std::stod(l.r), std::stod(l.element), 2, 4);
@@ -142,9 +142,9 @@ TEST(AbsorptionLimit, EveryAbsorbingDesignLiesAboveTheBoundOfItsLoad) {
     EXPECT_GE(completed, 20);  // all but the largest loads at N=2 absorb: the comparison is made
     // Only the automatic mode absorbs a load.
     DesignRun plain(testing::Request("2", "4", "50", "12.5", 4));
-    EXPECT_FALSE(ComputeAbsorptionLimit(plain.Request, plain.State, plain.Result.Outcome));
+    EXPECT_FALSE(ComputeAbsorptionLimit(plain.Request, plain.Result.Inputs, plain.State, plain.Result.Outcome));
     DesignRun manual(testing::ManualRequest("0.2", 4));
-    EXPECT_FALSE(ComputeAbsorptionLimit(manual.Request, manual.State, manual.Result.Outcome));
+    EXPECT_FALSE(ComputeAbsorptionLimit(manual.Request, manual.Result.Inputs, manual.State, manual.Result.Outcome));
 }
 
 // ---------------------------------------------------------------------------
@@ -234,7 +234,7 @@ TEST(LargestAbsorbableQ, SeparatesTheLoadsTheSearchAbsorbsFromThoseItCannot) {
         for (const double factor : {0.999, 1.001}) {
             SCOPED_TRACE(factor);
             DesignRequest request = c.request;
-            request.LoadElementText = std::to_string(LoadElementOfQ(request, tooLarge.State, factor * found->Q));
+            request.LoadElementText = std::to_string(LoadElementOfQ(request, tooLarge.Result.Inputs, tooLarge.State, factor * found->Q));
             DesignRun run(request);
             if (factor < 1) {
                 EXPECT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
@@ -264,7 +264,7 @@ TEST(LargestAbsorbableQ, TheSmallestAbsorbingOrderIsTheFirstThatCompletes) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_EQ(run.Result.Outcome, Outcome::DesiredQTooLarge);
-        const QTooLargeAdvice advice = AdviseOnQTooLarge(run.Request, run.State);
+        const QTooLargeAdvice advice = AdviseOnQTooLarge(run.Request, run.Result.Inputs, run.State);
         ASSERT_TRUE(advice.Largest);
         EXPECT_LT(advice.Largest->Q, AbsorptionTargetQ(run.State));
         EXPECT_EQ(advice.SmallestOrder, SmallestAbsorbingOrder(run.State));
@@ -286,7 +286,7 @@ TEST(LargestAbsorbableQ, TheSmallestAbsorbingOrderIsTheFirstThatCompletes) {
         EXPECT_EQ(designAt(order - 2), Outcome::DesiredQTooLarge);
         // The element it names is the Q it found.
         ASSERT_TRUE(advice.LargestLoadElement);
-        EXPECT_NEAR(*advice.LargestLoadElement, LoadElementOfQ(run.Request, run.State, advice.Largest->Q), 0);
+        EXPECT_NEAR(*advice.LargestLoadElement, LoadElementOfQ(run.Request, run.Result.Inputs, run.State, advice.Largest->Q), 0);
     }
     EXPECT_GE(withOrder, 3) << "the table must hold loads that a larger order absorbs";
 }
@@ -312,7 +312,7 @@ TEST(LoadElementOfQ, IsTheElementWhoseQTheDesignReads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.load));
         DesignRun run(AutomaticRequest(c.load, "1", 4, "2", "4", "50", "12.5", c.topology));
-        const double element = LoadElementOfQ(run.Request, run.State, c.q);
+        const double element = LoadElementOfQ(run.Request, run.Result.Inputs, run.State, c.q);
         // Different groupings of the same products.
         EXPECT_NEAR(element / c.expected, 1, 1e-14);
         DesignRequest request = run.Request;

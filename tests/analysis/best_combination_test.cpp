@@ -34,7 +34,7 @@ const std::vector<std::string>& TableOf(ESeries s) {
 }
 
 // The largest |Gamma|^2 at port 1 of the lossless ladder over the band.
-double WorstReflectionSq(const LadderNetwork& n, const BandTermination& band) {
+double WorstReflectionSq(const Network& n, const BandTermination& band) {
     return testing::WorstOver(n, Infinity, Infinity, band.SourceOhms, band.FrequenciesGHz, band.LoadOhms)
         .WorstReflectionSq;
 }
@@ -46,10 +46,10 @@ struct Exhaustive {
 };
 
 // Every combination of the neighbours from the test's tables, one by one.
-Exhaustive SearchEveryCombination(const LadderNetwork& computed, const SeriesPerKind& series,
+Exhaustive SearchEveryCombination(const Network& computed, const SeriesPerKind& series,
                                   const BandTermination& band) {
     Exhaustive e;
-    for (const LadderBranch& b : computed.Branches) {
+    for (const Branch& b : computed.Branches) {
         const std::optional<ESeries> s = series.For(b.Kind);
         if (!s) {
             e.Neighbours.push_back({b.Value});
@@ -61,7 +61,7 @@ Exhaustive SearchEveryCombination(const LadderNetwork& computed, const SeriesPer
         e.Combinations *= e.Neighbours.back().size();
     }
     for (std::size_t index = 0; index < e.Combinations; ++index) {
-        LadderNetwork candidate = computed;
+        Network candidate = computed;
         std::size_t rest = index;
         for (std::size_t i = 0; i < candidate.Branches.size(); ++i) {
             candidate.Branches[i].Value = e.Neighbours[i][rest % e.Neighbours[i].size()];
@@ -75,7 +75,7 @@ Exhaustive SearchEveryCombination(const LadderNetwork& computed, const SeriesPer
 // The engine's choice is a combination of neighbours and reflects, by the
 // test's own analysis, no more than the best the exhaustive search finds;
 // the worst reflection it reports is what its choice reflects.
-void ExpectTheExhaustiveBest(const LadderNetwork& computed, const SeriesPerKind& series, const BandTermination& band) {
+void ExpectTheExhaustiveBest(const Network& computed, const SeriesPerKind& series, const BandTermination& band) {
     const std::optional<BestCombination> best = FindBestCombination(computed, series, band);
     ASSERT_TRUE(best.has_value());
     const Exhaustive e = SearchEveryCombination(computed, series, band);
@@ -158,7 +158,7 @@ TEST(BestCombination, IsNeverWorseThanPlainSnapping) {
 // A ladder of standard values has one combination, itself; more than ten
 // elements with a choice are not searched; an empty band gives nothing.
 TEST(BestCombination, StandardValuesStayAndTooManyChoicesAreRefused) {
-    const LadderNetwork standard{{{BranchPlacement::Series, 'L', 0.82},
+    const Network standard{{{BranchPlacement::Series, 'L', 0.82},
                                   {BranchPlacement::Shunt, 'C', 3.3},
                                   {BranchPlacement::Series, 'L', 1.8},
                                   {BranchPlacement::Shunt, 'C', 1.2}},
@@ -170,9 +170,9 @@ TEST(BestCombination, StandardValuesStayAndTooManyChoicesAreRefused) {
     EXPECT_EQ(same->Combinations, 1u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(same->Network.Branches[i].Value, standard.Branches[i].Value);
 
-    LadderNetwork eleven;
-    eleven.LowOhms = 12.5;
-    eleven.HighOhms = 50;
+    Network eleven;
+    eleven.SourceOhms = 12.5;
+    eleven.LoadOhms = 50;
     for (int i = 0; i < 11; ++i) {
         eleven.Branches.push_back({i % 2 == 0 ? BranchPlacement::Series : BranchPlacement::Shunt,
                                    i % 2 == 0 ? 'L' : 'C', 1.234 + 0.1 * i});

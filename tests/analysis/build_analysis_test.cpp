@@ -46,14 +46,14 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
     testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
     const BuildSettings settings = FullSettings();
-    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
+    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
 
-    const LadderNetwork computed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+    const Network computed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
     const BandTermination band = DesignBandTermination(computed, run.State);
     ASSERT_EQ(build.Elements.size(), 6u);
     ASSERT_TRUE(build.Combination.has_value());
-    LadderNetwork standard = computed;
-    LadderNetwork chosen = computed;
+    Network standard = computed;
+    Network chosen = computed;
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE("element " + std::to_string(i + 1));
         const BuiltElement& e = build.Elements[i];
@@ -72,7 +72,7 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
         chosen.Branches[i].Value = *e.Chosen;
     }
 
-    auto worst = [&](const LadderNetwork& n, double qL, double qC) {
+    auto worst = [&](const Network& n, double qL, double qC) {
         return testing::WorstOver(n, qL, qC, band.SourceOhms, band.FrequenciesGHz, band.LoadOhms);
     };
     const testing::WorstFigures asComputed = worst(computed, Infinity, Infinity);
@@ -142,7 +142,7 @@ TEST(Build, BuildsTheChosenElseTheStandardElseTheComputedValue) {
         EXPECT_EQ(build.Combination.has_value(), c.Best);
         EXPECT_EQ(build.WorstReturnLossDb.Standard.has_value(), c.Series.Any());
         EXPECT_EQ(build.WorstReturnLossDb.Chosen.has_value(), c.Best);
-        LadderNetwork built = d.Network;
+        Network built = d.Network;
         for (std::size_t i = 0; i < build.Elements.size(); ++i) {
             const BuiltElement& e = build.Elements[i];
             const std::optional<ESeries> s = c.Series.For(e.Kind);
@@ -225,7 +225,7 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, c.Settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, c.Settings);
         const ExportText bom = BillOfMaterialsCsv(build, c.Settings);
         ASSERT_FALSE(bom.Refused());
         std::istringstream lines(bom.Text);
@@ -290,28 +290,29 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
         SCOPED_TRACE(c.Name);
         testing::DesignRun run(c.Request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << static_cast<int>(run.Result.Outcome);
-        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.State, run.Workspace.ElementValues);
+        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         ASSERT_TRUE(toBuild.has_value());
         BuildSettings settings;
         settings.Series = {ESeries::E12, ESeries::E24};
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
         EXPECT_EQ(build.Counting, CountedFrom::Load);
-        const std::vector<LadderBranch>& parts = toBuild->Network.Branches;
-        ASSERT_EQ(build.Elements.size(), parts.size());
-        for (std::size_t i = 0; i < parts.size(); ++i) {
+        // The build's elements are counted from the load's terminals.
+        ASSERT_EQ(build.Elements.size(), toBuild->Network.Branches.size());
+        for (std::size_t i = 0; i < build.Elements.size(); ++i) {
             SCOPED_TRACE("element " + std::to_string(i + 1));
+            const Branch& part = BranchFromLoad(toBuild->Network, i);
             EXPECT_EQ(build.Elements[i].Position, i + 1);
-            EXPECT_EQ(build.Elements[i].Kind, parts[i].Kind);
-            EXPECT_EQ(build.Elements[i].Placement, parts[i].Placement);
-            EXPECT_EQ(build.Elements[i].Value, parts[i].Value);
+            EXPECT_EQ(build.Elements[i].Kind, part.Kind);
+            EXPECT_EQ(build.Elements[i].Placement, part.Placement);
+            EXPECT_EQ(build.Elements[i].Value, part.Value);
         }
         if (toBuild->EndElement == EndElementFate::Remains) {
-            const LadderNetwork listed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+            const Network listed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
             const InBandFigures designed = AnalyseInBand(listed, {}, DesignBandTermination(listed, run.State));
             EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
         }
         const std::vector<std::string> rows = testing::export_checks::Lines(BillOfMaterialsCsv(build, settings).Text);
-        ASSERT_EQ(rows.size(), parts.size() + 1);
+        ASSERT_EQ(rows.size(), toBuild->Network.Branches.size() + 1);
         for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(testing::export_checks::Fields(rows[i])[10], "load");
     }
 }

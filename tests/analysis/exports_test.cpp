@@ -66,8 +66,8 @@ TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues, "MATCH1").Text;
-        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const std::string text = SpiceSubcircuit(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, "MATCH1").Text;
+        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         std::vector<SpiceElement> elements;
         bool inside = false;
         bool closed = false;
@@ -94,7 +94,7 @@ TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
         std::string node = "LO";
         std::map<std::string, int> seen{{"LO", 1}};
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            const LadderBranch& b = network.Branches[i];
+            const Branch& b = network.Branches[i];
             const SpiceElement& e = elements[i];
             SCOPED_TRACE(e.Name);
             EXPECT_EQ(e.Name[0], b.Kind);
@@ -114,9 +114,9 @@ TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
         // The bench: the low termination from the source to LO, the high one from HI to ground.
         const std::vector<std::string> bench = Lines(SpiceTestBench(text));
         ASSERT_EQ(bench.size(), 5u);
-        EXPECT_EQ(Words(bench[1]), (std::vector<std::string>{"RLOW", "SRC", "LO", ExactNumber(network.LowOhms)}));
+        EXPECT_EQ(Words(bench[1]), (std::vector<std::string>{"RLOW", "SRC", "LO", ExactNumber(network.SourceOhms)}));
         EXPECT_EQ(Words(bench[2]), (std::vector<std::string>{"XLADDER", "LO", "HI", "MATCH1"}));
-        EXPECT_EQ(Words(bench[3]), (std::vector<std::string>{"RHIGH", "HI", "0", ExactNumber(network.HighOhms)}));
+        EXPECT_EQ(Words(bench[3]), (std::vector<std::string>{"RHIGH", "HI", "0", ExactNumber(network.LoadOhms)}));
     }
 }
 
@@ -135,7 +135,7 @@ TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         TempDir folder;
-        const std::string text = SpiceSubcircuit(run.Request, run.State, run.Workspace.ElementValues).Text;
+        const std::string text = SpiceSubcircuit(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues).Text;
         const std::filesystem::path ladder = folder.Path() / "ladder.cir";
         const std::filesystem::path data = folder.Path() / "ac.txt";
         ASSERT_TRUE(WriteExportFile(ladder, text).Written());
@@ -148,9 +148,9 @@ TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
         const std::string command = "cd " + folder.Path().string() + " && ngspice -b deck.cir > ngspice.log 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.Path() / "ngspice.log");
 
-        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
-        const double rs = network.LowOhms;
-        const double rl = network.HighOhms;
+        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const double rs = network.SourceOhms;
+        const double rl = network.LoadOhms;
         std::ifstream in(data);
         int rows = 0;
         for (double hz, re, im; in >> hz >> re >> im; ++rows) {
@@ -215,14 +215,14 @@ TEST(TouchstoneExport, ReferredToItsTerminationsTheFileIsTheAnalysedMatch) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         const std::vector<double> sweep = ResponseSweepGHz(run.State, 101);
-        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         const std::string text =
-            TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
+            TouchstoneFile(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
                 .Text;
         EXPECT_EQ(testing::ExportProblem(ExportFormat::Touchstone, text, run.Request.Order, 101), "");
         const std::vector<std::string> lines = Lines(text);
         EXPECT_NE(std::find(lines.begin(), lines.end(),
-                            "[Reference] " + ExactNumber(network.LowOhms) + " " + ExactNumber(network.HighOhms)),
+                            "[Reference] " + ExactNumber(network.SourceOhms) + " " + ExactNumber(network.LoadOhms)),
                   lines.end());
         const std::vector<TouchstoneRow> rows = TouchstoneRows(text);
         ASSERT_EQ(rows.size(), sweep.size());
@@ -252,13 +252,13 @@ TEST(TouchstoneExport, ReferredTo50OhmTheFileRenormalisesToTheMatch) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         const std::string fifty =
-            TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, TouchstoneReference::FiftyOhm, 101).Text;
+            TouchstoneFile(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, TouchstoneReference::FiftyOhm, 101).Text;
         EXPECT_EQ(testing::ExportProblem(ExportFormat::Touchstone50Ohm, fifty, run.Request.Order, 101), "");
         const std::vector<TouchstoneRow> at50 = TouchstoneRows(fifty);
         const std::vector<TouchstoneRow> atTerminations = TouchstoneRows(
-            TouchstoneFile(run.Request, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
+            TouchstoneFile(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
                 .Text);
         ASSERT_EQ(at50.size(), 101u);
         ASSERT_EQ(atTerminations.size(), 101u);
@@ -271,7 +271,7 @@ TEST(TouchstoneExport, ReferredTo50OhmTheFileRenormalisesToTheMatch) {
             EXPECT_NEAR(std::norm(r.S11) + std::norm(r.S21), 1, 1e-12);
             EXPECT_NEAR(std::abs(r.S11), std::abs(r.S22), 1e-12);
             EXPECT_NEAR(std::abs(r.S12 - r.S21), 0, 1e-13);
-            const TouchstoneRow m = Renormalised(r, 50, network.LowOhms, network.HighOhms);
+            const TouchstoneRow m = Renormalised(r, 50, network.SourceOhms, network.LoadOhms);
             const TouchstoneRow& t = atTerminations[i];
             // Each to 1e-12 of its size: S21 of 1e-9 in the far stopband
             // as well as S11 of nearly 1 there.
@@ -293,8 +293,8 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const std::vector<ListedElement> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
-        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.State, run.Workspace.ElementValues).Text);
+        const std::vector<Branch> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
+        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues).Text);
         const std::size_t n = listed.size();
         ASSERT_EQ(lines.size(), n + 3);
         EXPECT_EQ(lines[0], "position,placement,kind,value,unit,normalized");
@@ -313,7 +313,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
                 EXPECT_EQ(f[4], "ohm");
                 continue;
             }
-            const ListedElement& e = listed[position - 1];
+            const Branch& e = listed[position - 1];
             EXPECT_EQ(f[1], position % 2 == 1 ? "series" : "shunt");
             EXPECT_EQ(f[2], std::string(1, e.Kind));
             EXPECT_EQ(std::strtod(f[3].c_str(), nullptr), e.Value);
@@ -325,7 +325,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
 TEST(ResponseExport, TheSweepHoldsTheDesignedAndBothAnalysedCurves) {
     DesignRun run(testing::AutomaticRequest(LoadType::SRL, "1", 4));
     ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-    const std::vector<std::string> lines = Lines(ResponseCsv(run.Request, run.State, run.Workspace.ElementValues, 201).Text);
+    const std::vector<std::string> lines = Lines(ResponseCsv(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, 201).Text);
     ASSERT_EQ(lines.size(), 202u);
     const std::vector<std::string> header = Fields(lines[0]);
     ASSERT_EQ(header.size(), 16u);
@@ -401,7 +401,7 @@ TEST(Exports, HoldFiniteNumbersOrAreRefusedForWhatIsBeyondRange) {
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE(k);
-            const ExportText e = MakeExport(formats[k], run.Request, run.State, run.Workspace.ElementValues);
+            const ExportText e = MakeExport(formats[k], run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
             EXPECT_EQ(e.Refusal, c.refusals[k]);
             if (e.Refused()) {
                 EXPECT_EQ(e.Text, "");
@@ -412,7 +412,7 @@ TEST(Exports, HoldFiniteNumbersOrAreRefusedForWhatIsBeyondRange) {
             EXPECT_FALSE(testing::HoldsNonNumber(e.Text));
         }
         // The printed ladder's blocked rows: its fields empty, the computed ladder's all numbers.
-        const ExportText response = ResponseCsv(run.Request, run.State, run.Workspace.ElementValues);
+        const ExportText response = ResponseCsv(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         if (response.Refused()) continue;
         int blocked = 0;
         for (const std::string& line : Lines(response.Text)) {

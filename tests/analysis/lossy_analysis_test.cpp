@@ -36,7 +36,7 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // every kind in both placements.
 struct NamedNetwork {
     std::string Name;
-    LadderNetwork Network;
+    zembro::Network Network;
     double F1GHz;
     double F2GHz;
 };
@@ -86,10 +86,10 @@ TEST(LossyAnalysis, AgreesWithAChainMatrixOfReactancesWithSeriesResistances) {
                                    n.F1GHz * 0.5}) {
                 for (const bool complexLoad : {false, true}) {
                     SCOPED_TRACE("f = " + std::to_string(f) + (complexLoad ? " GHz, complex load" : " GHz"));
-                    const Complex load = complexLoad ? MeasuredLikeLoad(f) : Complex{n.Network.HighOhms, 0};
+                    const Complex load = complexLoad ? MeasuredLikeLoad(f) : Complex{n.Network.LoadOhms, 0};
                     const LossyResponse r =
-                        AnalyseLossyNetwork(n.Network, {q.L, q.C}, f, n.Network.LowOhms, load);
-                    const TerminatedFigures t = LossyFigures(n.Network, q.L, q.C, f, n.Network.LowOhms, load);
+                        AnalyseLossyNetwork(n.Network, {q.L, q.C}, f, n.Network.SourceOhms, load);
+                    const TerminatedFigures t = LossyFigures(n.Network, q.L, q.C, f, n.Network.SourceOhms, load);
                     EXPECT_EQ(r.FrequencyGHz, f);
                     EXPECT_NEAR(r.InsertionLossDb, t.InsertionLossDb(), 1e-9);
                     EXPECT_NEAR(r.ReturnLossLowDb, t.ReturnLossLowDb(), 1e-9);
@@ -106,7 +106,7 @@ TEST(LossyAnalysis, AgreesWithAChainMatrixOfReactancesWithSeriesResistances) {
             // Between the network's own terminations, the resistive case.
             const LossyResponse own = AnalyseLossyNetwork(n.Network, {q.L, q.C}, n.F2GHz);
             const TerminatedFigures t =
-                LossyFigures(n.Network, q.L, q.C, n.F2GHz, n.Network.LowOhms, n.Network.HighOhms);
+                LossyFigures(n.Network, q.L, q.C, n.F2GHz, n.Network.SourceOhms, n.Network.LoadOhms);
             EXPECT_NEAR(own.ReturnLossHighDb, t.ReturnLossHighDb(), 1e-9);
             EXPECT_NEAR(own.InsertionLossDb, t.InsertionLossDb(), 1e-9);
         }
@@ -146,7 +146,7 @@ TEST(LossyAnalysis, QGoingToInfinityGivesTheLosslessResponse) {
             EXPECT_NEAR(q9.InsertionLossDb, lossless.InsertionLossDb, 1e-6);
         }
         const BandTermination band =
-            ResistiveBandTermination(n.Network.LowOhms, n.Network.HighOhms, n.F1GHz, n.F2GHz);
+            ResistiveBandTermination(n.Network.SourceOhms, n.Network.LoadOhms, n.F1GHz, n.F2GHz);
         const InBandFigures figures = AnalyseInBand(n.Network, {}, band);
         double worstReflection = 0;
         double worstLoss = 0;
@@ -165,14 +165,14 @@ TEST(LossyAnalysis, QGoingToInfinityGivesTheLosslessResponse) {
 // passes. A quasi-lowpass ladder passes there, its parts' resistances w L / Q
 // gone: only the mismatch loss of its terminations.
 TEST(LossyAnalysis, AtDcAHighpassLadderBlocksAndALowpassLadderPassesTheMismatch) {
-    const LadderNetwork highpass = DesignNetwork(Request("1", "3", "75", "10", 6, Topology::QuasiHighpass)).Network;
+    const Network highpass = DesignNetwork(Request("1", "3", "75", "10", 6, Topology::QuasiHighpass)).Network;
     const LossyResponse blocked = AnalyseLossyNetwork(highpass, {40, 300}, 0);
     EXPECT_EQ(blocked.TransducerGain, 0);
     EXPECT_EQ(blocked.InsertionLossDb, Infinity);
     EXPECT_EQ(blocked.ReturnLossLowDb, 0);
     EXPECT_EQ(blocked.ReturnLossHighDb, 0);
 
-    const LadderNetwork lowpass = DesignNetwork(Request("0", "2", "50", "12.5", 4)).Network;
+    const Network lowpass = DesignNetwork(Request("0", "2", "50", "12.5", 4)).Network;
     const LossyResponse dc = AnalyseLossyNetwork(lowpass, {40, 300}, 0);
     const double mismatch = 10 * std::log10((50 + 12.5) * (50 + 12.5) / (4 * 50 * 12.5));
     EXPECT_NEAR(dc.InsertionLossDb, mismatch, 1e-12);
@@ -208,7 +208,7 @@ TEST(BandEvaluator, GivesTheWorstFiguresOfTheAnalysisAtEveryFrequency) {
         SCOPED_TRACE(n.Name);
         for (const int points : {1001, 37, 1}) {
             for (const bool complexLoad : {false, true}) {
-                BandTermination band = ResistiveBandTermination(n.Network.LowOhms, n.Network.HighOhms, n.F1GHz,
+                BandTermination band = ResistiveBandTermination(n.Network.SourceOhms, n.Network.LoadOhms, n.F1GHz,
                                                                 n.F2GHz, points);
                 if (complexLoad) {
                     for (std::size_t k = 0; k < band.LoadOhms.size(); ++k) {
@@ -221,7 +221,7 @@ TEST(BandEvaluator, GivesTheWorstFiguresOfTheAnalysisAtEveryFrequency) {
                     const BandEvaluator evaluator(n.Network, {q.L, q.C}, band);
                     // The values as designed and moved by a few percent each way.
                     for (const double spread : {0.0, 0.04, -0.07}) {
-                        LadderNetwork moved = n.Network;
+                        Network moved = n.Network;
                         std::vector<double> values;
                         for (std::size_t i = 0; i < moved.Branches.size(); ++i) {
                             moved.Branches[i].Value *= 1 + spread * (i % 2 == 0 ? 1 : -0.5);
@@ -247,11 +247,11 @@ TEST(BandEvaluator, GivesTheWorstFiguresOfTheAnalysisAtEveryFrequency) {
 // A band from DC: the quasi-highpass ladder blocks there whatever its values,
 // the quasi-lowpass one does not.
 TEST(BandEvaluator, ABandFromDcIsTotallyReflectedOnlyByALadderThatBlocksDc) {
-    const LadderNetwork highpass = DesignNetwork(Request("1", "3", "75", "10", 6, Topology::QuasiHighpass)).Network;
+    const Network highpass = DesignNetwork(Request("1", "3", "75", "10", 6, Topology::QuasiHighpass)).Network;
     const BandTermination fromDc = ResistiveBandTermination(10, 75, 0, 3);
     const BandEvaluator blocked(highpass, {40, 300}, fromDc);
     std::vector<double> values;
-    for (const LadderBranch& b : highpass.Branches) values.push_back(b.Value);
+    for (const Branch& b : highpass.Branches) values.push_back(b.Value);
     const BandWorst w = blocked.Evaluate(values);
     EXPECT_EQ(w.ReturnLossDb(), 0);
     EXPECT_EQ(w.InsertionLossDb(), Infinity);
@@ -261,7 +261,7 @@ TEST(BandEvaluator, ABandFromDcIsTotallyReflectedOnlyByALadderThatBlocksDc) {
     const BandTermination band = DesignBandTermination(lowpass.Network, lowpass.State);
     ASSERT_EQ(band.FrequenciesGHz.front(), 0);
     std::vector<double> lowpassValues;
-    for (const LadderBranch& b : lowpass.Network.Branches) lowpassValues.push_back(b.Value);
+    for (const Branch& b : lowpass.Network.Branches) lowpassValues.push_back(b.Value);
     const BandWorst passing = BandEvaluator(lowpass.Network, {40, 300}, band).Evaluate(lowpassValues);
     const InBandFigures a = AnalyseInBand(lowpass.Network, {40, 300}, band);
     EXPECT_NEAR(passing.ReturnLossDb(), a.WorstReturnLossDb, 1e-9);

@@ -27,12 +27,12 @@ using testing::Complex;
 using testing::ModelLoad;
 
 // Gamma seen from the source by the chain matrix from the source to the
-// load's terminals, the branches taken in the other order than the network
-// lists them: Z_in = (A Zl + B) / (C Zl + D).
-Complex IndependentGamma(const MatchingNetwork& network, const LoadSample& s) {
+// load's terminals, the branches in the network's order (the analysis walks
+// them the other way, from the load): Z_in = (A Zl + B) / (C Zl + D).
+Complex IndependentGamma(const Network& network, const LoadSample& s) {
     const double w = testing::OmegaOf(s.FrequencyGHz);
     ChainMatrix m;
-    for (auto b = network.Branches.rbegin(); b != network.Branches.rend(); ++b) {
+    for (auto b = network.Branches.begin(); b != network.Branches.end(); ++b) {
         const double si = b->Kind == 'L' ? b->Value * 1e-9 : b->Value * 1e-12;
         const Complex reactive = b->Kind == 'L' ? Complex{0, w * si} : 1.0 / Complex{0, w * si};
         // An inductor's impedance j w L, a capacitor's 1 / (j w C); a shunt branch by its admittance.
@@ -44,7 +44,7 @@ Complex IndependentGamma(const MatchingNetwork& network, const LoadSample& s) {
     return (zin - network.SourceOhms) / (zin + network.SourceOhms);
 }
 
-double IndependentReflection(const MatchingNetwork& network, const LoadSample& s) {
+double IndependentReflection(const Network& network, const LoadSample& s) {
     return std::abs(IndependentGamma(network, s));
 }
 
@@ -134,7 +134,7 @@ TEST(MeasuredMatch, TheInputReflectionIsThatOfAnIndependentAnalysis) {
                 EXPECT_EQ(std::abs(gamma), n->Evaluation.Points[i].Reflection);
             }
         }
-        const MatchingNetwork bare{{}, 50};
+        const Network bare{{}, 50, MatchLoadPortOhms};
         for (const LoadSample& sample : run.Design.BandSamples) {
             EXPECT_EQ(MatchInputReflection(bare, sample), LoadReflection(sample, 50));
         }
@@ -175,16 +175,17 @@ TEST(MeasuredMatch, TheNetworkToBuildIsTheLadderWithoutTheLoadsOwnElement) {
         EXPECT_EQ(d.Match.EndElement, EndElementFate::Absorbed);
         EXPECT_LE(std::abs(d.Match.EndExcess), AbsorbedElementTolerance());
 
-        const LadderNetwork ladder = ListedNetwork(d.Request, d.State, d.Workspace.ElementValues);
-        std::vector<LadderBranch> fromLoad = ladder.Branches;
+        const Network ladder = ListedNetwork(d.Request, d.Calculation.Inputs, d.State, d.Workspace.ElementValues);
+        std::vector<Branch> fromLoad = ladder.Branches;
         if (!IsSeriesLoad(c.model)) std::reverse(fromLoad.begin(), fromLoad.end());
-        const MatchingNetwork& built = d.Match.Analytic->Network;
+        const Network& built = d.Match.Analytic->Network;
         ASSERT_EQ(built.Branches.size(), fromLoad.size() - 1);
         EXPECT_EQ(built.SourceOhms, 50);
+        EXPECT_EQ(built.LoadOhms, MatchLoadPortOhms);
         for (std::size_t i = 0; i < built.Branches.size(); ++i) {
-            EXPECT_EQ(built.Branches[i].Placement, fromLoad[i + 1].Placement);
-            EXPECT_EQ(built.Branches[i].Kind, fromLoad[i + 1].Kind);
-            EXPECT_EQ(built.Branches[i].Value, fromLoad[i + 1].Value);
+            EXPECT_EQ(BranchFromLoad(built, i).Placement, fromLoad[i + 1].Placement);
+            EXPECT_EQ(BranchFromLoad(built, i).Kind, fromLoad[i + 1].Kind);
+            EXPECT_EQ(BranchFromLoad(built, i).Value, fromLoad[i + 1].Value);
         }
         // The element that went is the load's own, as the end element took it.
         EXPECT_EQ(fromLoad[0].Kind, IsInductiveLoad(c.model) ? 'L' : 'C');
@@ -207,12 +208,12 @@ TEST(MeasuredMatch, TheEndElementKeepsWhatItHasBeyondTheLoads) {
     const MeasuredDesign& d = remains.Design;
     ASSERT_EQ(d.Calculation.Outcome, Outcome::MinimumQCase);
     EXPECT_EQ(d.Match.EndElement, EndElementFate::Remains);
-    const LadderNetwork ladder = ListedNetwork(d.Request, d.State, d.Workspace.ElementValues);
-    const MatchingNetwork& built = d.Match.Analytic->Network;
+    const Network ladder = ListedNetwork(d.Request, d.Calculation.Inputs, d.State, d.Workspace.ElementValues);
+    const Network& built = d.Match.Analytic->Network;
     ASSERT_EQ(built.Branches.size(), ladder.Branches.size());
-    EXPECT_EQ(built.Branches[0].Kind, 'L');
-    EXPECT_EQ(built.Branches[0].Placement, BranchPlacement::Series);
-    EXPECT_NEAR(built.Branches[0].Value, ladder.Branches[0].Value - 0.05, 1e-12);
+    EXPECT_EQ(BranchFromLoad(built, 0).Kind, 'L');
+    EXPECT_EQ(BranchFromLoad(built, 0).Placement, BranchPlacement::Series);
+    EXPECT_NEAR(BranchFromLoad(built, 0).Value, ladder.Branches[0].Value - 0.05, 1e-12);
     EXPECT_NEAR(d.Match.EndExcess, ladder.Branches[0].Value / 0.05 - 1, 1e-9);
     // With the load's 0.05 nH the network is the designed ladder.
     EXPECT_NEAR(d.Match.Analytic->Evaluation.GammaMax / DesignedWorstReflection(d.Request, d.State), 1, 1e-3);
@@ -223,11 +224,11 @@ TEST(MeasuredMatch, TheEndElementKeepsWhatItHasBeyondTheLoads) {
     const MeasuredDesign& s = shortOfLoad.Design;
     ASSERT_EQ(s.Calculation.Outcome, Outcome::MinimumQCase);
     EXPECT_EQ(s.Match.EndElement, EndElementFate::ShortOfLoad);
-    const LadderNetwork shortLadder = ListedNetwork(s.Request, s.State, s.Workspace.ElementValues);
+    const Network shortLadder = ListedNetwork(s.Request, s.Calculation.Inputs, s.State, s.Workspace.ElementValues);
     EXPECT_GT(shortLadder.Branches[0].Value, 16);
     EXPECT_NEAR(s.Match.EndExcess, 16 / shortLadder.Branches[0].Value - 1, 1e-9);
     ASSERT_EQ(s.Match.Analytic->Network.Branches.size(), shortLadder.Branches.size() - 1);
-    EXPECT_EQ(s.Match.Analytic->Network.Branches[0].Placement, BranchPlacement::Shunt);
+    EXPECT_EQ(BranchFromLoad(s.Match.Analytic->Network, 0).Placement, BranchPlacement::Shunt);
 }
 
 // On loads that are no model the refinement lowers the worst |Gamma| of the
@@ -285,15 +286,15 @@ TEST(MeasuredMatch, TheRefinementOfAModelLoadStaysAboveItsBound) {
 TEST(MeasuredMatch, TheRefinementIsNeverWorseThanItsStart) {
     const MeasuredRun run(Transistor(), "1.5", "2.5", 6, 1.5, 2.5);
     const std::vector<LoadSample>& samples = run.Design.BandSamples;
-    const MatchingNetwork analytic = run.Design.Match.Analytic->Network;
-    std::vector<MatchingNetwork> starts{run.Design.Match.Refined->Network, analytic};
+    const Network analytic = run.Design.Match.Analytic->Network;
+    std::vector<Network> starts{run.Design.Match.Refined->Network, analytic};
     for (double scale : {0.5, 3.0}) {
-        MatchingNetwork poor = analytic;
-        for (LadderBranch& b : poor.Branches) b.Value *= scale;
+        Network poor = analytic;
+        for (Branch& b : poor.Branches) b.Value *= scale;
         starts.push_back(poor);
     }
-    starts.push_back({{analytic.Branches[0]}, 50});
-    for (const MatchingNetwork& start : starts) {
+    starts.push_back({{BranchFromLoad(analytic, 0)}, 50, MatchLoadPortOhms});
+    for (const Network& start : starts) {
         SCOPED_TRACE(std::to_string(start.Branches.size()) + " branches from " + std::to_string(start.Branches[0].Value));
         const double before = EvaluateMatch(start, samples).GammaMax;
         const RefinedMatch refined = RefineMatch(start, samples);
@@ -306,7 +307,7 @@ TEST(MeasuredMatch, TheRefinementIsNeverWorseThanItsStart) {
         }
         EXPECT_EQ(refined.Evaluation.GammaMax, EvaluateMatch(refined.Network, samples).GammaMax);
     }
-    const RefinedMatch empty = RefineMatch({{}, 50}, samples);
+    const RefinedMatch empty = RefineMatch(Network{{}, 50, MatchLoadPortOhms}, samples);
     EXPECT_FALSE(empty.Improved);
     EXPECT_EQ(empty.Evaluations, 0);
 }

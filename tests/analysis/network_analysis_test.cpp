@@ -42,13 +42,13 @@ constexpr double Pi = std::numbers::pi;
 TEST(NetworkAnalysis, AnElementOfZeroDropsOutOrBlocksTheLadder) {
     const double rs = 12.5;
     const double rl = 50;
-    const LadderBranch seriesL{BranchPlacement::Series, 'L', 2};
-    const LadderBranch shuntC{BranchPlacement::Shunt, 'C', 1};
+    const Branch seriesL{BranchPlacement::Series, 'L', 2};
+    const Branch shuntC{BranchPlacement::Shunt, 'C', 1};
     const struct {
         const char* name;
-        LadderNetwork network;
+        Network network;
         bool blocks;
-        LadderNetwork without;  // what it is with the element of 0 taken out
+        Network without;  // what it is with the element of 0 taken out
     } cases[] = {
         {"series L of 0", {{{BranchPlacement::Series, 'L', 0}, shuntC}, rs, rl}, false, {{shuntC}, rs, rl}},
         {"shunt C of 0", {{seriesL, {BranchPlacement::Shunt, 'C', 0}}, rs, rl}, false, {{seriesL}, rs, rl}},
@@ -92,8 +92,8 @@ TEST(NetworkAnalysis, OneSeriesBranchHasItsClosedFormGainPhaseAndDelay) {
     const double rl = 50;
     const double l = 2e-9;    // H
     const double c = 1e-12;   // F
-    const LadderNetwork inductor{{{BranchPlacement::Series, 'L', 2}}, rs, rl};
-    const LadderNetwork capacitor{{{BranchPlacement::Series, 'C', 1}}, rs, rl};
+    const Network inductor{{{BranchPlacement::Series, 'L', 2}}, rs, rl};
+    const Network capacitor{{{BranchPlacement::Series, 'C', 1}}, rs, rl};
     for (double fGHz : {0.1, 1.0, 3.7, 25.0}) {
         SCOPED_TRACE("f = " + std::to_string(fGHz) + " GHz");
         const double w = 2 * Pi * fGHz * 1e9;
@@ -132,7 +132,7 @@ TEST(NetworkAnalysis, AnLSectionMatchesAtItsFrequencyAndReflectsEquallyAtBothPor
     const double w0 = 2 * Pi * 1e9;
     const struct {
         const char* name;
-        LadderNetwork network;
+        Network network;
         double transparentGHz;
     } cases[] = {
         {"series L, shunt C",
@@ -161,8 +161,8 @@ TEST(NetworkAnalysis, AnLSectionMatchesAtItsFrequencyAndReflectsEquallyAtBothPor
             EXPECT_NEAR(r.ReflectionHigh, r.ReflectionLow, 1e-14) << f;
             EXPECT_NEAR(r.TransducerGain * (1 + r.LossFunction), 1, 1e-14) << f;
         }
-        LadderNetwork reversed = c.network;
-        std::swap(reversed.LowOhms, reversed.HighOhms);
+        Network reversed = c.network;
+        std::swap(reversed.SourceOhms, reversed.LoadOhms);
         EXPECT_LT(AnalyseNetwork(reversed, 1).TransducerGain, 0.9);
     }
 }
@@ -172,7 +172,7 @@ TEST(NetworkAnalysis, AnLSectionMatchesAtItsFrequencyAndReflectsEquallyAtBothPor
 TEST(NetworkAnalysis, ScatteringMatrixIsReciprocalLosslessAndGivesTheGainAtTheTerminations) {
     DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
-    const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+    const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
     for (double f : {0.5, 2.0, 3.1, 4.0, 9.0}) {
         SCOPED_TRACE("f = " + std::to_string(f) + " GHz");
         const ScatteringMatrix s = ScatteringParameters(network, f, 50, 50);
@@ -197,7 +197,7 @@ TEST(NetworkAnalysis, GroupDelayIsTheSlopeOfThePhase) {
         SCOPED_TRACE(topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass");
         DesignRun run(Request("2", "4", "50", "12.5", 8, topology));
         ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
-        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         for (double f : {1.0, 2.0, 2.7, 3.5, 4.0, 6.0}) {
             SCOPED_TRACE("f = " + std::to_string(f) + " GHz");
             const double h = 1e-6;  // GHz
@@ -222,9 +222,9 @@ TEST(NetworkAnalysis, AgreesWithAnIndependentChainAnalysis) {
             SCOPED_TRACE(std::to_string(order) + (topology == Topology::QuasiLowpass ? " lowpass" : " highpass"));
             DesignRun run(Request("1", "9", "100", "1", order, topology));
             ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
-            const std::vector<ListedElement> elements =
+            const std::vector<Branch> elements =
                 testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
-            const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+            const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
             for (double f : {0.3, 1.0, 5.0, 9.0, 30.0}) {
                 const testing::LadderResponse expected = testing::PhysicalLadderResponse(elements, 1, 100, f * 1000);
                 const NetworkResponse r = AnalyseNetwork(network, f);
@@ -291,7 +291,7 @@ double Designed(const DesignRun& run, double fGHz) {
 
 // The worst deviation of one design, and the engine's own designed response on the way.
 double WorstDeviation(const DesignRun& run) {
-    const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+    const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
     double worst = 0;
     for (double f : ProbeFrequencies(run.State, run.Request.Topology)) {
         const double designed = Designed(run, f);
@@ -389,7 +389,7 @@ TEST(DesignedResponse, WorstInBandReflectionIsWhatTheLadderReflectsAtItsPeaks) {
         SCOPED_TRACE(run.Request.LowerFreqText + "-" + run.Request.UpperFreqText + " GHz, N=" +
                      std::to_string(request.Order));
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const LadderNetwork network = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
+        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
         const double f1 = run.State.LowerFreqMHz / 1000;
         const double f2 = run.State.UpperFreqMHz / 1000;
         double largest = 0;
@@ -419,7 +419,7 @@ TEST(DesignedResponse, APlainMatchIgnoresTheOffsetAnEarlierDesignLeft) {
     state.OffsetFactor = manual.State.OffsetFactor;
     ASSERT_GT(state.OffsetFactor, 0.07);  // still the manual design's
     EXPECT_EQ(DesignedOffsetFactor(plain, state), 0);
-    const LadderNetwork network = ListedNetwork(plain, state, result.ElementValues);
+    const Network network = ListedNetwork(plain, result.Inputs, state, result.ElementValues);
     for (double f : {2.0, 3.0, 4.0}) {
         // As the grid above.
         EXPECT_LT(LossDeviation(AnalyseNetwork(network, f).LossFunction,
@@ -450,9 +450,9 @@ TEST(PrintedValues, ThePrintedNetworkCarriesThePanelsNumbersAndShowsTheirRoundin
         DesignRun run(request);
         SCOPED_TRACE("N=" + std::to_string(request.Order));
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const LadderNetwork computed = ListedNetwork(run.Request, run.State, run.Workspace.ElementValues);
-        const LadderNetwork printed =
-            ListedNetwork(run.Request, run.State, run.Workspace.ElementValues, ElementRounding::AsPrinted);
+        const Network computed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network printed =
+            ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, ElementRounding::AsPrinted);
         const std::vector<double> panel = PanelValues(run.View.Panel);
         ASSERT_EQ(panel.size(), printed.Branches.size());
         bool anyRounded = false;

@@ -204,19 +204,19 @@ TEST(NetworkSpiceExport, TheSubcircuitIsTheNetworkFromTheLoadToTheSource) {
         const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         const MeasuredDesign& d = run.Design;
         ASSERT_TRUE(d.Match.Refined);
-        const MatchingNetwork& network = d.Match.Refined->Network;
+        const Network& network = d.Match.Refined->Network;
         const std::string text =
             NetworkSpiceSubcircuit(network, d.Fit.Of(d.Model), MatchExportFrequenciesGHz(d.Load), "M1").Text;
         const Subcircuit s = ReadSubcircuit(text);
         EXPECT_EQ(s.Header, (std::vector<std::string>{".SUBCKT", "M1", "SRC", "LOAD"}));
         EXPECT_TRUE(s.Closed);
         bool anySeries = false;
-        for (const LadderBranch& b : network.Branches) anySeries = anySeries || b.Placement == BranchPlacement::Series;
+        for (const Branch& b : network.Branches) anySeries = anySeries || b.Placement == BranchPlacement::Series;
         ASSERT_EQ(s.Elements.size(), network.Branches.size() + (anySeries ? 0 : 1));
         std::string node = "LOAD";
         std::map<std::string, int> seen{{"LOAD", 1}};
         for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-            const LadderBranch& b = network.Branches[i];
+            const Branch& b = BranchFromLoad(network, i);
             const SpiceLine& e = s.Elements[i];
             SCOPED_TRACE(e.Name);
             EXPECT_EQ(e.Name, std::string(1, b.Kind) + std::to_string(i + 1));
@@ -264,7 +264,7 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
         const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         const MeasuredDesign& d = run.Design;
         ASSERT_TRUE(d.Match.Refined);
-        const MatchingNetwork& network = d.Match.Refined->Network;
+        const Network& network = d.Match.Refined->Network;
         const LoadModelFit& model = d.Fit.Of(d.Model);
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
         TempDir folder;
@@ -305,14 +305,14 @@ TEST(NetworkElementTableExport, TheTableReadsBackAsTheNetworkAndItsSource) {
         SCOPED_TRACE(c.name);
         const MeasuredRun run(c.load, c.f1, c.f2, c.order, FromOf(c), ToOf(c), 121, c.source);
         ASSERT_TRUE(run.Design.Match.Refined);
-        const MatchingNetwork& network = run.Design.Match.Refined->Network;
+        const Network& network = run.Design.Match.Refined->Network;
         const ExportText text = NetworkElementTableCsv(network);
         ASSERT_FALSE(text.Refused());
         const std::vector<std::string> lines = Lines(text.Text);
         ASSERT_EQ(lines.size(), network.Branches.size() + 2);
         EXPECT_EQ(lines[0], "position,connection,kind,value,unit");
         for (std::size_t i = 0; i < network.Branches.size(); ++i) {
-            const LadderBranch& b = network.Branches[i];
+            const Branch& b = BranchFromLoad(network, i);
             const std::vector<std::string> f = Fields(lines[i + 1]);
             ASSERT_EQ(f.size(), 5u) << lines[i + 1];
             EXPECT_EQ(f[0], std::to_string(i + 1));
@@ -333,12 +333,13 @@ TEST(NetworkElementTableExport, TheTableReadsBackAsTheNetworkAndItsSource) {
 // What a double cannot hold is refused whole: no text, and the reason the
 // message names.
 TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
-    const MatchingNetwork good{{{BranchPlacement::Shunt, 'C', 1.2}, {BranchPlacement::Series, 'L', 3.4}}, 50};
+    // From the source: a series L, then a shunt C across the load's terminals.
+    const Network good{{SeriesInductor(3.4), ShuntCapacitor(1.2)}, 50, MatchLoadPortOhms};
     const LoadModelFit model{LoadType::PRC, 120, 0.8, 0.01, FitStanding::Candidate};
     const std::vector<double> band{1, 2, 3};
     const struct {
         const char* name;
-        MatchingNetwork network;
+        Network network;
         std::vector<double> frequencies;
         LoadModelFit model;
         ExportRefusal spice, touchstone;
@@ -348,14 +349,14 @@ TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
         {"no frequency", good, {}, model, ExportRefusal::FrequenciesBeyondRange, ExportRefusal::FrequenciesBeyondRange},
         {"a frequency whose radians overflow", good, {1, 1e300}, model, ExportRefusal::FrequenciesBeyondRange,
          ExportRefusal::FrequenciesBeyondRange},
-        {"an element of 0", {{{BranchPlacement::Shunt, 'C', 0}, {BranchPlacement::Series, 'L', 3.4}}, 50}, band,
+        {"an element of 0", {{SeriesInductor(3.4), ShuntCapacitor(0)}, 50, MatchLoadPortOhms}, band,
          model, ExportRefusal::ElementsBeyondRange, ExportRefusal::ElementsBeyondRange},
         {"an element below a normal double",
-         {{{BranchPlacement::Shunt, 'C', 1.2}, {BranchPlacement::Series, 'L', 1e-300}}, 50}, band, model,
+         {{SeriesInductor(1e-300), ShuntCapacitor(1.2)}, 50, MatchLoadPortOhms}, band, model,
          ExportRefusal::ElementsBeyondRange, ExportRefusal::ElementsBeyondRange},
-        {"a source whose product with 50 ohm overflows", {good.Branches, 1e307}, band, model,
+        {"a source whose product with 50 ohm overflows", {good.Branches, 1e307, MatchLoadPortOhms}, band, model,
          ExportRefusal::TerminationsBeyondRange, ExportRefusal::TerminationsBeyondRange},
-        {"a source of 0 ohm", {good.Branches, 0}, band, model, ExportRefusal::TerminationsBeyondRange,
+        {"a source of 0 ohm", {good.Branches, 0, MatchLoadPortOhms}, band, model, ExportRefusal::TerminationsBeyondRange,
          ExportRefusal::TerminationsBeyondRange},
         {"a bench model of no element", good, band, {LoadType::PRC, 120, 0, 0.01, FitStanding::Candidate},
          ExportRefusal::ElementsBeyondRange, ExportRefusal::None},
@@ -373,7 +374,7 @@ TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
         EXPECT_EQ(touchstone.Text.empty(), touchstone.Refused());
     }
     // An element value past a double is no number the table can hold.
-    const MatchingNetwork infinite{{{BranchPlacement::Series, 'L', std::numeric_limits<double>::infinity()}}, 50};
+    const Network infinite{{SeriesInductor(std::numeric_limits<double>::infinity())}, 50, MatchLoadPortOhms};
     EXPECT_TRUE(NetworkElementTableCsv(infinite).Refused());
     EXPECT_TRUE(NetworkElementTableCsv(infinite).Text.empty());
 }

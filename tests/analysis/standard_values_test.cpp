@@ -113,7 +113,7 @@ TEST(StandardValues, SeriesAreNamedAndValuesWithoutNeighboursStay) {
 
 // Each kind on its own series, and a kind without one keeps its values.
 TEST(StandardValues, EachKindSnapsToItsOwnSeries) {
-    const LadderNetwork computed{{{BranchPlacement::Series, 'L', 0.833},
+    const Network computed{{{BranchPlacement::Series, 'L', 0.833},
                                   {BranchPlacement::Shunt, 'C', 2.9083},
                                   {BranchPlacement::Series, 'L', 1.8177},
                                   {BranchPlacement::Shunt, 'C', 1.3328}},
@@ -130,10 +130,10 @@ TEST(StandardValues, EachKindSnapsToItsOwnSeries) {
         {{}, {0.833, 2.9083, 1.8177, 1.3328}},
     };
     for (const auto& c : cases) {
-        const LadderNetwork snapped = SnapToStandardValues(computed, c.Series);
+        const Network snapped = SnapToStandardValues(computed, c.Series);
         ASSERT_EQ(snapped.Branches.size(), 4u);
-        EXPECT_EQ(snapped.LowOhms, computed.LowOhms);
-        EXPECT_EQ(snapped.HighOhms, computed.HighOhms);
+        EXPECT_EQ(snapped.SourceOhms, computed.SourceOhms);
+        EXPECT_EQ(snapped.LoadOhms, computed.LoadOhms);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(snapped.Branches[i].Value, c.Expected[i]) << i;
             EXPECT_EQ(snapped.Branches[i].Kind, computed.Branches[i].Kind);

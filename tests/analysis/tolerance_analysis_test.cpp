@@ -43,12 +43,12 @@ TEST(MonteCarlo, TheUnitIntervalTakesTheTop53BitsAndNeverReachesOne) {
 // The order-6 example on E12 and E24 standard values with lossy parts: the
 // ladder of the tests below.
 struct BuiltLadder {
-    LadderNetwork Network;
+    zembro::Network Network;
     BandTermination Band;
 };
 BuiltLadder OrderSixOnStandardValues() {
     const testing::DesignedNetwork d = DesignNetwork(Request("2", "4", "50", "12.5", 6));
-    const LadderNetwork built = SnapToStandardValues(d.Network, {ESeries::E12, ESeries::E24});
+    const Network built = SnapToStandardValues(d.Network, {ESeries::E12, ESeries::E24});
     return {built, DesignBandTermination(built, d.State)};
 }
 
@@ -69,8 +69,8 @@ TEST(MonteCarlo, EachSampleIsTheDocumentedDrawOfEveryElementInTurn) {
     EXPECT_EQ(result.Seed, 20261222u);
     std::mt19937_64 draws(20261222);
     for (std::size_t s = 0; s < 60; ++s) {
-        LadderNetwork sample = ladder.Network;
-        for (LadderBranch& b : sample.Branches) {
+        Network sample = ladder.Network;
+        for (Branch& b : sample.Branches) {
             const double u = static_cast<double>(draws() >> 11) / 9007199254740992.0;
             b.Value *= 1 + (b.Kind == 'L' ? 0.05 : 0.02) * (2 * u - 1);
         }
@@ -155,7 +155,7 @@ TEST(MonteCarlo, TheYieldOfOneTolerancedElementIsTheFractionOfItsIntervalThatMee
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const double centre = c.Largest * c.CentreOverLargest;
-        const LadderNetwork one{{{c.Placement, c.Kind, centre}}, r, r};
+        const Network one{{{c.Placement, c.Kind, centre}}, r, r};
         MonteCarloSettings settings;
         settings.Tolerance = c.Tolerance;
         settings.Samples = 20000;
@@ -264,13 +264,13 @@ TEST(MonteCarlo, ReportsProgressAndStopsWhenCancelled) {
 // none; in the lone series inductor every change upwards costs return loss.
 TEST(Sensitivity, IsTheWorseOfAOnePercentChangeEitherWayInTheTestsOwnAnalysis) {
     const BuiltLadder ladder = OrderSixOnStandardValues();
-    LadderNetwork network = ladder.Network;
+    Network network = ladder.Network;
     // A stray 1e-18 H at the load end: a reactance of 3e-8 ohm at 4 GHz,
     // whose 1 % moves the return loss by about 1e-10 dB.
     network.Branches.push_back({BranchPlacement::Series, 'L', 1e-9});
     const double qL = 40;
     const double qC = 300;
-    auto worst = [&](const LadderNetwork& n) {
+    auto worst = [&](const Network& n) {
         return testing::WorstOver(n, qL, qC, ladder.Band.SourceOhms, ladder.Band.FrequenciesGHz, ladder.Band.LoadOhms)
             .ReturnLossDb();
     };
@@ -280,8 +280,8 @@ TEST(Sensitivity, IsTheWorseOfAOnePercentChangeEitherWayInTheTestsOwnAnalysis) {
     for (std::size_t i = 0; i < network.Branches.size(); ++i) {
         SCOPED_TRACE("element " + std::to_string(i + 1));
         EXPECT_EQ(s[i].Position, i + 1);
-        LadderNetwork up = network;
-        LadderNetwork down = network;
+        Network up = network;
+        Network down = network;
         up.Branches[i].Value *= 1.01;
         down.Branches[i].Value *= 0.99;
         EXPECT_NEAR(s[i].DbPerPercent, std::min(worst(up), worst(down)) - nominal, 1e-8);
@@ -291,10 +291,10 @@ TEST(Sensitivity, IsTheWorseOfAOnePercentChangeEitherWayInTheTestsOwnAnalysis) {
                   ->DbPerPercent,
               -0.1);
 
-    const LadderNetwork lone{{{BranchPlacement::Series, 'L', 2}}, 50, 50};
+    const Network lone{{{BranchPlacement::Series, 'L', 2}}, 50, 50};
     const BandTermination band = ResistiveBandTermination(50, 50, 1, 2);
     const ElementSensitivity l = ReturnLossSensitivities(lone, band, {})[0];
-    LadderNetwork raised = lone;
+    Network raised = lone;
     raised.Branches[0].Value *= 1.01;
     const double x = 2 * Pi * 2e9 * 2e-9;
     const double x1 = x * 1.01;

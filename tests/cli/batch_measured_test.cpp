@@ -71,14 +71,15 @@ void ExpectNetwork(const nlohmann::json& json, const MatchedNetwork& matched) {
     EXPECT_EQ(json["vswr_max"].get<double>(), e.VswrMax);
     EXPECT_EQ(json["return_loss_db_min"].get<double>(), e.ReturnLossDbMin);
     EXPECT_EQ(json["worst_frequency_ghz"].get<double>(), e.WorstFrequencyGHz);
-    const std::vector<LadderBranch>& branches = matched.Network.Branches;
-    ASSERT_EQ(json["network"].size(), branches.size());
-    for (std::size_t i = 0; i < branches.size(); ++i) {
+    // The JSON lists the network from the load's terminals.
+    ASSERT_EQ(json["network"].size(), matched.Network.Branches.size());
+    for (std::size_t i = 0; i < matched.Network.Branches.size(); ++i) {
         const nlohmann::json& b = json["network"][i];
-        EXPECT_EQ(b["kind"], std::string(1, branches[i].Kind));
-        EXPECT_EQ(b["connection"], branches[i].Placement == BranchPlacement::Series ? "series" : "shunt");
-        EXPECT_EQ(b["value"].get<double>(), branches[i].Value);
-        EXPECT_EQ(b["unit"], branches[i].Kind == 'L' ? "nH" : "pF");
+        const Branch& branch = BranchFromLoad(matched.Network, i);
+        EXPECT_EQ(b["kind"], std::string(1, branch.Kind));
+        EXPECT_EQ(b["connection"], branch.Placement == BranchPlacement::Series ? "series" : "shunt");
+        EXPECT_EQ(b["value"].get<double>(), branch.Value);
+        EXPECT_EQ(b["unit"], branch.Kind == 'L' ? "nH" : "pF");
     }
 }
 
@@ -191,7 +192,7 @@ TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
         const BatchResult r = Batch(arguments);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const MeasuredDesign d = load.Engine(refine);
-        const MatchingNetwork& handed = refine ? d.Match.Refined->Network : d.Match.Analytic->Network;
+        const Network& handed = refine ? d.Match.Refined->Network : d.Match.Analytic->Network;
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
         EXPECT_EQ(ReadFile(spice), NetworkSpiceSubcircuit(handed, d.Fit.Of(d.Model), frequencies).Text);
         EXPECT_EQ(ReadFile(touchstone), NetworkTouchstoneFile(handed, frequencies).Text);
@@ -399,7 +400,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const nlohmann::json doc = nlohmann::json::parse(r.Out);
         testing::DesignRun run(testing::Request("2", "4", "50", "12.5", 4));
-        const BuildAnalysis a = AnalyseDesignBuild(run.Request, run.State, run.Workspace.ElementValues, c.settings);
+        const BuildAnalysis a = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, c.settings);
         ExpectBuild(doc["build"], a, false);
         EXPECT_EQ(ReadFile(bom), BillOfMaterialsCsv(a, c.settings).Text);
         EXPECT_EQ(testing::BillOfMaterialsFileProblem(ReadFile(bom)), "");
@@ -422,7 +423,7 @@ TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     const nlohmann::json doc = nlohmann::json::parse(r.Out);
     const MeasuredDesign d = load.Engine();
     ASSERT_TRUE(d.Match.Refined);
-    const BuildAnalysis a = AnalyseBuild(SourceToLoadLadder(d.Match.Refined->Network, MatchLoadPortOhms),
+    const BuildAnalysis a = AnalyseBuild(d.Match.Refined->Network,
                                          MeasuredBandTermination(d.SourceOhms, d.BandSamples), RealPartsSettings());
     ExpectBuild(doc["build"], a, true);
     // Lossless, as computed, the build's worst return loss is the refined network's.

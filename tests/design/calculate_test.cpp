@@ -122,13 +122,15 @@ TEST(Calculate, TheResultCarriesTheWholeDesign) {
     EXPECT_EQ(result.State.HalfOrder, 3);
     EXPECT_EQ(result.State.CenterFreqMHz, 3000);
     EXPECT_EQ(result.ElementValues[7], 4);  // the high-impedance termination is the impedance ratio
-    ASSERT_EQ(result.Ladder.size(), 6u);
+    ASSERT_EQ(result.Ladder.Branches.size(), 6u);
+    EXPECT_EQ(result.Ladder.SourceOhms, 12.5);
+    EXPECT_EQ(result.Ladder.LoadOhms, 50);
     // The panel: the low-Z "R=" line, the six elements in their order, the high-Z "R=" line.
     ASSERT_GE(result.Panel.size(), 8u);
     const std::size_t first = result.Panel.size() - 8;
     EXPECT_EQ(result.Panel[first], "R=12.5 Ohm");
     for (std::size_t k = 0; k < 6; ++k) {
-        EXPECT_EQ(result.Panel[first + 1 + k].substr(0, 2), std::string(1, result.Ladder[k].Kind) + "=")
+        EXPECT_EQ(result.Panel[first + 1 + k].substr(0, 2), std::string(1, result.Ladder.Branches[k].Kind) + "=")
             << result.Panel[first + 1 + k];
     }
     EXPECT_EQ(result.Panel.back(), "R=50 Ohm");

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_parsing.h"
 #include "report/format_pattern.h"
 
 namespace zembro {
@@ -215,6 +216,19 @@ TEST(FormatPattern, MatchesThePlainRuleOnExactBinaryHalves) {
     ExpectSameAsReference(values);
 }
 
+// A value and the `steps` doubles next to it on either side.
+void PushWithNeighbours(std::vector<double>& values, double value, int steps) {
+    double below = value;
+    double above = value;
+    values.push_back(value);
+    for (int step = 0; step < steps; ++step) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1e300);
+        values.push_back(below);
+        values.push_back(above);
+    }
+}
+
 // The doubles a few ulps either side of a half unit at 0, 2, 3 and 4 decimals,
 // from one digit to fifteen: the shortest digits decide which way they go.
 TEST(FormatPattern, MatchesThePlainRuleNextToHalves) {
@@ -226,16 +240,7 @@ TEST(FormatPattern, MatchesThePlainRuleNextToHalves) {
         const int length = 1 + static_cast<int>(random() % 14);
         std::string units = std::to_string(random() % 100000000000000u);
         units.resize(std::min(units.size(), static_cast<std::size_t>(length)));
-        const double half = std::strtod((units + "5e-" + std::to_string(decimals + 1)).c_str(), nullptr);
-        double below = half;
-        double above = half;
-        values.push_back(half);
-        for (int step = 0; step < 12; ++step) {
-            below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, 1e300);
-            values.push_back(below);
-            values.push_back(above);
-        }
+        PushWithNeighbours(values, std::strtod((units + "5e-" + std::to_string(decimals + 1)).c_str(), nullptr), 12);
     }
     ExpectSameAsReference(values);
 }
@@ -279,6 +284,46 @@ TEST(FormatPattern, RoundsTheDigitsAUserReads) {
                 ADD_FAILURE() << pattern << " of " << text << ": \"" << actual << "\", the rule gives \"" << expected
                               << "\"";
             }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+
+// A double as the shortest text that reads back as it.
+std::string ExactText(double v) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+// The printed value in numbers must be the number a reader takes from the
+// printed text, bit for bit: element values of every size a listing holds,
+// the doubles next to a half unit at four decimals (where the shortest digits
+// decide), and the exact binary halves.
+TEST(PrintedValue, IsTheNumberThePrintedTextReadsAs) {
+    std::mt19937_64 random = SeededGenerator();
+    std::vector<double> values = {0.0, 0.00005, 0.000049999, 0.00015, 1.00005, 2.67495, 9.99995, 0.125, 1e-300,
+                                  DBL_MIN, std::numeric_limits<double>::denorm_min(), 5.6e10, 1e12, 1e20, -1.25,
+                                  -0.00004, std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 200000; ++i) {
+        const double mantissa = 1.0 + static_cast<double>(random() >> 11) * 0x1p-53;
+        values.push_back(std::ldexp(mantissa, static_cast<int>(random() % 60) - 20));
+    }
+    for (int i = 0; i < 4000; ++i) {
+        const std::string units = std::to_string(random() % 10000000u);
+        PushWithNeighbours(values, std::strtod((units + "5e-5").c_str(), nullptr), 8);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const double k = static_cast<double>(random() % (1u << 20));
+        values.push_back(k / std::ldexp(1.0, 1 + static_cast<int>(random() % 16)));
+    }
+    int differences = 0;
+    for (double v : values) {
+        const double read = ParseLeadingNumber(FormatPattern(v, ElementValuePattern));
+        const double printed = PrintedValue(v, ElementValuePattern);
+        if (std::bit_cast<std::uint64_t>(read) != std::bit_cast<std::uint64_t>(printed)) {
+            if (++differences <= 10) ADD_FAILURE() << ExactText(v) << " reads as " << ExactText(read) << ", not "
+                                              << ExactText(printed);
         }
     }
     EXPECT_EQ(differences, 0);

@@ -15,6 +15,7 @@
 
 #include "core/design_state.h"
 #include "core/design_request.h"
+#include "core/network.h"
 #include "report/design_report.h"
 
 namespace zembro::testing {
@@ -83,12 +84,12 @@ inline LadderResponse NormalisedLowpassResponse(std::span<const double> g, int o
 // element) and rHigh ohms. The listing alternates series, shunt, series, ...
 // from the low-impedance end; the element kind gives its reactance. fMHz must
 // be above 0 when a capacitor is in series or an inductor in shunt.
-inline LadderResponse PhysicalLadderResponse(const std::vector<ListedElement>& elements, double rLow,
+inline LadderResponse PhysicalLadderResponse(const std::vector<Branch>& elements, double rLow,
                                              double rHigh, double fMHz) {
     const double omega = 2 * std::numbers::pi * fMHz * 1e6;  // rad/s
     ChainMatrix m;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const ListedElement& e = elements[i];
+        const Branch& e = elements[i];
         Complex immittance;
         if (e.Kind == 'L') {
             const double henry = e.Value * 1e-9;

@@ -20,7 +20,7 @@ namespace zembro::testing {
 
 // The part's impedance R + j X with R = |X| / Q: an inductor's X = w L, a
 // capacitor's X = -1 / (w C). Q may be infinite.
-inline Complex PartImpedance(const LadderBranch& b, double qL, double qC, double omega) {
+inline Complex PartImpedance(const Branch& b, double qL, double qC, double omega) {
     if (b.Kind == 'L') {
         const double x = omega * b.Value * 1e-9;
         return {x / qL, x};
@@ -30,10 +30,10 @@ inline Complex PartImpedance(const LadderBranch& b, double qL, double qC, double
 }
 
 // The ladder's chain matrix at fGHz (above 0): series parts in the line, shunt parts across it.
-inline ChainMatrix LossyChain(const LadderNetwork& n, double qL, double qC, double fGHz) {
+inline ChainMatrix LossyChain(const Network& n, double qL, double qC, double fGHz) {
     const double omega = 2 * std::numbers::pi * fGHz * 1e9;
     ChainMatrix m;
-    for (const LadderBranch& b : n.Branches) {
+    for (const Branch& b : n.Branches) {
         const Complex z = PartImpedance(b, qL, qC, omega);
         m = m.Then(b.Placement == BranchPlacement::Series ? SeriesBranch(z) : ShuntBranch(1.0 / z));
     }
@@ -60,7 +60,7 @@ inline TerminatedFigures TerminateLossy(const ChainMatrix& m, double rs, Complex
     return {gain, gammaLow, gammaHigh, 1 - std::norm(gammaLow) - gain};
 }
 
-inline TerminatedFigures LossyFigures(const LadderNetwork& n, double qL, double qC, double fGHz, double rs,
+inline TerminatedFigures LossyFigures(const Network& n, double qL, double qC, double fGHz, double rs,
                                       Complex zl) {
     return TerminateLossy(LossyChain(n, qL, qC, fGHz), rs, zl);
 }
@@ -75,7 +75,7 @@ struct WorstFigures {
     double ReturnLossDb() const { return std::min(ReturnLossLowDb, ReturnLossHighDb); }
 };
 
-inline WorstFigures WorstOver(const LadderNetwork& n, double qL, double qC, double rs, const std::vector<double>& f,
+inline WorstFigures WorstOver(const Network& n, double qL, double qC, double rs, const std::vector<double>& f,
                               const std::vector<Complex>& zl) {
     WorstFigures w;
     for (std::size_t k = 0; k < f.size(); ++k) {

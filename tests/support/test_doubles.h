@@ -112,11 +112,11 @@ inline DesignRequest Request(std::string f1, std::string f2, std::string high, s
 }
 
 // The listed ladder of a request's topology and low-impedance termination.
-inline std::vector<ListedElement> ListedElementsOf(const DesignRequest& request, const DesignState& state,
-                                                   std::span<const double> elementValues) {
-    const ListedLadder ladder =
-        ListElements(request.Topology, ParseLeadingNumber(request.LowZText), state, elementValues);
-    return {ladder.begin(), ladder.end()};
+inline std::vector<Branch> ListedElementsOf(const DesignRequest& request, const DesignState& state,
+                                            std::span<const double> elementValues) {
+    return ListElements(request.Topology, ParseLeadingNumber(request.LowZText), ParseLeadingNumber(request.HighZText),
+                        state, elementValues)
+        .Branches;
 }
 
 }  // namespace zembro::testing

@@ -45,7 +45,7 @@ using testing::Request;
 // far end of the family's stopband it is the terminations' mismatch 4 r / (1 + r)^2.
 struct LSectionCase {
     const char* name;
-    std::vector<ListedElement> elements;
+    std::vector<Branch> elements;
     double matchMHz;
     double stopbandMHz;  // where the ladder is transparent: DC or far above
 };
@@ -54,9 +54,10 @@ const double kQ = std::sqrt(3.0);
 const double kMatchOmega = 2 * std::numbers::pi * 1e9;
 
 const LSectionCase kLSections[] = {
-    {"series L, shunt C", {{'L', kQ * 12.5 / kMatchOmega * 1e9}, {'C', kQ / 50 / kMatchOmega * 1e12}},
+    {"series L, shunt C", {SeriesInductor(kQ * 12.5 / kMatchOmega * 1e9), ShuntCapacitor(kQ / 50 / kMatchOmega * 1e12)},
      1000, 1e-3},
-    {"series C, shunt L", {{'C', 1 / (kQ * 12.5 * kMatchOmega) * 1e12}, {'L', 50 / (kQ * kMatchOmega) * 1e9}},
+    {"series C, shunt L",
+     {SeriesCapacitor(1 / (kQ * 12.5 * kMatchOmega) * 1e12), ShuntInductor(50 / (kQ * kMatchOmega) * 1e9)},
      1000, 1e9},
 };
 
@@ -73,7 +74,7 @@ TEST(LadderAnalysis, AnLSectionMatchesAtItsFrequencyAndPassesTheMismatchInItsSto
 
         // Turned round, the same two elements face the wrong terminations and
         // do not match: the analysis must keep the branches in their order.
-        const std::vector<ListedElement> reversed{c.elements[1], c.elements[0]};
+        const std::vector<Branch> reversed{c.elements[1], c.elements[0]};
         EXPECT_LT(PhysicalLadderResponse(reversed, 12.5, 50, c.matchMHz).Gain, 0.9);
     }
 }
@@ -205,8 +206,8 @@ void CheckDesignedResponse(const Band& band, const Terminations& t, int order, D
     const double rLow = std::stod(t.low);
     const double rHigh = std::stod(t.high);
     const std::span<const double> g(lp.Workspace.ElementValues);
-    const std::vector<ListedElement> lpElements = testing::ListedElementsOf(lp.Request, lp.State, g);
-    const std::vector<ListedElement> hpElements = testing::ListedElementsOf(hp.Request, hp.State, hp.Workspace.ElementValues);
+    const std::vector<Branch> lpElements = testing::ListedElementsOf(lp.Request, lp.State, g);
+    const std::vector<Branch> hpElements = testing::ListedElementsOf(hp.Request, hp.State, hp.Workspace.ElementValues);
     ASSERT_EQ(lpElements.size(), static_cast<std::size_t>(order));
     ASSERT_EQ(hpElements.size(), static_cast<std::size_t>(order));
     ASSERT_EQ(g[0], 1);
@@ -273,7 +274,7 @@ TEST(DesignedLadder, HighpassListingIsTheLowpassLadderAtTheImageFrequency) {
         ASSERT_EQ(hp.Result.Outcome, Outcome::Completed);
         const DesignState& s = hp.State;
         const std::span<const double> g(hp.Workspace.ElementValues);
-        const std::vector<ListedElement> elements = testing::ListedElementsOf(hp.Request, s, g);
+        const std::vector<Branch> elements = testing::ListedElementsOf(hp.Request, s, g);
 
         EXPECT_DOUBLE_EQ(HighpassImage(s, s.LowerEdgeNorm), s.UpperEdgeNorm);
         EXPECT_DOUBLE_EQ(HighpassImage(s, s.UpperEdgeNorm), s.LowerEdgeNorm);
@@ -364,7 +365,7 @@ TEST(DesignedLadder, OffsetLaddersHaveTheOffsetResponseForEveryChoiceOfSides) {
                         ++completed;
                         const DesignState& s = run.State;
                         const std::span<const double> g(run.Workspace.ElementValues);
-                        const std::vector<ListedElement> elements = testing::ListedElementsOf(run.Request, s, g);
+                        const std::vector<Branch> elements = testing::ListedElementsOf(run.Request, s, g);
                         for (double w : ProbeFrequencies(s)) {
                             const double designed = DesignedLoss(s, w, s.OffsetFactor);
                             const double d = LossDeviation(NormalisedLowpassResponse(g, order, w).Loss, designed,

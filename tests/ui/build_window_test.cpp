@@ -85,7 +85,7 @@ BuildAnalysis Engine(MainWindow& w, const BuildSettings& settings) {
     const DesignSnapshot& d = w.Controller().LastDesign();
     RunControl control;
     control.Threads = 1;
-    return AnalyseDesignBuild(d.Request, d.State, d.ElementValues, settings, control);
+    return AnalyseDesignBuild(d.Request, d.Result.Inputs, d.State, d.ElementValues, settings, control);
 }
 
 // A cell as the window shows a figure: the value it holds, or the dash of no figure.
@@ -797,7 +797,8 @@ private slots:
         one.Threads = 1;
         const BuildAnalysis engine =
             AnalyseMeasuredBuild(network->Network, d.Measured->SourceOhms, d.Measured->BandSamples, settings, one);
-        const std::vector<LadderBranch>& fromLoad = network->Network.Branches;
+        const std::vector<Branch>& fromSource = network->Network.Branches;
+        const std::vector<Branch> fromLoad(fromSource.rbegin(), fromSource.rend());
         QCOMPARE(b.Elements()->rowCount(), int(fromLoad.size()));
         for (std::size_t i = 0; i < fromLoad.size(); ++i) {
             const int row = int(i);

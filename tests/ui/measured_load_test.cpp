@@ -134,8 +134,11 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
 void CompareWithEngine(const MeasuredLoadDriver& m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
     QVERIFY(engine.Refined);
-    const std::vector<LadderBranch>& analytic = engine.Analytic->Network.Branches;
-    const std::vector<LadderBranch>& refined = engine.Refined->Network.Branches;
+    // The window lists the networks from the load's terminals.
+    const std::vector<Branch>& analyticFromSource = engine.Analytic->Network.Branches;
+    const std::vector<Branch>& refinedFromSource = engine.Refined->Network.Branches;
+    const std::vector<Branch> analytic(analyticFromSource.rbegin(), analyticFromSource.rend());
+    const std::vector<Branch> refined(refinedFromSource.rbegin(), refinedFromSource.rend());
     QCOMPARE(m.Network()->rowCount(), static_cast<int>(analytic.size()));
     for (std::size_t i = 0; i < analytic.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -271,7 +274,7 @@ private slots:
 
             const DesignSnapshot& last = w.Controller().LastDesign();
             QVERIFY2(last.Listed() && last.Measured, trace);
-            const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Request, last.State,
+            const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Request, last.Result.Inputs, last.State,
                                                            last.ElementValues, last.Result.Outcome, true);
             CompareWithEngine(m, engine);
             // The load is the model: its network matches it as the ladder was designed.

@@ -26,9 +26,9 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The ladder of the window's last design.
-LadderNetwork Network(MainWindow& w, ElementRounding rounding = ElementRounding::AsComputed) {
+Network LastNetwork(MainWindow& w, ElementRounding rounding = ElementRounding::AsComputed) {
     const DesignSnapshot& d = w.Controller().LastDesign();
-    return ListedNetwork(d.Request, d.State, d.ElementValues, rounding);
+    return ListedNetwork(d.Request, d.Result.Inputs, d.State, d.ElementValues, rounding);
 }
 
 // The example design: 2 to 4 GHz, 50 to 12.5 ohm, N = 4, no absorption; the Response window open.
@@ -215,7 +215,7 @@ private slots:
 
         ExampleDesign(f);
         r->PointAt(3.0);
-        NetworkResponse at3 = AnalyseNetwork(Network(w), 3.0);
+        NetworkResponse at3 = AnalyseNetwork(LastNetwork(w), 3.0);
         QVERIFY(r.Readout().startsWith("3.0000 GHz: insertion loss"));
         QVERIFY(r.Readout().contains(QString::number(at3.InsertionLossDb, 'f', 4) + " dB as computed"));
 
@@ -231,7 +231,7 @@ private slots:
         const QString before = r.Readout();
         d.Click("N6");
         d.Calculate();
-        at3 = AnalyseNetwork(Network(w), 3.0);
+        at3 = AnalyseNetwork(LastNetwork(w), 3.0);
         QVERIFY(r.Readout() != before);
         QVERIFY(r.Readout().contains("VSWR " + QString::number(at3.VswrLow, 'f', 3) + ":1 as computed"));
 
@@ -414,7 +414,7 @@ private slots:
 
         for (int set = 0; set < 2; ++set) {
             r.Choose("MarkerElements", set);
-            const LadderNetwork n = Network(w, set == 0 ? ElementRounding::AsComputed : ElementRounding::AsPrinted);
+            const Network n = LastNetwork(w, set == 0 ? ElementRounding::AsComputed : ElementRounding::AsPrinted);
             QCOMPARE(r.Markers()->rowCount(), 4);
             for (int row = 0; row < 4; ++row) {
                 const double f = r->MarkerFrequencies()[std::size_t(row)];
@@ -461,17 +461,17 @@ private slots:
 
         for (bool absorbing : {false, true}) {
             if (absorbing) AbsorbSeriesInductance(d, "1");
-            const LadderNetwork computed = Network(w);
-            const LadderNetwork printed = Network(w, ElementRounding::AsPrinted);
+            const Network computed = LastNetwork(w);
+            const Network printed = LastNetwork(w, ElementRounding::AsPrinted);
             const std::vector<double>& freq = r->Frequencies();
             // S11 and S22 as computed, then as printed.
             for (std::size_t trace = 0; trace < 4; ++trace) {
-                const LadderNetwork& n = trace < 2 ? computed : printed;
+                const Network& n = trace < 2 ? computed : printed;
                 const QCPCurve* curve = r.Smith()->TraceCurve(trace);
                 QCOMPARE(curve->dataCount(), int(freq.size()));
                 auto point = curve->data()->constBegin();
                 for (std::size_t i = 0; i < freq.size(); ++i, ++point) {
-                    const ScatteringMatrix s = ScatteringParameters(n, freq[i], n.LowOhms, n.HighOhms);
+                    const ScatteringMatrix s = ScatteringParameters(n, freq[i], n.SourceOhms, n.LoadOhms);
                     const std::complex<double> gamma = trace % 2 == 0 ? s.S11 : s.S22;
                     QCOMPARE(point->key, gamma.real());
                     QCOMPARE(point->value, gamma.imag());
@@ -479,7 +479,7 @@ private slots:
             }
             // The same reflection the loss readings rest on.
             const NetworkResponse at3 = AnalyseNetwork(computed, 3.0);
-            const ScatteringMatrix s3 = ScatteringParameters(computed, 3.0, computed.LowOhms, computed.HighOhms);
+            const ScatteringMatrix s3 = ScatteringParameters(computed, 3.0, computed.SourceOhms, computed.LoadOhms);
             QVERIFY(std::abs(std::abs(s3.S11) - at3.ReflectionLow) < 1e-12);
             QVERIFY(std::abs(std::abs(s3.S22) - at3.ReflectionHigh) < 1e-12);
         }
@@ -522,8 +522,8 @@ private slots:
         const QList<QByteArray> lines = ReadAll(csv).trimmed().split('\n');
         QCOMPARE(lines.size(), 62);
         QVERIFY(lines[0].startsWith("frequency_ghz,designed_insertion_loss_db,insertion_loss_db"));
-        const LadderNetwork computed = Network(w);
-        const LadderNetwork printed = Network(w, ElementRounding::AsPrinted);
+        const Network computed = LastNetwork(w);
+        const Network printed = LastNetwork(w, ElementRounding::AsPrinted);
         for (int i = 1; i < lines.size(); ++i) {
             const std::vector<std::optional<double>> cells = CsvRow(lines[i]);
             QCOMPARE(cells.size(), std::size_t(16));
