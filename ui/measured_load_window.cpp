@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/enum_names.h"
 #include "core/number_parsing.h"
 #include "analysis/network/exports.h"
 #include "report/design_report.h"
@@ -487,7 +488,7 @@ void MeasuredLoadWindow::ShowNetworks() {
         Network->setItem(row, NetworkKindColumn,
                          Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkConnectionColumn,
-                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt,
+                         Cell(ShownName(ToText(BranchPlacementNames, b.Placement)), std::nullopt,
                               Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {
