@@ -412,8 +412,7 @@ void MeasuredLoadWindow::Design() {
     r.LoadElementText = wanted.LoadElementText;
     typed.Windows.Absorption = true;
     typed.Windows.Manual = false;
-    main_.ShowSavedDesign(typed);
-    main_.PressCalculate();
+    main_.Controller().DesignTypedInputs(typed);
 
     // The network to build from that design, and its refinement against the data.
     const DesignSnapshot& last = main_.Controller().LastDesign();
