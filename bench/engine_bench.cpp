@@ -290,7 +290,7 @@ BuildCase OrderTenBuild() {
     DesignReport report(NullDevice, view);
     SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report);
     BuildCase c;
-    c.Computed = ListedNetwork(request, prepared.Inputs, prepared.State, ws.ElementValues);
+    c.Computed = ListElements(request.Topology, prepared.Inputs.LowZOhms, prepared.Inputs.HighZOhms, prepared.State, ws.ElementValues);
     c.Band = DesignBandTermination(c.Computed, prepared.State);
     return c;
 }

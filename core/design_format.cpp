@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
+
+#include "core/enum_names.h"
 
 namespace zembro {
 
@@ -185,21 +188,12 @@ public:
             r.Order = 2 * static_cast<int>(at - Orders.begin() + 1);
             return std::nullopt;
         }
-        case TopologyKey:
-            return Choice(key, {"lowpass", "highpass"}, [&](int k) {
-                r.Topology = k == 0 ? Topology::QuasiLowpass : Topology::QuasiHighpass;
-            });
+        case TopologyKey: return Choice(key, TopologyNames, r.Topology);
         case Absorption: return Choice(key, {"yes", "no"}, [&](int k) { r.Absorb = k == 0; });
         case AbsorptionMode:
             return Choice(key, {"automatic", "manual"}, [&](int k) { r.AbsorbAutomatic = k == 0; });
-        case Load:
-            return Choice(key, {"SRL", "SRC", "PRL", "PRC"}, [&](int k) {
-                static constexpr LoadType Loads[] = {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC};
-                r.LoadType = Loads[k];
-            });
-        case OffsetUnitKey:
-            return Choice(key, {"db", "vswr"},
-                          [&](int k) { r.OffsetUnit = k == 0 ? OffsetUnit::Decibel : OffsetUnit::Vswr; });
+        case Load: return Choice(key, LoadTypeNames, r.LoadType);
+        case OffsetUnitKey: return Choice(key, OffsetUnitNames, r.OffsetUnit);
         case ZeroSides: {
             std::string_view rest = entries_[key].Value;
             sides_.clear();
@@ -249,6 +243,11 @@ private:
 
     template <typename Set>
     std::optional<DesignReading> Choice(Key key, std::initializer_list<std::string_view> words, Set set) {
+        return Choice(key, std::span<const std::string_view>(words.begin(), words.size()), set);
+    }
+
+    template <typename Set>
+    std::optional<DesignReading> Choice(Key key, std::span<const std::string_view> words, Set set) {
         int k = 0;
         for (std::string_view word : words) {
             if (entries_[key].Value == word) {
@@ -264,6 +263,14 @@ private:
             ++k;
         }
         return Bad(key, "is not " + names);
+    }
+
+    // A choice named by an enum's table, in the table's order.
+    template <typename E, std::size_t Rows>
+    std::optional<DesignReading> Choice(Key key, const EnumNames<E, Rows>& table, E& value) {
+        std::array<std::string_view, Rows> words{};
+        for (std::size_t k = 0; k < Rows; ++k) words[k] = table[k].Text[0];
+        return Choice(key, words, [&](int k) { value = table[static_cast<std::size_t>(k)].Value; });
     }
 
     // A text in double quotes, its escapes undone.
@@ -325,7 +332,6 @@ bool IsSingleLineText(std::string_view text) {
 
 std::string DesignFileText(const SavedDesign& d) {
     const DesignRequest& r = d.Request;
-    static constexpr std::string_view LoadNames[] = {"SRL", "SRC", "PRL", "PRC"};
     std::string zeroSides;
     for (int k = 1; k <= r.Order / 2 && k <= MaximumHalfOrder; ++k) {
         zeroSides += (k > 1 ? " " : "") + std::string(r.ZeroRight[static_cast<std::size_t>(k)] ? "right" : "left");
@@ -337,13 +343,13 @@ std::string DesignFileText(const SavedDesign& d) {
         Quoted(r.HighZText),
         Quoted(r.LowZText),
         std::to_string(r.Order),
-        r.Topology == Topology::QuasiHighpass ? "highpass" : "lowpass",
+        std::string(ToText(TopologyNames, r.Topology)),
         r.Absorb ? "yes" : "no",
         r.AbsorbAutomatic ? "automatic" : "manual",
-        std::string(LoadNames[static_cast<int>(r.LoadType)]),
+        std::string(ToText(LoadTypeNames, r.LoadType)),
         Quoted(r.LoadElementText),
         Quoted(r.OffsetText),
-        r.OffsetUnit == OffsetUnit::Vswr ? "vswr" : "db",
+        std::string(ToText(OffsetUnitNames, r.OffsetUnit)),
         zeroSides,
         shown(d.Windows.Absorption),
         shown(d.Windows.Manual),
@@ -356,64 +362,59 @@ std::string DesignFileText(const SavedDesign& d) {
     return text;
 }
 
-DesignReading ParseDesignFile(std::string_view text) {
-    if (text.size() > MaxDesignFileBytes) {
-        return Refused(DesignFileFault::TooLarge, "larger than 1 MiB, more than any design file holds");
-    }
-    if (const std::optional<std::string> problem = TextProblem(text)) {
-        return Refused(DesignFileFault::NotText, "not a text file: " + *problem);
-    }
+namespace {
+
+// The first line: the format's name, a blank, the version's digits. Why it
+// is not this format's, or nothing.
+std::optional<DesignReading> FirstLineProblem(std::string_view line) {
     const std::string expected = std::string(DesignFormatName) + " " + std::to_string(DesignFormatVersion);
-    std::array<Entry, KeyCount> entries{};
-    std::size_t number = 0;
-    for (std::size_t start = 0; start < text.size() || number == 0;) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = Trimmed(line);
-        if (number == 1) {
-            // The format's name, a blank, the version's digits.
-            const std::size_t blank = line.find_first_of(" \t");
-            const std::string_view name = line.substr(0, blank);
-            const std::string_view version = blank == std::string_view::npos ? "" : Trimmed(line.substr(blank));
-            if (name != DesignFormatName || version.empty()) {
-                return Refused(DesignFileFault::NotADesign,
-                               "not a Zembro design file: its first line is not \"" + expected + "\"");
-            }
-            if (version != std::to_string(DesignFormatVersion)) {
-                return Refused(DesignFileFault::UnknownVersion, "a design file of version " + Shown(version) +
-                                                                    ", this Zembro reads version " +
-                                                                    std::to_string(DesignFormatVersion));
-            }
-            continue;
-        }
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)).empty()) {
-            return Refused(DesignFileFault::BadLine, LineText(number) + "not a \"key = value\" line");
-        }
-        const std::string_view key = Trimmed(line.substr(0, equals));
-        const auto known = std::find(KeyNames.begin(), KeyNames.end(), key);
-        if (known == KeyNames.end()) {
-            return Refused(DesignFileFault::UnknownKey, LineText(number) + "unknown key " + Shown(key));
-        }
-        Entry& entry = entries[static_cast<std::size_t>(known - KeyNames.begin())];
-        if (entry.Line != 0) {
-            return Refused(DesignFileFault::BadLine, LineText(number) + std::string(key) +
-                                                         " is given a second time (first on line " +
-                                                         std::to_string(entry.Line) + ")");
-        }
-        entry = {Trimmed(line.substr(equals + 1)), number};
+    const std::size_t blank = line.find_first_of(" \t");
+    const std::string_view name = line.substr(0, blank);
+    const std::string_view version = blank == std::string_view::npos ? "" : Trimmed(line.substr(blank));
+    if (name != DesignFormatName || version.empty()) {
+        return Refused(DesignFileFault::NotADesign,
+                       "not a Zembro design file: its first line is not \"" + expected + "\"");
     }
+    if (version != std::to_string(DesignFormatVersion)) {
+        return Refused(DesignFileFault::UnknownVersion, "a design file of version " + Shown(version) +
+                                                            ", this Zembro reads version " +
+                                                            std::to_string(DesignFormatVersion));
+    }
+    return std::nullopt;
+}
+
+// A line after the first, trimmed: a blank line or a comment, or one
+// "key = value" taken into entries. Why it cannot be, or nothing.
+std::optional<DesignReading> EntryLineProblem(std::string_view line, std::size_t number,
+                                              std::array<Entry, KeyCount>& entries) {
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)).empty()) {
+        return Refused(DesignFileFault::BadLine, LineText(number) + "not a \"key = value\" line");
+    }
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    const auto known = std::find(KeyNames.begin(), KeyNames.end(), key);
+    if (known == KeyNames.end()) {
+        return Refused(DesignFileFault::UnknownKey, LineText(number) + "unknown key " + Shown(key));
+    }
+    Entry& entry = entries[static_cast<std::size_t>(known - KeyNames.begin())];
+    if (entry.Line != 0) {
+        return Refused(DesignFileFault::BadLine, LineText(number) + std::string(key) +
+                                                     " is given a second time (first on line " +
+                                                     std::to_string(entry.Line) + ")");
+    }
+    entry = {Trimmed(line.substr(equals + 1)), number};
+    return std::nullopt;
+}
+
+// Every key's value read into a design, in the order of their lines so that
+// the first bad one is named, then the values checked against each other.
+DesignReading ReadEntries(const std::array<Entry, KeyCount>& entries) {
     for (int k = 0; k < KeyCount; ++k) {
         if (entries[static_cast<std::size_t>(k)].Line == 0) {
             return Refused(DesignFileFault::MissingKey, "no line gives " + std::string(KeyNames[k]));
         }
     }
-    // The values in the order of their lines, so that the first bad one is named.
     std::array<Key, KeyCount> byLine{};
     for (int k = 0; k < KeyCount; ++k) byLine[static_cast<std::size_t>(k)] = static_cast<Key>(k);
     std::sort(byLine.begin(), byLine.end(), [&](Key a, Key b) { return entries[a].Line < entries[b].Line; });
@@ -424,6 +425,32 @@ DesignReading ParseDesignFile(std::string_view text) {
     }
     if (std::optional<DesignReading> bad = values.Agree(reading.Design)) return *bad;
     return reading;
+}
+
+}  // namespace
+
+DesignReading ParseDesignFile(std::string_view text) {
+    if (text.size() > MaxDesignFileBytes) {
+        return Refused(DesignFileFault::TooLarge, "larger than 1 MiB, more than any design file holds");
+    }
+    if (const std::optional<std::string> problem = TextProblem(text)) {
+        return Refused(DesignFileFault::NotText, "not a text file: " + *problem);
+    }
+    std::array<Entry, KeyCount> entries{};
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text.size() || number == 0;) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = Trimmed(line);
+        std::optional<DesignReading> problem =
+            number == 1 ? FirstLineProblem(line) : EntryLineProblem(line, number, entries);
+        if (problem) return *problem;
+    }
+    return ReadEntries(entries);
 }
 
 }  // namespace zembro

@@ -49,6 +49,91 @@ private:
     std::size_t used_ = 0;
 };
 
+// The digits before the exponent as from_chars reads them: integer digits (or
+// 0), a point and the fraction's digits; and the decimal place of the first
+// significant digit, for a value beyond a double's range.
+struct Mantissa {
+    std::string Number;
+    std::size_t IntegerDigits = 0;
+    std::size_t FractionDigits = 0;
+    long FirstSignificant = 0;  // 0 for the units, -1 for the first decimal
+    bool Significant = false;
+};
+
+Mantissa ReadMantissa(Cursor& c) {
+    Mantissa m;
+    while (c.AtDigit()) {
+        const char d = c.Current();
+        if (!m.Significant && d != '0') {
+            m.Significant = true;
+            m.FirstSignificant = -static_cast<long>(m.IntegerDigits);  // counted from the left, fixed below
+        }
+        m.Number.push_back(d);
+        ++m.IntegerDigits;
+        c.Take();
+    }
+    if (m.Significant) m.FirstSignificant += static_cast<long>(m.IntegerDigits) - 1;
+    if (m.IntegerDigits == 0) m.Number.push_back('0');
+    if (c.At('.')) {
+        c.Take();
+        while (c.AtDigit()) {
+            const char d = c.Current();
+            if (m.FractionDigits == 0) m.Number.push_back('.');
+            ++m.FractionDigits;
+            if (!m.Significant && d != '0') {
+                m.Significant = true;
+                m.FirstSignificant = -static_cast<long>(m.FractionDigits);
+            }
+            m.Number.push_back(d);
+            c.Take();
+        }
+    }
+    return m;
+}
+
+// The exponent after the mantissa, appended to number as from_chars reads
+// it; it counts only when its marker (E, e, D or d) is followed by digits.
+long ReadExponent(Cursor& c, std::string& number) {
+    long exponent = 0;
+    if (!(c.At('E') || c.At('e') || c.At('D') || c.At('d'))) return exponent;
+    const Cursor::Mark marker = c.Save();
+    c.Take();
+    bool exponentNegative = false;
+    if (c.At('+') || c.At('-')) {
+        exponentNegative = c.At('-');
+        c.Take();
+    }
+    if (!c.AtDigit()) {
+        c.Restore(marker);
+        return exponent;
+    }
+    while (c.AtDigit()) {
+        // Saturate far beyond any double's decimal range.
+        if (exponent < 1000000) exponent = exponent * 10 + (c.Current() - '0');
+        c.Take();
+    }
+    if (exponentNegative) exponent = -exponent;
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, exponent);
+    number.push_back('e');
+    number.append(digits, written.ptr);
+    return exponent;
+}
+
+// The magnitude of a mantissa with a significant digit and its exponent.
+double MagnitudeOf(const Mantissa& m, long exponent) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(m.Number.data(), m.Number.data() + m.Number.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // from_chars gives no value beyond a double's range: the decimal
+        // magnitude of the first significant digit tells an overflow (an
+        // infinity) from an underflow (zero).
+        value = m.FirstSignificant + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return value;
+}
+
 }  // namespace
 
 double ParseLeadingNumber(std::string_view text) { return ReadLeadingNumber(text).Value; }
@@ -62,83 +147,16 @@ LeadingNumber ReadLeadingNumber(std::string_view text) {
         negative = c.At('-');
         c.Take();
     }
-    // The digits as from_chars reads them: integer digits (or 0), a point and
-    // the fraction's digits, an exponent; and the decimal place of the first
-    // significant digit, for a value beyond a double's range.
-    std::string number;
-    std::size_t integerDigits = 0;
-    std::size_t fractionDigits = 0;
-    long firstSignificant = 0;  // 0 for the units, -1 for the first decimal
-    bool significant = false;
-    while (c.AtDigit()) {
-        const char d = c.Current();
-        if (!significant && d != '0') {
-            significant = true;
-            firstSignificant = -static_cast<long>(integerDigits);  // counted from the left, fixed below
-        }
-        number.push_back(d);
-        ++integerDigits;
-        c.Take();
-    }
-    if (significant) firstSignificant += static_cast<long>(integerDigits) - 1;
-    if (integerDigits == 0) number.push_back('0');
-    if (c.At('.')) {
-        c.Take();
-        while (c.AtDigit()) {
-            const char d = c.Current();
-            if (fractionDigits == 0) number.push_back('.');
-            ++fractionDigits;
-            if (!significant && d != '0') {
-                significant = true;
-                firstSignificant = -static_cast<long>(fractionDigits);
-            }
-            number.push_back(d);
-            c.Take();
-        }
-    }
-    if (integerDigits == 0 && fractionDigits == 0) return reading;
-
-    // The exponent counts only when its marker is followed by digits.
-    long exponent = 0;
-    if (c.At('E') || c.At('e') || c.At('D') || c.At('d')) {
-        const Cursor::Mark marker = c.Save();
-        c.Take();
-        bool exponentNegative = false;
-        if (c.At('+') || c.At('-')) {
-            exponentNegative = c.At('-');
-            c.Take();
-        }
-        if (c.AtDigit()) {
-            while (c.AtDigit()) {
-                // Saturate far beyond any double's decimal range.
-                if (exponent < 1000000) exponent = exponent * 10 + (c.Current() - '0');
-                c.Take();
-            }
-            if (exponentNegative) exponent = -exponent;
-            char digits[24];
-            const auto written = std::to_chars(digits, digits + sizeof digits, exponent);
-            number.push_back('e');
-            number.append(digits, written.ptr);
-        } else {
-            c.Restore(marker);
-        }
-    }
+    Mantissa m = ReadMantissa(c);
+    if (m.IntegerDigits == 0 && m.FractionDigits == 0) return reading;
+    const long exponent = ReadExponent(c, m.Number);
     reading.Length = c.Used();
     reading.RestBlank = c.AtEnd();
-    if (!significant) {
+    if (!m.Significant) {
         reading.Value = negative ? -0.0 : 0.0;
         return reading;
     }
-
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
-        // from_chars gives no value beyond a double's range: the decimal
-        // magnitude of the first significant digit tells an overflow (an
-        // infinity) from an underflow (zero).
-        value = firstSignificant + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    const double value = MagnitudeOf(m, exponent);
     reading.Value = negative ? -value : value;
     return reading;
 }

@@ -37,8 +37,9 @@ MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, cons
     design.View.Panel = design.Calculation.Panel;
     design.View.Status = design.Calculation.Status;
     design.ReportFile = reportDirectory / ReportFileName;
-    design.Match = MatchMeasuredLoad(design.BandSamples, design.Request, design.Calculation.Inputs, design.State,
-                                     design.Workspace.ElementValues, design.Calculation.Outcome, request.Refine);
+    design.Match = MatchMeasuredLoad(design.BandSamples, design.Calculation.Ladder, design.Request,
+                                     design.Calculation.Inputs, design.State, design.Calculation.Outcome,
+                                     request.Refine);
     return design;
 }
 

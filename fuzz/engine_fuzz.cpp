@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::error_code ignored;
         std::filesystem::remove(Folder() / kExports[k].File, ignored);
         if (!IsCompleted(result.Outcome)) continue;
-        const ExportText text = MakeExport(kExports[k].Format, request, result.Inputs, state, result.ElementValues);
+        const ExportText text = MakeExport(kExports[k].Format, DesignedLadderOf(result.Ladder, request, state, result.ElementValues));
         refused = refused || text.Refused();
         exports[k] = text.Text;
         if (text.Refused() != text.Text.empty()) Fail("an export neither refused nor written", kExports[k].File);

@@ -225,28 +225,32 @@ struct Block {
     std::vector<double> Values;  // the pairs' numbers in the file's order
 };
 
-class TouchstoneParser {
+// The lines of a Touchstone file and what both versions read of them: the
+// option line, the references, the frequencies' data and the load they give.
+// A version's reader takes it over after the first line.
+class TouchstoneData {
 public:
-    TouchstoneParser(std::string_view text, std::string_view fileName, int port)
+    TouchstoneData(std::string_view text, std::string_view fileName, int port)
         : text_(text), fileName_(fileName), port_(port) {}
 
-    MeasuredLoad Read() {
+    // Reads up to the first line with content and returns its number.
+    int Start() {
         if (text_.size() > MaximumLoadFileBytes) {
             Refuse(0, "the file holds " + std::to_string(text_.size()) + " bytes, more than the " +
                           std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have");
         }
         const int first = NextContentLine();
         if (first < 0) Refuse(0, "the file holds no data");
-        const std::string_view head = Content(line_);
-        if (!head.empty() && head.front() == '[' && KeywordOf(head, first).Name == "version") {
-            ReadVersion2(first);
-        } else {
-            ReadVersion1(first);
-        }
-        return std::move(load_);
+        return first;
     }
 
-private:
+    // A version 2.0 file starts with its [Version] keyword.
+    bool StartsVersion2(int first) const {
+        const std::string_view head = Content(line_);
+        return !head.empty() && head.front() == '[' && KeywordOf(head, first).Name == "version";
+    }
+
+protected:
     struct Keyword {
         std::string Name;         // lower case, blanks between words single
         std::string Shown;        // as written, with its brackets
@@ -416,39 +420,7 @@ private:
         const bool rowsOnLines = o.Version == 1 && n > 2;
 
         if (!open_) {
-            const double f = FrequencyInGHz(values[0], o.Unit);
-            if (o.Version == 1 && n == 2 && values.size() == 5 && !load_.Samples.empty() &&
-                f <= load_.Samples.back().FrequencyGHz) {
-                return false;
-            }
-            if (values[0] < 0) Refuse(line, "the frequency " + std::string(tokens[0]) + " is below 0");
-            if (!load_.Samples.empty() && !(f > load_.Samples.back().FrequencyGHz)) {
-                Refuse(line, "the frequency " + std::string(tokens[0]) + " is not above the one on line " +
-                                 std::to_string(load_.Samples.back().Line) + ": frequencies must increase");
-            }
-            if (load_.Samples.size() == MaximumLoadFrequencies) {
-                Refuse(line, "more than " + std::to_string(MaximumLoadFrequencies) + " frequencies");
-            }
-            if (expectedFrequencies_ > 0 && load_.Samples.size() == expectedFrequencies_) {
-                Refuse(line, "more frequencies than the " + std::to_string(expectedFrequencies_) +
-                                 " that [Number of Frequencies] on line " + std::to_string(frequenciesLine_) +
-                                 " gives");
-            }
-            values.erase(values.begin());
-            // One- and two-port data stand on one line in version 1.
-            if (o.Version == 1 && n <= 2 && values.size() != blockValues) {
-                Refuse(line, Count(values.size(), "value", "values") + " after the frequency where " +
-                                 Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
-                                 std::to_string(blockValues));
-            }
-            if (values.size() % 2 != 0) {
-                Refuse(line, Count(values.size(), "value", "values") + " after the frequency: values come in pairs");
-            }
-            open_ = true;
-            block_ = Block{line, f, {}};
-            block_.Values.reserve(blockValues);
-            row_ = 0;
-            rowLeft_ = 2 * PairsOfRow(0);
+            if (!OpenBlock(values, tokens[0], line)) return false;
         } else {
             if (values.size() % 2 != 0) {
                 Refuse(line, Count(values.size(), "value", "values") + " where the data of the frequency on line " +
@@ -473,6 +445,49 @@ private:
         }
         block_.Values.insert(block_.Values.end(), values.begin(), values.end());
         if (block_.Values.size() == blockValues) CloseBlock();
+        return true;
+    }
+
+    // The line that starts a frequency's data: values[0] is its frequency as
+    // written (frequencyToken), taken out of values. Returns false for a
+    // version 1 noise parameter line.
+    bool OpenBlock(std::vector<double>& values, std::string_view frequencyToken, int line) {
+        const TouchstoneOptions& o = load_.Options;
+        const int n = o.Ports;
+        const std::size_t blockValues = 2 * PairsPerFrequency();
+        const double f = FrequencyInGHz(values[0], o.Unit);
+        if (o.Version == 1 && n == 2 && values.size() == 5 && !load_.Samples.empty() &&
+            f <= load_.Samples.back().FrequencyGHz) {
+            return false;
+        }
+        const std::string frequency(frequencyToken);
+        if (values[0] < 0) Refuse(line, "the frequency " + frequency + " is below 0");
+        if (!load_.Samples.empty() && !(f > load_.Samples.back().FrequencyGHz)) {
+            Refuse(line, "the frequency " + frequency + " is not above the one on line " +
+                             std::to_string(load_.Samples.back().Line) + ": frequencies must increase");
+        }
+        if (load_.Samples.size() == MaximumLoadFrequencies) {
+            Refuse(line, "more than " + std::to_string(MaximumLoadFrequencies) + " frequencies");
+        }
+        if (expectedFrequencies_ > 0 && load_.Samples.size() == expectedFrequencies_) {
+            Refuse(line, "more frequencies than the " + std::to_string(expectedFrequencies_) +
+                             " that [Number of Frequencies] on line " + std::to_string(frequenciesLine_) + " gives");
+        }
+        values.erase(values.begin());
+        // One- and two-port data stand on one line in version 1.
+        if (o.Version == 1 && n <= 2 && values.size() != blockValues) {
+            Refuse(line, Count(values.size(), "value", "values") + " after the frequency where " +
+                             Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
+                             std::to_string(blockValues));
+        }
+        if (values.size() % 2 != 0) {
+            Refuse(line, Count(values.size(), "value", "values") + " after the frequency: values come in pairs");
+        }
+        open_ = true;
+        block_ = Block{line, f, {}};
+        block_.Values.reserve(blockValues);
+        row_ = 0;
+        rowLeft_ = 2 * PairsOfRow(0);
         return true;
     }
 
@@ -520,9 +535,43 @@ private:
         if (load_.Samples.empty()) Refuse(0, "the file holds no network data");
     }
 
-    // --- version 1: an option line, then data; the ports from the file's name.
+    // A noise parameter line: frequency, minimum noise figure, the optimum
+    // source reflection as magnitude and angle, and the noise resistance. Read
+    // for its form only.
+    void NoiseLine(std::string_view content, int line) {
+        const std::vector<std::string_view> tokens = Tokens(content);
+        for (std::string_view t : tokens) Number(t, line);
+        if (tokens.size() != 5) {
+            Refuse(line, Count(tokens.size(), "value", "values") + " on a noise parameter line, which holds 5");
+        }
+    }
 
-    void ReadVersion1(int first) {
+    std::string_view text_;
+    std::string_view fileName_;
+    int port_;
+    std::size_t next_ = 0;   // where the next line starts
+    int lineNumber_ = 0;     // the number of line_
+    std::string_view line_;  // the line read last
+    MeasuredLoad load_;
+    int optionLine_ = 0;
+    std::vector<double> optionReference_{50.0};
+    MatrixFormat matrixFormat_ = MatrixFormat::Full;
+    bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
+    std::size_t expectedFrequencies_ = 0;
+    int frequenciesLine_ = 0;
+    bool open_ = false;
+    Block block_;
+    int row_ = 0;
+    std::size_t rowLeft_ = 0;
+};
+
+// --- version 1: an option line, then data; the ports from the file's name.
+
+class Version1Reader : public TouchstoneData {
+public:
+    explicit Version1Reader(TouchstoneData start) : TouchstoneData(std::move(start)) {}
+
+    MeasuredLoad Read(int first) {
         load_.Options.Version = 1;
         load_.Options.Ports = PortsOfName(fileName_);
         if (load_.Options.Ports == 0) {
@@ -561,177 +610,246 @@ private:
         }
         if (optionLine_ == 0) Refuse(0, "the file has no option line (\"# GHz S MA R 50\")");
         CheckDataEnd(last);
+        return std::move(load_);
     }
+};
 
-    // A noise parameter line: frequency, minimum noise figure, the optimum
-    // source reflection as magnitude and angle, and the noise resistance. Read
-    // for its form only.
-    void NoiseLine(std::string_view content, int line) {
-        const std::vector<std::string_view> tokens = Tokens(content);
-        for (std::string_view t : tokens) Number(t, line);
-        if (tokens.size() != 5) {
-            Refuse(line, Count(tokens.size(), "value", "values") + " on a noise parameter line, which holds 5");
-        }
-    }
+// --- version 2.0: keywords, then [Network Data], then [End].
 
-    // --- version 2.0: keywords, then [Network Data], then [End].
+class Version2Reader : public TouchstoneData {
+public:
+    explicit Version2Reader(TouchstoneData start) : TouchstoneData(std::move(start)) {}
 
-    void ReadVersion2(int first) {
-        TouchstoneOptions& o = load_.Options;
-        o.Version = 2;
+    MeasuredLoad Read(int first) {
+        load_.Options.Version = 2;
         const Keyword version = KeywordOf(Content(line_), first);
         if (version.Rest != "2.0") {
             Refuse(first, "Touchstone version " + Quoted(version.Rest) + " is not read: 1 and 2.0 are");
         }
-        enum class Part { Header, Information, Network, Noise, Ended } part = Part::Header;
-        std::vector<std::string> seen;
-        int referenceLine = 0;
-        int noiseLines = 0;
-        long noiseFrequencies = -1;
-        int noiseFrequenciesLine = 0;
         int last = first;
         for (int i = NextContentLine(); i >= 0; i = NextContentLine()) {
             last = i;
-            const int line = i;
-            const std::string_view content = Content(line_);
-            if (part == Part::Ended) Refuse(line, "text after [End]");
-            // The reference resistances may go on over the lines after [Reference].
-            if (referenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports) &&
-                content.front() != '[' && content.front() != '#') {
-                for (std::string_view t : Tokens(content)) AddReference(t, line);
-                continue;
-            }
-            if (referenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports)) {
-                Refuse(line, "[Reference] on line " + std::to_string(referenceLine) + " gives " +
-                                 Count(o.ReferenceOhms.size(), "resistance", "resistances") + " for " +
-                                 Count(o.Ports, "port", "ports"));
-            }
-            if (part == Part::Information) {
-                if (content.front() == '[' && KeywordOf(content, i).Name == "end information") part = Part::Header;
-                continue;
-            }
-            if (content.front() == '#') {
-                if (part != Part::Header || o.Ports != 0) {
-                    Refuse(line, "the option line stands after [Version], before [Number of Ports]");
-                }
-                ReadOptionLine(content, i, false);
-                continue;
-            }
-            if (content.front() != '[') {
-                if (part == Part::Network) {
-                    DataLine(content, i);
-                } else if (part == Part::Noise) {
-                    NoiseLine(content, i);
-                    ++noiseLines;
-                } else {
-                    Refuse(line, "data before [Network Data]");
-                }
-                continue;
-            }
-            const Keyword k = KeywordOf(content, i);
-            if (std::find(seen.begin(), seen.end(), k.Name) != seen.end()) {
-                Refuse(line, k.Shown + " a second time");
-            }
-            seen.push_back(k.Name);
-            auto needsHeader = [&] {
-                if (part != Part::Header) Refuse(line, k.Shown + " after [Network Data]");
-            };
-            auto needsPorts = [&] {
-                if (o.Ports == 0) Refuse(line, k.Shown + " before [Number of Ports]");
-            };
-            if (k.Name == "number of ports") {
-                needsHeader();
-                if (optionLine_ == 0) Refuse(line, "[Number of Ports] before the option line");
-                o.Ports = static_cast<int>(Whole(k.Rest, line, MaximumLoadPorts, "the number of ports"));
-                if (o.Ports < 1) Refuse(line, "a file of 0 ports");
-                const int named = PortsOfName(fileName_);
-                if (named != 0 && named != o.Ports) {
-                    Refuse(line, "[Number of Ports] " + std::to_string(o.Ports) + " where the file's name says " +
-                                     std::to_string(named));
-                }
-                load_.Port = port_;
-                CheckPort();
-            } else if (k.Name == "two-port data order") {
-                needsHeader();
-                needsPorts();
-                if (o.Ports != 2) Refuse(line, "[Two-Port Data Order] in a file of " + Count(o.Ports, "port", "ports"));
-                const std::string order = Lower(k.Rest);
-                if (order != "12_21" && order != "21_12") {
-                    Refuse(line, "the two-port data order " + Quoted(k.Rest) + " is neither 12_21 nor 21_12");
-                }
-                twoPortRowOrder_ = order == "12_21";
-            } else if (k.Name == "number of frequencies") {
-                needsHeader();
-                expectedFrequencies_ = static_cast<std::size_t>(
-                    Whole(k.Rest, line, static_cast<long>(MaximumLoadFrequencies), "the number of frequencies"));
-                if (expectedFrequencies_ == 0) Refuse(line, "a file of 0 frequencies");
-                frequenciesLine_ = line;
-            } else if (k.Name == "number of noise frequencies") {
-                needsHeader();
-                noiseFrequencies = Whole(k.Rest, line, static_cast<long>(MaximumLoadFrequencies),
-                                         "the number of noise frequencies");
-                noiseFrequenciesLine = line;
-            } else if (k.Name == "reference") {
-                needsHeader();
-                needsPorts();
-                referenceLine = line;
-                for (std::string_view t : Tokens(k.Rest)) AddReference(t, line);
-            } else if (k.Name == "matrix format") {
-                needsHeader();
-                const std::string format = Lower(k.Rest);
-                if (format == "full") {
-                    matrixFormat_ = MatrixFormat::Full;
-                } else if (format == "lower") {
-                    matrixFormat_ = MatrixFormat::Lower;
-                } else if (format == "upper") {
-                    matrixFormat_ = MatrixFormat::Upper;
-                } else {
-                    Refuse(line, "the matrix format " + Quoted(k.Rest) + " is none of Full, Lower and Upper");
-                }
-            } else if (k.Name == "mixed-mode order") {
-                Refuse(line, "mixed-mode data are not read: single-ended data are");
-            } else if (k.Name == "begin information") {
-                needsHeader();
-                part = Part::Information;
-            } else if (k.Name == "network data") {
-                needsHeader();
-                if (optionLine_ == 0) Refuse(line, "[Network Data] before the option line");
-                if (o.Ports == 0) Refuse(line, "[Network Data] without [Number of Ports]");
-                if (o.Ports == 2 && std::find(seen.begin(), seen.end(), "two-port data order") == seen.end()) {
-                    Refuse(line, "[Network Data] of a two-port without [Two-Port Data Order]");
-                }
-                if (expectedFrequencies_ == 0) Refuse(line, "[Network Data] without [Number of Frequencies]");
-                if (o.ReferenceOhms.empty()) {
-                    optionReference_.resize(1, 50.0);
-                    SetReferenceFromOptionLine();
-                }
-                part = Part::Network;
-            } else if (k.Name == "noise data") {
-                if (part != Part::Network) Refuse(line, "[Noise Data] before [Network Data]");
-                CheckDataEnd(line);
-                if (noiseFrequencies < 0) Refuse(line, "[Noise Data] without [Number of Noise Frequencies]");
-                part = Part::Noise;
-            } else if (k.Name == "end") {
-                if (part != Part::Network && part != Part::Noise) Refuse(line, "[End] before [Network Data]");
-                if (part == Part::Network) CheckDataEnd(line);
-                part = Part::Ended;
-                if (load_.Samples.size() != expectedFrequencies_) {
-                    Refuse(line, Count(load_.Samples.size(), "frequency", "frequencies") + " where [Number of Frequencies] on line " +
-                                     std::to_string(frequenciesLine_) + " gives " + std::to_string(expectedFrequencies_));
-                }
-                if (noiseFrequencies >= 0 && noiseLines != noiseFrequencies) {
-                    Refuse(line, Count(static_cast<std::size_t>(noiseLines), "noise frequency", "noise frequencies") +
-                                     " where [Number of Noise Frequencies] on line " +
-                                     std::to_string(noiseFrequenciesLine) + " gives " + std::to_string(noiseFrequencies));
-                }
-            } else if (k.Name == "end information") {
-                Refuse(line, "[End Information] without [Begin Information]");
-            } else {
-                Refuse(line, "the keyword " + k.Shown + " is not one of Touchstone 2.0");
-            }
+            Version2Line(Content(line_), i);
         }
-        if (part != Part::Ended) Refuse(last, "the file ends without [End]");
+        if (v2_.At != Part::Ended) Refuse(last, "the file ends without [End]");
         CheckNormalisation();
+        return std::move(load_);
+    }
+
+private:
+
+    enum class Part { Header, Information, Network, Noise, Ended };
+
+    // What the keywords of a version 2.0 file have said so far.
+    struct Version2State {
+        Part At = Part::Header;
+        std::vector<std::string> Seen;  // the keywords' names, each allowed once
+        int ReferenceLine = 0;
+        int NoiseLines = 0;
+        long NoiseFrequencies = -1;  // -1: no [Number of Noise Frequencies]
+        int NoiseFrequenciesLine = 0;
+    };
+
+    using KeywordHandler = void (Version2Reader::*)(const Keyword&, int line);
+
+    struct KeywordEntry {
+        std::string_view Name;  // lower case, blanks between words single
+        KeywordHandler Handle;
+    };
+
+    // One line of a version 2.0 file after [Version].
+    void Version2Line(std::string_view content, int line) {
+        const TouchstoneOptions& o = load_.Options;
+        if (v2_.At == Part::Ended) Refuse(line, "text after [End]");
+        // The reference resistances may go on over the lines after [Reference].
+        const bool referencesToCome =
+            v2_.ReferenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports);
+        if (referencesToCome && content.front() != '[' && content.front() != '#') {
+            for (std::string_view t : Tokens(content)) AddReference(t, line);
+            return;
+        }
+        if (referencesToCome) {
+            Refuse(line, "[Reference] on line " + std::to_string(v2_.ReferenceLine) + " gives " +
+                             Count(o.ReferenceOhms.size(), "resistance", "resistances") + " for " +
+                             Count(o.Ports, "port", "ports"));
+        }
+        if (v2_.At == Part::Information) {
+            if (content.front() == '[' && KeywordOf(content, line).Name == "end information") v2_.At = Part::Header;
+            return;
+        }
+        if (content.front() == '#') {
+            if (v2_.At != Part::Header || o.Ports != 0) {
+                Refuse(line, "the option line stands after [Version], before [Number of Ports]");
+            }
+            ReadOptionLine(content, line, false);
+        } else if (content.front() != '[') {
+            Version2DataLine(content, line);
+        } else {
+            Version2Keyword(KeywordOf(content, line), line);
+        }
+    }
+
+    void Version2DataLine(std::string_view content, int line) {
+        if (v2_.At == Part::Network) {
+            DataLine(content, line);
+        } else if (v2_.At == Part::Noise) {
+            NoiseLine(content, line);
+            ++v2_.NoiseLines;
+        } else {
+            Refuse(line, "data before [Network Data]");
+        }
+    }
+
+    void Version2Keyword(const Keyword& k, int line) {
+        if (SeenKeyword(k.Name)) Refuse(line, k.Shown + " a second time");
+        v2_.Seen.push_back(k.Name);
+        // The keywords of Touchstone 2.0 that a load's file may hold, and what each does.
+        static constexpr KeywordEntry Keywords[] = {
+            {"number of ports", &Version2Reader::NumberOfPorts},
+            {"two-port data order", &Version2Reader::TwoPortDataOrder},
+            {"number of frequencies", &Version2Reader::NumberOfFrequencies},
+            {"number of noise frequencies", &Version2Reader::NumberOfNoiseFrequencies},
+            {"reference", &Version2Reader::Reference},
+            {"matrix format", &Version2Reader::MatrixFormatKeyword},
+            {"mixed-mode order", &Version2Reader::MixedModeOrder},
+            {"begin information", &Version2Reader::BeginInformation},
+            {"network data", &Version2Reader::NetworkData},
+            {"noise data", &Version2Reader::NoiseData},
+            {"end", &Version2Reader::End},
+            {"end information", &Version2Reader::EndInformationAlone},
+        };
+        for (const KeywordEntry& entry : Keywords) {
+            if (entry.Name == k.Name) return (this->*entry.Handle)(k, line);
+        }
+        Refuse(line, "the keyword " + k.Shown + " is not one of Touchstone 2.0");
+    }
+
+    bool SeenKeyword(std::string_view name) const {
+        return std::find(v2_.Seen.begin(), v2_.Seen.end(), name) != v2_.Seen.end();
+    }
+
+    void NeedsHeader(const Keyword& k, int line) const {
+        if (v2_.At != Part::Header) Refuse(line, k.Shown + " after [Network Data]");
+    }
+
+    void NeedsPorts(const Keyword& k, int line) const {
+        if (load_.Options.Ports == 0) Refuse(line, k.Shown + " before [Number of Ports]");
+    }
+
+    void NumberOfPorts(const Keyword& k, int line) {
+        TouchstoneOptions& o = load_.Options;
+        NeedsHeader(k, line);
+        if (optionLine_ == 0) Refuse(line, "[Number of Ports] before the option line");
+        o.Ports = static_cast<int>(Whole(k.Rest, line, MaximumLoadPorts, "the number of ports"));
+        if (o.Ports < 1) Refuse(line, "a file of 0 ports");
+        const int named = PortsOfName(fileName_);
+        if (named != 0 && named != o.Ports) {
+            Refuse(line, "[Number of Ports] " + std::to_string(o.Ports) + " where the file's name says " +
+                             std::to_string(named));
+        }
+        load_.Port = port_;
+        CheckPort();
+    }
+
+    void TwoPortDataOrder(const Keyword& k, int line) {
+        const int ports = load_.Options.Ports;
+        NeedsHeader(k, line);
+        NeedsPorts(k, line);
+        if (ports != 2) Refuse(line, "[Two-Port Data Order] in a file of " + Count(ports, "port", "ports"));
+        const std::string order = Lower(k.Rest);
+        if (order != "12_21" && order != "21_12") {
+            Refuse(line, "the two-port data order " + Quoted(k.Rest) + " is neither 12_21 nor 21_12");
+        }
+        twoPortRowOrder_ = order == "12_21";
+    }
+
+    void NumberOfFrequencies(const Keyword& k, int line) {
+        NeedsHeader(k, line);
+        expectedFrequencies_ = static_cast<std::size_t>(
+            Whole(k.Rest, line, static_cast<long>(MaximumLoadFrequencies), "the number of frequencies"));
+        if (expectedFrequencies_ == 0) Refuse(line, "a file of 0 frequencies");
+        frequenciesLine_ = line;
+    }
+
+    void NumberOfNoiseFrequencies(const Keyword& k, int line) {
+        NeedsHeader(k, line);
+        v2_.NoiseFrequencies =
+            Whole(k.Rest, line, static_cast<long>(MaximumLoadFrequencies), "the number of noise frequencies");
+        v2_.NoiseFrequenciesLine = line;
+    }
+
+    void Reference(const Keyword& k, int line) {
+        NeedsHeader(k, line);
+        NeedsPorts(k, line);
+        v2_.ReferenceLine = line;
+        for (std::string_view t : Tokens(k.Rest)) AddReference(t, line);
+    }
+
+    void MatrixFormatKeyword(const Keyword& k, int line) {
+        NeedsHeader(k, line);
+        const std::string format = Lower(k.Rest);
+        if (format == "full") {
+            matrixFormat_ = MatrixFormat::Full;
+        } else if (format == "lower") {
+            matrixFormat_ = MatrixFormat::Lower;
+        } else if (format == "upper") {
+            matrixFormat_ = MatrixFormat::Upper;
+        } else {
+            Refuse(line, "the matrix format " + Quoted(k.Rest) + " is none of Full, Lower and Upper");
+        }
+    }
+
+    void MixedModeOrder(const Keyword&, int line) {
+        Refuse(line, "mixed-mode data are not read: single-ended data are");
+    }
+
+    void BeginInformation(const Keyword& k, int line) {
+        NeedsHeader(k, line);
+        v2_.At = Part::Information;
+    }
+
+    void NetworkData(const Keyword& k, int line) {
+        const TouchstoneOptions& o = load_.Options;
+        NeedsHeader(k, line);
+        if (optionLine_ == 0) Refuse(line, "[Network Data] before the option line");
+        if (o.Ports == 0) Refuse(line, "[Network Data] without [Number of Ports]");
+        if (o.Ports == 2 && !SeenKeyword("two-port data order")) {
+            Refuse(line, "[Network Data] of a two-port without [Two-Port Data Order]");
+        }
+        if (expectedFrequencies_ == 0) Refuse(line, "[Network Data] without [Number of Frequencies]");
+        if (o.ReferenceOhms.empty()) {
+            optionReference_.resize(1, 50.0);
+            SetReferenceFromOptionLine();
+        }
+        v2_.At = Part::Network;
+    }
+
+    void NoiseData(const Keyword&, int line) {
+        if (v2_.At != Part::Network) Refuse(line, "[Noise Data] before [Network Data]");
+        CheckDataEnd(line);
+        if (v2_.NoiseFrequencies < 0) Refuse(line, "[Noise Data] without [Number of Noise Frequencies]");
+        v2_.At = Part::Noise;
+    }
+
+    void End(const Keyword&, int line) {
+        if (v2_.At != Part::Network && v2_.At != Part::Noise) Refuse(line, "[End] before [Network Data]");
+        if (v2_.At == Part::Network) CheckDataEnd(line);
+        v2_.At = Part::Ended;
+        if (load_.Samples.size() != expectedFrequencies_) {
+            Refuse(line, Count(load_.Samples.size(), "frequency", "frequencies") +
+                             " where [Number of Frequencies] on line " + std::to_string(frequenciesLine_) +
+                             " gives " + std::to_string(expectedFrequencies_));
+        }
+        if (v2_.NoiseFrequencies >= 0 && v2_.NoiseLines != v2_.NoiseFrequencies) {
+            Refuse(line, Count(static_cast<std::size_t>(v2_.NoiseLines), "noise frequency", "noise frequencies") +
+                             " where [Number of Noise Frequencies] on line " +
+                             std::to_string(v2_.NoiseFrequenciesLine) + " gives " +
+                             std::to_string(v2_.NoiseFrequencies));
+        }
+    }
+
+    void EndInformationAlone(const Keyword&, int line) {
+        Refuse(line, "[End Information] without [Begin Information]");
     }
 
     void AddReference(std::string_view token, int line) {
@@ -742,23 +860,7 @@ private:
         o.ReferenceOhms.push_back(Resistance(token, line));
     }
 
-    std::string_view text_;
-    std::string_view fileName_;
-    int port_;
-    std::size_t next_ = 0;   // where the next line starts
-    int lineNumber_ = 0;     // the number of line_
-    std::string_view line_;  // the line read last
-    MeasuredLoad load_;
-    int optionLine_ = 0;
-    std::vector<double> optionReference_{50.0};
-    MatrixFormat matrixFormat_ = MatrixFormat::Full;
-    bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
-    std::size_t expectedFrequencies_ = 0;
-    int frequenciesLine_ = 0;
-    bool open_ = false;
-    Block block_;
-    int row_ = 0;
-    std::size_t rowLeft_ = 0;
+    Version2State v2_;
 };
 
 }  // namespace
@@ -770,7 +872,10 @@ std::string LoadDataError::Text() const {
 LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int port) {
     LoadReading reading;
     try {
-        reading.Load = TouchstoneParser(text, fileName, port).Read();
+        TouchstoneData start(text, fileName, port);
+        const int first = start.Start();
+        reading.Load = start.StartsVersion2(first) ? Version2Reader(std::move(start)).Read(first)
+                                                   : Version1Reader(std::move(start)).Read(first);
     } catch (const Refusal& refusal) {
         reading.Load = MeasuredLoad{};
         reading.Error = LoadDataError{refusal.Line, refusal.Message};

@@ -54,6 +54,88 @@ AbsorptionWindow::AbsorptionWindow() : LayoutWindow("Absorption", 10275, 7425, 3
     LC_text = Place<NumberBox>(this, "LC_text", "", TwipsRect(1560, 2040, 612, 288));
     LC_text->setFrame(false);
     SetColours(LC_text, Black, LightGrey);
+
+    const std::pair<QRadioButton*, LoadType> loads[] = {
+        {SRL, LoadType::SRL}, {PRL, LoadType::PRL}, {SRC, LoadType::SRC}, {PRC, LoadType::PRC}};
+    for (const auto& [option, load] : loads) {
+        connect(option, &QRadioButton::clicked, this, [this, load = load] { emit LoadClicked(load); });
+    }
+    connect(LC_auto, &QRadioButton::clicked, this, &AbsorptionWindow::AutomaticClicked);
+    connect(LC_man, &QRadioButton::clicked, this, &AbsorptionWindow::ManualClicked);
+    connect(LC_text, &QLineEdit::returnPressed, this, &AbsorptionWindow::CalculateAsked);
 }
+
+AbsorptionInputs AbsorptionWindow::Read() const {
+    AbsorptionInputs in;
+    in.Automatic = LC_auto->isChecked();
+    if (SRL->isChecked()) {
+        in.Load = LoadType::SRL;
+    } else if (PRL->isChecked()) {
+        in.Load = LoadType::PRL;
+    } else if (SRC->isChecked()) {
+        in.Load = LoadType::SRC;
+    } else if (PRC->isChecked()) {
+        in.Load = LoadType::PRC;
+    }
+    in.LoadElementText = LC_text->text().toStdString();
+    return in;
+}
+
+bool AbsorptionWindow::ManualChosen() const { return LC_man->isChecked(); }
+
+void AbsorptionWindow::ApplyTopology(Topology topology) {
+    const bool highpass = topology == Topology::QuasiHighpass;
+    SRC->setEnabled(highpass);
+    PRL->setEnabled(highpass);
+    SetBackground(QHP_label, highpass ? DarkBlue : LightGrey);
+    if (highpass) {
+        SelectOption(SRC);
+        DeselectOption(SRL);
+    } else {
+        DeselectOption(SRC);
+        SelectOption(SRL);
+    }
+    SRL->setEnabled(!highpass);
+    PRC->setEnabled(!highpass);
+    SetBackground(QLP_label, highpass ? LightGrey : DarkBlue);
+}
+
+void AbsorptionWindow::FitLoadsToFamily(Topology topology) {
+    const bool highpass = topology == Topology::QuasiHighpass;
+    for (QRadioButton* load : {SRC, PRL}) load->setEnabled(highpass);
+    for (QRadioButton* load : {SRL, PRC}) load->setEnabled(!highpass);
+    SetBackground(QHP_label, highpass ? DarkBlue : LightGrey);
+    SetBackground(QLP_label, highpass ? LightGrey : DarkBlue);
+    (highpass ? SRC : SRL)->setChecked(true);
+}
+
+void AbsorptionWindow::ShowChoices(LoadType load, bool automatic, const QString& loadElementText) {
+    QRadioButton* loads[] = {SRL, SRC, PRL, PRC};
+    loads[static_cast<int>(load)]->setChecked(true);
+    (automatic ? LC_auto : LC_man)->setChecked(true);
+    LC_text->setText(loadElementText);
+}
+
+void AbsorptionWindow::ChooseManual() { LC_man->setChecked(true); }
+
+void AbsorptionWindow::ShowLoadEntry(const SecondaryWindowsState& entry) {
+    SetBackground(LC_text, entry.LoadEntryBackground);
+    LC_label->setText(entry.LoadCaption);
+}
+
+void AbsorptionWindow::GreyLoadEntry() {
+    const SecondaryWindowsState grey = LoadEntryState(false, LoadType::SRL);
+    SetBackground(LC_text, grey.LoadEntryBackground);
+    LC_text->clear();
+    LC_label->setText(grey.LoadCaption);
+}
+
+void AbsorptionWindow::ShowDesign(const SecondaryWindowsState& shown) {
+    if (!shown.LoadCaptionKept) LC_label->setText(shown.LoadCaption);
+    SetBackground(LC_text, shown.LoadEntryBackground);
+    if (shown.LoadEntryCleared) LC_text->clear();
+}
+
+void AbsorptionWindow::MarkLoadEntryRead(bool read) { LC_text->CalculateRan(read); }
 
 }  // namespace zembro::ui

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "analysis/build/standard_values.h"
+#include "core/enum_names.h"
 #include "ui/build_charts.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
@@ -497,7 +498,7 @@ void BuildWindow::ShowResults() {
             QTableWidgetItem* kind = Cell(e.Kind == 'L' ? "L" : "C");
             kind->setTextAlignment(Qt::AlignCenter);
             Elements->setItem(row, ElementKindColumn, kind);
-            QTableWidgetItem* connection = Cell(e.Placement == BranchPlacement::Series ? "series" : "shunt");
+            QTableWidgetItem* connection = Cell(ShownName(ToText(BranchPlacementNames, e.Placement)));
             connection->setTextAlignment(Qt::AlignCenter);
             Elements->setItem(row, ElementConnectionColumn, connection);
             Elements->setItem(row, ElementComputedColumn,
@@ -572,7 +573,7 @@ void BuildWindow::ShowResults() {
             const BuiltElement& e = a->Elements[tightest->Position - 1];
             SensitivityText->setText(
                 QString("The tightest part: %1 (%2), %3 dB per %.")
-                    .arg(ElementName(e), e.Placement == BranchPlacement::Series ? "series" : "shunt")
+                    .arg(ElementName(e), ShownName(ToText(BranchPlacementNames, e.Placement)))
                     .arg(tightest->DbPerPercent, 0, 'f', 3));
         } else {
             SensitivityText->setText("No part loses return loss when it moves by 1 %.");

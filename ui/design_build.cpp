@@ -26,7 +26,7 @@ BuildSubject SnapshotBuildSubject(const DesignSnapshot& design) {
         return NetworkBuildSubject(network->Network,
                                    MeasuredBandTermination(design.Measured->SourceOhms, design.Measured->BandSamples));
     }
-    return DesignBuildSubject(design.Request, design.Result.Inputs, design.State, design.ElementValues);
+    return DesignBuildSubject(design.Result.Ladder, DesignedBuildOf(design.Request, design.State));
 }
 
 BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSettings& settings,

@@ -49,17 +49,27 @@ void DesignController::Calculate(const DesignRequest& request) {
     ShowLastDesign();
 }
 
+void DesignController::CalculateShownDesign() {
+    const DesignRequest request = window_.ReadRequest();
+    Calculate(request);
+    window_.ShowInputsRead(DecideMode(request));
+    window_.RefreshCommands();
+}
+
+void DesignController::DesignTypedInputs(const SavedDesign& typed) {
+    window_.ShowSavedDesign(typed);
+    CalculateShownDesign();
+}
+
 void DesignController::ShowSecondaryWindows(const DesignRequest& request, const DesignResult& result) {
     const SecondaryWindowsState shown = DeriveSecondaryWindows(request);
     ManualWindow* m = window_.Manual();
     m->ShowRowsOfOrder(shown.ZeroRowsHalfOrder);
-    if (result.CorrectedOffsetText) m->Offset_text->setText(QString::fromStdString(*result.CorrectedOffsetText));
+    if (result.CorrectedOffsetText) m->ShowOffsetText(QString::fromStdString(*result.CorrectedOffsetText));
     AbsorptionWindow* a = window_.Absorption();
     a->setVisible(shown.AbsorptionShown);
     m->setVisible(shown.ManualShown);
-    if (!shown.LoadCaptionKept) a->LC_label->setText(shown.LoadCaption);
-    SetBackground(a->LC_text, shown.LoadEntryBackground);
-    if (shown.LoadEntryCleared) a->LC_text->clear();
+    a->ShowDesign(shown);
 }
 
 void DesignController::ShowExportOutcome(ExportOutcome outcome) {
@@ -120,8 +130,7 @@ void DesignController::SaveDesign() {
     }
     const WholeFileResult written = SaveDesignFile(file, window_.ReadSavedDesign());
     if (!written.Written()) {
-        SetStatus(DesignNotSavedStatus);
-        window_.Error_text->setToolTip(QString::fromStdString(WholeFileFaultText(written)));
+        window_.ShowStatus(DesignNotSavedStatus, QString::fromStdString(WholeFileFaultText(written)));
     } else {
         SetStatus(designStatus_);
     }
@@ -132,8 +141,8 @@ void DesignController::OpenDesign() {
     if (chosen.isEmpty()) return;
     const DesignReading reading = OpenDesignFile(chosen.toStdString());
     if (!reading.Read()) {
-        SetStatus(DesignFileStatus(reading.Fault).toStdString());
-        window_.Error_text->setToolTip(QFileInfo(chosen).fileName() + ": " + QString::fromStdString(reading.Message));
+        window_.ShowStatus(DesignFileStatus(reading.Fault),
+                           QFileInfo(chosen).fileName() + ": " + QString::fromStdString(reading.Message));
         return;
     }
     // No design of the opened inputs has been calculated: nothing listed,
@@ -157,17 +166,16 @@ void DesignController::AppendLine(const std::string& text) {
     // The panel is set whole from its lines: appending to an empty panel would
     // swallow a leading empty line.
     panelLines_ << QString::fromStdString(text);
-    window_.Zembro_Out->setPlainText(panelLines_.join('\n'));
+    window_.ShowPanel(panelLines_);
 }
 
 void DesignController::Clear() {
     panelLines_.clear();
-    window_.Zembro_Out->clear();
+    window_.ShowPanel(panelLines_);
 }
 
 void DesignController::SetStatus(const std::string& text) {
-    window_.Error_text->setText(QString::fromStdString(text));
-    window_.Error_text->setToolTip({});
+    window_.ShowStatus(QString::fromStdString(text));
 }
 
 }  // namespace zembro::ui

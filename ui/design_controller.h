@@ -44,6 +44,13 @@ public:
     // One design from the request as the controls stood: the panel, the status
     // line, the report file, the secondary windows and the Response window follow it.
     void Calculate(const DesignRequest& request);
+    // Calculate of the request as the windows show it, as the Calculate
+    // button does it: the main window's boxes and the entries of the
+    // secondary windows also say which of them the design read.
+    void CalculateShownDesign();
+    // The inputs of a design into the windows, every control as a user would
+    // type and choose them, and its Calculate as the windows show them.
+    void DesignTypedInputs(const SavedDesign& typed);
     // The report file of the working folder to the printer; a failure shows in the status line.
     void Print();
     void Export(ExportKind kind);

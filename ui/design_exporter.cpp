@@ -61,7 +61,7 @@ ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind,
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();
     if (const auto refused = RefusedTarget(file, reportFile, d.Measured.get())) return *refused;
-    const ExportText text = MakeExport(form.Format, d.Request, d.Result.Inputs, d.State, d.ElementValues);
+    const ExportText text = MakeExport(form.Format, DesignedLadderOf(d.Result.Ladder, d.Request, d.State, d.ElementValues));
     if (text.Refused()) return ExportOutcome::BeyondRange;
     return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
+#include <string_view>
 
 
 namespace zembro::ui {
@@ -23,6 +24,11 @@ inline const QColor MidGrey(128, 128, 128);
 inline const QColor Black(0, 0, 0);
 inline const QColor LightYellow(255, 255, 128);
 inline const QColor Warning(240, 128, 0);  // a number box whose text is read in part
+
+// A name from an enum's table (core/enum_names.h) as a window shows it.
+inline QString ShownName(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 // The flags of a fixed-size top-level window of the given kind (Qt::Window or
 // Qt::Dialog): a title with the system menu and a close box, a minimise box

@@ -307,12 +307,11 @@ AbsorptionWindow* MainWindow::Absorption() {
     if (!absorption_) {
         absorption_ = new AbsorptionWindow();
         WireAbsorption();
-        for (QLineEdit* box : {absorption_->LC_text}) connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
         // Made afresh (at its first use, or after its close box), the window
         // shows what the next Calculate designs: the load column of the selected
         // family, and manual placement while the Manual window shows it.
         FitLoadsToFamily();
-        if (manual_ && manual_->isVisible()) absorption_->LC_man->setChecked(true);
+        if (manual_ && manual_->isVisible()) absorption_->ChooseManual();
     }
     return absorption_;
 }
@@ -320,13 +319,11 @@ AbsorptionWindow* MainWindow::Absorption() {
 ManualWindow* MainWindow::Manual() {
     if (!manual_) {
         manual_ = new ManualWindow();
-        connect(manual_->Offset_text, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+        connect(manual_, &ManualWindow::CalculateAsked, this, &MainWindow::Calculate);
         // Made afresh, it shows the rows of the selected order, and with manual
         // placement chosen every zero on the left, as choosing "Manual" puts them.
         manual_->ShowRowsOfOrder(SelectedHalfOrder());
-        if (absorption_ && absorption_->LC_man->isChecked()) {
-            for (int row = 1; row <= MaximumHalfOrder; ++row) manual_->Zero_L[row]->setChecked(true);
-        }
+        if (absorption_ && absorption_->ManualChosen()) manual_->PutZerosLeft();
     }
     return manual_;
 }
@@ -338,13 +335,10 @@ AboutWindow* MainWindow::About() {
 
 void MainWindow::WireAbsorption() {
     AbsorptionWindow* a = absorption_;
-    const std::pair<QRadioButton*, LoadType> loads[] = {
-        {a->SRL, LoadType::SRL}, {a->PRL, LoadType::PRL}, {a->SRC, LoadType::SRC}, {a->PRC, LoadType::PRC}};
-    for (const auto& [option, load] : loads) {
-        connect(option, &QRadioButton::clicked, this, [this, load = load] { ShowLoadEntry(load); });
-    }
-    connect(a->LC_auto, &QRadioButton::clicked, this, &MainWindow::OnAutomatic);
-    connect(a->LC_man, &QRadioButton::clicked, this, &MainWindow::OnManual);
+    connect(a, &AbsorptionWindow::LoadClicked, this, &MainWindow::ShowLoadEntry);
+    connect(a, &AbsorptionWindow::AutomaticClicked, this, &MainWindow::OnAutomatic);
+    connect(a, &AbsorptionWindow::ManualClicked, this, &MainWindow::OnManual);
+    connect(a, &AbsorptionWindow::CalculateAsked, this, &MainWindow::Calculate);
 }
 
 int MainWindow::SelectedHalfOrder() const {
@@ -364,23 +358,14 @@ DesignRequest MainWindow::ReadRequest() {
     r.Order = 2 * SelectedHalfOrder();
     r.Topology = QLP_select->isChecked() ? Topology::QuasiLowpass : Topology::QuasiHighpass;
     r.Absorb = LC_abs->isChecked();
-    AbsorptionWindow* a = Absorption();
-    r.AbsorbAutomatic = a->LC_auto->isChecked();
-    if (a->SRL->isChecked()) {
-        r.LoadType = LoadType::SRL;
-    } else if (a->PRL->isChecked()) {
-        r.LoadType = LoadType::PRL;
-    } else if (a->SRC->isChecked()) {
-        r.LoadType = LoadType::SRC;
-    } else if (a->PRC->isChecked()) {
-        r.LoadType = LoadType::PRC;
-    }
-    r.LoadElementText = a->LC_text->text().toStdString();
-    ManualWindow* m = Manual();
-    r.OffsetText = m->Offset_text->text().toStdString();
-    r.OffsetUnit = m->dB_select->isChecked() ? OffsetUnit::Decibel : OffsetUnit::Vswr;
-    const int n = r.Order / 2;
-    for (int zero = 1; zero <= n; ++zero) r.ZeroRight[zero] = m->Zero_R[ManualWindow::RowOfZero(n, zero)]->isChecked();
+    const AbsorptionInputs absorption = Absorption()->Read();
+    r.AbsorbAutomatic = absorption.Automatic;
+    if (absorption.Load) r.LoadType = *absorption.Load;
+    r.LoadElementText = absorption.LoadElementText;
+    const ManualInputs manual = Manual()->Read(r.Order / 2);
+    r.OffsetText = manual.OffsetText;
+    r.OffsetUnit = manual.Unit;
+    r.ZeroRight = manual.ZeroRight;
     return r;
 }
 
@@ -410,30 +395,21 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
     // which comes back so).
     AbsorptionWindow* a = Absorption();
     FitLoadsToFamily();
-    QRadioButton* loads[] = {a->SRL, a->SRC, a->PRL, a->PRC};
-    loads[static_cast<int>(r.LoadType)]->setChecked(true);
-    (r.AbsorbAutomatic ? a->LC_auto : a->LC_man)->setChecked(true);
-    a->LC_text->setText(QString::fromStdString(r.LoadElementText));
-    const SecondaryWindowsState entry =
-        LoadEntryState(DeriveSecondaryWindows(r).LoadEntryExpected && design.Windows.Absorption, r.LoadType);
-    SetBackground(a->LC_text, entry.LoadEntryBackground);
-    a->LC_label->setText(entry.LoadCaption);
+    a->ShowChoices(r.LoadType, r.AbsorbAutomatic, QString::fromStdString(r.LoadElementText));
+    a->ShowLoadEntry(
+        LoadEntryState(DeriveSecondaryWindows(r).LoadEntryExpected && design.Windows.Absorption, r.LoadType));
 
     // The Manual placement window: the rows of the order, each zero pair on
     // its side; the rows of other orders on the left, as choosing Manual puts them.
     ManualWindow* m = Manual();
     const int halfOrder = std::clamp(r.Order / 2, 1, MaximumHalfOrder);
-    for (int row = 1; row <= MaximumHalfOrder; ++row) m->Zero_L[row]->setChecked(true);
-    for (int zero = 1; zero <= halfOrder; ++zero) {
-        if (r.ZeroRight[static_cast<std::size_t>(zero)]) m->Zero_R[ManualWindow::RowOfZero(halfOrder, zero)]->setChecked(true);
-    }
-    m->ShowRowsOfOrder(halfOrder);
-    m->Offset_text->setText(QString::fromStdString(r.OffsetText));
-    (r.OffsetUnit == OffsetUnit::Vswr ? m->VSWR_select : m->dB_select)->setChecked(true);
+    m->ShowChoices(halfOrder, r.ZeroRight, QString::fromStdString(r.OffsetText), r.OffsetUnit);
     controller_->ChooseOrder(ReadRequest());
 
     // No Calculate has read the boxes: an empty one is not marked for it.
-    for (NumberBox* box : {F1_text, F2_text, Zhigh_text, Zlow_text, a->LC_text, m->Offset_text}) box->CalculateRan(false);
+    for (NumberBox* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) box->CalculateRan(false);
+    a->MarkLoadEntryRead(false);
+    m->MarkOffsetRead(false);
 
     a->setVisible(design.Windows.Absorption);
     m->setVisible(design.Windows.Manual);
@@ -447,24 +423,29 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
 
 // ---- Click behaviours
 
-void MainWindow::Calculate() {
-    const DesignRequest request = ReadRequest();
-    controller_->Calculate(request);
+void MainWindow::Calculate() { controller_->CalculateShownDesign(); }
+
+void MainWindow::ShowInputsRead(DesignMode mode) {
     // Every box that the design read: an empty one says that it was read as 0.
     for (NumberBox* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) box->CalculateRan(true);
-    const DesignMode mode = DecideMode(request);
-    Absorption()->LC_text->CalculateRan(mode == DesignMode::AutomaticAbsorption);
-    Manual()->Offset_text->CalculateRan(mode == DesignMode::ManualPlacement);
-    RefreshCommands();
+    Absorption()->MarkLoadEntryRead(mode == DesignMode::AutomaticAbsorption);
+    Manual()->MarkOffsetRead(mode == DesignMode::ManualPlacement);
 }
 
-void MainWindow::GreyLoadEntry() {
-    AbsorptionWindow* a = Absorption();
-    const SecondaryWindowsState grey = LoadEntryState(false, LoadType::SRL);
-    SetBackground(a->LC_text, grey.LoadEntryBackground);
-    a->LC_text->clear();
-    a->LC_label->setText(grey.LoadCaption);
+void MainWindow::ShowPanel(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        Zembro_Out->clear();
+    } else {
+        Zembro_Out->setPlainText(lines.join('\n'));
+    }
 }
+
+void MainWindow::ShowStatus(const QString& text, const QString& tip) {
+    Error_text->setText(text);
+    Error_text->setToolTip(tip);
+}
+
+void MainWindow::GreyLoadEntry() { Absorption()->GreyLoadEntry(); }
 
 void MainWindow::OnAbsorbYes() {
     if (QLP_select->isChecked()) ApplyTopologyToLoads(Topology::QuasiLowpass);
@@ -472,15 +453,9 @@ void MainWindow::OnAbsorbYes() {
     AbsorptionWindow* a = Absorption();
     a->show();
     Manual()->hide();
-    if (a->SRL->isChecked() || a->PRL->isChecked()) {
-        SetBackground(a->LC_text, White);
-        a->LC_label->setText("L(nH)=");
-    }
-    if (a->SRC->isChecked() || a->PRC->isChecked()) {
-        SetBackground(a->LC_text, White);
-        a->LC_label->setText("C(pF)=");
-    }
-    if (a->LC_man->isChecked()) GreyLoadEntry();
+    // The entry of the load chosen, white under its caption.
+    if (const std::optional<LoadType> load = a->Read().Load) a->ShowLoadEntry(LoadEntryState(true, *load));
+    if (a->ManualChosen()) GreyLoadEntry();
 }
 
 void MainWindow::OnAbsorbNo() {
@@ -495,69 +470,42 @@ void MainWindow::OnOrder() {
 
 void MainWindow::OnTopology(QRadioButton* option, Topology topology) {
     if (option->isChecked()) ApplyTopologyToLoads(topology);
-    if (Absorption()->LC_man->isChecked()) GreyLoadEntry();
+    if (Absorption()->ManualChosen()) GreyLoadEntry();
 }
 
-void MainWindow::ApplyTopologyToLoads(Topology topology) {
-    AbsorptionWindow* a = Absorption();
-    const bool highpass = topology == Topology::QuasiHighpass;
-    a->SRC->setEnabled(highpass);
-    a->PRL->setEnabled(highpass);
-    SetBackground(a->QHP_label, highpass ? DarkBlue : LightGrey);
-    if (highpass) {
-        SelectOption(a->SRC);
-        DeselectOption(a->SRL);
-    } else {
-        DeselectOption(a->SRC);
-        SelectOption(a->SRL);
-    }
-    a->SRL->setEnabled(!highpass);
-    a->PRC->setEnabled(!highpass);
-    SetBackground(a->QLP_label, highpass ? LightGrey : DarkBlue);
-}
+void MainWindow::ApplyTopologyToLoads(Topology topology) { Absorption()->ApplyTopology(topology); }
 
 void MainWindow::FitLoadsToFamily() {
     // As ApplyTopologyToLoads, on a window not yet shown: its load entry stays
     // as it is until the window is shown.
-    AbsorptionWindow* a = absorption_;
-    const bool highpass = QHP_select->isChecked();
-    for (QRadioButton* load : {a->SRC, a->PRL}) load->setEnabled(highpass);
-    for (QRadioButton* load : {a->SRL, a->PRC}) load->setEnabled(!highpass);
-    SetBackground(a->QHP_label, highpass ? DarkBlue : LightGrey);
-    SetBackground(a->QLP_label, highpass ? LightGrey : DarkBlue);
-    (highpass ? a->SRC : a->SRL)->setChecked(true);
+    absorption_->FitLoadsToFamily(QHP_select->isChecked() ? Topology::QuasiHighpass : Topology::QuasiLowpass);
 }
 
 void MainWindow::ShowLoadEntry(LoadType load) {
     AbsorptionWindow* a = Absorption();
-    const SecondaryWindowsState entry = LoadEntryState(true, load);
-    SetBackground(a->LC_text, entry.LoadEntryBackground);
-    a->LC_label->setText(entry.LoadCaption);
-    if (a->LC_man->isChecked()) GreyLoadEntry();
+    a->ShowLoadEntry(LoadEntryState(true, load));
+    if (a->ManualChosen()) GreyLoadEntry();
 }
 
 void MainWindow::OnAutomatic() {
     AbsorptionWindow* a = Absorption();
-    if (!a->LC_auto->isChecked()) return;
-    const bool inductive = a->SRL->isChecked() || a->PRL->isChecked();
-    const bool capacitive = a->SRC->isChecked() || a->PRC->isChecked();
-    if (inductive || capacitive) {
+    const AbsorptionInputs in = a->Read();
+    if (!in.Automatic) return;
+    if (in.Load) {
         a->show();
         Manual()->hide();
-        const SecondaryWindowsState entry = LoadEntryState(true, inductive ? LoadType::SRL : LoadType::SRC);
-        SetBackground(a->LC_text, entry.LoadEntryBackground);
-        a->LC_label->setText(entry.LoadCaption);
+        a->ShowLoadEntry(LoadEntryState(true, *in.Load));
     }
 }
 
 void MainWindow::OnManual() {
     AbsorptionWindow* a = Absorption();
-    if (!a->LC_man->isChecked()) return;
+    if (!a->ManualChosen()) return;
     a->show();
     ManualWindow* m = Manual();
     m->show();
     GreyLoadEntry();
-    for (int row = 1; row <= MaximumHalfOrder; ++row) SelectOption(m->Zero_L[row]);
+    m->SelectZerosLeft();
 }
 
 }  // namespace zembro::ui

@@ -70,9 +70,15 @@ public:
     // have left them; no Calculate runs.
     void ShowSavedDesign(const SavedDesign& design);
 
+    // The report panel as its lines, and the status line with what is wrong
+    // and where in its tooltip; the design controller's report view.
+    void ShowPanel(const QStringList& lines);
+    void ShowStatus(const QString& text, const QString& tip = {});
+    // The boxes that a design of the mode read: an empty one says it was read as 0.
+    void ShowInputsRead(DesignMode mode);
+
     // What the Measured load window takes of the inputs: the band's texts
-    // and the order, which its fits follow as they change, and Calculate,
-    // pressed as its button is for the design that window fills in.
+    // and the order, which its fits follow as they change.
     QString LowerFreqText() const { return F1_text->text(); }
     QString UpperFreqText() const { return F2_text->text(); }
     int SelectedOrder() const { return 2 * SelectedHalfOrder(); }
@@ -86,12 +92,8 @@ public:
             });
         }
     }
-    void PressCalculate() { Calc_Zembro->click(); }
 
 private:
-    // The panel and the status line are the controller's report view.
-    friend class DesignController;
-
     QWidget* Client;
     QLabel* Label1;
     QLabel* Label2;

@@ -113,7 +113,42 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
     dB_select->setStyleSheet(kGreenOption);
     dB_select->setChecked(true);
     GroupOptions(frame, {VSWR_select, dB_select});
+
+    connect(Offset_text, &QLineEdit::returnPressed, this, &ManualWindow::CalculateAsked);
 }
+
+ManualInputs ManualWindow::Read(int halfOrder) const {
+    ManualInputs in;
+    in.OffsetText = Offset_text->text().toStdString();
+    in.Unit = dB_select->isChecked() ? OffsetUnit::Decibel : OffsetUnit::Vswr;
+    for (int zero = 1; zero <= halfOrder; ++zero) {
+        in.ZeroRight[static_cast<std::size_t>(zero)] = Zero_R[RowOfZero(halfOrder, zero)]->isChecked();
+    }
+    return in;
+}
+
+void ManualWindow::ShowChoices(int halfOrder, const std::array<bool, MaximumHalfOrder + 1>& zeroRight,
+                               const QString& offsetText, OffsetUnit unit) {
+    PutZerosLeft();
+    for (int zero = 1; zero <= halfOrder; ++zero) {
+        if (zeroRight[static_cast<std::size_t>(zero)]) Zero_R[RowOfZero(halfOrder, zero)]->setChecked(true);
+    }
+    ShowRowsOfOrder(halfOrder);
+    Offset_text->setText(offsetText);
+    (unit == OffsetUnit::Vswr ? VSWR_select : dB_select)->setChecked(true);
+}
+
+void ManualWindow::PutZerosLeft() {
+    for (int row = 1; row <= MaximumHalfOrder; ++row) Zero_L[row]->setChecked(true);
+}
+
+void ManualWindow::SelectZerosLeft() {
+    for (int row = 1; row <= MaximumHalfOrder; ++row) SelectOption(Zero_L[row]);
+}
+
+void ManualWindow::ShowOffsetText(const QString& text) { Offset_text->setText(text); }
+
+void ManualWindow::MarkOffsetRead(bool read) { Offset_text->CalculateRan(read); }
 
 int ManualWindow::RowOfZero(int halfOrder, int zero) {
     static constexpr int kRowsOfOrder[MaximumHalfOrder + 1][MaximumHalfOrder + 1] = {

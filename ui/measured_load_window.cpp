@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/enum_names.h"
 #include "core/number_parsing.h"
 #include "analysis/network/exports.h"
 #include "report/design_report.h"
@@ -411,8 +412,7 @@ void MeasuredLoadWindow::Design() {
     r.LoadElementText = wanted.LoadElementText;
     typed.Windows.Absorption = true;
     typed.Windows.Manual = false;
-    main_.ShowSavedDesign(typed);
-    main_.PressCalculate();
+    main_.Controller().DesignTypedInputs(typed);
 
     // The network to build from that design, and its refinement against the data.
     const DesignSnapshot& last = main_.Controller().LastDesign();
@@ -425,8 +425,8 @@ void MeasuredLoadWindow::Design() {
     measured->Fit = start.Fit;
     measured->Model = start.Model;
     measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
-    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Request, last.Result.Inputs, last.State,
-                                        last.ElementValues, last.Result.Outcome, true);
+    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Result.Ladder, last.Request, last.Result.Inputs,
+                                        last.State, last.Result.Outcome, true);
     designed_ = true;
     main_.Controller().AttachMeasuredDesign(std::move(measured));
 }
@@ -488,7 +488,7 @@ void MeasuredLoadWindow::ShowNetworks() {
         Network->setItem(row, NetworkKindColumn,
                          Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkConnectionColumn,
-                         Cell(b.Placement == BranchPlacement::Series ? "series" : "shunt", std::nullopt,
+                         Cell(ShownName(ToText(BranchPlacementNames, b.Placement)), std::nullopt,
                               Qt::AlignLeft));
         Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
         if (refined && i < refined->Branches.size()) {

@@ -34,11 +34,12 @@ enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColum
 // first port, its frequencies in the main window's band (F1 to F2, the order
 // N beside them), the four absorbable models fitted to them with their fit
 // errors and whether each suits the source's resistance, and the model to
-// design. "Design" fills the main window with the automatic absorption of
-// that model as if typed and calculates it as its Calculate button does; the
-// window then lists the network to build between the load and the source,
-// as designed and as refined against the data, with the worst reflection of
-// each on the measured load beside the gain-bandwidth bound of the model.
+// design. "Design" has the design controller fill the main window with the
+// automatic absorption of that model as if typed and calculate it as the
+// Calculate button does; the window then lists the network to build between
+// the load and the source, as designed and as refined against the data, with
+// the worst reflection of each on the measured load beside the gain-bandwidth
+// bound of the model.
 // The networks belong to that Calculate: after any other design they go.
 class MeasuredLoadWindow : public QWidget {
 public:

@@ -293,8 +293,8 @@ void ResponseWindow::Recompute() {
     printed_.clear();
     if (!design_.Listed()) return;
     frequencies_ = SweepFrequencies(sweep_);
-    computedNetwork_ = ListedNetwork(design_.Request, design_.Result.Inputs, design_.State, design_.ElementValues, ElementRounding::AsComputed);
-    printedNetwork_ = ListedNetwork(design_.Request, design_.Result.Inputs, design_.State, design_.ElementValues, ElementRounding::AsPrinted);
+    computedNetwork_ = design_.Result.Ladder;
+    printedNetwork_ = PrintedNetwork(design_.Result.Ladder);
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
     built_.Sweep(frequencies_);
@@ -640,7 +640,7 @@ bool ResponseWindow::SavePicture(const QString& path) {
 bool ResponseWindow::SaveSweep(const QString& path) {
     if (!design_.Listed() || Refused(path)) return false;
     return WriteExportFile(path.toStdString(),
-                           ResponseTableAt(design_.Request, design_.Result.Inputs, design_.State, design_.ElementValues, frequencies_).Text)
+                           ResponseTableAt(design_.Result.Ladder, PassbandOf(design_.Request, design_.State), frequencies_).Text)
         .Written();
 }
 

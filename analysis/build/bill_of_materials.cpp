@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "analysis/network/export_numbers.h"
+#include "core/enum_names.h"
 
 namespace zembro {
 
@@ -13,7 +14,7 @@ ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& s
     out << "position,kind,connection,computed_value,standard_value,chosen_value,unit,series,tolerance_percent,q,counted_from\n";
     const char* from = build.Counting == CountedFrom::Load ? "load" : "low_impedance_end";
     for (const BuiltElement& e : build.Elements) {
-        out << e.Position << "," << e.Kind << "," << (e.Placement == BranchPlacement::Series ? "series" : "shunt")
+        out << e.Position << "," << e.Kind << "," << ToText(BranchPlacementNames, e.Placement)
             << "," << number(e.Value) << ",";
         if (e.Standard) out << number(*e.Standard);
         out << ",";

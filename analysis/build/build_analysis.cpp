@@ -104,17 +104,23 @@ BuildSubject NetworkBuildSubject(const Network& network, BandTermination band) {
     return {std::move(ladder), std::move(band), CountedFrom::Load};
 }
 
-BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                                std::span<const double> elementValues) {
-    const Network listed = ListedNetwork(request, inputs, state, elementValues);
-    const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
-    if (!built) return {listed, DesignBandTermination(listed, state), CountedFrom::LowImpedanceEnd};
-    const LoadType load = request.LoadType;
+DesignedBuild DesignedBuildOf(const DesignRequest& request, const DesignState& state) {
+    return {state.LowerFreqMHz / units::MhzPerGhz, state.UpperFreqMHz / units::MhzPerGhz,
+            AbsorbedLoadOf(request, state)};
+}
+
+BuildSubject DesignBuildSubject(const Network& listed, const DesignedBuild& design) {
+    const std::optional<BuiltNetwork> built = NetworkToBuild(listed, design.Absorbed);
+    if (!built) {
+        return {listed, ResistiveBandTermination(listed.SourceOhms, listed.LoadOhms, design.F1GHz, design.F2GHz),
+                CountedFrom::LowImpedanceEnd};
+    }
+    const LoadType load = design.Absorbed->Load;
     const double loadOhms = IsSeriesLoad(load) ? listed.SourceOhms : listed.LoadOhms;
-    const double own = IsInductiveLoad(load) ? state.AbsorbL : state.AbsorbC;
+    const double own = design.Absorbed->OwnValue;
     BandTermination band;
     band.SourceOhms = built->Network.SourceOhms;
-    band.FrequenciesGHz = InBandFrequenciesGHz(state.LowerFreqMHz / units::MhzPerGhz, state.UpperFreqMHz / units::MhzPerGhz);
+    band.FrequenciesGHz = InBandFrequenciesGHz(design.F1GHz, design.F2GHz);
     for (double f : band.FrequenciesGHz) band.LoadOhms.push_back(ModelImpedance(load, loadOhms, own, f));
     return NetworkBuildSubject(built->Network, std::move(band));
 }
@@ -146,10 +152,9 @@ Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis) 
     return ladder;
 }
 
-BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                                 std::span<const double> elementValues, const BuildSettings& settings,
+BuildAnalysis AnalyseDesignBuild(const Network& ladder, const DesignedBuild& design, const BuildSettings& settings,
                                  const RunControl& control) {
-    return AnalyseSubjectBuild(DesignBuildSubject(request, inputs, state, elementValues), settings, control);
+    return AnalyseSubjectBuild(DesignBuildSubject(ladder, design), settings, control);
 }
 
 }  // namespace zembro

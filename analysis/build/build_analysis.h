@@ -100,8 +100,16 @@ struct BuildSubject {
 // build instead (NetworkToBuild: the ladder without the load's own
 // reactance, which is the load's and no part), from the source against the
 // absorbed load, its resistance with its reactance, counted from the load.
-BuildSubject DesignBuildSubject(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                                std::span<const double> elementValues);
+// What the build of a designed ladder needs beside it: its band F1 to F2 in
+// GHz and the load an automatic absorption took in.
+struct DesignedBuild {
+    double F1GHz = 0;
+    double F2GHz = 0;
+    std::optional<AbsorbedLoad> Absorbed;
+};
+DesignedBuild DesignedBuildOf(const DesignRequest& request, const DesignState& state);
+
+BuildSubject DesignBuildSubject(const Network& ladder, const DesignedBuild& design);
 
 // A matching network's: from the source, against the load over the band
 // (band.SourceOhms the source's resistance), counted from the load.
@@ -115,8 +123,7 @@ BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettin
 Network BuiltLadder(const BuildSubject& subject, const BuildAnalysis& analysis);
 
 // AnalyseSubjectBuild of DesignBuildSubject.
-BuildAnalysis AnalyseDesignBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                                 std::span<const double> elementValues, const BuildSettings& settings,
+BuildAnalysis AnalyseDesignBuild(const Network& ladder, const DesignedBuild& design, const BuildSettings& settings,
                                  const RunControl& control = {});
 
 }  // namespace zembro

@@ -72,15 +72,8 @@ int SeriesDigits(ESeries series) {
 }
 
 std::string_view SeriesName(ESeries series) {
-    switch (series) {
-        case ESeries::E6: return "E6";
-        case ESeries::E12: return "E12";
-        case ESeries::E24: return "E24";
-        case ESeries::E48: return "E48";
-        case ESeries::E96: return "E96";
-        case ESeries::E192: return "E192";
-    }
-    return "E6";
+    const std::string_view name = ToText(SeriesNames, series);
+    return name.empty() ? "E6" : name;
 }
 
 std::optional<ESeries> SeriesNamed(std::string_view name) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/network/network_analysis.h"
+#include "core/enum_names.h"
 
 namespace zembro {
 
@@ -18,6 +19,15 @@ enum class ESeries { E6, E12, E24, E48, E96, E192 };
 // Every series, from the coarsest to the finest.
 inline constexpr ESeries AllSeries[] = {ESeries::E6, ESeries::E12, ESeries::E24,
                                         ESeries::E48, ESeries::E96, ESeries::E192};
+
+inline constexpr EnumNames<ESeries, 6> SeriesNames = {{
+    {ESeries::E6, {"E6"}},
+    {ESeries::E12, {"E12"}},
+    {ESeries::E24, {"E24"}},
+    {ESeries::E48, {"E48"}},
+    {ESeries::E96, {"E96"}},
+    {ESeries::E192, {"E192"}},
+}};
 
 // One decade of the series as the standard's table writes it, in units of the
 // last significant digit and rising: two digits for E6 to E24 (10, 15, 22, ...

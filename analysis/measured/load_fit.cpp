@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/network/network_analysis.h"
+#include "core/enum_names.h"
 #include "core/units.h"
 
 namespace zembro {
@@ -198,13 +199,9 @@ std::string FitStandingText(const LoadModelFit& fit, double sourceOhms) {
 }
 
 const char* LoadModelName(LoadType model) {
-    switch (model) {
-    case LoadType::SRL: return "SRL";
-    case LoadType::SRC: return "SRC";
-    case LoadType::PRL: return "PRL";
-    case LoadType::PRC: return "PRC";
-    }
-    return "";
+    // The table's texts are literals, each ended by its NUL.
+    const std::string_view name = ToText(LoadTypeNames, model);
+    return name.empty() ? "" : name.data();
 }
 
 }  // namespace zembro

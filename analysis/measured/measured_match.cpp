@@ -335,19 +335,21 @@ double AbsorbedElementTolerance() {
     return AbsorptionSearch::TargetScale * (1 + AbsorptionSearch::Tolerance) - 1;
 }
 
-std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                                           std::span<const double> elementValues) {
+std::optional<AbsorbedLoad> AbsorbedLoadOf(const DesignRequest& request, const DesignState& state) {
     if (DecideMode(request) != DesignMode::AutomaticAbsorption) return std::nullopt;
-    const Network ladder = ListedNetwork(request, inputs, state, elementValues);
-    if (ladder.Branches.empty()) return std::nullopt;
-    const LoadType load = request.LoadType;
+    return AbsorbedLoad{request.LoadType, IsInductiveLoad(request.LoadType) ? state.AbsorbL : state.AbsorbC};
+}
+
+std::optional<BuiltNetwork> NetworkToBuild(const Network& ladder, const std::optional<AbsorbedLoad>& absorbed) {
+    if (!absorbed || ladder.Branches.empty()) return std::nullopt;
+    const LoadType load = absorbed->Load;
     const bool series = IsSeriesLoad(load);
     const bool inductive = IsInductiveLoad(load);
     // The end element on the load's side: the first (series) branch at the
     // low-impedance end, or the last (shunt) branch at the high-impedance end.
     const Branch& end = series ? ladder.Branches.front() : ladder.Branches.back();
     if (end.Kind != (inductive ? 'L' : 'C')) return std::nullopt;
-    const double own = inductive ? state.AbsorbL : state.AbsorbC;
+    const double own = absorbed->OwnValue;
     // A series L and a shunt C exceed the load's by their values, a series C
     // and a shunt L by the inverse.
     const bool byValue = load == LoadType::SRL || load == LoadType::PRC;
@@ -452,14 +454,13 @@ RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> sampl
     return refined;
 }
 
-MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const DesignRequest& request,
-                                const DesignInputs& inputs, const DesignState& state,
-                                std::span<const double> elementValues, Outcome outcome,
-                                bool refine) {
+MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const Network& ladder,
+                                const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                                Outcome outcome, bool refine) {
     MeasuredMatch match;
     match.Limit = ComputeAbsorptionLimit(request, inputs, state, outcome);
     if (DecideMode(request) != DesignMode::AutomaticAbsorption || !IsCompleted(outcome)) return match;
-    const std::optional<BuiltNetwork> built = NetworkToBuild(request, inputs, state, elementValues);
+    const std::optional<BuiltNetwork> built = NetworkToBuild(ladder, AbsorbedLoadOf(request, state));
     if (!built) return match;
     match.Analytic = MatchedNetwork{built->Network, EvaluateMatch(built->Network, bandSamples)};
     match.EndElement = built->EndElement;

@@ -100,20 +100,29 @@ enum class EndElementFate {
                   // load's surplus reactance stays in the load, unmatched
 };
 
+// The load an automatic absorption takes into the ladder's end element: the
+// load's circuit and its own reactive element, nH (R-L) or pF (R-C).
+struct AbsorbedLoad {
+    LoadType Load = LoadType::SRL;
+    double OwnValue = 0;
+};
+
+// The absorbed load of a request of automatic absorption; none in the other modes.
+std::optional<AbsorbedLoad> AbsorbedLoadOf(const DesignRequest& request, const DesignState& state);
+
 // The designed ladder of a completed automatic absorption without the load's
 // own reactance, and what became of its end element. EndExcess is how much
 // the end element's reactance (series) or susceptance (shunt) exceeds the
 // load's, relative to the load's: the realised Q over the load's Q, less 1.
 // In series inductances add, and so do elastances (1 / C); across,
-// capacitances and inverse inductances. Nothing when the request is no
-// automatic absorption or the ladder is not one of its loads.
+// capacitances and inverse inductances. Nothing when no load was absorbed
+// or the ladder is not one of its loads.
 struct BuiltNetwork {
     zembro::Network Network;
     EndElementFate EndElement = EndElementFate::Absorbed;
     double EndExcess = 0;
 };
-std::optional<BuiltNetwork> NetworkToBuild(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                                           std::span<const double> elementValues);
+std::optional<BuiltNetwork> NetworkToBuild(const Network& ladder, const std::optional<AbsorbedLoad>& absorbed);
 
 // The network terminated in the measured load at one frequency, seen from the
 // source: |Gamma|, the VSWR, the return loss and the transducer gain (the
@@ -175,7 +184,7 @@ struct MatchedNetwork {
     MatchEvaluation Evaluation;
 };
 
-// After the analytic design: its network to build, evaluated, and refined
+// After the analytic design of the listed ladder: its network to build, evaluated, and refined
 // when asked, beside the gain-bandwidth limit of the fitted model (the
 // automatic design's limit, ComputeAbsorptionLimit of the design's request). The networks are there when the design
 // was completed.
@@ -187,9 +196,8 @@ struct MeasuredMatch {
     int RefinementEvaluations = 0;
     std::optional<AbsorptionLimit> Limit;
 };
-MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const DesignRequest& request,
-                                const DesignInputs& inputs, const DesignState& state,
-                                std::span<const double> elementValues, Outcome outcome,
-                                bool refine);
+MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const Network& ladder,
+                                const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
+                                Outcome outcome, bool refine);
 
 }  // namespace zembro

@@ -1,5 +1,6 @@
 #include "analysis/network/exports.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -28,15 +29,26 @@ std::string_view TopologyName(Topology t) {
 }
 
 // The design in one comment line, in the words of the report.
-std::string DesignSummary(Topology topology, const DesignState& state, const Network& ladder,
-                          ExportNumbers& number) {
-    return "Zembro matching ladder, " + std::string(TopologyName(topology)) + ", N=" +
-           std::to_string(2 * state.HalfOrder) + ", " + number(state.LowerFreqMHz / units::MhzPerGhz) + " to " +
-           number(state.UpperFreqMHz / units::MhzPerGhz) + " GHz, " + number(ladder.SourceOhms) + " to " +
-           number(ladder.LoadOhms) + " ohm";
+std::string DesignSummary(const LadderHeading& heading, const Network& ladder, ExportNumbers& number) {
+    return "Zembro matching ladder, " + std::string(TopologyName(heading.Topology)) + ", N=" +
+           std::to_string(heading.Order) + ", " + number(heading.LowerGHz) + " to " + number(heading.UpperGHz) +
+           " GHz, " + number(ladder.SourceOhms) + " to " + number(ladder.LoadOhms) + " ohm";
 }
 
 }  // namespace
+
+LadderHeading HeadingOf(const DesignRequest& request, const DesignState& state) {
+    return {request.Topology, 2 * state.HalfOrder, state.LowerFreqMHz / units::MhzPerGhz,
+            state.UpperFreqMHz / units::MhzPerGhz};
+}
+
+DesignedLadder DesignedLadderOf(const Network& ladder, const DesignRequest& request, const DesignState& state,
+                                std::span<const double> elementValues) {
+    const std::size_t count = std::min(elementValues.size(), ladder.Branches.size() + 2);
+    return {ladder, HeadingOf(request, state), PassbandOf(request, state),
+            std::vector<double>(elementValues.begin(), elementValues.begin() + static_cast<std::ptrdiff_t>(count)),
+            ResponseSweepGHz(state)};
+}
 
 std::string_view ExportRefusalText(ExportRefusal refusal) {
     switch (refusal) {
@@ -60,17 +72,16 @@ std::string ExactNumber(double value) {
     return std::string(buffer, end);
 }
 
-ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                           std::span<const double> elementValues, std::string_view name) {
-    const Network network = ListedNetwork(request, inputs, state, elementValues);
-    const std::vector<double> sweep = ResponseSweepGHz(state);
+ExportText SpiceSubcircuit(const Network& network, const LadderHeading& heading, std::span<const double> sweep,
+                           std::string_view name) {
+    if (sweep.empty()) return {"", ExportRefusal::FrequenciesBeyondRange};
     if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
     ExportNumbers number;
     const std::string subcircuit(name);
     const std::string rLow = number(network.SourceOhms);
     const std::string rHigh = number(network.LoadOhms);
     std::ostringstream out;
-    out << "* " << DesignSummary(request.Topology, state, network, number) << "\n";
+    out << "* " << DesignSummary(heading, network, number) << "\n";
     out << "* LO: the low-impedance port (" << rLow << " ohm), HI: the high-impedance port (" << rHigh
         << " ohm), 0: ground\n";
     out << "*\n";
@@ -107,10 +118,8 @@ std::string SpiceTestBench(std::string_view text) {
     return bench;
 }
 
-ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                          std::span<const double> elementValues, TouchstoneReference reference, int points) {
-    const Network network = ListedNetwork(request, inputs, state, elementValues);
-    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+ExportText TouchstoneFile(const Network& network, const LadderHeading& heading, TouchstoneReference reference,
+                          std::span<const double> sweep) {
     const bool atTerminations = reference == TouchstoneReference::Terminations;
     // Referred to the terminations, every S-parameter divides by the root of
     // their product: its range first, as the response's.
@@ -122,7 +131,7 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inpu
     const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
     ExportNumbers number;
     std::ostringstream comments;
-    comments << "! " << DesignSummary(request.Topology, state, network, number) << "\n";
+    comments << "! " << DesignSummary(heading, network, number) << "\n";
     comments << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
              << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
     if (atTerminations) {
@@ -136,10 +145,10 @@ ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inpu
                                          comments.str(), number);
 }
 
-ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                           std::span<const double> elementValues) {
-    const Network network = ListedNetwork(request, inputs, state, elementValues);
+ExportText ElementTableCsv(const Network& network, std::span<const double> elementValues) {
     const std::size_t last = network.Branches.size() + 1;
+    // A normalised value for each termination and each branch.
+    if (elementValues.size() <= last) return {"", ExportRefusal::ElementsBeyondRange};
     ExportNumbers number;
     std::ostringstream out;
     out << "position,placement,kind,value,unit,normalized\n";
@@ -152,10 +161,9 @@ ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inp
     return Finish(out.str(), number);
 }
 
-ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                              std::span<const double> elementValues, std::span<const double> frequenciesGHz) {
-    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
-    const Network printed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsPrinted);
+ResponseTable ResponseTableAt(const Network& computed, const DesignedPassband& passband,
+                              std::span<const double> frequenciesGHz) {
+    const Network printed = PrintedNetwork(computed);
     // A figure with no finite value is an empty cell, and is told.
     bool allFinite = true;
     auto cell = [&allFinite](double value) {
@@ -172,7 +180,7 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& 
     }
     out << "\n";
     for (double f : frequenciesGHz) {
-        out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(request, state, f)));
+        out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(passband, f)));
         for (const Network* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
             if (r.Blocked) {
@@ -191,31 +199,28 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& 
     return {out.str(), allFinite};
 }
 
-ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                       std::span<const double> elementValues, int points) {
-    const Network computed = ListedNetwork(request, inputs, state, elementValues, ElementRounding::AsComputed);
-    const std::vector<double> sweep = ResponseSweepGHz(state, points);
+ExportText ResponseCsv(const Network& computed, const DesignedPassband& passband,
+                       std::span<const double> sweep) {
     // The terminations first: their product scales every figure. The printed
     // ladder may hold an element of 0 on purpose: the computed one stands for
     // both in the range of the element values.
     for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
         if (range != ExportRefusal::None) return {"", range};
     }
-    ResponseTable table = ResponseTableAt(request, inputs, state, elementValues, sweep);
+    ResponseTable table = ResponseTableAt(computed, passband, sweep);
     if (!table.AllFinite) return {"", ExportRefusal::ResponseBeyondRange};
     return {std::move(table.Text), ExportRefusal::None};
 }
 
-ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
-                      const DesignState& state,
-                      std::span<const double> elementValues) {
+ExportText MakeExport(ExportFormat format, const DesignedLadder& d) {
     switch (format) {
-    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(request, inputs, state, elementValues);
-    case ExportFormat::Touchstone: return TouchstoneFile(request, inputs, state, elementValues);
+    case ExportFormat::SpiceNetlist: return SpiceSubcircuit(d.Ladder, d.Heading, d.SweepGHz);
+    case ExportFormat::Touchstone:
+        return TouchstoneFile(d.Ladder, d.Heading, TouchstoneReference::Terminations, d.SweepGHz);
     case ExportFormat::Touchstone50Ohm:
-        return TouchstoneFile(request, inputs, state, elementValues, TouchstoneReference::FiftyOhm);
-    case ExportFormat::ElementTable: return ElementTableCsv(request, inputs, state, elementValues);
-    case ExportFormat::Response: return ResponseCsv(request, inputs, state, elementValues);
+        return TouchstoneFile(d.Ladder, d.Heading, TouchstoneReference::FiftyOhm, d.SweepGHz);
+    case ExportFormat::ElementTable: return ElementTableCsv(d.Ladder, d.NormalisedValues);
+    case ExportFormat::Response: return ResponseCsv(d.Ladder, d.Passband, d.SweepGHz);
     }
     return {};
 }

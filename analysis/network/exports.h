@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/design_inputs.h"
+#include <vector>
+
+#include "analysis/network/network_analysis.h"
 #include "core/design_request.h"
 #include "core/design_state.h"
+#include "core/network.h"
 #include "io/whole_file.h"
 
 namespace zembro {
@@ -55,13 +58,37 @@ struct ExportText {
 // What beyond range a refusal means, in a few words for a message.
 std::string_view ExportRefusalText(ExportRefusal refusal);
 
+// What names a designed ladder in its exports' first comment line: its
+// family, its order N and its band F1 to F2 in GHz.
+struct LadderHeading {
+    zembro::Topology Topology = zembro::Topology::QuasiLowpass;
+    int Order = 2;
+    double LowerGHz = 0;
+    double UpperGHz = 0;
+};
+LadderHeading HeadingOf(const DesignRequest& request, const DesignState& state);
+
+// A completed design as its exports take it: the listed ladder between its
+// terminations, what names it, the loss it promises, its normalised element
+// values (ElementValues[0..N+1], the terminations included) and the
+// frequencies its files are swept over (ResponseSweepGHz).
+struct DesignedLadder {
+    Network Ladder;
+    LadderHeading Heading;
+    DesignedPassband Passband;
+    std::vector<double> NormalisedValues;
+    std::vector<double> SweepGHz;
+};
+DesignedLadder DesignedLadderOf(const Network& ladder, const DesignRequest& request, const DesignState& state,
+                                std::span<const double> elementValues);
+
 // A SPICE subcircuit of the ladder, ".SUBCKT name LO HI": LO the low-impedance
 // port, HI the high-impedance port, node 0 ground, element values in henry and
 // farad to the full precision of a double. The comment lines before it hold a
 // test bench of the two terminations and an AC sweep (each bench line follows
-// "*+ "); with the transducer gain 4 Rlow / Rhigh |V(HI) / V(SRC)|^2.
-ExportText SpiceSubcircuit(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                           std::span<const double> elementValues,
+// "*+ "); with the transducer gain 4 Rlow / Rhigh |V(HI) / V(SRC)|^2, its AC
+// sweep from the first to the last of sweepGHz in as many points.
+ExportText SpiceSubcircuit(const Network& ladder, const LadderHeading& heading, std::span<const double> sweepGHz,
                            std::string_view name = DefaultSubcircuitName);
 
 // What starts every bench line of a subcircuit export: a comment to SPICE
@@ -73,25 +100,23 @@ inline constexpr std::string_view SpiceBenchPrefix = "*+ ";
 std::string SpiceTestBench(std::string_view subcircuitText);
 
 // A Touchstone two-port file of the bare ladder: port 1 the low-impedance end,
-// frequencies in GHz over ResponseSweepGHz, S-parameters as real and imaginary
+// a line per frequency of frequenciesGHz, S-parameters as real and imaginary
 // parts (S11 S21 S12 S22 on each line). Referred to the terminations, it is a
 // Touchstone 2.0 file whose [Reference] names them; referred to 50 ohm, a
 // Touchstone 1.1 file. Referred to the terminations, it is refused where their
 // product is beyond range, as the terminated ladder's figures are.
-ExportText TouchstoneFile(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                          std::span<const double> elementValues,
-                          TouchstoneReference reference = TouchstoneReference::Terminations, int points = 401);
+ExportText TouchstoneFile(const Network& ladder, const LadderHeading& heading, TouchstoneReference reference,
+                          std::span<const double> frequenciesGHz);
 
 // The element table as CSV: one row per branch from the low-impedance end
 // (position 1..N, series or shunt, L or C, value, nH or pF) and the two
 // terminations as positions 0 and N+1 (R, ohm), each with its normalised value
-// ElementValues[position].
-ExportText ElementTableCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                           std::span<const double> elementValues);
+// normalisedValues[position].
+ExportText ElementTableCsv(const Network& ladder, std::span<const double> normalisedValues);
 
 // The response table at frequenciesGHz: the header line, then per frequency
-// the designed insertion loss and, for the element values as computed and as
-// printed, insertion loss, return loss and VSWR at both ports, S21 phase and
+// the insertion loss the passband promises and, for the ladder as computed and
+// as printed (PrintedNetwork), insertion loss, return loss and VSWR at both ports, S21 phase and
 // group delay. A ladder that blocks (a printed 0 pF in series, 0 nH across)
 // has empty loss, VSWR, phase and delay cells and return losses of 0.
 // AllFinite is false when any other figure came out unbounded.
@@ -99,11 +124,11 @@ struct ResponseTable {
     std::string Text;
     bool AllFinite = true;
 };
-ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                              std::span<const double> elementValues, std::span<const double> frequenciesGHz);
+ResponseTable ResponseTableAt(const Network& ladder, const DesignedPassband& passband,
+                              std::span<const double> frequenciesGHz);
 
-// The response sweep as CSV: per frequency the designed insertion loss and,
-// for the computed and for the printed element values, insertion loss, return
+// The response table at frequenciesGHz as CSV: per frequency the designed
+// insertion loss and, for the computed and for the printed element values, insertion loss, return
 // loss and VSWR at both ports, S21 phase and group delay.
 //
 // Where a ladder passes nothing at a frequency (AnalyseNetwork's blocked
@@ -111,13 +136,11 @@ ResponseTable ResponseTableAt(const DesignRequest& request, const DesignInputs& 
 // which opens or shorts it), its insertion loss and both VSWRs are unbounded
 // and its phase and group delay undefined: those fields are left empty, and
 // both return losses are 0 dB, the total reflection.
-ExportText ResponseCsv(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                       std::span<const double> elementValues, int points = 401);
+ExportText ResponseCsv(const Network& ladder, const DesignedPassband& passband,
+                       std::span<const double> frequenciesGHz);
 
-// The export of a format, as the functions above make it.
-ExportText MakeExport(ExportFormat format, const DesignRequest& request, const DesignInputs& inputs,
-                      const DesignState& state,
-                      std::span<const double> elementValues);
+// The export of a format, as the functions above make it, over the design's sweep.
+ExportText MakeExport(ExportFormat format, const DesignedLadder& design);
 
 // Writes an export's text to file, whole or not at all, and synchronised to
 // the disk: an export is written on the user's word and kept.

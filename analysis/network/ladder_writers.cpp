@@ -3,6 +3,7 @@
 #include <complex>
 
 #include "analysis/network/network_analysis.h"
+#include "core/enum_names.h"
 
 namespace zembro::export_detail {
 
@@ -65,7 +66,7 @@ ExportText TouchstoneText(const Network& network, std::span<const double> sweepG
 }
 
 std::string ElementRow(std::size_t position, const Branch& b, ExportNumbers& number) {
-    return std::to_string(position) + "," + (b.Placement == BranchPlacement::Series ? "series" : "shunt") + "," +
+    return std::to_string(position) + "," + std::string(ToText(BranchPlacementNames, b.Placement)) + "," +
            std::string(1, b.Kind) + "," + number(b.Value) + "," + ValueUnit(b.Kind);
 }
 

@@ -104,16 +104,10 @@ double AngularFrequency(double frequencyGHz) { return 2 * Pi * frequencyGHz * un
 
 double PrintedElementValue(double value) { return PrintedValue(value, ElementValuePattern); }
 
-Network ListedNetwork(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                            std::span<const double> elementValues, ElementRounding rounding) {
-    Network network;
-    network.SourceOhms = inputs.LowZOhms;
-    network.LoadOhms = inputs.HighZOhms;
-    network = ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, elementValues);
-    if (rounding == ElementRounding::AsPrinted) {
-        for (Branch& b : network.Branches) b.Value = PrintedElementValue(b.Value);
-    }
-    return network;
+Network PrintedNetwork(const Network& network) {
+    Network printed = network;
+    for (Branch& b : printed.Branches) b.Value = PrintedElementValue(b.Value);
+    return printed;
 }
 
 ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double z1, double z2) {
@@ -202,16 +196,26 @@ double DesignedOffsetFactor(const DesignRequest& request, const DesignState& sta
     return DecideMode(request) == DesignMode::NoAbsorption ? 0 : state.OffsetFactor;
 }
 
-double DesignedLossFunction(const DesignRequest& request, const DesignState& state, double frequencyGHz) {
-    double w = frequencyGHz * units::MhzPerGhz / state.CenterFreqMHz;  // normalised to the band centre
-    if (request.Topology == Topology::QuasiHighpass) {
+DesignedPassband PassbandOf(const DesignRequest& request, const DesignState& state) {
+    return {request.Topology,     state.HalfOrder,     DesignedOffsetFactor(request, state),
+            state.EpsilonSq,      state.CenterFreqMHz, state.LowerEdgeNorm,
+            state.UpperEdgeNorm,  state.MidNorm,       state.HalfSpanSq};
+}
+
+double DesignedLossFunction(const DesignedPassband& p, double frequencyGHz) {
+    double w = frequencyGHz * units::MhzPerGhz / p.CenterFreqMHz;  // normalised to the band centre
+    if (p.Topology == Topology::QuasiHighpass) {
         // The band maps onto itself under w -> w1 w2 / w, DC onto infinity.
         if (w == 0) return std::numeric_limits<double>::infinity();
-        w = state.LowerEdgeNorm * state.UpperEdgeNorm / w;
+        w = p.LowerEdgeNorm * p.UpperEdgeNorm / w;
     }
-    const double x = (state.MidNorm * state.MidNorm - w * w) / state.HalfSpanSq;
-    const double t = Chebyshev(state.HalfOrder, x);
-    return DesignedOffsetFactor(request, state) + state.EpsilonSq * t * t;
+    const double x = (p.MidNorm * p.MidNorm - w * w) / p.HalfSpanSq;
+    const double t = Chebyshev(p.HalfOrder, x);
+    return p.OffsetFactor + p.EpsilonSq * t * t;
+}
+
+double DesignedLossFunction(const DesignRequest& request, const DesignState& state, double frequencyGHz) {
+    return DesignedLossFunction(PassbandOf(request, state), frequencyGHz);
 }
 
 double DesignedTransducerGain(const DesignRequest& request, const DesignState& state, double frequencyGHz) {

@@ -15,22 +15,15 @@
 
 namespace zembro {
 
-// Which element values a network carries: those the synthesis computed, or
-// those the listing prints and a builder reads.
-enum class ElementRounding { AsComputed, AsPrinted };
-
 // 2 pi f: a frequency in GHz in radians per second, as the analysis uses it.
 double AngularFrequency(double frequencyGHz);
 
 // An element value as the listing prints it, read back as a number.
 double PrintedElementValue(double value);
 
-// The ladder of a completed design: the listed elements (series first,
-// alternating with shunt) between the low- and the high-impedance terminations
-// as the design read them (its inputs), in the request's family.
-Network ListedNetwork(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,
-                            std::span<const double> elementValues,
-                            ElementRounding rounding = ElementRounding::AsComputed);
+// The same ladder with each element's value as the listing prints it and a
+// builder reads it; the terminations as they are.
+Network PrintedNetwork(const Network& network);
 
 // The scattering matrix of the bare ladder with real reference resistances at
 // its two ports (power waves; for real references the pseudo-wave matrix is the same).
@@ -76,6 +69,25 @@ std::vector<NetworkResponse> SweepNetwork(const Network& network, std::span<cons
 // bandwidth beyond each band edge, but not below a quarter of F1, and never at
 // 0 (a point count below 2 gives 2 points).
 std::vector<double> ResponseSweepGHz(const DesignState& state, int points = 401);
+
+// What the design promises across frequency: its order, its ripple and
+// minimum loss, and where its band lies on the normalised axis of the
+// quasi-lowpass ladder (the quasi-highpass one maps onto it by w -> w1 w2 / w).
+struct DesignedPassband {
+    zembro::Topology Topology = zembro::Topology::QuasiLowpass;
+    int HalfOrder = 1;
+    double OffsetFactor = 0;   // the minimum passband loss as a power ratio less one
+    double EpsilonSq = 0;      // the ripple factor squared
+    double CenterFreqMHz = 1;  // the frequency the normalised axis is referred to, MHz
+    double LowerEdgeNorm = 1;  // the band edges, normalised
+    double UpperEdgeNorm = 1;
+    double MidNorm = 1;        // the band's middle and half width squared on the w^2 axis
+    double HalfSpanSq = 1;
+};
+DesignedPassband PassbandOf(const DesignRequest& request, const DesignState& state);
+
+// The loss function the passband promises at frequencyGHz (see DesignedLossFunction).
+double DesignedLossFunction(const DesignedPassband& passband, double frequencyGHz);
 
 // The minimum passband loss of the design as a power ratio less one: the
 // state's OffsetFactor in the absorbing modes, 0 with no absorption (a plain

@@ -46,9 +46,9 @@ TEST(Build, OfADesignHoldsEveryElementFigureAndAnalysisOfWhatGetsBuilt) {
     testing::DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
     const BuildSettings settings = FullSettings();
-    const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
+    const BuildAnalysis build = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), settings);
 
-    const Network computed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+    const Network computed = run.Result.Ladder;
     const BandTermination band = DesignBandTermination(computed, run.State);
     ASSERT_EQ(build.Elements.size(), 6u);
     ASSERT_TRUE(build.Combination.has_value());
@@ -225,7 +225,7 @@ TEST(Build, TheBillOfMaterialsListsWhatGetsBuilt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, c.Settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), c.Settings);
         const ExportText bom = BillOfMaterialsCsv(build, c.Settings);
         ASSERT_FALSE(bom.Refused());
         std::istringstream lines(bom.Text);
@@ -290,11 +290,11 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
         SCOPED_TRACE(c.Name);
         testing::DesignRun run(c.Request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << static_cast<int>(run.Result.Outcome);
-        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const std::optional<BuiltNetwork> toBuild = NetworkToBuild(run.Result.Ladder, AbsorbedLoadOf(run.Request, run.State));
         ASSERT_TRUE(toBuild.has_value());
         BuildSettings settings;
         settings.Series = {ESeries::E12, ESeries::E24};
-        const BuildAnalysis build = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, settings);
+        const BuildAnalysis build = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), settings);
         EXPECT_EQ(build.Counting, CountedFrom::Load);
         // The build's elements are counted from the load's terminals.
         ASSERT_EQ(build.Elements.size(), toBuild->Network.Branches.size());
@@ -307,13 +307,50 @@ TEST(Build, OfAnAbsorbedLoadLeavesOutTheLoadsOwnReactance) {
             EXPECT_EQ(build.Elements[i].Value, part.Value);
         }
         if (toBuild->EndElement == EndElementFate::Remains) {
-            const Network listed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+            const Network listed = run.Result.Ladder;
             const InBandFigures designed = AnalyseInBand(listed, {}, DesignBandTermination(listed, run.State));
             EXPECT_NEAR(build.WorstReturnLossDb.Computed, designed.WorstReturnLossDb, 1e-9);
         }
         const std::vector<std::string> rows = testing::export_checks::Lines(BillOfMaterialsCsv(build, settings).Text);
         ASSERT_EQ(rows.size(), toBuild->Network.Branches.size() + 1);
         for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(testing::export_checks::Fields(rows[i])[10], "load");
+    }
+}
+
+// Only an automatic absorption took a load into its ladder: the absorbed load
+// is the request's circuit with its typed element, and the ladder of any other
+// design is built as it is listed, counted from its low-impedance end.
+TEST(BuildAnalysis, OnlyAnAutomaticAbsorptionHasALoadToTakeOutOfItsLadder) {
+    const struct {
+        const char* Name;
+        DesignRequest Request;
+        std::optional<AbsorbedLoad> Expected;
+    } cases[] = {
+        {"plain match", Request("2", "4", "50", "12.5", 4), std::nullopt},
+        {"manual placement", testing::ManualRequest("0.3", 6, {2}), std::nullopt},
+        {"series R-L of 1.5 nH", testing::AutomaticRequest(LoadType::SRL, "1.5", 4),
+         AbsorbedLoad{LoadType::SRL, 1.5}},
+        {"series R-C of 2 pF, quasi-highpass",
+         testing::AutomaticRequest(LoadType::SRC, "2", 6, "2", "4", "50", "12.5", Topology::QuasiHighpass),
+         AbsorbedLoad{LoadType::SRC, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testing::DesignRun run(c.Request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const std::optional<AbsorbedLoad> absorbed = AbsorbedLoadOf(run.Request, run.State);
+        ASSERT_EQ(absorbed.has_value(), c.Expected.has_value());
+        const BuildSubject subject = DesignBuildSubject(run.Result.Ladder, DesignedBuildOf(run.Request, run.State));
+        if (!absorbed) {
+            EXPECT_FALSE(NetworkToBuild(run.Result.Ladder, absorbed).has_value());
+            EXPECT_EQ(subject.Counting, CountedFrom::LowImpedanceEnd);
+            ASSERT_EQ(subject.Ladder.Branches.size(), run.Result.Ladder.Branches.size());
+            EXPECT_EQ(subject.Band.SourceOhms, run.Result.Ladder.SourceOhms);
+            continue;
+        }
+        EXPECT_EQ(absorbed->Load, c.Expected->Load);
+        EXPECT_EQ(absorbed->OwnValue, c.Expected->OwnValue);
+        EXPECT_EQ(subject.Counting, CountedFrom::Load);
     }
 }
 

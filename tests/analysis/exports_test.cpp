@@ -66,8 +66,8 @@ TEST(SpiceExport, TheSubcircuitIsTheListedLadderFromLoToHiOverGround) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const std::string text = SpiceSubcircuit(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, "MATCH1").Text;
-        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const std::string text = SpiceSubcircuit(run.Result.Ladder, HeadingOf(run.Request, run.State), ResponseSweepGHz(run.State), "MATCH1").Text;
+        const Network network = run.Result.Ladder;
         std::vector<SpiceElement> elements;
         bool inside = false;
         bool closed = false;
@@ -135,7 +135,7 @@ TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         TempDir folder;
-        const std::string text = SpiceSubcircuit(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues).Text;
+        const std::string text = SpiceSubcircuit(run.Result.Ladder, HeadingOf(run.Request, run.State), ResponseSweepGHz(run.State)).Text;
         const std::filesystem::path ladder = folder.Path() / "ladder.cir";
         const std::filesystem::path data = folder.Path() / "ac.txt";
         ASSERT_TRUE(WriteExportFile(ladder, text).Written());
@@ -148,7 +148,7 @@ TEST(SpiceExport, NgspiceRunsTheSubcircuitAndFindsTheEnginesGain) {
         const std::string command = "cd " + folder.Path().string() + " && ngspice -b deck.cir > ngspice.log 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.Path() / "ngspice.log");
 
-        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network network = run.Result.Ladder;
         const double rs = network.SourceOhms;
         const double rl = network.LoadOhms;
         std::ifstream in(data);
@@ -215,9 +215,9 @@ TEST(TouchstoneExport, ReferredToItsTerminationsTheFileIsTheAnalysedMatch) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         const std::vector<double> sweep = ResponseSweepGHz(run.State, 101);
-        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network network = run.Result.Ladder;
         const std::string text =
-            TouchstoneFile(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
+            TouchstoneFile(run.Result.Ladder, HeadingOf(run.Request, run.State), TouchstoneReference::Terminations, ResponseSweepGHz(run.State, 101))
                 .Text;
         EXPECT_EQ(testing::ExportProblem(ExportFormat::Touchstone, text, run.Request.Order, 101), "");
         const std::vector<std::string> lines = Lines(text);
@@ -252,13 +252,13 @@ TEST(TouchstoneExport, ReferredTo50OhmTheFileRenormalisesToTheMatch) {
         SCOPED_TRACE(c.name);
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network network = run.Result.Ladder;
         const std::string fifty =
-            TouchstoneFile(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, TouchstoneReference::FiftyOhm, 101).Text;
+            TouchstoneFile(run.Result.Ladder, HeadingOf(run.Request, run.State), TouchstoneReference::FiftyOhm, ResponseSweepGHz(run.State, 101)).Text;
         EXPECT_EQ(testing::ExportProblem(ExportFormat::Touchstone50Ohm, fifty, run.Request.Order, 101), "");
         const std::vector<TouchstoneRow> at50 = TouchstoneRows(fifty);
         const std::vector<TouchstoneRow> atTerminations = TouchstoneRows(
-            TouchstoneFile(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, TouchstoneReference::Terminations, 101)
+            TouchstoneFile(run.Result.Ladder, HeadingOf(run.Request, run.State), TouchstoneReference::Terminations, ResponseSweepGHz(run.State, 101))
                 .Text);
         ASSERT_EQ(at50.size(), 101u);
         ASSERT_EQ(atTerminations.size(), 101u);
@@ -294,7 +294,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
         DesignRun run(c.request);
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
         const std::vector<Branch> listed = testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
-        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues).Text);
+        const std::vector<std::string> lines = Lines(ElementTableCsv(run.Result.Ladder, run.Workspace.ElementValues).Text);
         const std::size_t n = listed.size();
         ASSERT_EQ(lines.size(), n + 3);
         EXPECT_EQ(lines[0], "position,placement,kind,value,unit,normalized");
@@ -325,7 +325,7 @@ TEST(ElementTableExport, ListsEveryBranchAndTerminationWithItsNormalisedValue) {
 TEST(ResponseExport, TheSweepHoldsTheDesignedAndBothAnalysedCurves) {
     DesignRun run(testing::AutomaticRequest(LoadType::SRL, "1", 4));
     ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-    const std::vector<std::string> lines = Lines(ResponseCsv(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, 201).Text);
+    const std::vector<std::string> lines = Lines(ResponseCsv(run.Result.Ladder, PassbandOf(run.Request, run.State), ResponseSweepGHz(run.State, 201)).Text);
     ASSERT_EQ(lines.size(), 202u);
     const std::vector<std::string> header = Fields(lines[0]);
     ASSERT_EQ(header.size(), 16u);
@@ -401,7 +401,7 @@ TEST(Exports, HoldFiniteNumbersOrAreRefusedForWhatIsBeyondRange) {
         ASSERT_TRUE(IsCompleted(run.Result.Outcome)) << OutcomeName(run.Result.Outcome);
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE(k);
-            const ExportText e = MakeExport(formats[k], run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+            const ExportText e = MakeExport(formats[k], DesignedLadderOf(run.Result.Ladder, run.Request, run.State, run.Workspace.ElementValues));
             EXPECT_EQ(e.Refusal, c.refusals[k]);
             if (e.Refused()) {
                 EXPECT_EQ(e.Text, "");
@@ -412,7 +412,7 @@ TEST(Exports, HoldFiniteNumbersOrAreRefusedForWhatIsBeyondRange) {
             EXPECT_FALSE(testing::HoldsNonNumber(e.Text));
         }
         // The printed ladder's blocked rows: its fields empty, the computed ladder's all numbers.
-        const ExportText response = ResponseCsv(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const ExportText response = ResponseCsv(run.Result.Ladder, PassbandOf(run.Request, run.State), ResponseSweepGHz(run.State));
         if (response.Refused()) continue;
         int blocked = 0;
         for (const std::string& line : Lines(response.Text)) {
@@ -429,6 +429,49 @@ TEST(ExportFile, IsWrittenWholeOrReportedAsNotWritten) {
     EXPECT_TRUE(WriteExportFile(folder.Path() / "a.csv", "x,y\n1,2\n").Written());
     EXPECT_EQ(ReadFile(folder.Path() / "a.csv"), "x,y\n1,2\n");
     EXPECT_EQ(WriteExportFile(folder.Path() / "missing" / "a.csv", "x").Fault, WholeFileFault::NoNewFile);
+}
+
+// The exports of a design as one value: each format's text is the ladder's own
+// over the design's sweep of 401 frequencies, the Touchstone file referred as
+// its format asks, the element table with the normalised ladder.
+TEST(Exports, ADesignsExportsAreItsListedLadderOverItsSweep) {
+    const struct {
+        const char* name;
+        DesignRequest request;
+    } cases[] = {
+        {"plain quasi-lowpass, N=4", Request("2", "4", "50", "12.5", 4)},
+        {"automatic series L of 1 nH, N=6", testing::AutomaticRequest(LoadType::SRL, "1", 6)},
+        {"quasi-highpass, N=6", Request("2", "4", "50", "12.5", 6, Topology::QuasiHighpass)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_TRUE(IsCompleted(run.Result.Outcome));
+        const DesignedLadder design =
+            DesignedLadderOf(run.Result.Ladder, run.Request, run.State, run.Workspace.ElementValues);
+        const std::vector<double> sweep = ResponseSweepGHz(run.State);
+        ASSERT_EQ(design.SweepGHz.size(), 401u);
+        EXPECT_EQ(design.SweepGHz, sweep);
+        const LadderHeading heading = HeadingOf(run.Request, run.State);
+        EXPECT_EQ(heading.Order, run.Request.Order);
+        EXPECT_EQ(MakeExport(ExportFormat::SpiceNetlist, design).Text,
+                  SpiceSubcircuit(run.Result.Ladder, heading, sweep).Text);
+        const std::string touchstone = MakeExport(ExportFormat::Touchstone, design).Text;
+        EXPECT_EQ(touchstone,
+                  TouchstoneFile(run.Result.Ladder, heading, TouchstoneReference::Terminations, sweep).Text);
+        EXPECT_NE(touchstone.find("[Reference]"), std::string::npos);
+        const std::string fifty = MakeExport(ExportFormat::Touchstone50Ohm, design).Text;
+        EXPECT_EQ(fifty, TouchstoneFile(run.Result.Ladder, heading, TouchstoneReference::FiftyOhm, sweep).Text);
+        EXPECT_EQ(fifty.find("[Reference]"), std::string::npos);
+        EXPECT_EQ(MakeExport(ExportFormat::ElementTable, design).Text,
+                  ElementTableCsv(run.Result.Ladder, run.Workspace.ElementValues).Text);
+        // One row per branch and termination, and a header.
+        EXPECT_EQ(Lines(MakeExport(ExportFormat::ElementTable, design).Text).size(),
+                  run.Result.Ladder.Branches.size() + 3);
+        const std::string response = MakeExport(ExportFormat::Response, design).Text;
+        EXPECT_EQ(response, ResponseCsv(run.Result.Ladder, PassbandOf(run.Request, run.State), sweep).Text);
+        EXPECT_EQ(Lines(response).size(), sweep.size() + 1);
+    }
 }
 
 }  // namespace

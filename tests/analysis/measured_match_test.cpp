@@ -175,7 +175,7 @@ TEST(MeasuredMatch, TheNetworkToBuildIsTheLadderWithoutTheLoadsOwnElement) {
         EXPECT_EQ(d.Match.EndElement, EndElementFate::Absorbed);
         EXPECT_LE(std::abs(d.Match.EndExcess), AbsorbedElementTolerance());
 
-        const Network ladder = ListedNetwork(d.Request, d.Calculation.Inputs, d.State, d.Workspace.ElementValues);
+        const Network ladder = d.Calculation.Ladder;
         std::vector<Branch> fromLoad = ladder.Branches;
         if (!IsSeriesLoad(c.model)) std::reverse(fromLoad.begin(), fromLoad.end());
         const Network& built = d.Match.Analytic->Network;
@@ -208,7 +208,7 @@ TEST(MeasuredMatch, TheEndElementKeepsWhatItHasBeyondTheLoads) {
     const MeasuredDesign& d = remains.Design;
     ASSERT_EQ(d.Calculation.Outcome, Outcome::MinimumQCase);
     EXPECT_EQ(d.Match.EndElement, EndElementFate::Remains);
-    const Network ladder = ListedNetwork(d.Request, d.Calculation.Inputs, d.State, d.Workspace.ElementValues);
+    const Network ladder = d.Calculation.Ladder;
     const Network& built = d.Match.Analytic->Network;
     ASSERT_EQ(built.Branches.size(), ladder.Branches.size());
     EXPECT_EQ(BranchFromLoad(built, 0).Kind, 'L');
@@ -224,7 +224,7 @@ TEST(MeasuredMatch, TheEndElementKeepsWhatItHasBeyondTheLoads) {
     const MeasuredDesign& s = shortOfLoad.Design;
     ASSERT_EQ(s.Calculation.Outcome, Outcome::MinimumQCase);
     EXPECT_EQ(s.Match.EndElement, EndElementFate::ShortOfLoad);
-    const Network shortLadder = ListedNetwork(s.Request, s.Calculation.Inputs, s.State, s.Workspace.ElementValues);
+    const Network shortLadder = s.Calculation.Ladder;
     EXPECT_GT(shortLadder.Branches[0].Value, 16);
     EXPECT_NEAR(s.Match.EndExcess, 16 / shortLadder.Branches[0].Value - 1, 1e-9);
     ASSERT_EQ(s.Match.Analytic->Network.Branches.size(), shortLadder.Branches.size() - 1);

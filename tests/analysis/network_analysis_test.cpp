@@ -172,7 +172,7 @@ TEST(NetworkAnalysis, AnLSectionMatchesAtItsFrequencyAndReflectsEquallyAtBothPor
 TEST(NetworkAnalysis, ScatteringMatrixIsReciprocalLosslessAndGivesTheGainAtTheTerminations) {
     DesignRun run(Request("2", "4", "50", "12.5", 6));
     ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
-    const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+    const Network network = run.Result.Ladder;
     for (double f : {0.5, 2.0, 3.1, 4.0, 9.0}) {
         SCOPED_TRACE("f = " + std::to_string(f) + " GHz");
         const ScatteringMatrix s = ScatteringParameters(network, f, 50, 50);
@@ -197,7 +197,7 @@ TEST(NetworkAnalysis, GroupDelayIsTheSlopeOfThePhase) {
         SCOPED_TRACE(topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass");
         DesignRun run(Request("2", "4", "50", "12.5", 8, topology));
         ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
-        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network network = run.Result.Ladder;
         for (double f : {1.0, 2.0, 2.7, 3.5, 4.0, 6.0}) {
             SCOPED_TRACE("f = " + std::to_string(f) + " GHz");
             const double h = 1e-6;  // GHz
@@ -224,7 +224,7 @@ TEST(NetworkAnalysis, AgreesWithAnIndependentChainAnalysis) {
             ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
             const std::vector<Branch> elements =
                 testing::ListedElementsOf(run.Request, run.State, run.Workspace.ElementValues);
-            const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+            const Network network = run.Result.Ladder;
             for (double f : {0.3, 1.0, 5.0, 9.0, 30.0}) {
                 const testing::LadderResponse expected = testing::PhysicalLadderResponse(elements, 1, 100, f * 1000);
                 const NetworkResponse r = AnalyseNetwork(network, f);
@@ -291,7 +291,7 @@ double Designed(const DesignRun& run, double fGHz) {
 
 // The worst deviation of one design, and the engine's own designed response on the way.
 double WorstDeviation(const DesignRun& run) {
-    const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+    const Network network = run.Result.Ladder;
     double worst = 0;
     for (double f : ProbeFrequencies(run.State, run.Request.Topology)) {
         const double designed = Designed(run, f);
@@ -389,7 +389,7 @@ TEST(DesignedResponse, WorstInBandReflectionIsWhatTheLadderReflectsAtItsPeaks) {
         SCOPED_TRACE(run.Request.LowerFreqText + "-" + run.Request.UpperFreqText + " GHz, N=" +
                      std::to_string(request.Order));
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const Network network = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network network = run.Result.Ladder;
         const double f1 = run.State.LowerFreqMHz / 1000;
         const double f2 = run.State.UpperFreqMHz / 1000;
         double largest = 0;
@@ -419,7 +419,7 @@ TEST(DesignedResponse, APlainMatchIgnoresTheOffsetAnEarlierDesignLeft) {
     state.OffsetFactor = manual.State.OffsetFactor;
     ASSERT_GT(state.OffsetFactor, 0.07);  // still the manual design's
     EXPECT_EQ(DesignedOffsetFactor(plain, state), 0);
-    const Network network = ListedNetwork(plain, result.Inputs, state, result.ElementValues);
+    const Network network = result.Ladder;
     for (double f : {2.0, 3.0, 4.0}) {
         // As the grid above.
         EXPECT_LT(LossDeviation(AnalyseNetwork(network, f).LossFunction,
@@ -450,9 +450,9 @@ TEST(PrintedValues, ThePrintedNetworkCarriesThePanelsNumbersAndShowsTheirRoundin
         DesignRun run(request);
         SCOPED_TRACE("N=" + std::to_string(request.Order));
         ASSERT_TRUE(IsCompleted(run.Result.Outcome));
-        const Network computed = ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues);
+        const Network computed = run.Result.Ladder;
         const Network printed =
-            ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, ElementRounding::AsPrinted);
+            PrintedNetwork(run.Result.Ladder);
         const std::vector<double> panel = PanelValues(run.View.Panel);
         ASSERT_EQ(panel.size(), printed.Branches.size());
         bool anyRounded = false;

@@ -400,7 +400,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const nlohmann::json doc = nlohmann::json::parse(r.Out);
         testing::DesignRun run(testing::Request("2", "4", "50", "12.5", 4));
-        const BuildAnalysis a = AnalyseDesignBuild(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues, c.settings);
+        const BuildAnalysis a = AnalyseDesignBuild(run.Result.Ladder, DesignedBuildOf(run.Request, run.State), c.settings);
         ExpectBuild(doc["build"], a, false);
         EXPECT_EQ(ReadFile(bom), BillOfMaterialsCsv(a, c.settings).Text);
         EXPECT_EQ(testing::BillOfMaterialsFileProblem(ReadFile(bom)), "");

@@ -19,7 +19,7 @@ struct DesignedNetwork {
 inline DesignedNetwork DesignNetwork(const DesignRequest& request) {
     DesignRun run(request);
     EXPECT_EQ(run.Result.Outcome, Outcome::Completed);
-    return {ListedNetwork(run.Request, run.Result.Inputs, run.State, run.Workspace.ElementValues), run.State,
+    return {run.Result.Ladder, run.State,
             run.State.LowerFreqMHz / 1000, run.State.UpperFreqMHz / 1000};
 }
 

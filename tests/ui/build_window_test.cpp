@@ -85,7 +85,7 @@ BuildAnalysis Engine(MainWindow& w, const BuildSettings& settings) {
     const DesignSnapshot& d = w.Controller().LastDesign();
     RunControl control;
     control.Threads = 1;
-    return AnalyseDesignBuild(d.Request, d.Result.Inputs, d.State, d.ElementValues, settings, control);
+    return AnalyseDesignBuild(d.Result.Ladder, DesignedBuildOf(d.Request, d.State), settings, control);
 }
 
 // A cell as the window shows a figure: the value it holds, or the dash of no figure.

@@ -274,8 +274,8 @@ private slots:
 
             const DesignSnapshot& last = w.Controller().LastDesign();
             QVERIFY2(last.Listed() && last.Measured, trace);
-            const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Request, last.Result.Inputs, last.State,
-                                                           last.ElementValues, last.Result.Outcome, true);
+            const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Result.Ladder, last.Request,
+                                                           last.Result.Inputs, last.State, last.Result.Outcome, true);
             CompareWithEngine(m, engine);
             // The load is the model: its network matches it as the ladder was designed.
             QVERIFY2(engine.Analytic->Evaluation.GammaMax <= DesignedWorstReflection(last.Request, last.State) * 1.001,

@@ -26,9 +26,8 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The ladder of the window's last design.
-Network LastNetwork(MainWindow& w, ElementRounding rounding = ElementRounding::AsComputed) {
-    const DesignSnapshot& d = w.Controller().LastDesign();
-    return ListedNetwork(d.Request, d.Result.Inputs, d.State, d.ElementValues, rounding);
+Network LastNetwork(MainWindow& w) {
+    return w.Controller().LastDesign().Result.Ladder;
 }
 
 // The example design: 2 to 4 GHz, 50 to 12.5 ohm, N = 4, no absorption; the Response window open.
@@ -414,7 +413,7 @@ private slots:
 
         for (int set = 0; set < 2; ++set) {
             r.Choose("MarkerElements", set);
-            const Network n = LastNetwork(w, set == 0 ? ElementRounding::AsComputed : ElementRounding::AsPrinted);
+            const Network n = set == 0 ? LastNetwork(w) : PrintedNetwork(LastNetwork(w));
             QCOMPARE(r.Markers()->rowCount(), 4);
             for (int row = 0; row < 4; ++row) {
                 const double f = r->MarkerFrequencies()[std::size_t(row)];
@@ -462,7 +461,7 @@ private slots:
         for (bool absorbing : {false, true}) {
             if (absorbing) AbsorbSeriesInductance(d, "1");
             const Network computed = LastNetwork(w);
-            const Network printed = LastNetwork(w, ElementRounding::AsPrinted);
+            const Network printed = PrintedNetwork(LastNetwork(w));
             const std::vector<double>& freq = r->Frequencies();
             // S11 and S22 as computed, then as printed.
             for (std::size_t trace = 0; trace < 4; ++trace) {
@@ -523,7 +522,7 @@ private slots:
         QCOMPARE(lines.size(), 62);
         QVERIFY(lines[0].startsWith("frequency_ghz,designed_insertion_loss_db,insertion_loss_db"));
         const Network computed = LastNetwork(w);
-        const Network printed = LastNetwork(w, ElementRounding::AsPrinted);
+        const Network printed = PrintedNetwork(LastNetwork(w));
         for (int i = 1; i < lines.size(); ++i) {
             const std::vector<std::optional<double>> cells = CsvRow(lines[i]);
             QCOMPARE(cells.size(), std::size_t(16));

@@ -1,0 +1,373 @@
+// zembro-batch's run emitted: the exports written, the panel or one JSON
+// object printed, the status and the problems told.
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "analysis/build/standard_values.h"
+#include "cli/batch_job.h"
+#include "core/enum_names.h"
+#include "core/units.h"
+#include "synthesis/absorption_search.h"
+#include "io/whole_file.h"
+
+namespace zembro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A JSON number, or null where the figure has no finite value (an unbounded
+// VSWR, a return loss of a perfect match).
+Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+Json Optional(const std::optional<double>& value) { return value ? Number(*value) : Json(nullptr); }
+
+std::string_view ConnectionName(BranchPlacement placement) { return ToText(BranchPlacementNames, placement); }
+
+const char* UnitOf(char kind) { return kind == 'L' ? "nH" : "pF"; }
+
+// A figure for a line of text: six significant digits, "-" where none is finite.
+std::string Short(double value) {
+    if (!std::isfinite(value)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string Dump(const Json& doc) {
+    // Texts are taken as typed, in any encoding: bytes that are not UTF-8
+    // show as the replacement character rather than ending the program.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// --- the design
+
+// The derived state; "LoadQ" is the automatic search's target where a search
+// ran (searched), the requested load's Q otherwise.
+Json StateJson(const DesignState& s, bool searched) {
+    Json zeroSide = Json::array();
+    for (int side : s.ZeroSide) zeroSide.push_back(side);
+    return {{"Pi", Pi},
+            {"LowerFreqMHz", s.LowerFreqMHz},
+            {"UpperFreqMHz", s.UpperFreqMHz},
+            {"CenterFreqMHz", s.CenterFreqMHz},
+            {"FracBandwidth", s.FracBandwidth},
+            {"LowerEdgeNorm", s.LowerEdgeNorm},
+            {"UpperEdgeNorm", s.UpperEdgeNorm},
+            {"HalfSpanSq", s.HalfSpanSq},
+            {"MidNorm", s.MidNorm},
+            {"HalfOrder", s.HalfOrder},
+            {"ImpedanceRatio", s.ImpedanceRatio},
+            {"StopbandLossDb", s.StopbandLossDb},
+            {"RippleLossDb", s.RippleLossDb},
+            {"RippleVswr", s.RippleVswr},
+            {"EpsilonSq", s.EpsilonSq},
+            {"OffsetFactor", s.OffsetFactor},
+            {"PoleParam", s.PoleParam},
+            {"ZeroParam", s.ZeroParam},
+            {"AbsorbL", s.AbsorbL},
+            {"AbsorbC", s.AbsorbC},
+            {"LoadQ", searched ? AbsorptionTargetQ(s) : s.RequestedLoadQ},
+            {"AbsorbSign", s.AbsorbSign},
+            {"ZeroSide", zeroSide}};
+}
+
+// The options of the design as read, the offset text as Calculate corrected it.
+Json InputsJson(const BatchJob& o, const DesignRequest& r) {
+    return {{"f1", r.LowerFreqText},   {"f2", r.UpperFreqText},  {"zhigh", r.HighZText},
+            {"zlow", r.LowZText},      {"order", r.Order},       {"topology", o.Topology},
+            {"mode", o.Mode},          {"load", o.LoadName},     {"element", r.LoadElementText},
+            {"offset", r.OffsetText},  {"offset_unit", o.OffsetUnit}, {"right", o.Right},
+            {"dir", o.Directory}};
+}
+
+// The gain-bandwidth limit of the automatic mode: the bound for the load and
+// the design's own largest in-band reflection (null unless completed); after
+// DesiredQTooLarge also the largest Q the order can absorb and the smallest
+// order that would absorb the load (null when none up to 10 does).
+Json LimitJson(const DesignFigures& figures) {
+    Json limit = {{"gamma_bound", nullptr}, {"vswr_bound", nullptr},
+                  {"gamma_design", nullptr}, {"vswr_design", nullptr}};
+    if (const std::optional<AbsorptionLimit>& l = figures.Limit) {
+        limit["gamma_bound"] = l->Bound.Gamma;
+        limit["vswr_bound"] = l->Bound.Vswr;
+        if (l->Design) {
+            limit["gamma_design"] = l->Design->Gamma;
+            limit["vswr_design"] = l->Design->Vswr;
+        }
+    }
+    if (const std::optional<QTooLargeAdvice>& advice = figures.Advice) {
+        limit["largest_absorbable_q"] = advice->Largest ? Json(advice->Largest->Q) : nullptr;
+        limit["smallest_order"] = advice->SmallestOrder ? Json(*advice->SmallestOrder) : nullptr;
+    }
+    return limit;
+}
+
+Json SearchJson(const SearchRecord& search) {
+    Json cycles = Json::array();
+    for (int c = 0; c < search.CycleCount; ++c) {
+        const SearchCycle& cycle = search.Cycles[static_cast<std::size_t>(c)];
+        cycles.push_back({{"base_offset", cycle.BaseOffset},
+                          {"q_at_base", cycle.QAtBase},
+                          {"q_at_perturbed", cycle.QAtPerturbed}});
+    }
+    return {{"cycles", cycles}, {"passes", search.PassCount}};
+}
+
+// The keys of a run of Calculate, as the windows' design gives them: mode,
+// outcome, status, panel, report, the derived state, the normalised and the
+// listed elements, the automatic search and the gain-bandwidth limit.
+void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws, const DesignResult& result,
+               const TextReportView& view, const std::filesystem::path& reportFile, const DesignFigures& figures) {
+    Json elementValues = Json::array();
+    for (int k = 0; k <= 2 * state.HalfOrder + 1; ++k) elementValues.push_back(ws.ElementValues[k]);
+    Json elements = Json::array();
+    for (const Branch& e : figures.Elements) {
+        elements.push_back({{"kind", std::string(1, e.Kind)}, {"value", e.Value}});
+    }
+    doc["mode"] = ToText<DesignModeEnumerator>(DesignModeNames, result.Mode);
+    doc["outcome"] = OutcomeName(result.Outcome);
+    doc["status"] = view.Status;
+    doc["panel"] = view.Panel;
+    doc["report_file"] = reportFile.string();
+    doc["report_written"] = result.ReportWritten;
+    doc["state"] = StateJson(state, ws.Search.PassCount > 0);
+    doc["element_values"] = elementValues;
+    doc["elements"] = elements;
+    const bool automatic = result.Mode == DesignMode::AutomaticAbsorption;
+    if (automatic && ws.Search.CycleCount > 0) doc["search"] = SearchJson(ws.Search);
+    if (automatic) doc["limit"] = LimitJson(figures);
+}
+
+// --- a measured load
+
+Json MeasuredInputsJson(const BatchJob& o) {
+    const DesignRequest& request = o.Request;
+    return {{"load_file", *o.LoadFile}, {"load_port", o.LoadPort}, {"f1", request.LowerFreqText},
+            {"f2", request.UpperFreqText}, {"zsource", o.SourceText}, {"order", request.Order},
+            {"load_model", o.LoadModel ? Json(*o.LoadModel) : nullptr},
+            {"refine", !o.NoRefine}, {"dir", o.Directory}};
+}
+
+Json FitJson(const LoadModelFit& fit) {
+    return {{"model", LoadModelName(fit.Model)},
+            {"r_ohm", Number(fit.ResistanceOhms)},
+            {"element", Number(fit.Element)},
+            {"element_unit", IsInductiveLoad(fit.Model) ? "nH" : "pF"},
+            {"fit_error", Number(fit.FitError)}};
+}
+
+// The file, its in-band samples, the model designed for and every model that
+// could have been (the candidates, in the order SRL, SRC, PRL, PRC).
+Json MeasuredLoadJson(const MeasuredDesign& d, const std::string& file) {
+    Json load = {{"file", file},
+                 {"port", d.Load.Port},
+                 {"points_in_band", d.BandSamples.size()},
+                 {"source_ohm", d.SourceOhms}};
+    const Json model = FitJson(d.Fit.Of(d.Model));
+    for (const auto& [key, value] : model.items()) load[key] = value;
+    Json candidates = Json::array();
+    for (const LoadModelFit& fit : d.Fit.Models) {
+        if (fit.Standing == FitStanding::Candidate) candidates.push_back(FitJson(fit));
+    }
+    load["candidates"] = candidates;
+    return load;
+}
+
+// A network and its figures against the measured load; null when there is none.
+Json MatchedJson(const std::optional<MatchedNetwork>& matched) {
+    if (!matched) return nullptr;
+    Json network = Json::array();
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(matched->Network, i);
+        network.push_back({{"kind", std::string(1, b.Kind)},
+                           {"connection", ConnectionName(b.Placement)},
+                           {"value", Number(b.Value)},
+                           {"unit", UnitOf(b.Kind)}});
+    }
+    const MatchEvaluation& e = matched->Evaluation;
+    return {{"gamma_max", Number(e.GammaMax)},
+            {"vswr_max", Number(e.VswrMax)},
+            {"return_loss_db_min", Number(e.ReturnLossDbMin)},
+            {"worst_frequency_ghz", Number(e.WorstFrequencyGHz)},
+            {"network", network}};
+}
+
+void PrintMatched(std::ostream& out, const char* name, const std::optional<MatchedNetwork>& matched) {
+    if (!matched) return;
+    const MatchEvaluation& e = matched->Evaluation;
+    out << name << " network, from the load: |Gamma| max " << Short(e.GammaMax) << ", VSWR " << Short(e.VswrMax)
+        << ", return loss " << Short(e.ReturnLossDbMin) << " dB at " << Short(e.WorstFrequencyGHz) << " GHz\n";
+    for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(matched->Network, i);
+        out << "  " << i + 1 << " " << ConnectionName(b.Placement) << " " << b.Kind << "=" << Short(b.Value) << " "
+            << UnitOf(b.Kind) << "\n";
+    }
+}
+
+void PrintMeasured(std::ostream& out, const MeasuredDesign& d, const std::string& file) {
+    const LoadModelFit& fit = d.Fit.Of(d.Model);
+    out << "Measured load " << file << ", port " << d.Load.Port << ": " << d.BandSamples.size()
+        << " frequencies in the band\n";
+    out << "Fitted " << LoadModelName(fit.Model) << ": R=" << Short(fit.ResistanceOhms) << " ohm, "
+        << (IsInductiveLoad(fit.Model) ? "L=" : "C=") << Short(fit.Element) << " "
+        << (IsInductiveLoad(fit.Model) ? "nH" : "pF") << ", fit error " << Short(fit.FitError) << "\n";
+    PrintMatched(out, "Analytic", d.Match.Analytic);
+    PrintMatched(out, "Refined", d.Match.Refined);
+}
+
+// --- real parts
+
+Json FigureJson(const BuildFigure& f) {
+    return {{"computed", Number(f.Computed)},
+            {"standard", Optional(f.Standard)},
+            {"chosen", Optional(f.Chosen)},
+            {"lossy", Number(f.Lossy)}};
+}
+
+Json BuiltElementJson(const BuiltElement& e) {
+    return {{"position", e.Position},
+            {"kind", std::string(1, e.Kind)},
+            {"connection", ConnectionName(e.Placement)},
+            {"value", Number(e.Value)},
+            {"unit", UnitOf(e.Kind)},
+            {"series", e.Series ? Json(SeriesName(*e.Series)) : nullptr},
+            {"standard", Optional(e.Standard)},
+            {"chosen", Optional(e.Chosen)},
+            {"built", Number(e.Built)}};
+}
+
+Json MonteCarloJson(const MonteCarloResult& m) {
+    return {{"samples", m.Samples},
+            {"seed", m.Seed},
+            {"yield", Number(m.Yield)},
+            {"return_loss_db",
+             {{"p1", Number(m.ReturnLossDb.P1)},
+              {"p10", Number(m.ReturnLossDb.P10)},
+              {"p50", Number(m.ReturnLossDb.P50)},
+              {"p90", Number(m.ReturnLossDb.P90)}}}};
+}
+
+// What the build gives; null for what was not asked: a standard value
+// without the kind's series, a chosen one without the best combination, the
+// Monte Carlo analysis without samples.
+Json BuildJson(const BuildAnalysis& a) {
+    Json elements = Json::array();
+    for (const BuiltElement& e : a.Elements) elements.push_back(BuiltElementJson(e));
+    Json sensitivity = Json::array();
+    for (const ElementSensitivity& s : a.Sensitivity) {
+        sensitivity.push_back({{"position", s.Position}, {"db_per_percent", Number(s.DbPerPercent)}});
+    }
+    return {{"elements", elements},
+            {"worst_return_loss_db", FigureJson(a.WorstReturnLossDb)},
+            {"max_insertion_loss_db", FigureJson(a.MaxInsertionLossDb)},
+            {"monte_carlo", a.MonteCarlo ? MonteCarloJson(*a.MonteCarlo) : Json(nullptr)},
+            {"sensitivity", sensitivity}};
+}
+
+void PrintFigure(std::ostream& out, const char* name, const BuildFigure& f) {
+    out << name << ": " << Short(f.Computed) << " dB computed";
+    if (f.Standard) out << ", " << Short(*f.Standard) << " standard";
+    if (f.Chosen) out << ", " << Short(*f.Chosen) << " chosen";
+    out << ", " << Short(f.Lossy) << " as built with the losses\n";
+}
+
+void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
+    out << "Build:\n";
+    for (const BuiltElement& e : a.Elements) {
+        out << "  " << e.Position << " " << ConnectionName(e.Placement) << " " << e.Kind << "=" << Short(e.Built)
+            << " " << UnitOf(e.Kind) << " (computed " << Short(e.Value) << ")\n";
+    }
+    PrintFigure(out, "Worst return loss", a.WorstReturnLossDb);
+    PrintFigure(out, "Largest insertion loss", a.MaxInsertionLossDb);
+    if (a.MonteCarlo) {
+        const MonteCarloResult& m = *a.MonteCarlo;
+        out << "Yield: " << Short(100 * m.Yield) << " % of " << m.Samples << " samples at " << Short(limitDb)
+            << " dB return loss; p1 " << Short(m.ReturnLossDb.P1) << " dB, p50 " << Short(m.ReturnLossDb.P50)
+            << " dB\n";
+    }
+}
+
+// --- the run as a whole
+
+// The one JSON object of a run with a design.
+Json RunJson(const BatchJob& job, const BatchRun& run) {
+    Json doc;
+    if (const std::optional<MeasuredDesign>& d = run.Measured) {
+        doc["inputs"] = MeasuredInputsJson(job);
+        AddDesign(doc, d->State, d->Workspace, d->Calculation, d->View, d->ReportFile, run.Figures);
+        doc["measured_load"] = MeasuredLoadJson(*d, *job.LoadFile);
+        doc["analytic"] = MatchedJson(d->Match.Analytic);
+        doc["refined"] = MatchedJson(d->Match.Refined);
+    } else {
+        doc["inputs"] = InputsJson(job, run.Request);
+        AddDesign(doc, run.State, run.Workspace, run.Calculation, run.View, job.ReportFile, run.Figures);
+    }
+    if (job.BuildAsked) doc["build"] = run.Analysis ? BuildJson(*run.Analysis) : Json(nullptr);
+    return doc;
+}
+
+// Writes one export's text to file, or says why it was not written:
+// nothing to export, a refused export, or a file that cannot be written.
+void WriteExport(const PlannedExport& e, std::vector<std::string>& problems) {
+    const std::string name = OneLine(e.File);
+    if (!e.Text) {
+        problems.push_back("zembro-batch: no design to write to " + name);
+    } else if (e.Text->Refused()) {
+        problems.push_back("zembro-batch: not exported to " + name + ": " +
+                           std::string(ExportRefusalText(e.Text->Refusal)));
+    } else if (const WholeFileResult written = WriteExportFile(e.File, e.Text->Text); !written.Written()) {
+        problems.push_back("zembro-batch: cannot write " + name + ": " + WholeFileFaultText(written));
+    }
+}
+
+// The measured load's data or inputs stopped it before the design: nothing
+// is written, every output named as having no design.
+int EmitStoppedMeasured(const BatchJob& job, const MeasuredDesign& d, std::ostream& out, std::ostream& err) {
+    if (job.Json) {
+        Json doc;
+        doc["inputs"] = MeasuredInputsJson(job);
+        doc["error"] = {{"line", d.Error->Line > 0 ? Json(d.Error->Line) : nullptr}, {"message", d.Error->Message}};
+        out << Dump(doc);
+    }
+    err << "zembro-batch: " << OneLine(*job.LoadFile) << ": " << OneLine(d.Error->Text()) << "\n";
+    for (const ExportOption& e : BatchExports) {
+        if (job.*e.File) err << "zembro-batch: no design to write to " << OneLine(*(job.*e.File)) << "\n";
+    }
+    if (job.BomFile) err << "zembro-batch: no design to write to " << OneLine(*job.BomFile) << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, std::ostream& err) {
+    const MeasuredDesign* measured = run.Measured ? &*run.Measured : nullptr;
+    if (measured && !measured->Ok()) return EmitStoppedMeasured(job, *measured, out, err);
+    std::vector<std::string> problems;  // messages of what stopped or failed, one line each
+    for (const PlannedExport& e : run.Exports) WriteExport(e, problems);
+    if (run.Unbuildable) problems.push_back("zembro-batch: " + OneLine(*job.LoadFile) + ": " + *run.Unbuildable);
+    if (run.Bom) WriteExport(*run.Bom, problems);
+    if (job.Json) {
+        out << Dump(RunJson(job, run));
+    } else {
+        const TextReportView& shown = measured ? measured->View : run.View;
+        for (const std::string& line : shown.Panel) out << line << "\n";
+        // The fit tells why a stopped design stopped, and which model to try instead.
+        if (measured) PrintMeasured(out, *measured, OneLine(*job.LoadFile));
+        if (run.Analysis) PrintBuild(out, *run.Analysis, job.Build.ReturnLossLimitDb);
+    }
+    const TextReportView& view = measured ? measured->View : run.View;
+    const DesignResult& calculation = measured ? measured->Calculation : run.Calculation;
+    if (!view.Status.empty()) err << view.Status << "\n";
+    if (!calculation.ReportWritten) {
+        err << "zembro-batch: cannot write " << OneLine(job.ReportFile.string()) << ": "
+            << WholeFileFaultText(calculation.ReportFile) << "\n";
+    }
+    for (const std::string& message : problems) err << message << "\n";
+    if (!problems.empty()) return 1;
+    return run.Designed && calculation.ReportWritten ? 0 : 1;
+}
+
+}  // namespace zembro

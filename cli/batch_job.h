@@ -1,0 +1,135 @@
+#pragma once
+
+// zembro-batch in three steps: the command line read into a BatchJob, the job
+// run through the engine into a BatchRun, and the run emitted as text or JSON
+// and as the files it asked for.
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/build/build_analysis.h"
+#include "analysis/network/absorption_limit.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_exports.h"
+#include "core/design_request.h"
+#include "design/calculate.h"
+#include "design/measured_design.h"
+#include "report/report_view.h"
+#include "synthesis/listed_ladder.h"
+
+namespace zembro {
+
+// One run of zembro-batch as the command line gives it, every option read and
+// checked: the design (its own options or a design file's), or the measured
+// load in place of its terminations, and the outputs.
+struct BatchJob {
+    DesignRequest Request;  // the family, mode, load, offset unit and zero sides set
+    // The options' texts as the JSON repeats them.
+    std::string Topology = "lowpass";
+    std::string Mode = "none";
+    std::string LoadName;
+    std::string OffsetUnit = "db";
+    std::vector<int> Right;
+    std::string Directory = ".";
+    std::filesystem::path ReportFile;
+    bool Json = false;
+    std::optional<std::string> DesignFile;
+    // A measured load in place of the terminations and the absorbed load.
+    std::optional<std::string> LoadFile;
+    int LoadPort = 1;
+    std::string SourceText = "50";
+    std::optional<std::string> LoadModel;
+    bool NoRefine = false;
+    // Exports of the completed design, each written to its own file.
+    std::optional<std::string> SpiceFile;
+    std::optional<std::string> TouchstoneFile;
+    std::optional<std::string> Touchstone50File;
+    std::optional<std::string> CsvFile;
+    std::optional<std::string> ResponseFile;
+    // Real parts: standard values, losses, tolerances and yield.
+    bool BuildAsked = false;
+    BuildSettings Build;
+    std::optional<std::string> BomFile;
+};
+
+// An export option: its name, what the design's ladder and what a measured
+// load's network is written as (nothing where it has no such export), its file.
+struct ExportOption {
+    const char* Name;
+    ExportFormat Format;
+    std::optional<NetworkExportFormat> NetworkFormat;
+    std::optional<std::string> BatchJob::*File;
+};
+
+inline const ExportOption BatchExports[] = {
+    {"--spice", ExportFormat::SpiceNetlist, NetworkExportFormat::SpiceNetlist, &BatchJob::SpiceFile},
+    {"--touchstone", ExportFormat::Touchstone, NetworkExportFormat::Touchstone, &BatchJob::TouchstoneFile},
+    {"--touchstone-50", ExportFormat::Touchstone50Ohm, std::nullopt, &BatchJob::Touchstone50File},
+    {"--csv", ExportFormat::ElementTable, NetworkExportFormat::ElementTable, &BatchJob::CsvFile},
+    {"--response", ExportFormat::Response, std::nullopt, &BatchJob::ResponseFile},
+};
+
+// The command line read: a job, or the exit status of a run that ends here
+// (0 after the help, 2 for a usage error, its message written to err).
+struct BatchCommand {
+    std::optional<BatchJob> Job;
+    int ExitStatus = 0;
+};
+
+BatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   std::ostream& err);
+
+// What the JSON shows of a run of Calculate beyond its state and workspace.
+struct DesignFigures {
+    std::vector<Branch> Elements;           // the listed ladder of a completed design
+    std::optional<AbsorptionLimit> Limit;   // automatic absorption
+    std::optional<QTooLargeAdvice> Advice;  // automatic absorption stopped by DesiredQTooLarge
+};
+
+// An export to write: its file and its text, nothing when there is no design.
+struct PlannedExport {
+    std::string File;
+    std::optional<ExportText> Text;
+};
+
+// The job run through the engine; nothing written but the report file.
+struct BatchRun {
+    // The design's own run of Calculate (its request as read, the offset text
+    // corrected), or the measured design that owns its own.
+    DesignRequest Request;
+    DesignState State;
+    SynthesisWorkspace Workspace;
+    TextReportView View;
+    DesignResult Calculation{};
+    std::optional<MeasuredDesign> Measured;
+    DesignFigures Figures;
+    bool Designed = false;  // a designed network to export and build
+    std::vector<PlannedExport> Exports;
+    std::optional<std::string> Unbuildable;  // why the measured network's build was not analysed
+    std::optional<BuildAnalysis> Analysis;
+    std::optional<PlannedExport> Bom;
+};
+
+// Runs the job into run (a fresh one): the design's or the measured load's
+// engine, the exports' texts and the build analysis.
+void RunBatchJob(const BatchJob& job, BatchRun& run);
+
+// Writes the run's exports, prints the panel (or the JSON) to out and the
+// status and every problem to err; returns the exit status.
+int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, std::ostream& err);
+
+// A text for a message of one line: every control character it holds (a line
+// feed, a carriage return, an escape sequence's start) shows as "?".
+inline std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return line;
+}
+
+}  // namespace zembro

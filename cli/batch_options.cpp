@@ -1,0 +1,286 @@
+// zembro-batch's command line read into a BatchJob.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <span>
+
+#include "analysis/build/standard_values.h"
+#include "cli/batch_job.h"
+#include "core/enum_names.h"
+#include "io/design_files.h"
+#include "io/whole_file.h"
+#include "report/design_report.h"
+
+namespace zembro {
+
+namespace {
+
+// The options' own texts before they are read into the job.
+struct CommandLine {
+    BatchJob Job;
+    std::optional<std::string> Load;
+    std::optional<std::string> SeriesL;
+    std::optional<std::string> SeriesC;
+    CLI::Option* F1 = nullptr;
+    CLI::Option* F2 = nullptr;
+    CLI::Option* Order = nullptr;
+    CLI::Option* LoadFile = nullptr;
+    std::vector<CLI::Option*> DesignOnly;  // what a measured load replaces
+    std::vector<CLI::Option*> Build;       // any of them asks for the build analysis
+};
+
+// A text that would break the report file's line structure: a carriage
+// return, a line feed or another control character but the tab. The windows'
+// single-line boxes cannot hold one.
+const CLI::Validator SingleLineText(
+    [](std::string& text) -> std::string {
+        return IsSingleLineText(text) ? "" : "the text holds a control character";
+    },
+    "TEXT");
+
+// A count of samples, or a seed, is a whole number of at least 0 in decimal
+// digits: CLI11 would take "-1" round to the largest count, and read "0x10"
+// as sixteen.
+CLI::Validator WholeNumber(const std::string& what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            if (text.find('-') != std::string::npos) return what + " must not be negative";
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            return digits ? "" : what + " must be a whole number in decimal digits";
+        },
+        "COUNT");
+}
+
+// The band, the order and what a measured load replaces: the terminations,
+// the family, the mode and its load; a design file in place of them all.
+CLI::Option* AddDesignOptions(CLI::App& app, CommandLine& c) {
+    BatchJob& o = c.Job;
+    c.F1 = app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText);
+    c.F2 = app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText);
+    c.Order = app.add_option("--order", o.Request.Order, "network order N")->check(CLI::IsMember({2, 4, 6, 8, 10}));
+    c.DesignOnly = {
+        app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")
+            ->check(SingleLineText),
+        app.add_option("--zlow", o.Request.LowZText, "low-impedance termination, ohms, as typed")
+            ->check(SingleLineText),
+        app.add_option("--topology", o.Topology, "ladder family")->check(CLI::IsMember(AllTexts(TopologyNames))),
+        app.add_option("--mode", o.Mode, "none, automatic absorption of a load, or manual zero placement")
+            ->check(CLI::IsMember(AllTexts<DesignModeOption>(DesignModeNames))),
+        app.add_option("--load", c.Load, "absorbed load: series or shunt R-L or R-C (default SRL, highpass SRC)")
+            ->check(CLI::IsMember(AllTexts(LoadTypeNames))),
+        app.add_option("--element", o.Request.LoadElementText, "load inductance in nH or capacitance in pF")
+            ->check(SingleLineText),
+        app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed")
+            ->check(SingleLineText),
+        app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember(AllTexts(OffsetUnitNames))),
+        app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(','),
+    };
+    CLI::Option* design =
+        app.add_option("--design", o.DesignFile, "a design file saved by the windows, in place of --f1 to --right");
+    for (CLI::Option* option : c.DesignOnly) design->excludes(option);
+    for (CLI::Option* option : {c.F1, c.F2, c.Order}) design->excludes(option);
+    return design;
+}
+
+void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
+    BatchJob& o = c.Job;
+    c.LoadFile = app.add_option("--load-file", o.LoadFile,
+                                "a Touchstone file of a measured load to match, in place of --zhigh to "
+                                "--right (with --f1, --f2 and --order)");
+    c.LoadFile->excludes(design)->needs(c.F1)->needs(c.F2);
+    for (CLI::Option* option : c.DesignOnly) c.LoadFile->excludes(option);
+    const std::vector<CLI::Option*> measuredOptions = {
+        app.add_option("--load-port", o.LoadPort, "the load's port of the file (default 1)")
+            ->check(CLI::Range(1, MaximumLoadPorts)),
+        app.add_option("--zsource", o.SourceText, "the source's resistance, ohms, as typed (default 50)")
+            ->check(SingleLineText),
+        app.add_option("--load-model", o.LoadModel, "the load model to design for (default: the best fit)")
+            ->check(CLI::IsMember(AllTexts(LoadTypeNames))),
+        app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
+    };
+    for (CLI::Option* option : measuredOptions) option->needs(c.LoadFile);
+}
+
+void AddOutputOptions(CLI::App& app, CommandLine& c) {
+    BatchJob& o = c.Job;
+    app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
+    app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
+    app.add_option("--spice", o.SpiceFile,
+                   "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE");
+    app.add_option("--touchstone", o.TouchstoneFile,
+                   "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to "
+                   "FILE; a measured load's network with port 1 at the source, port 2 at the load (50 ohm)");
+    CLI::Option* touchstone50 =
+        app.add_option("--touchstone-50", o.Touchstone50File,
+                       "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");
+    app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE");
+    CLI::Option* response = app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
+    // The design's own ladder between its terminations has these; a measured load's network has not.
+    c.LoadFile->excludes(touchstone50)->excludes(response);
+}
+
+void AddBuildOptions(CLI::App& app, CommandLine& c) {
+    const std::vector<std::string> seriesNames = AllTexts(SeriesNames);
+    BuildSettings& build = c.Job.Build;
+    CLI::Option* samples = app.add_option("--samples", build.Samples, "Monte Carlo samples of toleranced parts")
+                               ->check(WholeNumber("the number of samples"));
+    c.Build = {
+        app.add_option("--series-l", c.SeriesL, "standard values of the inductors")->check(CLI::IsMember(seriesNames)),
+        app.add_option("--series-c", c.SeriesC, "standard values of the capacitors")->check(CLI::IsMember(seriesNames)),
+        app.add_flag("--best-combination", build.BestCombination,
+                     "choose the best of the standard neighbours of every element"),
+        app.add_option("--q-l", build.Q.Inductor, "quality factor of the inductors (default lossless)"),
+        app.add_option("--q-c", build.Q.Capacitor, "quality factor of the capacitors (default lossless)"),
+        app.add_option("--tolerance-l", build.Tolerance.Inductor, "tolerance of the inductors, percent"),
+        app.add_option("--tolerance-c", build.Tolerance.Capacitor, "tolerance of the capacitors, percent"),
+        samples,
+        app.add_option("--seed", build.Seed, "seed of the Monte Carlo draws (default 1)")
+            ->check(WholeNumber("the seed"))
+            ->needs(samples),
+        app.add_option("--rl-limit", build.ReturnLossLimitDb,
+                       "the yield's limit on the worst in-band return loss, dB (default 10)")
+            ->needs(samples),
+        app.add_option("--bom", c.Job.BomFile, "write the bill of materials as CSV to FILE"),
+    };
+}
+
+// The arguments after the program's name as CLI11 parses them, last first.
+// CLI11 reads "--name=" with nothing after the sign as "--name" without a
+// value and takes the next argument for it; an empty text is meant.
+std::vector<std::string> ArgumentsToParse(const std::vector<std::string>& arguments) {
+    std::vector<std::string> reversed;
+    for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) {
+        if (a->size() > 3 && a->rfind("--", 0) == 0 && a->find('=') == a->size() - 1) {
+            reversed.push_back("");
+            reversed.push_back(a->substr(0, a->size() - 1));
+        } else {
+            reversed.push_back(*a);
+        }
+    }
+    if (!reversed.empty()) reversed.pop_back();  // the program name
+    return reversed;
+}
+
+// A design file's design as the options that give it.
+void TakeDesign(const DesignRequest& design, CommandLine& c) {
+    BatchJob& o = c.Job;
+    o.Request = design;
+    o.Topology = ToText(TopologyNames, design.Topology);
+    const DesignMode mode = !design.Absorb             ? DesignMode::NoAbsorption
+                            : design.AbsorbAutomatic ? DesignMode::AutomaticAbsorption
+                                                     : DesignMode::ManualPlacement;
+    o.Mode = ToText<DesignModeOption>(DesignModeNames, mode);
+    c.Load = ToText(LoadTypeNames, design.LoadType);
+    o.OffsetUnit = ToText(OffsetUnitNames, design.OffsetUnit);
+    o.Right.clear();
+    for (int k = 1; k <= design.Order / 2; ++k) {
+        if (design.ZeroRight[static_cast<std::size_t>(k)]) o.Right.push_back(k);
+    }
+}
+
+// An output option and the file it names, if given.
+struct OutputOption {
+    const char* Name;
+    const std::optional<std::string>* File;
+};
+
+// Two outputs of one run on one file would leave only the last of them, an
+// export in place of the report, or the measured data or the design file lost
+// under an output: the message that refuses the run, or empty.
+std::string CollidingOutputs(const std::filesystem::path& reportFile, const std::optional<std::string>& loadFile,
+                             const std::optional<std::string>& designFile, std::span<const OutputOption> options) {
+    if (loadFile && SameFile(*loadFile, reportFile)) {
+        return "--load-file names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
+    }
+    std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    for (const OutputOption& e : options) {
+        if (*e.File) outputs.emplace_back(e.Name, **e.File);
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [name, file] = outputs[i];
+        if (SameFile(file, reportFile)) {
+            return name + " names the report file " + OneLine(reportFile.string());
+        }
+        if (loadFile && SameFile(file, *loadFile)) return name + " names the load file " + OneLine(*loadFile);
+        if (designFile && SameFile(file, *designFile)) {
+            return name + " names the design file " + OneLine(*designFile);
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameFile(file, outputs[j].second)) {
+                return outputs[j].first + " and " + name + " name the same file " + OneLine(file.string());
+            }
+        }
+    }
+    return "";
+}
+
+// The parsed options read into the job: the series, the design file, the
+// request's choices and zero sides, the outputs' files checked. The message
+// of a usage error, or empty.
+std::string ReadJob(CommandLine& c) {
+    BatchJob& o = c.Job;
+    o.BuildAsked = std::any_of(c.Build.begin(), c.Build.end(),
+                               [](const CLI::Option* option) { return option->count() > 0; });
+    if (c.SeriesL) o.Build.Series.Inductors = SeriesNamed(*c.SeriesL);
+    if (c.SeriesC) o.Build.Series.Capacitors = SeriesNamed(*c.SeriesC);
+    if (const std::optional<std::string> problem = BuildSettingsProblem(o.Build)) return *problem;
+    if (o.DesignFile) {
+        const DesignReading reading = OpenDesignFile(*o.DesignFile);
+        if (!reading.Read()) return OneLine(*o.DesignFile) + ": " + OneLine(reading.Message);
+        TakeDesign(reading.Design.Request, c);
+    }
+    DesignRequest& request = o.Request;
+    // Every text is one of its table's, as the options' checks and a design file's reading made sure.
+    request.Topology = *FromText(TopologyNames, o.Topology);
+    const DesignMode mode = *FromText<DesignModeOption>(DesignModeNames, o.Mode);
+    request.Absorb = mode != DesignMode::NoAbsorption;
+    request.AbsorbAutomatic = mode == DesignMode::AutomaticAbsorption;
+    o.LoadName = c.Load.value_or(request.Topology == Topology::QuasiHighpass ? "SRC" : "SRL");
+    request.LoadType = *FromText(LoadTypeNames, o.LoadName);
+    request.OffsetUnit = *FromText(OffsetUnitNames, o.OffsetUnit);
+    for (int k : o.Right) {
+        if (k < 1 || k > request.Order / 2) {
+            return "--right: zero pair " + std::to_string(k) + " is not one of 1 to " +
+                   std::to_string(request.Order / 2);
+        }
+        request.ZeroRight[static_cast<std::size_t>(k)] = true;
+    }
+    o.ReportFile = std::filesystem::path(o.Directory) / ReportFileName;
+    std::vector<OutputOption> outputs;
+    for (const ExportOption& e : BatchExports) outputs.push_back({e.Name, &(o.*e.File)});
+    outputs.push_back({"--bom", &o.BomFile});
+    // Before anything is written.
+    return CollidingOutputs(o.ReportFile, o.LoadFile, o.DesignFile, outputs);
+}
+
+}  // namespace
+
+BatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   std::ostream& err) {
+    CommandLine c;
+    CLI::App app{"Zembro: an equiripple Chebyshev impedance-matching ladder from the command line",
+                 "zembro-batch"};
+    CLI::Option* design = AddDesignOptions(app, c);
+    AddMeasuredOptions(app, c, design);
+    AddOutputOptions(app, c);
+    AddBuildOptions(app, c);
+    try {
+        app.parse(ArgumentsToParse(arguments));
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return {std::nullopt, 0};
+    } catch (const CLI::ParseError& e) {
+        // One line, whatever the arguments it quotes hold.
+        err << "zembro-batch: " << OneLine(e.what()) << "\n";
+        return {std::nullopt, 2};
+    }
+    if (const std::string problem = ReadJob(c); !problem.empty()) {
+        err << "zembro-batch: " << problem << "\n";
+        return {std::nullopt, 2};
+    }
+    return {std::move(c.Job), 0};
+}
+
+}  // namespace zembro
