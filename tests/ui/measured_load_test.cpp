@@ -351,7 +351,7 @@ private slots:
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
         m.Click("DesignButton");
-        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
         QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
         d.Trigger("ActionResponse");
@@ -428,7 +428,7 @@ private slots:
         QVERIFY(m);
         QVERIFY(!m.Enabled("ExportSpiceButton"));
         m.Click("DesignButton");
-        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Refined);
         const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(reading.Load);
