@@ -42,22 +42,26 @@ MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, cons
 
 }  // namespace
 
-MeasuredDesign DesignMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
-                                  const MeasuredDesignRequest& request, const AnalyticDesigner& designAnalytic) {
+MeasuredDesign FitMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                               const MeasuredLoadInputs& inputs) {
     MeasuredDesign design;
     design.FileName = loadFile.string();
     design.LoadFile = AbsoluteLoadFile(loadFile);
     design.Load = std::move(load);
-    MeasuredLoadStart start = StartMeasuredDesign(design.Load, request.Inputs);
+    MeasuredLoadStart start = StartMeasuredDesign(design.Load, inputs);
+    design.BandSamples = std::move(start.BandSamples);
     design.SourceOhms = start.SourceOhms;
     design.Fit = start.Fit;
-    if (!start.Ok()) {
-        design.Error = std::move(start.Error);
-        return design;
-    }
-    design.BandSamples = std::move(start.BandSamples);
     design.Model = start.Model;
     design.Request = std::move(start.Request);
+    design.Error = std::move(start.Error);
+    return design;
+}
+
+MeasuredDesign DesignMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                                  const MeasuredDesignRequest& request, const AnalyticDesigner& designAnalytic) {
+    MeasuredDesign design = FitMeasuredLoad(std::move(load), loadFile, request.Inputs);
+    if (!design.Ok()) return design;
     designAnalytic(design);
     design.Match = MatchMeasuredLoad(design.BandSamples, design.Calculation.Ladder, design.Request,
                                      design.Calculation.Inputs, design.State, design.Calculation.Outcome,

@@ -64,6 +64,14 @@ struct MeasuredDesign {
 // as designed, Calculation, State, View and ReportFile.
 using AnalyticDesigner = std::function<void(MeasuredDesign& design)>;
 
+// Everything before the analytic design of a load read from loadFile: its
+// samples in the band, the source, the four fits, the model chosen and the
+// wanted automatic absorption in Request (see StartMeasuredDesign), each as
+// far as it was found when Error says why no design can start. Nothing is
+// calculated.
+MeasuredDesign FitMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                               const MeasuredLoadInputs& inputs);
+
 // The design for a load already read from loadFile: the fits over the band,
 // the model's analytic design by designAnalytic, and the network to build
 // matched against the data. designAnalytic runs only when the design can start.

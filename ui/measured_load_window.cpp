@@ -319,7 +319,7 @@ void MeasuredLoadWindow::Refit() {
     }
     MeasuredLoadInputs inputs = Inputs();
     inputs.Model.reset();
-    fitted_ = StartMeasuredDesign(*load_, inputs);
+    fitted_ = FitMeasuredLoad(*load_, path_.toStdString(), inputs);
     const QString band = QString("%1 to %2 GHz")
                              .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),
                                   OneLine(QString::fromStdString(inputs.UpperFreqText)).trimmed());

@@ -12,6 +12,7 @@
 
 #include "analysis/measured/measured_match.h"
 #include "analysis/network/network_exports.h"
+#include "design/measured_design.h"
 #include "io/touchstone_reader.h"
 #include "ui/design_snapshot.h"
 
@@ -104,7 +105,7 @@ private:
     MainWindow& main_;
     QString path_;
     std::optional<MeasuredLoad> load_;
-    MeasuredLoadStart fitted_;                      // the fits as the table shows them
+    MeasuredDesign fitted_;                         // the fits as the table shows them
     std::optional<LoadType> picked_;                // the model the user picked
     std::shared_ptr<const MeasuredDesign> shown_; // the last design, when it is this window's
     bool designed_ = false;                         // a Design ran for the load that is open
