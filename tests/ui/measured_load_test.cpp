@@ -274,6 +274,16 @@ private slots:
 
             const DesignSnapshot& last = w.Controller().LastDesign();
             QVERIFY2(last.Listed() && last.Measured, trace);
+            // The measured design kept is the one the window shows, and its
+            // analytic design is the main window's Calculate.
+            QVERIFY2(m->ShownDesign() == last.Measured, trace);
+            QVERIFY2(last.Measured->Calculation.Panel == last.Result.Panel, trace);
+            QCOMPARE(last.Measured->Calculation.Status, last.Result.Status);
+            QVERIFY2(last.Measured->State == last.State, trace);
+            QCOMPARE(last.Measured->Request.OffsetText, last.Request.OffsetText);
+            QCOMPARE(last.Measured->Request.HighZText, last.Request.HighZText);
+            QCOMPARE(last.Measured->LoadFile,
+                     std::filesystem::absolute(f.LoadPath("load.s1p").toStdString()));
             const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Result.Ladder, last.Request,
                                                            last.Result.Inputs, last.State, last.Result.Outcome, true);
             CompareWithEngine(m, engine);
