@@ -36,7 +36,7 @@ if [ "$tests" = yes ]; then
   packages+=(ngspice python3-scikit-rf)
   # The packaging test: cpack's Debian package needs dpkg-shlibdeps and dpkg-deb.
   packages+=(dpkg-dev)
-  # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+  # The sanitizer builds and the fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
   packages+=(clang libclang-rt-14-dev)
   # The benchmarks.
   packages+=(libbenchmark-dev)

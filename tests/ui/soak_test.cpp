@@ -12,6 +12,17 @@
 using namespace zembro::ui;
 using namespace zembro::ui::testing;
 
+// AddressSanitizer's quarantine holds freed memory on purpose, so the memory
+// bound means nothing there. GCC says it is on by __SANITIZE_ADDRESS__, clang
+// by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMBRO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMBRO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 int Runs() {
@@ -55,7 +66,7 @@ private slots:
         qInfo("%d Calculates, %d listed designs; resident memory after warm-up %ld KiB, at the end %ld KiB", runs,
               completed, before, after);
         QVERIFY(completed > runs / 3);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(ZEMBRO_ADDRESS_SANITIZER)
         // A few pages of allocator slack; a leak of one small object per run
         // would show as hundreds of KiB.
         QVERIFY2(after - before < 512, qPrintable(QString("grew by %1 KiB").arg(after - before)));
