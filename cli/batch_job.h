@@ -1,6 +1,6 @@
 #pragma once
 
-// zembro-batch in three steps: the command line read into a BatchJob, the job
+// zembro-batch in four steps: the command line parsed into a BatchJob, the job
 // run through the engine into a BatchRun, and the run emitted as text or JSON
 // and as the files it asked for.
 

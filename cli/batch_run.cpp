@@ -1,5 +1,7 @@
 // zembro-batch: the command line read into a job, the job run through the
-// engine, the run emitted. The engine is called from here only.
+// engine, the run emitted. The designs, their exports' texts and builds are
+// made here; the options and the emitted files are read and written by the
+// steps before and after.
 
 #include "cli/batch_run.h"
 
@@ -16,14 +18,9 @@ namespace {
 // The figures the JSON shows beside a run of Calculate: the listed elements
 // of a completed design; for the automatic mode the gain-bandwidth limit and,
 // after DesiredQTooLarge, the advice on the order.
-DesignFigures FiguresOf(const DesignRequest& request, const DesignState& state, const SynthesisWorkspace& ws,
-                        const DesignResult& result) {
+DesignFigures FiguresOf(const DesignRequest& request, const DesignState& state, const DesignResult& result) {
     DesignFigures figures;
-    if (IsCompleted(result.Outcome)) {
-        const DesignInputs& inputs = result.Inputs;
-        figures.Elements =
-            ListElements(request.Topology, inputs.LowZOhms, inputs.HighZOhms, state, ws.ElementValues).Branches;
-    }
+    if (IsCompleted(result.Outcome)) figures.Elements = result.Ladder.Branches;
     if (result.Mode == DesignMode::AutomaticAbsorption) {
         figures.Limit = ComputeAbsorptionLimit(request, result.Inputs, state, result.Outcome);
         if (result.Outcome == Outcome::DesiredQTooLarge) {
@@ -51,7 +48,7 @@ void RunMeasured(const BatchJob& job, BatchRun& run) {
     run.Measured = DesignMeasuredLoadFile(*job.LoadFile, MeasuredRequestOf(job), job.Directory);
     const MeasuredDesign& d = *run.Measured;
     if (!d.Ok()) return;
-    run.Figures = FiguresOf(d.Request, d.State, d.Workspace, d.Calculation);
+    run.Figures = FiguresOf(d.Request, d.State, d.Calculation);
     const MatchedNetwork* network = NetworkToExport(d);
     run.Designed = network != nullptr;
     for (const ExportOption& e : BatchExports) {
@@ -66,7 +63,7 @@ void RunMeasured(const BatchJob& job, BatchRun& run) {
     }
 }
 
-// The design of the options through the windows' Calculate, its exports (of
+// The design of the options by Calculate, its report file, its exports (of
 // a completed design only) and its build.
 void RunDesign(const BatchJob& job, BatchRun& run) {
     run.Calculation = Calculate(job.Request, run.Workspace);
@@ -75,7 +72,7 @@ void RunDesign(const BatchJob& job, BatchRun& run) {
     run.State = run.Calculation.State;
     run.View.Panel = run.Calculation.Panel;
     run.View.Status = run.Calculation.Status;
-    run.Figures = FiguresOf(run.Request, run.State, run.Workspace, run.Calculation);
+    run.Figures = FiguresOf(run.Request, run.State, run.Calculation);
     run.Designed = IsCompleted(run.Calculation.Outcome);
     for (const ExportOption& e : BatchExports) {
         if (!(job.*e.File)) continue;

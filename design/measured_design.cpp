@@ -10,40 +10,64 @@ namespace zembro {
 
 namespace {
 
+// The load file as the user named it, made absolute where it can be.
+std::filesystem::path AbsoluteLoadFile(const std::filesystem::path& file) {
+    std::error_code absent;
+    std::filesystem::path absolute = std::filesystem::absolute(file, absent);
+    return absent ? file : absolute;
+}
+
 MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, const MeasuredDesignRequest& request,
                                  const std::filesystem::path& reportDirectory) {
-    MeasuredDesign design;
-    design.FileName = std::move(fileName);
     if (!reading.Ok()) {
+        MeasuredDesign design;
+        design.FileName = std::move(fileName);
+        design.LoadFile = AbsoluteLoadFile(design.FileName);
         design.Error = std::move(reading.Error);
         return design;
     }
-    design.Load = std::move(reading.Load);
-    MeasuredLoadStart start = StartMeasuredDesign(design.Load, request.Inputs);
+    // The analytic design as a Calculate from the windows runs it.
+    MeasuredDesign design = DesignMeasuredLoad(
+        std::move(reading.Load), fileName, request, [&reportDirectory](MeasuredDesign& d) {
+            d.Calculation = Calculate(d.Request, d.Workspace);
+            WriteReportFile(d.Calculation, reportDirectory);
+            d.State = d.Calculation.State;
+            d.View.Panel = d.Calculation.Panel;
+            d.View.Status = d.Calculation.Status;
+            d.ReportFile = reportDirectory / ReportFileName;
+        });
+    design.FileName = std::move(fileName);
+    return design;
+}
+
+}  // namespace
+
+MeasuredDesign FitMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                               const MeasuredLoadInputs& inputs) {
+    MeasuredDesign design;
+    design.FileName = loadFile.string();
+    design.LoadFile = AbsoluteLoadFile(loadFile);
+    design.Load = std::move(load);
+    MeasuredLoadStart start = StartMeasuredDesign(design.Load, inputs);
+    design.BandSamples = std::move(start.BandSamples);
     design.SourceOhms = start.SourceOhms;
     design.Fit = start.Fit;
-    if (!start.Ok()) {
-        design.Error = std::move(start.Error);
-        return design;
-    }
-    design.BandSamples = std::move(start.BandSamples);
     design.Model = start.Model;
     design.Request = std::move(start.Request);
+    design.Error = std::move(start.Error);
+    return design;
+}
 
-    // The analytic design as a Calculate from the windows runs it.
-    design.Calculation = Calculate(design.Request, design.Workspace);
-    WriteReportFile(design.Calculation, reportDirectory);
-    design.State = design.Calculation.State;
-    design.View.Panel = design.Calculation.Panel;
-    design.View.Status = design.Calculation.Status;
-    design.ReportFile = reportDirectory / ReportFileName;
+MeasuredDesign DesignMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                                  const MeasuredDesignRequest& request, const AnalyticDesigner& designAnalytic) {
+    MeasuredDesign design = FitMeasuredLoad(std::move(load), loadFile, request.Inputs);
+    if (!design.Ok()) return design;
+    designAnalytic(design);
     design.Match = MatchMeasuredLoad(design.BandSamples, design.Calculation.Ladder, design.Request,
                                      design.Calculation.Inputs, design.State, design.Calculation.Outcome,
                                      request.Refine);
     return design;
 }
-
-}  // namespace
 
 MeasuredDesign DesignMeasuredLoad(std::string_view fileText, std::string_view fileName,
                                   const MeasuredDesignRequest& request,

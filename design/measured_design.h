@@ -6,6 +6,7 @@
 // the network to build evaluated against the data and refined.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,9 @@ struct MeasuredDesignRequest {
 struct MeasuredDesign {
     std::optional<LoadDataError> Error;
     std::string FileName;
+    // The load's data file, absolute as it was opened: no export or save
+    // replaces it while this is the last design.
+    std::filesystem::path LoadFile;
     MeasuredLoad Load;
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
@@ -54,6 +58,25 @@ struct MeasuredDesign {
 
     bool Ok() const { return !Error; }
 };
+
+// The analytic design of a measured design: from the wanted automatic
+// absorption in Request, Calculate run as its caller runs it, leaving Request
+// as designed, Calculation, State, View and ReportFile.
+using AnalyticDesigner = std::function<void(MeasuredDesign& design)>;
+
+// Everything before the analytic design of a load read from loadFile: its
+// samples in the band, the source, the four fits, the model chosen and the
+// wanted automatic absorption in Request (see StartMeasuredDesign), each as
+// far as it was found when Error says why no design can start. Nothing is
+// calculated.
+MeasuredDesign FitMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                               const MeasuredLoadInputs& inputs);
+
+// The design for a load already read from loadFile: the fits over the band,
+// the model's analytic design by designAnalytic, and the network to build
+// matched against the data. designAnalytic runs only when the design can start.
+MeasuredDesign DesignMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
+                                  const MeasuredDesignRequest& request, const AnalyticDesigner& designAnalytic);
 
 // The design for the load at request.Port of a Touchstone file's text (its
 // name gives a version 1 file's ports, see ReadTouchstone), the report file

@@ -39,7 +39,7 @@ Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis
 }
 
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
-                                    const std::filesystem::path& reportFile, const MeasuredSnapshot* measured) {
+                                    const std::filesystem::path& reportFile, const MeasuredDesign* measured) {
     const QString chosen = chooseFile("Export bill of materials", "zembro-bom.csv", "CSV tables (*.csv)");
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();

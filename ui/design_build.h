@@ -55,6 +55,6 @@ inline constexpr const char* NoBuildToExportStatus = "NO BUILD TO EXPORT";
 // never onto reportFile nor onto the data of the measured load whose design
 // was built (measured, when it is one).
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
-                                    const std::filesystem::path& reportFile, const MeasuredSnapshot* measured);
+                                    const std::filesystem::path& reportFile, const MeasuredDesign* measured);
 
 }  // namespace zembro::ui

@@ -81,7 +81,44 @@ void DesignController::ShowExportOutcome(ExportOutcome outcome) {
     }
 }
 
-void DesignController::AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured) {
+std::shared_ptr<const MeasuredDesign> DesignController::DesignMeasuredLoad(const MeasuredLoad& load,
+                                                                          const std::filesystem::path& loadFile,
+                                                                          const MeasuredLoadInputs& inputs) {
+    MeasuredDesignRequest request;
+    request.Inputs = inputs;
+    request.Refine = true;
+    auto measured = std::make_shared<MeasuredDesign>(
+        zembro::DesignMeasuredLoad(load, loadFile, request, [this](MeasuredDesign& design) {
+            // The main window's inputs as a user would type and choose them
+            // for the model's automatic absorption, then its Calculate.
+            SavedDesign typed = window_.ReadSavedDesign();
+            DesignRequest& r = typed.Request;
+            const DesignRequest& wanted = design.Request;
+            r.LowerFreqText = wanted.LowerFreqText;
+            r.UpperFreqText = wanted.UpperFreqText;
+            r.HighZText = wanted.HighZText;
+            r.LowZText = wanted.LowZText;
+            r.Order = wanted.Order;
+            r.Topology = wanted.Topology;
+            r.Absorb = wanted.Absorb;
+            r.AbsorbAutomatic = wanted.AbsorbAutomatic;
+            r.LoadType = wanted.LoadType;
+            r.LoadElementText = wanted.LoadElementText;
+            typed.Windows.Absorption = true;
+            typed.Windows.Manual = false;
+            DesignTypedInputs(typed);
+            design.Request = last_.Request;
+            design.State = last_.State;
+            design.Calculation = last_.Result;
+            design.View.Panel = last_.Result.Panel;
+            design.View.Status = last_.Result.Status;
+            design.ReportFile = QDir::current().filePath(ReportFileName).toStdString();
+        }));
+    if (measured->Ok()) KeepMeasuredDesign(measured);
+    return measured;
+}
+
+void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured) {
     last_.Measured = std::move(measured);
     build_.reset();  // a build of the ladder alone is not the measured network's
     ShowLastDesign();

@@ -73,9 +73,19 @@ public:
     // An order chosen: the Manual placement window shows the zero rows of it.
     void ChooseOrder(const DesignRequest& request);
 
-    // The measured load's design of the last Calculate, which was its
-    // analytic design; the Response and Measured load windows follow it.
-    void AttachMeasuredDesign(std::shared_ptr<const MeasuredSnapshot> measured);
+    // A measured load's design (zembro::DesignMeasuredLoad) through the
+    // windows: the main window's boxes filled with the automatic absorption of
+    // the fitted model as a user would type and choose them, calculated as the
+    // Calculate button does (report file, panel and status line), then the
+    // network to build matched against the data and kept with that Calculate
+    // as the last design, which the Response and Measured load windows follow.
+    // When the design's Error is set nothing was calculated or kept.
+    std::shared_ptr<const MeasuredDesign> DesignMeasuredLoad(const MeasuredLoad& load,
+                                                             const std::filesystem::path& loadFile,
+                                                             const MeasuredLoadInputs& inputs);
+    // The last Calculate stays the last design without its measured load's
+    // networks, which belong to a load no longer open.
+    void ForgetMeasuredDesign() { KeepMeasuredDesign(nullptr); }
 
     // The derived parameters of the last design; all zero before one.
     const DesignState& State() const { return last_.State; }
@@ -101,6 +111,9 @@ private:
     void ShowSecondaryWindows(const DesignRequest& request, const DesignResult& result);
     // The Response and Measured load windows follow the last design.
     void ShowLastDesign();
+    // The measured load's design of the last Calculate, which was its
+    // analytic design; the Response and Measured load windows follow it.
+    void KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured);
     // An export's fault in the status line, or after a file written the
     // last design's own status again.
     void ShowExportOutcome(ExportOutcome outcome);

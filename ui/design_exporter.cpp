@@ -19,7 +19,7 @@ QString ExportStatus(ExportOutcome outcome) {
 }
 
 std::optional<ExportOutcome> RefusedTarget(const std::filesystem::path& file, const std::filesystem::path& reportFile,
-                                           const MeasuredSnapshot* measured) {
+                                           const MeasuredDesign* measured) {
     if (SameFile(file, reportFile)) return ExportOutcome::WouldReplaceReport;
     // The load data stays as the analyser wrote it.
     if (measured && SameFile(file, measured->LoadFile)) return ExportOutcome::WouldReplaceLoadData;

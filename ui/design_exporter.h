@@ -31,7 +31,7 @@ QString ExportStatus(ExportOutcome outcome);
 // measured load whose design is the last design (measured, when it is one),
 // by any name of it; nothing when it may be written.
 std::optional<ExportOutcome> RefusedTarget(const std::filesystem::path& file, const std::filesystem::path& reportFile,
-                                           const MeasuredSnapshot* measured);
+                                           const MeasuredDesign* measured);
 
 // Writes the last design into a file that the user chooses.
 class DesignExporter {

@@ -273,7 +273,7 @@ bool MeasuredLoadWindow::OpenFile(const QString& path) {
     FileName->setToolTip(path);
     Refit();
     // The networks of the load that was open before belong to it, not to this one.
-    if (main_.Controller().LastDesign().Measured) main_.Controller().AttachMeasuredDesign(nullptr);
+    if (main_.Controller().LastDesign().Measured) main_.Controller().ForgetMeasuredDesign();
     ShowNetworks();
     return true;
 }
@@ -307,7 +307,7 @@ void MeasuredLoadWindow::Refit() {
             // A window opened after the design: its networks are of that design's load.
             FileName->setText(OneLine(QString("%1: the load of the last design; File > Open load data... reads "
                                               "it again to fit it.")
-                                          .arg(QString::fromStdString(shown_->FileName()))));
+                                          .arg(QString::fromStdString(shown_->LoadFile.filename().string()))));
             FileName->setToolTip(QString::fromStdString(shown_->LoadFile.string()));
         } else {
             FileName->setText("No load data: File > Open load data... reads a Touchstone file (.s1p, .s2p, ...).");
@@ -319,7 +319,7 @@ void MeasuredLoadWindow::Refit() {
     }
     MeasuredLoadInputs inputs = Inputs();
     inputs.Model.reset();
-    fitted_ = StartMeasuredDesign(*load_, inputs);
+    fitted_ = FitMeasuredLoad(*load_, path_.toStdString(), inputs);
     const QString band = QString("%1 to %2 GHz")
                              .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),
                                   OneLine(QString::fromStdString(inputs.UpperFreqText)).trimmed());
@@ -390,45 +390,15 @@ void MeasuredLoadWindow::Design() {
                 .arg(QFileInfo(path_).fileName()));
         return;
     }
-    const MeasuredLoadStart start = StartMeasuredDesign(*load_, Inputs());
-    if (!start.Ok()) {
-        Say("No design: " + QString::fromStdString(start.Error->Text()));
+    // The main window designs the model's automatic absorption; the network
+    // to build from that design is refined against the data.
+    const std::shared_ptr<const MeasuredDesign> measured =
+        main_.Controller().DesignMeasuredLoad(*load_, path_.toStdString(), Inputs());
+    if (!measured->Ok()) {
+        Say("No design: " + QString::fromStdString(measured->Error->Text()));
         return;
     }
-    // The main window's inputs as a user would type and choose them for the
-    // model's automatic absorption, then its Calculate.
-    SavedDesign typed = main_.ReadSavedDesign();
-    DesignRequest& r = typed.Request;
-    const DesignRequest& wanted = start.Request;
-    r.LowerFreqText = wanted.LowerFreqText;
-    r.UpperFreqText = wanted.UpperFreqText;
-    r.HighZText = wanted.HighZText;
-    r.LowZText = wanted.LowZText;
-    r.Order = wanted.Order;
-    r.Topology = wanted.Topology;
-    r.Absorb = wanted.Absorb;
-    r.AbsorbAutomatic = wanted.AbsorbAutomatic;
-    r.LoadType = wanted.LoadType;
-    r.LoadElementText = wanted.LoadElementText;
-    typed.Windows.Absorption = true;
-    typed.Windows.Manual = false;
-    main_.Controller().DesignTypedInputs(typed);
-
-    // The network to build from that design, and its refinement against the data.
-    const DesignSnapshot& last = main_.Controller().LastDesign();
-    auto measured = std::make_shared<MeasuredSnapshot>();
-    std::error_code absent;
-    measured->LoadFile = std::filesystem::absolute(path_.toStdString(), absent);
-    if (absent) measured->LoadFile = path_.toStdString();
-    measured->BandSamples = start.BandSamples;
-    measured->SourceOhms = start.SourceOhms;
-    measured->Fit = start.Fit;
-    measured->Model = start.Model;
-    measured->ExportFrequenciesGHz = MatchExportFrequenciesGHz(*load_);
-    measured->Match = MatchMeasuredLoad(measured->BandSamples, last.Result.Ladder, last.Request, last.Result.Inputs,
-                                        last.State, last.Result.Outcome, true);
     designed_ = true;
-    main_.Controller().AttachMeasuredDesign(std::move(measured));
 }
 
 void MeasuredLoadWindow::ShowDesign(const DesignSnapshot& design) {
@@ -456,7 +426,7 @@ void MeasuredLoadWindow::ShowNetworks() {
         FitHeight(Network, 1);
         return;
     }
-    const MeasuredSnapshot& m = *shown_;
+    const MeasuredDesign& m = *shown_;
     const MeasuredMatch& match = m.Match;
     auto figures = [this](int row, double gamma, double vswr) {
         Figures->setItem(row, MatchGammaColumn, Cell(ReflectionOf(gamma), gamma));
@@ -466,7 +436,7 @@ void MeasuredLoadWindow::ShowNetworks() {
     if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
     const QString model = QString("%1 (%2) fitted to %3")
                               .arg(ModelCaption(m.Model), LoadModelName(m.Model),
-                                   OneLine(QString::fromStdString(m.FileName())));
+                                   OneLine(QString::fromStdString(m.LoadFile.filename().string())));
     if (!match.Analytic) {
         const DesignSnapshot& last = main_.Controller().LastDesign();
         const QString status = QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
@@ -547,9 +517,9 @@ void MeasuredLoadWindow::Export(NetworkExportFormat format) {
         Say(ExportStatus(*refused) + ": nothing written.");
         return;
     }
-    const MeasuredSnapshot& m = *shown_;
+    const MeasuredDesign& m = *shown_;
     const ExportText text =
-        MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), m.ExportFrequenciesGHz);
+        MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), MatchExportFrequenciesGHz(m.Load));
     if (text.Refused()) {
         Say(ExportStatus(ExportOutcome::BeyondRange) + ": " +
             QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));

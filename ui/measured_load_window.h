@@ -12,6 +12,7 @@
 
 #include "analysis/measured/measured_match.h"
 #include "analysis/network/network_exports.h"
+#include "design/measured_design.h"
 #include "io/touchstone_reader.h"
 #include "ui/design_snapshot.h"
 
@@ -66,7 +67,7 @@ public:
     // design's load file.
     void ShowDesign(const DesignSnapshot& design);
     // The measured design the window shows, when the last design is one.
-    const std::shared_ptr<const MeasuredSnapshot>& ShownDesign() const { return shown_; }
+    const std::shared_ptr<const MeasuredDesign>& ShownDesign() const { return shown_; }
 
     // The model to design: the user's pick, else the best candidate.
     std::optional<LoadType> ChosenModel() const;
@@ -104,9 +105,9 @@ private:
     MainWindow& main_;
     QString path_;
     std::optional<MeasuredLoad> load_;
-    MeasuredLoadStart fitted_;                      // the fits as the table shows them
+    MeasuredDesign fitted_;                         // the fits as the table shows them
     std::optional<LoadType> picked_;                // the model the user picked
-    std::shared_ptr<const MeasuredSnapshot> shown_; // the last design, when it is this window's
+    std::shared_ptr<const MeasuredDesign> shown_; // the last design, when it is this window's
     bool designed_ = false;                         // a Design ran for the load that is open
     FileChooser chooseFile_;
 };

@@ -346,7 +346,7 @@ ChartContent ResponseWindow::ContentOfView() const {
     // Beside the ladder between its terminations, what the network to build
     // does with the measured load, seen from the source, at the file's frequencies.
     const bool matchView = view == ResponseView::ReturnLoss || view == ResponseView::Vswr;
-    if (const MeasuredSnapshot* m = ShownMeasured(); m && matchView) {
+    if (const MeasuredDesign* m = ShownMeasured(); m && matchView) {
         const struct {
             const std::optional<MatchedNetwork>* Network;
             const char* Name;
@@ -436,7 +436,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     }
     // The measured load over the band and the input of each network on it,
     // all normalised to the source's resistance.
-    if (const MeasuredSnapshot* m = ShownMeasured()) {
+    if (const MeasuredDesign* m = ShownMeasured()) {
         const QString source = ohms(m->SourceOhms);
         SmithTrace load{QString("measured load (%1)").arg(source), QPen(MeasuredLoadColour, 1.8, Qt::DotLine), {}, {}};
         for (const LoadSample& sample : m->BandSamples) {
@@ -463,7 +463,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     return c;
 }
 
-const MeasuredSnapshot* ResponseWindow::ShownMeasured() const {
+const MeasuredDesign* ResponseWindow::ShownMeasured() const {
     if (!design_.Listed() || !design_.Measured || !design_.Measured->Match.Analytic) return nullptr;
     return design_.Measured.get();
 }
@@ -531,7 +531,7 @@ void ResponseWindow::RenewTexts() {
     if (design_.Present && design_.Result.Outcome == Outcome::MinimumQCase) {
         limit = "Minimum Q case: the design ended at the smallest offset. " + limit;
     }
-    if (const MeasuredSnapshot* m = ShownMeasured()) {
+    if (const MeasuredDesign* m = ShownMeasured()) {
         const auto worst = [](const std::optional<MatchedNetwork>& n) {
             return QString("%1 (VSWR %2)")
                 .arg(QString::number(n->Evaluation.GammaMax, 'f', 4), VswrText(n->Evaluation.VswrMax));

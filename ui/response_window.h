@@ -120,7 +120,7 @@ private:
     SmithContent SmithContentOfSweep() const;
     const Network& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
-    const MeasuredSnapshot* ShownMeasured() const;
+    const MeasuredDesign* ShownMeasured() const;
     // Why path takes no picture or sweep: the report file, or the data of the design's measured load.
     std::optional<ExportOutcome> Refused(const QString& path) const;
 

@@ -117,7 +117,7 @@ std::optional<AbsorptionLimit> ComputeAbsorptionLimit(const DesignRequest& reque
 std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int halfOrder) {
     // At the mismatch loss no ripple is left: the offsets lie below it.
     const double limit = MismatchFactor(state.ImpedanceRatio);
-    if (!(limit > SmallestOffset) || halfOrder < 1 || halfOrder > 5) return std::nullopt;
+    if (!(limit > SmallestOffset) || halfOrder < 1 || halfOrder > MaximumHalfOrder) return std::nullopt;
     QCurve curve(state, halfOrder);
 
     // The scan: geometric steps from the smallest offset to a hundredth of the

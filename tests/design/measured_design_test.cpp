@@ -218,5 +218,68 @@ TEST(MeasuredDesign, AFileOnDiskAndTheChoiceNotToRefine) {
     EXPECT_EQ(analytic.Match.Analytic->Evaluation.GammaMax, fromDisk.Match.Analytic->Evaluation.GammaMax);
 }
 
+
+// A caller that runs the analytic design itself (as the windows do) gets the
+// network matched to the design it made: its Calculate of the wanted request
+// matches as the one-call design does, a design of other inputs matches as
+// those inputs do, and nothing is asked of it when the design cannot start.
+TEST(MeasuredDesign, TheCallersAnalyticDesignIsTheOneMatched) {
+    TempDir folder;
+    const std::string text = testing::OnePortFile(testing::TransistorInput(8, 0.6, 3, 0.4), Frequencies(1.4, 2.6, 121));
+    const std::filesystem::path file = folder.Path() / "gate.s1p";
+    std::ofstream(file, std::ios::binary) << text;
+    const LoadReading reading = ReadTouchstoneFile(file, 1);
+    ASSERT_TRUE(reading.Ok());
+
+    const struct {
+        const char* name;
+        int designedOrder;  // 0: the wanted request as it is
+    } cases[] = {{"the wanted absorption", 0}, {"a lower order than wanted", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeasuredDesignRequest request = Inputs("1.5", "2.5", 6);
+        const MeasuredDesign fitted = FitMeasuredLoad(reading.Load, "gate.s1p", request.Inputs);
+        ASSERT_TRUE(fitted.Ok());
+        int calls = 0;
+        const MeasuredDesign own = DesignMeasuredLoad(reading.Load, "gate.s1p", request, [&](MeasuredDesign& d) {
+            ++calls;
+            // Asked for the absorption of the fitted model as typed.
+            EXPECT_EQ(d.Request.HighZText, fitted.Request.HighZText);
+            EXPECT_EQ(d.Request.LowZText, fitted.Request.LowZText);
+            EXPECT_EQ(d.Request.LoadElementText, fitted.Request.LoadElementText);
+            EXPECT_EQ(d.Request.Order, 6);
+            if (c.designedOrder != 0) d.Request.Order = c.designedOrder;
+            d.Calculation = Calculate(d.Request, d.Workspace);
+            d.State = d.Calculation.State;
+        });
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(own.Ok());
+        EXPECT_EQ(own.FileName, "gate.s1p");
+        // The load data is known by its absolute path, whatever folder is current later.
+        EXPECT_TRUE(own.LoadFile.is_absolute());
+        EXPECT_EQ(own.LoadFile, std::filesystem::absolute("gate.s1p"));
+
+        const MeasuredDesign reference = DesignMeasuredLoadFile(
+            file, Inputs("1.5", "2.5", c.designedOrder != 0 ? c.designedOrder : 6), folder.Path());
+        ASSERT_TRUE(reference.Ok());
+        ASSERT_TRUE(own.Match.Analytic && reference.Match.Analytic);
+        ASSERT_TRUE(own.Match.Refined && reference.Match.Refined);
+        // The same ladder and data through the same arithmetic: equal, not near.
+        EXPECT_EQ(own.State, reference.State);
+        EXPECT_EQ(own.Match.Analytic->Network.Branches.size(), reference.Match.Analytic->Network.Branches.size());
+        EXPECT_EQ(own.Match.Analytic->Evaluation.GammaMax, reference.Match.Analytic->Evaluation.GammaMax);
+        EXPECT_EQ(own.Match.Refined->Evaluation.GammaMax, reference.Match.Refined->Evaluation.GammaMax);
+    }
+
+    // A band the file does not cover stops it before the analytic design.
+    int calls = 0;
+    const MeasuredDesign stopped = DesignMeasuredLoad(reading.Load, "gate.s1p", Inputs("4", "5", 6),
+                                                      [&](MeasuredDesign&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    ASSERT_FALSE(stopped.Ok());
+    EXPECT_FALSE(stopped.Match.Analytic);
+    EXPECT_FALSE(stopped.Match.Refined);
+}
+
 }  // namespace
 }  // namespace zembro

@@ -274,6 +274,16 @@ private slots:
 
             const DesignSnapshot& last = w.Controller().LastDesign();
             QVERIFY2(last.Listed() && last.Measured, trace);
+            // The measured design kept is the one the window shows, and its
+            // analytic design is the main window's Calculate.
+            QVERIFY2(m->ShownDesign() == last.Measured, trace);
+            QVERIFY2(last.Measured->Calculation.Panel == last.Result.Panel, trace);
+            QCOMPARE(last.Measured->Calculation.Status, last.Result.Status);
+            QVERIFY2(last.Measured->State == last.State, trace);
+            QCOMPARE(last.Measured->Request.OffsetText, last.Request.OffsetText);
+            QCOMPARE(last.Measured->Request.HighZText, last.Request.HighZText);
+            QCOMPARE(last.Measured->LoadFile,
+                     std::filesystem::absolute(f.LoadPath("load.s1p").toStdString()));
             const MeasuredMatch engine = MatchMeasuredLoad(start.BandSamples, last.Result.Ladder, last.Request,
                                                            last.Result.Inputs, last.State, last.Result.Outcome, true);
             CompareWithEngine(m, engine);
@@ -351,7 +361,7 @@ private slots:
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
         m.Click("DesignButton");
-        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
         QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
         d.Trigger("ActionResponse");
@@ -428,7 +438,7 @@ private slots:
         QVERIFY(m);
         QVERIFY(!m.Enabled("ExportSpiceButton"));
         m.Click("DesignButton");
-        const std::shared_ptr<const MeasuredSnapshot> shown = m->ShownDesign();
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Refined);
         const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(reading.Load);
