@@ -80,8 +80,9 @@ Outcome CalculateInto(const DesignRequest& request, SynthesisWorkspace& ws, Reco
     state = prepared.State;
     view.SetStatus("");
     view.Clear();
-    DesignReport report = file ? DesignReport(*file, view) : DesignReport(view);
+    DesignReport report(view);
     const ModeSynthesis synthesis = SynthesizeDesign(prepared.Request, prepared.Inputs, prepared.State, ws, report);
+    if (file) WriteWholeFile(*file, report.Text(), Durability::Renamed);
     state = synthesis.State;
     return synthesis.Outcome;
 }
@@ -287,7 +288,7 @@ BuildCase OrderTenBuild() {
     RecordingView view;
     PreparedDesign prepared = Prepare(request);
     SynthesisWorkspace ws;
-    DesignReport report(NullDevice, view);
+    DesignReport report(view);
     SynthesizeDesign(request, prepared.Inputs, prepared.State, ws, report);
     BuildCase c;
     c.Computed = ListElements(request.Topology, prepared.Inputs.LowZOhms, prepared.Inputs.HighZOhms, prepared.State, ws.ElementValues);

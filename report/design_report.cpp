@@ -45,9 +45,6 @@ std::string OutcomeStatus(Outcome outcome, DesignMode mode) {
     }
 }
 
-DesignReport::DesignReport(std::filesystem::path file, ReportView& view)
-    : file_(std::move(file)), view_(view) {}
-
 DesignReport::DesignReport(ReportView& view) : view_(view) {}
 
 void DesignReport::FileLine(std::string_view text) {
@@ -73,7 +70,6 @@ const std::string& DesignReport::Compose(const Pieces&... pieces) {
 void DesignReport::OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) {
     text_.clear();
     text_.reserve(2048);  // a report of order 10 with its zero placement
-    written_ = {};
     const bool base = style == HeaderStyle::BaseHeader;
     FileLine(base ? " ZEMBRO IMPEDANCE MATCH" : "   ZEMBRO IMPEDANCE MATCH");
     FileLine(base ? "      Korvanex Design Tools" : "        Korvanex Design Tools");
@@ -158,10 +154,7 @@ void DesignReport::ReportOutcome(Outcome outcome, DesignMode mode) {
     }
 }
 
-void DesignReport::CloseReport() {
-    // Rewritten by every Calculate and made again by the next one: renamed
-    // into place without waiting for the disk, so that a Calculate stays fast.
-    if (file_) written_ = WriteWholeFile(*file_, text_, Durability::Renamed);
-}
+// The text is whole once the report closes; the caller writes it as the report file.
+void DesignReport::CloseReport() {}
 
 }  // namespace zembro

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "core/outcome.h"
 #include "report/report_view.h"
-#include "io/whole_file.h"
 #include "synthesis/synthesis_report.h"
 
 namespace zembro {
@@ -19,13 +16,11 @@ inline constexpr const char* ReportFileName = "zembro.prt";
 // starts in column 9.
 inline constexpr std::string_view LeftMargin = "        ";
 
-// One design run as text: the report file, the panel and the status line.
-// The file's text is gathered as the run goes and written whole when the
-// report closes.
+// One design run as text: the report file's text, the panel and the status
+// line. The file's text is gathered as the run goes; the caller writes it
+// whole as the report file.
 class DesignReport : public SynthesisReport {
 public:
-    DesignReport(std::filesystem::path file, ReportView& view);
-    // The report of a run without a file: its text is built all the same.
     explicit DesignReport(ReportView& view);
 
     void OpenReport(HeaderStyle style, const DesignRequest& request, const DesignState& state) override;
@@ -35,10 +30,6 @@ public:
     void WriteZeroPlacement(const DesignState& state) override;
     void ReportOutcome(Outcome outcome, DesignMode mode) override;
     void CloseReport() override;
-    // After CloseReport: false when the file could not be written whole; it
-    // then holds what it held before.
-    bool Written() const { return written_.Written(); }
-    const WholeFileResult& FileResult() const { return written_; }
     // The file's text of the last run, CR LF line ends included.
     const std::string& Text() const { return text_; }
 
@@ -49,11 +40,9 @@ private:
     template <class... Pieces>
     const std::string& Compose(const Pieces&... pieces);
 
-    std::optional<std::filesystem::path> file_;
     ReportView& view_;
     std::string text_;
     std::string line_;
-    WholeFileResult written_;
 };
 
 // The status text of an outcome in a mode; empty for a plain completion.
