@@ -21,6 +21,7 @@
 #include "analysis/build/tolerance_analysis.h"
 #include "analysis/measured/load_fit.h"
 #include "analysis/measured/measured_match.h"
+#include "analysis/matching/refinement.h"
 #include "io/touchstone_reader.h"
 #include "core/input_checks.h"
 #include "design/measured_design.h"

@@ -154,30 +154,6 @@ std::complex<double> MatchInputReflection(const Network& network, const LoadSamp
 // circuit.
 std::complex<double> LoadReflection(const LoadSample& sample, double referenceOhms);
 
-// The refinement: the network's element values optimised to make the largest
-// |Gamma| over the samples least. NLopt's SLSQP works on the epigraph form,
-// least t subject to |Gamma_i|^2 <= t at every sample, over the logarithms of
-// the values (which keeps them positive), each within a factor of
-// RefinementValueRange of its start, with exact gradients from the chain
-// matrices. A run ends when t or every logarithm moves by less than
-// RefinementRunTolerance; a new run starts from the best point while a run
-// gains more than RefinementRunGain of the worst |Gamma|^2, up to
-// RefinementMaximumRuns runs and RefinementMaximumEvaluations evaluations of
-// every sample in all. The result is the best network met: never worse than
-// the start.
-inline constexpr double RefinementValueRange = 100;
-inline constexpr double RefinementRunTolerance = 1e-5;
-inline constexpr double RefinementRunGain = 1e-4;
-inline constexpr int RefinementMaximumRuns = 20;
-inline constexpr int RefinementMaximumEvaluations = 1000;
-struct RefinedMatch {
-    zembro::Network Network;
-    MatchEvaluation Evaluation;
-    int Evaluations = 0;    // of the samples' reflections and gradients
-    bool Improved = false;  // false: the start is kept
-};
-RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> samples);
-
 // A network and what it does with the measured load.
 struct MatchedNetwork {
     zembro::Network Network;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/measured/measured_match.h"
+#include "analysis/matching/refinement.h"
 #include "design/measured_design.h"
 #include "support/ladder_analysis.h"
 #include "support/load_data.h"

@@ -1,0 +1,38 @@
+#pragma once
+
+// A matching network designed from the load's data itself, where no load
+// model describes it: the real-frequency technique. The lossless ladder's
+// reflection at its source port is h(p) / g(p) and its transmission
+// f(p) / g(p), p the frequency normalised to the band's centre and f = p^k
+// (k transmission zeros at DC, the rest at infinity, as the family puts
+// them); g follows from h by g(p) g(-p) = h(p) h(-p) + f(p) f(-p). The
+// coefficients of h are optimised for the least worst in-band reflection
+// against the load, and Darlington's synthesis turns the result into a
+// ladder of series and shunt L and C.
+
+#include <atomic>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "analysis/matching/element_limits.h"
+#include "analysis/matching/ladder_family.h"
+#include "core/network.h"
+#include "io/touchstone_reader.h"
+
+namespace zembro {
+
+struct RealFrequencySettings {
+    ElementLimits Limits;
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+// A ladder of `elements` elements (1 to 12) of the family from the source
+// (port 1, sourceOhms) to the load's terminals (port 2, LoadOhms =
+// MatchLoadPortOhms), its values within the limits, as the start of the
+// element refinement; nothing when no ladder of the family can be found.
+std::optional<Network> RealFrequencyStart(std::span<const LoadSample> bandSamples, double sourceOhms,
+                                          LadderFamily family, int elements,
+                                          const RealFrequencySettings& settings = {});
+
+}  // namespace zembro
