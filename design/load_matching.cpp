@@ -17,15 +17,10 @@ namespace zembro {
 
 namespace {
 
-// The values an added element is tried at before its refinement: its
-// reactance (series) or susceptance (shunt) at the band's centre, relative to
-// the source's resistance (or conductance), from 1/100 (next to nothing) to
-// 100, evenly on a logarithmic scale.
-constexpr double ExtensionLeastImmittance = 1e-2;
-constexpr double ExtensionLargestImmittance = 1e2;
-constexpr int ExtensionTrials = 25;
-// How many of the best-started extensions of a ladder are refined.
-constexpr std::size_t ExtensionsRefined = 2;
+// The values an added element starts from before its refinement: its
+// reactance (series) or susceptance (shunt) at the band's centre relative to
+// the source's resistance (or conductance), from a twentieth to twenty.
+constexpr double ExtensionImmittances[] = {0.05, 0.2, 1, 5, 20};
 
 struct Candidate {
     MatchRoute Route = MatchRoute::Extended;
@@ -88,6 +83,8 @@ struct SearchContext {
     double SourceOhms = 0;
     const LoadMatchSettings* Settings = nullptr;
     double CentreOmega = 0;
+    // The threads a route may share its extensions among.
+    unsigned ThreadsPerRoute = 1;
 
     bool Cancelled() const { return Settings->Cancel && Settings->Cancel->load(std::memory_order_relaxed); }
 
@@ -99,57 +96,55 @@ struct SearchContext {
     }
 };
 
-// The ladder with one element more at one of its ends, where it does not
-// merge with the end element: its placement the other one. Each end, each
-// kind the family allows there, at the value among the trials that leaves the
-// least worst |Gamma|; the best-started ones are refined and the best kept.
-std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context) {
-    struct Trial {
-        Network Start;
-        double Worst = 0;
+// Runs task(i) for every i below count on up to `threads` threads, the
+// caller's among them.
+template <class Task>
+void ParallelFor(std::size_t count, unsigned threads, const Task& task) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i);
     };
-    std::vector<Trial> trials;
-    const bool empty = smaller.Branches.empty();
-    for (const bool atSource : {true, false}) {
-        if (empty && !atSource) break;  // one end only
-        std::vector<BranchPlacement> placements;
-        if (empty) {
-            placements = {BranchPlacement::Series, BranchPlacement::Shunt};
-        } else {
-            const Branch& end = atSource ? smaller.Branches.front() : smaller.Branches.back();
-            placements = {end.Placement == BranchPlacement::Series ? BranchPlacement::Shunt
-                                                                   : BranchPlacement::Series};
-        }
-        for (const BranchPlacement placement : placements) {
+    const std::size_t helpers = std::min<std::size_t>(threads, count);
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(work);
+    work();
+}
+
+// The ladder with one element more: at each place along it (either end or
+// between two branches), of each placement and each kind the family allows,
+// where it does not merge with a neighbour of its own placement and kind; at
+// each of the trial values, each refined and the best kept (the first of
+// equals, whatever thread refined it).
+std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context) {
+    std::vector<Network> starts;
+    const std::size_t places = smaller.Branches.size() + 1;
+    for (std::size_t place = 0; place < places; ++place) {
+        for (const BranchPlacement placement : {BranchPlacement::Series, BranchPlacement::Shunt}) {
             for (const char kind : KindsFor(family, placement)) {
-                std::optional<Trial> best;
-                for (int i = 0; i < ExtensionTrials; ++i) {
-                    const double x = ExtensionLeastImmittance *
-                                     std::pow(ExtensionLargestImmittance / ExtensionLeastImmittance,
-                                              static_cast<double>(i) / (ExtensionTrials - 1));
+                auto merges = [&](std::size_t k) {
+                    const Branch& b = smaller.Branches[k];
+                    return b.Placement == placement && b.Kind == kind;
+                };
+                if ((place > 0 && merges(place - 1)) || (place < smaller.Branches.size() && merges(place))) continue;
+                for (const double x : ExtensionImmittances) {
                     Network start = smaller;
                     const Branch added{placement, kind,
                                        ElementForImmittance(placement, kind, x, context.CentreOmega,
                                                             context.SourceOhms, context.Settings->Limits)};
-                    if (atSource) {
-                        start.Branches.insert(start.Branches.begin(), added);
-                    } else {
-                        start.Branches.push_back(added);
-                    }
-                    const double worst = EvaluateMatch(start, context.Band).GammaMax;
-                    if (!best || worst < best->Worst) best = Trial{std::move(start), worst};
+                    start.Branches.insert(start.Branches.begin() + static_cast<std::ptrdiff_t>(place), added);
+                    starts.push_back(std::move(start));
                 }
-                if (best) trials.push_back(std::move(*best));
             }
         }
     }
-    // The best starts first; equal ones keep their order, so that the result
-    // does not depend on the sort.
-    std::stable_sort(trials.begin(), trials.end(), [](const Trial& a, const Trial& b) { return a.Worst < b.Worst; });
+    std::vector<std::optional<Candidate>> refined(starts.size());
+    ParallelFor(starts.size(), context.ThreadsPerRoute, [&](std::size_t i) {
+        if (context.Cancelled()) return;
+        refined[i] = Candidate{MatchRoute::Extended, RefineMatch(starts[i], context.Band, context.Refinement())};
+    });
     std::optional<Candidate> best;
-    for (std::size_t i = 0; i < trials.size() && i < ExtensionsRefined && !context.Cancelled(); ++i) {
-        Candidate c{MatchRoute::Extended, RefineMatch(trials[i].Start, context.Band, context.Refinement())};
-        if (Better(c, best)) best = std::move(c);
+    for (std::optional<Candidate>& c : refined) {
+        if (c && Better(*c, best)) best = std::move(c);
     }
     return best;
 }
@@ -320,6 +315,9 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
     };
     unsigned threads = settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, match.Routes.size()));
+    // The routes of a family wait for each other, so each family's chain may
+    // use its share of the threads for the extensions of its ladder.
+    context.ThreadsPerRoute = std::max(1u, threads / static_cast<unsigned>(families.size()));
     {
         std::vector<std::jthread> pool;
         for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
