@@ -115,7 +115,8 @@ void ParallelFor(std::size_t count, unsigned threads, const Task& task) {
 // where it does not merge with a neighbour of its own placement and kind; at
 // each of the trial values, each refined and the best kept (the first of
 // equals, whatever thread refined it).
-std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context) {
+std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context,
+                                int& evaluations) {
     std::vector<Network> starts;
     const std::size_t places = smaller.Branches.size() + 1;
     for (std::size_t place = 0; place < places; ++place) {
@@ -144,7 +145,9 @@ std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, con
     });
     std::optional<Candidate> best;
     for (std::optional<Candidate>& c : refined) {
-        if (c && Better(*c, best)) best = std::move(c);
+        if (!c) continue;
+        evaluations += c->Refined.Evaluations;
+        if (Better(*c, best)) best = std::move(c);
     }
     return best;
 }
@@ -159,6 +162,7 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
         if (context.Cancelled()) break;
         if (start.Family != route.Family || std::ssize(start.Network.Branches) != route.Order) continue;
         Candidate c{MatchRoute::Analytic, RefineMatch(start.Network, context.Band, context.Refinement())};
+        route.Evaluations += c.Refined.Evaluations;
         if (Better(c, best)) best = std::move(c);
     }
     if (!context.Cancelled()) {
@@ -168,11 +172,12 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
         if (std::optional<Network> start =
                 RealFrequencyStart(context.Band, context.SourceOhms, route.Family, route.Order, rf)) {
             Candidate c{MatchRoute::RealFrequency, RefineMatch(*start, context.Band, context.Refinement())};
+            route.Evaluations += c.Refined.Evaluations;
             if (Better(c, best)) best = std::move(c);
         }
     }
     if (smaller && !context.Cancelled()) {
-        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context); c && Better(*c, best)) {
+        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context, route.Evaluations); c && Better(*c, best)) {
             best = std::move(c);
         }
     }

@@ -67,6 +67,8 @@ struct RouteOutcome {
     std::vector<LimitStanding> Standing;
     // Elements the refinement found idle and dropped.
     std::vector<Branch> Dropped;
+    // The evaluations of the samples' reflections of all its refinements.
+    int Evaluations = 0;
 };
 
 struct LoadMatch {

@@ -243,7 +243,8 @@ TEST(BatchMeasured, FaultsOfTheDataExitOneAndWriteNothing) {
 }
 
 // After the data, the design or the build can stop the run: exit 1. A load
-// the order cannot absorb leaves no network and no export; a load with no
+// the order cannot absorb leaves no analytic network, and without the
+// refinement no network and no export; a load with no
 // resistance at one in-band frequency is matched, but no part is analysed
 // against it and no bill of materials written, and the message names its line.
 TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
@@ -251,7 +252,8 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
         SCOPED_TRACE("20 nH in series with 12.5 ohm at N=2");
         const LoadFolder load(testing::ModelLoad(LoadType::SRL, 12.5, 20));
         const fs::path touchstone = load.Folder.Path() / "match.s2p";
-        std::vector<std::string> arguments = load.Arguments({"--json", "--touchstone", touchstone.string()});
+        std::vector<std::string> arguments =
+            load.Arguments({"--json", "--no-refine", "--touchstone", touchstone.string()});
         arguments[7] = "2";  // the order
         const BatchResult r = Batch(arguments);
         EXPECT_EQ(r.Exit, 1);
