@@ -59,6 +59,7 @@ struct LoadFolder {
         request.Inputs.LowerFreqText = "1.5";
         request.Inputs.UpperFreqText = "2.5";
         request.Inputs.Order = 6;
+        request.Search.LargestOrder = 6;
         request.Refine = refine;
         return DesignMeasuredLoadFile(File, request, Reference);
     }
@@ -84,9 +85,9 @@ void ExpectNetwork(const nlohmann::json& json, const MatchedNetwork& matched) {
 }
 
 // The run gives what DesignMeasuredLoad gives for the same file and inputs:
-// the fit and its candidates, both networks and their figures, the limit,
-// the analytic design's panel and report. Without the refinement "refined"
-// is null.
+// the fit and its candidates, the analytic network and the one the search
+// chose with their figures, the limit, the analytic design's panel and
+// report. Without the refinement "refined" is null.
 TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "--no-refine");
@@ -124,8 +125,8 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
 
         ExpectNetwork(doc["analytic"], *d.Match.Analytic);
         if (refine) {
-            ASSERT_TRUE(d.Match.Refined);
-            ExpectNetwork(doc["refined"], *d.Match.Refined);
+            ASSERT_TRUE(d.Match.Chosen);
+            ExpectNetwork(doc["refined"], *d.Match.Chosen);
             EXPECT_LT(doc["refined"]["gamma_max"].get<double>(), doc["analytic"]["gamma_max"].get<double>());
         } else {
             EXPECT_TRUE(doc["refined"].is_null());
@@ -164,12 +165,13 @@ TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
         request.Inputs.LowerFreqText = "1.5";
         request.Inputs.UpperFreqText = "2.5";
         request.Inputs.Order = 4;
+        request.Search.LargestOrder = 4;
         TempDir reference;
         const MeasuredDesign d = DesignMeasuredLoadFile(file, request, reference.Path());
-        ASSERT_TRUE(d.Match.Refined);
+        ASSERT_TRUE(d.Match.Chosen);
         EXPECT_EQ(doc["measured_load"]["port"], port);
         EXPECT_EQ(doc["measured_load"]["model"], LoadModelName(d.Model));
-        ExpectNetwork(doc["refined"], *d.Match.Refined);
+        ExpectNetwork(doc["refined"], *d.Match.Chosen);
         networks.push_back(doc["refined"]["network"]);
     }
     // Two loads, two networks.
@@ -178,7 +180,7 @@ TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
 }
 
 // The exports are the network the run hands on, as the engine exports it:
-// the refined one, or the analytic one with --no-refine.
+// the search's chosen one, or the analytic one with --no-refine.
 TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "--no-refine");
@@ -192,7 +194,7 @@ TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
         const BatchResult r = Batch(arguments);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const MeasuredDesign d = load.Engine(refine);
-        const Network& handed = refine ? d.Match.Refined->Network : d.Match.Analytic->Network;
+        const Network& handed = refine ? d.Match.Chosen->Network : d.Match.Analytic->Network;
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
         EXPECT_EQ(ReadFile(spice), NetworkSpiceSubcircuit(handed, d.Fit.Of(d.Model), frequencies).Text);
         EXPECT_EQ(ReadFile(touchstone), NetworkTouchstoneFile(handed, frequencies).Text);
@@ -413,7 +415,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
     EXPECT_FALSE(nlohmann::json::parse(plain.Out).contains("build"));
 }
 
-// With a measured load the build is that of the refined network against the
+// With a measured load the build is that of the chosen network against the
 // measured load at the band's samples, counted from the load.
 TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     const LoadFolder load;
@@ -424,8 +426,8 @@ TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     ASSERT_EQ(r.Exit, 0) << r.Err;
     const nlohmann::json doc = nlohmann::json::parse(r.Out);
     const MeasuredDesign d = load.Engine();
-    ASSERT_TRUE(d.Match.Refined);
-    const BuildAnalysis a = AnalyseBuild(d.Match.Refined->Network,
+    ASSERT_TRUE(d.Match.Chosen);
+    const BuildAnalysis a = AnalyseBuild(d.Match.Chosen->Network,
                                          MeasuredBandTermination(d.SourceOhms, d.BandSamples), RealPartsSettings());
     ExpectBuild(doc["build"], a, true);
     // Lossless, as computed, the build's worst return loss is the refined network's.
