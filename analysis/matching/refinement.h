@@ -19,22 +19,25 @@ namespace zembro {
 
 // The refinement: the network's element values optimised to make the largest
 // |Gamma| over the samples least. NLopt's SLSQP works on the epigraph form,
-// least t subject to |Gamma_i|^2 <= t at every sample, over the logarithms of
+// least t subject to |Gamma_i|^2 <= t at the samples, over the logarithms of
 // the values (which keeps them positive), each bounded by its limits, with
-// exact gradients from the chain matrices.
+// exact gradients from the chain matrices; t is scaled to 1 at a run's start.
 //
-// The subproblem of SLSQP carries every constraint, so it works on at most
-// RefinementActiveSamples samples at first (RefinementSpreadSamples evenly
-// over the band and the highest peaks of |Gamma|); the point a run ends at is checked against
-// every sample, the samples that break through (at most
-// RefinementBreakingSamples a time, peaks first) join, and it goes on.
+// SLSQP's subproblem carries every constraint, so its cost grows faster than
+// the samples, and neighbours of a dense set give nearly parallel constraints
+// that stall it. It works on a few active samples: RefinementSpreadSamples
+// evenly over the band and the highest peaks of |Gamma| over a survey of at
+// most RefinementSurveySamples samples, RefinementActiveSamples in all.
 // A run ends when t moves by less than RefinementRunTolerance relative or
-// every logarithm by less than it; a new run starts from the run's best while
-// one gains more than RefinementRunGain of the worst |Gamma|^2. Then restarts
-// from the best point with every logarithm moved by up to
-// RefinementRestartSpread (a repeatable draw) go on until
-// RefinementFruitlessRestarts restarts in a row gain no more than that, within
-// RefinementMaximumEvaluations evaluations of the active samples per ladder.
+// every logarithm by less than it; a new run starts from the run's end while
+// one gains more than RefinementRunGain of the worst |Gamma|^2. Restarts
+// from the best point, every logarithm moved by up to RefinementRestartSpread
+// (a repeatable draw), go on until RefinementFruitlessRestarts in a row gain
+// no more than that. Then the survey and every sample are checked: the
+// samples that break through the active worst by more than RefinementRunGain
+// (at most RefinementBreakingSamples at a time, peaks first) join, and the
+// runs go on. RefinementMaximumEvaluations evaluations of the active samples
+// bound the refinement of each ladder.
 //
 // An element whose removal (a series branch shorted, a shunt branch opened)
 // raises the worst |Gamma| by no more than RefinementIdleChange relative is
@@ -55,6 +58,8 @@ inline constexpr double RefinementIdleChange = 1e-4;
 inline constexpr double RefinementLimitTolerance = 1e-6;
 
 struct RefinementSettings {
+    // Bounds no value crosses; limits that cannot bound a search (AreUsable
+    // false) give way to the defaults.
     ElementLimits Limits;
     // Elements that no longer matter are dropped and the rest refined again.
     bool DropIdle = true;
@@ -67,7 +72,9 @@ struct RefinedMatch {
     zembro::Network Network;
     MatchEvaluation Evaluation;
     int Evaluations = 0;             // of the active samples' reflections and gradients
-    long long SampleEvaluations = 0;  // of one sample's reflection, with or without its gradient
+    // Of one sample's reflection, with or without its gradient: the search's
+    // work (the evaluations of the start and of the result aside).
+    long long SampleEvaluations = 0;
     bool Improved = false;  // false: the start (within its limits) is kept
     // Per branch of Network: a value at one of its limits.
     std::vector<LimitStanding> Standing;
