@@ -9,10 +9,12 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "analysis/matching/active_samples.h"
 #include "analysis/matching/refinement.h"
 #include "support/independent_match.h"
 #include "support/load_data.h"
@@ -70,6 +72,67 @@ void ExpectWithinLimits(const RefinedMatch& refined, const ElementLimits& limits
                                        : b.Value >= largest * (1 - 1e-6) ? LimitStanding::AtLargest
                                                                          : LimitStanding::Inside;
         EXPECT_EQ(refined.Standing[k], standing);
+    }
+}
+
+// A response over 100 samples with three peaks, at 20 (0.5), 50 (0.9) and
+// 80 (0.7), each a local maximum above a floor of 0.1 that rises to 0.3 at
+// the last sample.
+std::vector<double> ThreePeaks() {
+    std::vector<double> g(100);
+    for (std::size_t i = 0; i < g.size(); ++i) g[i] = 0.1 + 0.2 * static_cast<double>(i) / 99;
+    g[19] = g[21] = 0.4;
+    g[20] = 0.5;
+    g[49] = g[51] = 0.8;
+    g[50] = 0.9;
+    g[79] = g[81] = 0.6;
+    g[80] = 0.7;
+    return g;
+}
+
+// The active samples: an even spread with both edges, then the highest
+// peaks while room is left; every sample of a band no larger than the spread.
+TEST(Refinement, TheActiveSamplesAreAnEvenSpreadAndTheHighestPeaks) {
+    const std::vector<double> g = ThreePeaks();
+    const struct {
+        std::size_t spread, most;
+        std::vector<std::size_t> chosen;
+    } cases[] = {
+        {4, 4, {0, 33, 66, 99}},            // no room for a peak (99, the last, is one: it rises)
+        {4, 6, {0, 33, 50, 66, 80, 99}},     // the two highest peaks
+        {4, 200, {0, 20, 33, 50, 66, 80, 99}},  // every peak
+        {100, 200, {}},                      // every sample
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("spread " + std::to_string(c.spread) + ", most " + std::to_string(c.most));
+        const std::vector<std::size_t> chosen = ChooseActiveSamples(g, c.spread, c.most);
+        if (c.chosen.empty()) {
+            ASSERT_EQ(chosen.size(), g.size());
+            for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(chosen[i], i);
+        } else {
+            EXPECT_EQ(chosen, c.chosen);
+        }
+    }
+}
+
+// The samples that break through a level: none that is active, peaks first
+// and the highest of them, then the highest of the rest, at most `most`.
+TEST(Refinement, TheBreakingSamplesArePeaksFirstAndNeverActive) {
+    const std::vector<double> g = ThreePeaks();
+    const std::vector<std::size_t> active{0, 50, 99};
+    const struct {
+        double level;
+        std::size_t most;
+        std::vector<std::size_t> breaking;
+    } cases[] = {
+        {0.95, 10, {}},                 // nothing above
+        {0.65, 10, {49, 51, 80}},       // 50 is active: its shoulders, and the peak at 80
+        {0.45, 2, {20, 80}},            // the two peaks before any shoulder
+        {0.45, 4, {20, 49, 51, 80}},    // then the highest shoulders (49 and 51 at 0.8)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", most " + std::to_string(c.most));
+        EXPECT_EQ(BreakingSamples(g, active, c.level, c.most), c.breaking);
     }
 }
 
@@ -230,6 +293,23 @@ TEST(Refinement, NoValueCrossesItsLimitsAndStandingSaysWhichAreHeld) {
         Network within = a.Start;
         for (Branch& b : within.Branches) b.Value = std::clamp(b.Value, LeastValue(c.limits, b.Kind), LargestValue(c.limits, b.Kind));
         EXPECT_LT(refined.Evaluation.GammaMax, testing::IndependentWorstReflection(within, a.BandSamples));
+    }
+}
+
+// Limits that cannot bound a search (no least value, a largest below the
+// least, one unbounded) give way to the defaults, which the result keeps.
+TEST(Refinement, UnusableLimitsGiveWayToTheDefaults) {
+    const AnalyticStart a = AnalyticNetwork(10);
+    const ElementLimits unusable[] = {{0, 5, 0.05, 10'000},
+                                      {0.1, 1000, 2, 1},
+                                      {0.1, std::numeric_limits<double>::infinity(), 0.05, 10'000}};
+    const RefinedMatch byDefault = RefineMatch(a.Start, a.BandSamples);
+    for (const ElementLimits& limits : unusable) {
+        RefinementSettings settings;
+        settings.Limits = limits;
+        const RefinedMatch refined = RefineMatch(a.Start, a.BandSamples, settings);
+        ExpectWithinLimits(refined, ElementLimits{});
+        EXPECT_EQ(refined.Evaluation.GammaMax, byDefault.Evaluation.GammaMax);
     }
 }
 
