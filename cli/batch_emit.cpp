@@ -245,14 +245,22 @@ Json RefinedJson(const std::optional<MatchedNetwork>& matched, std::span<const L
 }
 
 // Every route of the search: its family, its elements as started, where it
-// started and its worst |Gamma| (null where no start was found).
+// started, its worst |Gamma| and its network from the load (null and empty
+// where no start was found).
 Json RoutesJson(const LoadMatch& match) {
     Json routes = Json::array();
     for (const RouteOutcome& r : match.Routes) {
+        Json network = Json::array();
+        if (r.Network) {
+            for (std::size_t i = 0; i < r.Network->Network.Branches.size(); ++i) {
+                network.push_back(BranchJson(BranchFromLoad(r.Network->Network, i)));
+            }
+        }
         routes.push_back({{"family", LadderFamilyName(r.Family)},
                           {"order", r.Order},
                           {"route", MatchRouteName(r.Route)},
-                          {"gamma_max", r.Network ? Number(r.Network->Evaluation.GammaMax) : Json(nullptr)}});
+                          {"gamma_max", r.Network ? Number(r.Network->Evaluation.GammaMax) : Json(nullptr)},
+                          {"network", network}});
     }
     return routes;
 }
