@@ -191,6 +191,22 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
     route.Network = MatchedNetwork{std::move(refined.Network), std::move(refined.Evaluation)};
 }
 
+unsigned ThreadsOf(const LoadMatchSettings& settings) {
+    return settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+SearchContext ContextOf(std::span<const LoadSample> band, double sourceOhms, const LoadMatchSettings& settings) {
+    SearchContext context;
+    context.Band = band;
+    context.SourceOhms = sourceOhms;
+    context.Settings = &settings;
+    // The band's geometric centre, where the added elements' trial values are set.
+    context.CentreOmega = AngularFrequency(std::sqrt(band.front().FrequencyGHz * band.back().FrequencyGHz));
+    if (!(context.CentreOmega > 0)) context.CentreOmega = AngularFrequency(band.back().FrequencyGHz / 2);
+    context.ThreadsPerRoute = ThreadsOf(settings);
+    return context;
+}
+
 std::optional<std::size_t> ChooseRoute(const std::vector<RouteOutcome>& routes, std::optional<double> targetDb) {
     auto worst = [&](std::size_t i) { return routes[i].Network->Evaluation.GammaMax; };
     auto elements = [&](std::size_t i) { return routes[i].Network->Network.Branches.size(); };
@@ -271,14 +287,7 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
     }
     if (match.Routes.empty() || band.empty()) return match;
 
-    SearchContext context;
-    context.Band = band;
-    context.SourceOhms = sourceOhms;
-    context.Settings = &settings;
-    context.CentreOmega =
-        AngularFrequency(std::sqrt(band.front().FrequencyGHz * band.back().FrequencyGHz));
-    if (!(context.CentreOmega > 0)) context.CentreOmega = AngularFrequency(band.back().FrequencyGHz / 2);
-
+    SearchContext context = ContextOf(band, sourceOhms, settings);
     // A route extends the one of its family with an element fewer; the
     // routes are taken smallest first, so that the one a route waits for has
     // always been taken before it.
@@ -318,7 +327,7 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
             if (settings.Progress) settings.Progress(routesDone, match.Routes.size());
         }
     };
-    unsigned threads = settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = ThreadsOf(settings);
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, match.Routes.size()));
     // The routes of a family wait for each other, so each family's chain may
     // use its share of the threads for the extensions of its ladder.
@@ -331,6 +340,18 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
     match.Cancelled = context.Cancelled();
     match.Chosen = ChooseRoute(match.Routes, settings.TargetReturnLossDb);
     return match;
+}
+
+RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, LadderFamily family, int order,
+                           const LoadMatchSettings& settings, std::span<const AnalyticStart> analyticStarts,
+                           const Network* smaller) {
+    RouteOutcome route;
+    route.Family = family;
+    route.Order = order;
+    if (band.empty() || order < 1 || order > LargestRouteOrder) return route;
+    const SearchContext context = ContextOf(band, sourceOhms, settings);
+    if (!context.Cancelled()) RunRoute(route, smaller, analyticStarts, context);
+    return route;
 }
 
 std::vector<LoadSample> TypedLoadSamples(const DesignResult& result) {

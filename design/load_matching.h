@@ -111,6 +111,14 @@ std::vector<AnalyticStart> AnalyticStarts(const LoadFit& fit, const MeasuredLoad
 LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const LoadMatchSettings& settings,
                     std::span<const AnalyticStart> analyticStarts = {});
 
+// One route alone, as the search runs it: its starts (those of analyticStarts
+// of its family and size, the real-frequency ladder, and the smaller ladder
+// extended, when one is given) refined and the best kept, on up to
+// settings.Threads threads (0: every core).
+RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, LadderFamily family, int order,
+                           const LoadMatchSettings& settings, std::span<const AnalyticStart> analyticStarts = {},
+                           const Network* smaller = nullptr);
+
 // The load a typed automatic absorption names (its model, its resistance
 // the termination on its side and its element as typed) at
 // TypedRefinementSamples frequencies evenly over the band.
