@@ -79,7 +79,7 @@ TEST(LoadFit, FindsALoadThatIsExactlyAModel) {
         const LoadModelFit& found = fit.Of(c.model);
         EXPECT_EQ(found.Model, c.model);
         EXPECT_NEAR(found.ResistanceOhms / c.r, 1, 1e-9);
-        EXPECT_NEAR(found.Element / c.element, 1, 1e-9);
+        EXPECT_NEAR(found.Element() / c.element, 1, 1e-9);
         EXPECT_LT(found.FitError, 1e-9);
         EXPECT_EQ(found.Standing, FitStanding::Candidate);
         ASSERT_TRUE(fit.Best);
@@ -194,7 +194,7 @@ TEST(LoadFit, SaysWhyAFitCannotBeTheLoad) {
     EXPECT_EQ(dc.Of(LoadType::SRC).Standing, FitStanding::NotFitted);
     EXPECT_EQ(dc.Of(LoadType::PRL).Standing, FitStanding::NotFitted);
     EXPECT_EQ(dc.Of(LoadType::SRL).Standing, FitStanding::Candidate);
-    EXPECT_NEAR(dc.Of(LoadType::SRL).Element, 1.5, 1e-12);
+    EXPECT_NEAR(dc.Of(LoadType::SRL).Element(), 1.5, 1e-12);
 }
 
 // Noise in the data moves the fit by about as much as the noise: a reflection
@@ -207,7 +207,7 @@ TEST(LoadFit, NoiseMovesTheFitByAboutAsMuch) {
     ASSERT_TRUE(fit.Best);
     EXPECT_EQ(*fit.Best, LoadType::PRC);
     EXPECT_NEAR(fit.Of(LoadType::PRC).ResistanceOhms / 120, 1, 0.01);
-    EXPECT_NEAR(fit.Of(LoadType::PRC).Element / 0.8, 1, 0.01);
+    EXPECT_NEAR(fit.Of(LoadType::PRC).Element() / 0.8, 1, 0.01);
     EXPECT_GT(fit.Of(LoadType::PRC).FitError, 0.001);
     EXPECT_LT(fit.Of(LoadType::PRC).FitError, 0.02);
 }

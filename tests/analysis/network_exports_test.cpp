@@ -285,7 +285,7 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
         for (double hz, re, im; in >> hz >> re >> im; ++rows) {
             const double spice = std::abs(2.0 * Complex{re, im} - 1.0);
             const double ghz = hz / 1e9;
-            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.Element, ghz), 0};
+            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.Element(), ghz), 0};
             const double engine = EvaluateMatch(network, std::span(&sample, 1)).GammaMax;
             // ngspice solves the same linear circuit in double precision and
             // writes 16 digits: they agree to about 1e-12.

@@ -105,7 +105,7 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
         const LoadModelFit& fit = d.Fit.Of(d.Model);
         EXPECT_EQ(m["model"], LoadModelName(d.Model));
         EXPECT_EQ(m["r_ohm"].get<double>(), fit.ResistanceOhms);
-        EXPECT_EQ(m["element"].get<double>(), fit.Element);
+        EXPECT_EQ(m["element"].get<double>(), fit.Element());
         EXPECT_EQ(m["fit_error"].get<double>(), fit.FitError);
         std::vector<const LoadModelFit*> candidates;
         for (const LoadModelFit& f : d.Fit.Models) {
@@ -118,7 +118,7 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
             const LoadModelFit& f = *candidates[i];
             EXPECT_EQ(c["model"], LoadModelName(f.Model));
             EXPECT_EQ(c["r_ohm"].get<double>(), f.ResistanceOhms);
-            EXPECT_EQ(c["element"].get<double>(), f.Element);
+            EXPECT_EQ(c["element"].get<double>(), f.Element());
             EXPECT_EQ(c["fit_error"].get<double>(), f.FitError);
         }
 
