@@ -201,7 +201,7 @@ private slots:
                      trace);
             QVERIFY2(CellValue(m.Fits(), row, FitErrorColumn) < 1e-9, trace);
             QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(c.model)));
             QVERIFY2(m.Enabled("DesignButton"), trace);
             QCOMPARE(m.Network()->rowCount(), 0);
 
@@ -212,7 +212,7 @@ private slots:
                 QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
             } else {
                 QVERIFY2(CellText(m.Fits(), row, FitStandingColumn).contains("200"), trace);
-                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(c.model), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(c.model)), trace);
             }
         }
     }
@@ -740,7 +740,7 @@ private slots:
         const MainWindowDriver d = f.Driver();
         const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
-        QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
         m.Click("DesignButton");
         QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
@@ -766,16 +766,16 @@ private slots:
             const bool offered = items->item(static_cast<int>(model))->isEnabled();
             Pick(m, model);
             if (!offered) {
-                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(model), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(model)), trace);
                 continue;
             }
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             m.Click("DesignButton");
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
-            QCOMPARE(w.Controller().LastDesign().Measured->Model, model);
+            QCOMPARE(w.Controller().LastDesign().Measured->Model, ModelOfLoad(model));
             // The pick stands through the Calculate it made.
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             ++picked;
         }
         QVERIFY(picked >= 2);
