@@ -7,6 +7,7 @@
 #include <span>
 
 #include "analysis/build/standard_values.h"
+#include "analysis/measured/load_fit.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
 #include "io/design_files.h"
@@ -22,6 +23,13 @@ std::string Shown(double value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return error == std::errc{} ? std::string(text, end) : std::string("?");
+}
+
+// The names --load-model takes: every model of a measured load.
+std::vector<std::string> LoadModelNames() {
+    std::vector<std::string> names;
+    for (LoadModel model : AllLoadModels) names.emplace_back(LoadModelName(model));
+    return names;
 }
 
 // The options' own texts before they are read into the job.
@@ -109,8 +117,10 @@ void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
             ->check(CLI::Range(1, MaximumLoadPorts)),
         app.add_option("--zsource", o.SourceText, "the source's resistance, ohms, as typed (default 50)")
             ->check(SingleLineText),
-        app.add_option("--load-model", o.LoadModel, "the load model to design for (default: the best fit)")
-            ->check(CLI::IsMember(AllTexts(LoadTypeNames))),
+        app.add_option("--load-model", o.LoadModel,
+                       "the load model to design for (default: the best fit); SRLC and PRLC are fitted "
+                       "but no analytic design absorbs them")
+            ->check(CLI::IsMember(LoadModelNames())),
         app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
         app.add_option("--family", o.Family, "the ladder family to match with (default auto: every family)")
             ->check(CLI::IsMember({"auto", "lowpass", "highpass", "bandpass"})),

@@ -38,7 +38,7 @@ MeasuredDesignRequest MeasuredRequestOf(const BatchJob& job) {
     mr.Inputs.UpperFreqText = job.Request.UpperFreqText;
     mr.Inputs.SourceText = job.SourceText;
     mr.Inputs.Order = AnalyticOrderFor(job.Request.Order);
-    if (job.LoadModel) mr.Inputs.Model = FromText(LoadTypeNames, *job.LoadModel);
+    if (job.LoadModel) mr.Inputs.Model = LoadModelFromName(*job.LoadModel);
     mr.Refine = !job.NoRefine;
     mr.Search.LargestOrder = job.Request.Order;
     mr.Search.Limits = job.Limits;

@@ -241,18 +241,22 @@ LadderFamily LadderFamilyOfModel(LoadType model) {
 }
 
 std::vector<AnalyticStart> AnalyticStarts(const LoadFit& fit, const MeasuredLoadInputs& inputs, int largestOrder) {
-    std::vector<LoadType> models;
-    if (inputs.Model) models.push_back(*inputs.Model);
+    // The named model first, then every candidate; only the four absorbable
+    // models have an analytic design.
+    std::vector<LoadType> loads;
+    auto take = [&](LoadModel model) {
+        const std::optional<LoadType> load = AbsorbableLoad(model);
+        if (load && std::find(loads.begin(), loads.end(), *load) == loads.end()) loads.push_back(*load);
+    };
+    if (inputs.Model) take(*inputs.Model);
     for (const LoadModelFit& f : fit.Models) {
-        if (f.Standing == FitStanding::Candidate && std::find(models.begin(), models.end(), f.Model) == models.end()) {
-            models.push_back(f.Model);
-        }
+        if (f.Standing == FitStanding::Candidate) take(f.Model);
     }
     std::vector<AnalyticStart> starts;
     SynthesisWorkspace workspace;
-    for (const LoadType model : models) {
-        const LoadModelFit& f = fit.Of(model);
-        if (!(f.ResistanceOhms > 0) || !(f.Element > 0)) continue;
+    for (const LoadType load : loads) {
+        const LoadModelFit& f = fit.Of(load);
+        if (!(f.ResistanceOhms > 0) || !(f.Element() > 0)) continue;
         for (int order = 2; order <= 10; order += 2) {
             if (order - 1 > largestOrder) break;
             MeasuredLoadInputs typed = inputs;
@@ -261,7 +265,7 @@ std::vector<AnalyticStart> AnalyticStarts(const LoadFit& fit, const MeasuredLoad
             if (!IsCompleted(result.Outcome)) continue;
             std::optional<BuiltNetwork> built = NetworkToBuild(result.Ladder, AbsorbedLoadOf(result.Request, result.State));
             if (!built || built->Network.Branches.empty() || std::ssize(built->Network.Branches) > largestOrder) continue;
-            starts.push_back({LadderFamilyOfModel(model), std::move(built->Network)});
+            starts.push_back({LadderFamilyOfModel(load), std::move(built->Network)});
         }
     }
     return starts;

@@ -52,7 +52,7 @@ struct MeasuredDesign {
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
     LoadFit Fit;
-    LoadType Model = LoadType::SRL;
+    LoadModel Model = LoadModel::SRL;
     // Whether Model suits the load or was picked, so that an analytic design ran.
     bool ModelFits = true;
 
