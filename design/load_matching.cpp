@@ -188,11 +188,10 @@ std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, con
     return best;
 }
 
-// One route: its own starts (the analytic ladders of its family and size, the
-// real-frequency one) refined, then the smaller route's ladder extended and
-// refined, the best kept.
-void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const AnalyticStart> analyticStarts,
-              const SearchContext& context) {
+// A route's own starts, which need no other route: the analytic ladders of
+// its family and size and the real-frequency one, each refined; the best.
+std::optional<Candidate> OwnStarts(RouteOutcome& route, std::span<const AnalyticStart> analyticStarts,
+                                   const SearchContext& context) {
     std::optional<Candidate> best;
     for (const AnalyticStart& start : analyticStarts) {
         if (context.Cancelled()) break;
@@ -212,8 +211,16 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
             if (Better(c, best)) best = std::move(c);
         }
     }
+    return best;
+}
+
+// The rest of a route once the smaller one is done: its ladder extended and
+// refined, the best of all the route's.
+void FinishRoute(RouteOutcome& route, std::optional<Candidate> best, const Network* smaller,
+                 const SearchContext& context) {
     if (smaller && !context.Cancelled()) {
-        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context, route.Evaluations); c && Better(*c, best)) {
+        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context, route.Evaluations);
+            c && Better(*c, best)) {
             best = std::move(c);
         }
     }
@@ -350,13 +357,16 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
             const std::size_t index = sequence[taken];
             RouteOutcome& route = match.Routes[index];
             try {
+                // The route's own starts first, while the smaller route may still run.
+                std::optional<Candidate> own;
+                if (!context.Cancelled()) own = OwnStarts(route, analyticStarts, context);
                 const Network* smaller = &direct;
                 if (route.Order > 1) {
                     done[index - 1].wait();
                     const RouteOutcome& before = match.Routes[index - 1];
                     smaller = before.Network ? &before.Network->Network : nullptr;
                 }
-                if (!context.Cancelled()) RunRoute(route, smaller, analyticStarts, context);
+                FinishRoute(route, std::move(own), smaller, context);
             } catch (...) {
                 // Out of memory or a thread that could not start: the route has no network.
                 route.Network.reset();
@@ -390,7 +400,8 @@ RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, 
     route.Order = order;
     if (band.empty() || order < 1 || order > LargestRouteOrder) return route;
     const SearchContext context = ContextOf(band, sourceOhms, settings);
-    if (!context.Cancelled()) RunRoute(route, smaller, analyticStarts, context);
+    if (context.Cancelled()) return route;
+    FinishRoute(route, OwnStarts(route, analyticStarts, context), smaller, context);
     return route;
 }
 
