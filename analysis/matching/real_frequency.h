@@ -35,4 +35,15 @@ std::optional<Network> RealFrequencyStart(std::span<const LoadSample> bandSample
                                           LadderFamily family, int elements,
                                           const RealFrequencySettings& settings = {});
 
+// The same search with the work it took: Evaluations counts the reflection
+// functions tried (each a Hurwitz factor, a synthesis and a walk over the
+// search's samples).
+struct RealFrequencySearch {
+    std::optional<zembro::Network> Network;
+    int Evaluations = 0;
+};
+RealFrequencySearch SearchRealFrequencyStart(std::span<const LoadSample> bandSamples, double sourceOhms,
+                                             LadderFamily family, int elements,
+                                             const RealFrequencySettings& settings = {});
+
 }  // namespace zembro
