@@ -1,7 +1,6 @@
 #include "analysis/matching/polynomial.h"
 
 #include <Eigen/Dense>
-#include <unsupported/Eigen/Polynomials>
 
 #include <cmath>
 
@@ -77,15 +76,21 @@ std::optional<Polynomial> HurwitzFactor(const Polynomial& evenInX) {
     if (!(lead > 0) || !std::isfinite(lead)) return std::nullopt;
     if (n == 0) return Polynomial{std::sqrt(lead)};
 
-    Eigen::VectorXd coefficients(static_cast<Eigen::Index>(n + 1));
-    for (std::size_t i = 0; i <= n; ++i) coefficients(static_cast<Eigen::Index>(i)) = evenInX[i];
-    Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
-    solver.compute(coefficients);
-    // g = c prod (p - p_i), p_i = -sqrt(x_i): the principal root has a real
-    // part of at least 0, its negative the left half plane's; c^2 = (-1)^n G_n.
+    // The companion matrix of G in y = x / scale, scale the geometric mean of
+    // the roots' magnitudes, which balances the coefficients: its eigenvalues
+    // are the roots in y.
+    const double scale = evenInX[0] != 0 ? std::pow(std::abs(evenInX[0] / evenInX[n]), 1.0 / static_cast<double>(n)) : 1;
+    const auto size = static_cast<Eigen::Index>(n);
+    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(size, size);
+    for (Eigen::Index i = 1; i < size; ++i) companion(i, i - 1) = 1;
+    for (Eigen::Index i = 0; i < size; ++i) {
+        companion(i, size - 1) = -evenInX[static_cast<std::size_t>(i)] / evenInX[n] * std::pow(scale, static_cast<double>(i) - static_cast<double>(n));
+    }
+    const Eigen::EigenSolver<Eigen::MatrixXd> solver(companion, false);
+    if (solver.info() != Eigen::Success) return std::nullopt;
     std::vector<Complex> product{Complex{std::sqrt(lead), 0}};
-    for (Eigen::Index r = 0; r < solver.roots().size(); ++r) {
-        const Complex x = PolishedRoot(evenInX, solver.roots()(r));
+    for (Eigen::Index r = 0; r < size; ++r) {
+        const Complex x = PolishedRoot(evenInX, scale * solver.eigenvalues()(r));
         const Complex p = -std::sqrt(x);
         if (!(p.real() < 0)) return std::nullopt;
         product.push_back(Complex{0, 0});

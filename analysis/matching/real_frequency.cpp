@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <exception>
+#include <cstdlib>
 #include <limits>
 
 #include "analysis/matching/darlington.h"
@@ -23,13 +24,16 @@ using Complex = std::complex<double>;
 // The search works on at most this many of the band's samples, evenly spread
 // with both edges among them; the refinement that follows sees them all.
 constexpr std::size_t SearchSamples = 64;
-// Random reflection functions screened per placement of the zeros, how many
-// of the best of all are optimised, and how many of those again at length.
-constexpr int ScreenedStarts = 40;
-constexpr int OptimisedStarts = 8;
-constexpr int FinalStarts = 2;
-constexpr int ShortRunEvaluations = 150;
-constexpr int LongRunEvaluations = 400;
+// Random reflection functions screened in all (spread over the shapes, at
+// least MinimumScreenedStarts each), then the stages of the search: how many
+// of the best so far are optimised further, with how many evaluations each.
+int ScreenedStarts = std::getenv("RF_S") ? std::atoi(std::getenv("RF_S")) : 200;
+int MinimumScreenedStarts = std::getenv("RF_M") ? std::atoi(std::getenv("RF_M")) : 10;
+struct Stage {
+    int Starts;
+    int Evaluations;
+};
+Stage Stages[] = {{std::getenv("RF_A") ? std::atoi(std::getenv("RF_A")) : 24, std::getenv("RF_B") ? std::atoi(std::getenv("RF_B")) : 30}, {std::getenv("RF_C") ? std::atoi(std::getenv("RF_C")) : 6, std::getenv("RF_D") ? std::atoi(std::getenv("RF_D")) : 100}, {std::getenv("RF_E") ? std::atoi(std::getenv("RF_E")) : 2, std::getenv("RF_F") ? std::atoi(std::getenv("RF_F")) : 300}};
 // The coefficients of h stay within this magnitude (normalised units, where
 // a coefficient of 1 is an element of the order of the source's resistance at
 // the band's centre).
@@ -155,7 +159,8 @@ public:
                 i += jx * v;
             }
         }
-        return {(v - i) / (v + i), false};
+        const Complex den = v + i;
+        return {(v - i) * std::conj(den) / std::norm(den), false};
     }
 
     // The constraints of the epigraph form at the free coefficients x (the
@@ -213,14 +218,15 @@ public:
                 continue;
             }
             const Complex den = v + c;
-            const Complex gamma = (v - c) / den;
+            const Complex inverseDen = std::conj(den) / std::norm(den);
+            const Complex gamma = (v - c) * inverseDen;
             result[i] = std::norm(gamma) - t;
             if (!row) continue;
             // Backwards from the source, as the refinement's walk: the rows
             // (1, -1) and (1, 1) times the branches between branch k and the
             // source; branch k's derivative j dX acts on the wave before it.
             Complex lowV{1, 0}, lowI{-1, 0}, highV{1, 0}, highI{1, 0};
-            const Complex conjGammaOverDen = std::conj(gamma) / den;
+            const Complex conjGammaOverDen = std::conj(gamma) * inverseDen;
             for (std::size_t k = 0; k < branches; ++k) {
                 const Complex jx{0, x_[k]};
                 Complex dNum, dDen;
@@ -413,8 +419,9 @@ RealFrequencySearch SearchRealFrequencyStart(std::span<const LoadSample> bandSam
     // worst reflection of their ladders within the limits.
     Spread spread;
     std::vector<Candidate> candidates;
+    const int screened = std::max(ScreenedStarts / static_cast<int>(shapes.size()), MinimumScreenedStarts);
     for (std::size_t s = 0; s < shapes.size() && !problem.Cancelled(); ++s) {
-        for (int start = 0; start < ScreenedStarts; ++start) {
+        for (int start = 0; start < screened; ++start) {
             std::vector<double> theta(static_cast<std::size_t>(shapes[s].Free()));
             for (double& v : theta) v = StartSpread * spread.Next();
             const std::optional<NormalisedLadder> ladder = problem.Ladder(shapes[s], theta.data());
@@ -422,35 +429,29 @@ RealFrequencySearch SearchRealFrequencyStart(std::span<const LoadSample> bandSam
             candidates.push_back({problem.ClampedWorst(*ladder), s, std::move(theta)});
         }
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; });
-    if (candidates.size() > static_cast<std::size_t>(OptimisedStarts)) candidates.resize(OptimisedStarts);
-
-    // Short runs from the best of them, then long ones from the best results.
-    std::vector<Candidate> results;
-    for (const Candidate& c : candidates) {
-        if (problem.Cancelled()) break;
-        problem.ResetBest();
-        RunSlsqp(problem, shapes[c.ShapeIndex], c.Theta, c.Worst, ShortRunEvaluations);
-        if (!problem.BestTheta.empty()) results.push_back({problem.BestWorst, c.ShapeIndex, problem.BestTheta});
-    }
-    std::sort(results.begin(), results.end(), [](const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; });
-    if (results.size() > static_cast<std::size_t>(FinalStarts)) results.resize(FinalStarts);
-    double bestWorst = std::numeric_limits<double>::infinity();
-    std::optional<NormalisedLadder> best;
-    for (const Candidate& c : results) {
-        problem.ResetBest();
-        if (!problem.Cancelled()) RunSlsqp(problem, shapes[c.ShapeIndex], c.Theta, c.Worst, LongRunEvaluations);
-        const double worst = problem.BestTheta.empty() ? c.Worst : problem.BestWorst;
-        if (worst < bestWorst) {
-            bestWorst = worst;
-            if (!problem.BestTheta.empty()) {
-                best = problem.Best;
-            } else if (const std::optional<NormalisedLadder> ladder = problem.Ladder(shapes[c.ShapeIndex], c.Theta.data())) {
-                best = *ladder;
-                for (auto& b : best->Branches) b = problem.Clamped(b);
+    // Successive halving: short runs from the best of them, longer ones from
+    // the best results, each stage from where the last one ended.
+    for (const Stage& stage : Stages) {
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; });
+        if (candidates.size() > static_cast<std::size_t>(stage.Starts)) candidates.resize(static_cast<std::size_t>(stage.Starts));
+        for (Candidate& c : candidates) {
+            if (problem.Cancelled()) break;
+            problem.ResetBest();
+            RunSlsqp(problem, shapes[c.ShapeIndex], c.Theta, c.Worst, stage.Evaluations);
+            if (!problem.BestTheta.empty() && problem.BestWorst < c.Worst) {
+                c.Worst = problem.BestWorst;
+                c.Theta = problem.BestTheta;
             }
         }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; });
+    std::optional<NormalisedLadder> best;
+    for (const Candidate& c : candidates) {
+        best = problem.Ladder(shapes[c.ShapeIndex], c.Theta.data());
+        if (!best) continue;
+        for (auto& b : best->Branches) b = problem.Clamped(b);
+        break;
     }
     search.Evaluations = problem.Evaluations;
     if (best) search.Network = DenormalisedNetwork(*best, sourceOhms, omega0, MatchLoadPortOhms);
