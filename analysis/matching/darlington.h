@@ -54,11 +54,13 @@ inline std::vector<bool> RemovalsAtDc(int elements, int dcZeros) {
 // each removal leaves exactly the polynomials of the rest of the ladder.
 // Nothing when h_0 (a zero at DC) or h_n (one at infinity) is 0, or a value
 // comes out not above 0.
+// The removals take place where atDc says, from port 1 (one per element).
 template <class T>
 std::optional<NormalisedLadderOf<T>> SynthesiseLadderOf(const std::vector<T>& h, const std::vector<T>& g,
-                                                        int dcZeros) {
+                                                        const std::vector<bool>& removalsAtDc) {
     const int n = static_cast<int>(h.size()) - 1;
-    if (n < 1 || g.size() != h.size() || dcZeros < 0 || dcZeros > n) return std::nullopt;
+    if (n < 1 || g.size() != h.size() || removalsAtDc.size() != h.size() - 1) return std::nullopt;
+    const int dcZeros = static_cast<int>(std::count(removalsAtDc.begin(), removalsAtDc.end(), true));
     std::vector<T> num(h.size()), den(h.size());
     for (std::size_t i = 0; i < h.size(); ++i) {
         num[i] = g[i] + h[i];
@@ -79,7 +81,7 @@ std::optional<NormalisedLadderOf<T>> SynthesiseLadderOf(const std::vector<T>& h,
     }
     bool impedance = true;  // num / den is Z, else Y
     NormalisedLadderOf<T> ladder;
-    for (const bool atDc : RemovalsAtDc(n, dcZeros)) {
+    for (const bool atDc : removalsAtDc) {
         const std::size_t m = num.size() - 1;  // the degree of what remains
         NormalisedBranchOf<T> branch;
         if (atDc) {
@@ -122,11 +124,31 @@ std::optional<NormalisedLadderOf<T>> SynthesiseLadderOf(const std::vector<T>& h,
     return ladder;
 }
 
+template <class T>
+std::optional<NormalisedLadderOf<T>> SynthesiseLadderOf(const std::vector<T>& h, const std::vector<T>& g,
+                                                        int dcZeros) {
+    const int n = static_cast<int>(h.size()) - 1;
+    if (n < 1 || dcZeros < 0 || dcZeros > n) return std::nullopt;
+    return SynthesiseLadderOf<T>(h, g, RemovalsAtDc(n, dcZeros));
+}
+
 // The ladder of h and g, g first polished against h in long double and the
 // removals run in long double: each removal subtracts nearly equal
 // polynomials and so magnifies any mismatch between g and h, and the rounding
 // of double alone would cost a dozen removals digits the ladder needs.
 std::optional<NormalisedLadder> SynthesiseLadder(const Polynomial& h, const Polynomial& g, int dcZeros);
+std::optional<NormalisedLadder> SynthesiseLadder(const Polynomial& h, const Polynomial& g,
+                                                 const std::vector<bool>& removalsAtDc);
+
+// The other way: the reflection function of a normalised ladder terminated
+// in its Termination, h and g of degree n with transmission p^k / g, k its
+// series C and shunt L, from the product of its chain matrices; and where its
+// removals take place.
+struct ReflectionFunction {
+    Polynomial H, G;
+    std::vector<bool> RemovalsAtDc;
+};
+ReflectionFunction ReflectionOfLadder(const NormalisedLadder& ladder);
 
 // The normalised ladder in nH and pF, between a source of sourceOhms (port 1)
 // and port 2 referred to loadPortOhms, omega0 the band's centre in rad/s.

@@ -2,7 +2,8 @@
 
 // A number with its first derivatives by up to DualSlopes variables (forward
 // differentiation): what a computation built of + - * / does to the value it
-// also does, by the chain rule, to the slopes.
+// also does, by the chain rule, to the slopes. In long double, for the
+// removals of Darlington's synthesis, which magnify rounding.
 
 #include <array>
 #include <cstddef>
@@ -12,16 +13,17 @@ namespace zembro {
 inline constexpr std::size_t DualSlopes = 13;
 
 struct Dual {
-    double Value = 0;
-    std::array<double, DualSlopes> Slope{};
+    using Real = long double;
+    Real Value = 0;
+    std::array<Real, DualSlopes> Slope{};
 
     Dual() = default;
-    Dual(double value) : Value(value) {}  // a constant: every slope 0
+    Dual(Real value) : Value(value) {}  // a constant: every slope 0
 };
 
 inline double ValueOf(double x) { return x; }
 inline long double ValueOf(long double x) { return x; }
-inline double ValueOf(const Dual& x) { return x.Value; }
+inline long double ValueOf(const Dual& x) { return x.Value; }
 
 inline Dual operator+(Dual a, const Dual& b) {
     a.Value += b.Value;

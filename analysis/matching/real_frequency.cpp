@@ -7,7 +7,6 @@
 #include <complex>
 #include <cstdint>
 #include <exception>
-#include <cstdlib>
 #include <limits>
 
 #include "analysis/matching/darlington.h"
@@ -24,16 +23,17 @@ using Complex = std::complex<double>;
 // The search works on at most this many of the band's samples, evenly spread
 // with both edges among them; the refinement that follows sees them all.
 constexpr std::size_t SearchSamples = 64;
-// Random reflection functions screened in all (spread over the shapes, at
-// least MinimumScreenedStarts each), then the stages of the search: how many
-// of the best so far are optimised further, with how many evaluations each.
-int ScreenedStarts = std::getenv("RF_S") ? std::atoi(std::getenv("RF_S")) : 200;
-int MinimumScreenedStarts = std::getenv("RF_M") ? std::atoi(std::getenv("RF_M")) : 10;
-struct Stage {
-    int Starts;
-    int Evaluations;
-};
-Stage Stages[] = {{std::getenv("RF_A") ? std::atoi(std::getenv("RF_A")) : 24, std::getenv("RF_B") ? std::atoi(std::getenv("RF_B")) : 30}, {std::getenv("RF_C") ? std::atoi(std::getenv("RF_C")) : 6, std::getenv("RF_D") ? std::atoi(std::getenv("RF_D")) : 100}, {std::getenv("RF_E") ? std::atoi(std::getenv("RF_E")) : 2, std::getenv("RF_F") ? std::atoi(std::getenv("RF_F")) : 300}};
+// The search's effort: ScreenedStarts random reflection functions in all
+// (at least MinimumScreenedStarts per shape) are screened by the worst
+// reflection of their ladders; the RandomRuns best are optimised in h for
+// RunEvaluations each, then in their element values as long again; the
+// FinalRuns best of those run on for FinalRunEvaluations.
+constexpr int ScreenedStarts = 400;
+constexpr int MinimumScreenedStarts = 4;
+constexpr int RandomRuns = 12;
+constexpr int RunEvaluations = 100;
+constexpr int FinalRuns = 4;
+constexpr int FinalRunEvaluations = 300;
 // The coefficients of h stay within this magnitude (normalised units, where
 // a coefficient of 1 is an element of the order of the source's resistance at
 // the band's centre).
@@ -53,6 +53,7 @@ struct Shape {
     int Elements = 0;
     int DcZeros = 0;
     int HeldCoefficient = -1;  // -1: none
+    std::vector<bool> RemovalsAtDc;  // where Darlington's removals take place, from port 1
     int Free() const { return Elements + 1 - (HeldCoefficient >= 0 ? 1 : 0); }
     std::size_t CoefficientOf(int free) const {
         return static_cast<std::size_t>(HeldCoefficient >= 0 && free >= HeldCoefficient ? free + 1 : free);
@@ -103,7 +104,7 @@ public:
         const Polynomial h = Coefficients(shape, theta);
         const std::optional<Polynomial> g = Denominator(shape, h);
         if (!g) return std::nullopt;
-        return SynthesiseLadder(h, *g, shape.DcZeros);
+        return SynthesiseLadder(h, *g, shape.RemovalsAtDc);
     }
 
     // The ladder with the slopes of its values by the free coefficients.
@@ -113,17 +114,18 @@ public:
         const std::optional<Polynomial> g = Denominator(shape, h);
         if (!g) return std::nullopt;
         const std::vector<Polynomial> slopes = HurwitzFactorSlopes(*g, h);
+        const std::vector<long double> wide = WidePolishedFactor(h, *g, shape.DcZeros);
         std::vector<Dual> hd(h.size()), gd(h.size());
         for (std::size_t i = 0; i < h.size(); ++i) {
             hd[i].Value = h[i];
-            gd[i].Value = (*g)[i];
+            gd[i].Value = wide[i];
         }
         for (int j = 0; j < shape.Free(); ++j) {
             const std::size_t c = shape.CoefficientOf(j);
             hd[c].Slope[static_cast<std::size_t>(j)] = 1;
             for (std::size_t i = 0; i < h.size(); ++i) gd[i].Slope[static_cast<std::size_t>(j)] = slopes[c][i];
         }
-        return SynthesiseLadderOf<Dual>(hd, gd, shape.DcZeros);
+        return SynthesiseLadderOf<Dual>(hd, gd, shape.RemovalsAtDc);
     }
 
     NormalisedBranchOf<double> Clamped(const NormalisedBranchOf<double>& b) const {
@@ -184,8 +186,37 @@ public:
         const auto free = static_cast<std::size_t>(shape.Free());
         std::vector<NormalisedBranchOf<double>> plain(branches);
         for (std::size_t k = 0; k < branches; ++k) {
-            plain[k] = {ladder->Branches[k].Placement, ladder->Branches[k].Kind, ladder->Branches[k].Value.Value};
+            plain[k] = {ladder->Branches[k].Placement, ladder->Branches[k].Kind,
+                        static_cast<double>(ladder->Branches[k].Value.Value)};
         }
+        SampleConstraints(plain, t, result, grad, n, [&](std::size_t k, double byValue, double* row) {
+            const Dual& value = ladder->Branches[k].Value;
+            for (std::size_t j = 0; j < free; ++j) row[j] += byValue * static_cast<double>(value.Slope[j]);
+        });
+        for (std::size_t k = 0; k < branches; ++k) {
+            const Dual& value = ladder->Branches[k].Value;
+            const char kind = ladder->Branches[k].Kind;
+            const std::size_t upper = samples_.size() + 2 * k, lower = upper + 1;
+            const double v = static_cast<double>(value.Value);
+            result[upper] = std::log(v / limits_.Largest(kind));
+            result[lower] = std::log(limits_.Least(kind) / v);
+            if (grad) {
+                for (std::size_t j = 0; j < free; ++j) {
+                    grad[upper * n + j] = static_cast<double>(value.Slope[j]) / v;
+                    grad[lower * n + j] = -static_cast<double>(value.Slope[j]) / v;
+                }
+            }
+        }
+        Track(shape, x, NormalisedLadder{plain, static_cast<double>(ladder->Termination.Value)});
+    }
+
+    // |Gamma_i|^2 - t per sample of the ladder `plain`, and in grad (rows of
+    // n) -1 for t and, through spread(k, d|Gamma_i|^2 / dv_k, row), the
+    // slopes by whatever the values depend on.
+    template <class Spread>
+    void SampleConstraints(const std::vector<NormalisedBranchOf<double>>& plain, double t, double* result,
+                           double* grad, unsigned n, Spread spread) const {
+        const std::size_t branches = plain.size();
         std::vector<Complex> beforeV(branches), beforeI(branches);
         std::vector<double> slopeX(branches), x_(branches);
         for (std::size_t i = 0; i < samples_.size(); ++i) {
@@ -245,24 +276,29 @@ public:
                 }
                 const double byX = 2 * std::real(conjGammaOverDen * (dNum - gamma * dDen));
                 const double byValue = byX * slopeX[k];
-                const Dual& value = ladder->Branches[k].Value;
-                for (std::size_t j = 0; j < free; ++j) row[j] += byValue * value.Slope[j];
+                spread(k, byValue, row);
             }
         }
-        for (std::size_t k = 0; k < branches; ++k) {
-            const Dual& value = ladder->Branches[k].Value;
-            const char kind = ladder->Branches[k].Kind;
-            const std::size_t upper = samples_.size() + 2 * k, lower = upper + 1;
-            result[upper] = std::log(value.Value / limits_.Largest(kind));
-            result[lower] = std::log(limits_.Least(kind) / value.Value);
-            if (grad) {
-                for (std::size_t j = 0; j < free; ++j) {
-                    grad[upper * n + j] = value.Slope[j] / value.Value;
-                    grad[lower * n + j] = -value.Slope[j] / value.Value;
-                }
-            }
+    }
+
+    // The constraints of the ladder's own values, x_k = ln v_k in the ladder's
+    // order and t last: |Gamma_i|^2 - t <= 0 per sample.
+    void ValueConstraints(const NormalisedLadder& topology, unsigned, double* result, unsigned n, const double* x,
+                          double* grad) {
+        if (Cancelled()) throw nlopt::forced_stop();
+        ++Evaluations;
+        if (grad) std::fill(grad, grad + samples_.size() * n, 0.0);
+        NormalisedLadder ladder = topology;
+        for (std::size_t k = 0; k < ladder.Branches.size(); ++k) ladder.Branches[k].Value = std::exp(x[k]);
+        SampleConstraints(ladder.Branches, x[n - 1], result, grad, n, [&](std::size_t k, double byValue, double* row) {
+            row[k] += byValue * ladder.Branches[k].Value;
+        });
+        const double worst = ClampedWorst(ladder);
+        if (worst < BestWorst) {
+            BestWorst = worst;
+            Best = ladder;
+            for (auto& b : Best.Branches) b = Clamped(b);
         }
-        Track(shape, x, NormalisedLadder{plain, ladder->Termination.Value});
     }
 
     // The best ladder met, its values within their limits.
@@ -340,6 +376,49 @@ void RunSlsqp(RealFrequencyProblem& problem, const Shape& shape, const std::vect
     }
 }
 
+struct ValueContext {
+    RealFrequencyProblem* Problem;
+    const NormalisedLadder* Topology;
+};
+
+void ValueConstraintsOf(unsigned m, double* result, unsigned n, const double* x, double* grad, void* data) {
+    auto& c = *static_cast<ValueContext*>(data);
+    c.Problem->ValueConstraints(*c.Topology, m, result, n, x, grad);
+}
+
+// One run of SLSQP on the ladder's own values, their logarithms within the
+// limits; the best ladder met is the problem's.
+void RunValueSlsqp(RealFrequencyProblem& problem, const NormalisedLadder& start, double worst, int evaluations,
+                   const NormalisedLimits& limits) {
+    const std::size_t branches = start.Branches.size();
+    const auto n = static_cast<unsigned>(branches + 1);
+    nlopt::opt opt(nlopt::LD_SLSQP, n);
+    std::vector<double> lower(n), upper(n), x(n);
+    for (std::size_t k = 0; k < branches; ++k) {
+        const char kind = start.Branches[k].Kind;
+        lower[k] = std::log(limits.Least(kind));
+        upper[k] = std::log(limits.Largest(kind));
+        x[k] = std::clamp(std::log(start.Branches[k].Value), lower[k], upper[k]);
+    }
+    lower[branches] = 0;
+    upper[branches] = 1;
+    x[branches] = std::clamp(worst, 0.0, 1.0);
+    opt.set_lower_bounds(lower);
+    opt.set_upper_bounds(upper);
+    opt.set_min_objective(Objective, nullptr);
+    ValueContext context{&problem, &start};
+    opt.add_inequality_mconstraint(ValueConstraintsOf, &context, std::vector<double>(problem.SampleCount(), 0.0));
+    opt.set_ftol_rel(1e-6);
+    opt.set_xtol_abs(1e-6);
+    opt.set_maxeval(evaluations);
+    double t = 0;
+    try {
+        opt.optimize(x, t);
+    } catch (const std::exception&) {
+        // A stop on rounding, a failed subproblem or a cancel: the best met stands.
+    }
+}
+
 // A repeatable uniform number in [-1, 1] (splitmix64).
 class Spread {
 public:
@@ -355,15 +434,22 @@ private:
     std::uint64_t state_ = 0x5eed;
 };
 
+Shape ShapeOf(int elements, std::vector<bool> removalsAtDc, LadderFamily family) {
+    const int k = static_cast<int>(std::count(removalsAtDc.begin(), removalsAtDc.end(), true));
+    const int held = family == LadderFamily::Lowpass ? 0 : family == LadderFamily::Highpass ? elements : -1;
+    return {elements, k, held, std::move(removalsAtDc)};
+}
+
+// The shapes random starts are drawn in: the family's, and for band-pass
+// ladders every split of the zeros between DC and infinity, since which one
+// suits a load depends on where its own reactance puts its zeros.
 std::vector<Shape> ShapesOf(LadderFamily family, int elements) {
     switch (family) {
-        case LadderFamily::Lowpass: return {{elements, 0, 0}};
-        case LadderFamily::Highpass: return {{elements, elements, elements}};
+        case LadderFamily::Lowpass: return {ShapeOf(elements, RemovalsAtDc(elements, 0), family)};
+        case LadderFamily::Highpass: return {ShapeOf(elements, RemovalsAtDc(elements, elements), family)};
         case LadderFamily::Bandpass: {
-            // Every split of the zeros between DC and infinity: which one
-            // suits a load depends on where its own reactance puts its zeros.
             std::vector<Shape> shapes;
-            for (int k = 1; k < elements; ++k) shapes.push_back({elements, k, -1});
+            for (int k = 1; k < elements; ++k) shapes.push_back(ShapeOf(elements, RemovalsAtDc(elements, k), family));
             return shapes;
         }
     }
@@ -372,8 +458,15 @@ std::vector<Shape> ShapesOf(LadderFamily family, int elements) {
 
 struct Candidate {
     double Worst = 0;
-    std::size_t ShapeIndex = 0;
+    Shape Form;
     std::vector<double> Theta;
+};
+
+bool Better(const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; }
+
+struct LadderCandidate {
+    double Worst = 0;
+    NormalisedLadder Ladder;
 };
 
 }  // namespace
@@ -382,8 +475,8 @@ RealFrequencySearch SearchRealFrequencyStart(std::span<const LoadSample> bandSam
                                              LadderFamily family, int elements,
                                              const RealFrequencySettings& settings) {
     RealFrequencySearch search;
-    if (elements < 1 || elements > 12 || bandSamples.empty() || !(sourceOhms > 0) || !std::isfinite(sourceOhms) ||
-        !AreUsable(settings.Limits)) {
+    if (elements < 1 || elements > 12 || (family == LadderFamily::Bandpass && elements < 2) || bandSamples.empty() ||
+        !(sourceOhms > 0) || !std::isfinite(sourceOhms) || !AreUsable(settings.Limits)) {
         return search;
     }
     double fLow = std::numeric_limits<double>::infinity(), fHigh = 0;
@@ -410,49 +503,51 @@ RealFrequencySearch SearchRealFrequencyStart(std::span<const LoadSample> bandSam
                                   l.MaxNh * units::HenryPerNanohenry * omega0 / sourceOhms,
                                   l.MinPf * units::FaradPerPicofarad * omega0 * sourceOhms,
                                   l.MaxPf * units::FaradPerPicofarad * omega0 * sourceOhms};
-
-    const std::vector<Shape> shapes = ShapesOf(family, elements);
-    if (shapes.empty()) return search;
     RealFrequencyProblem problem(std::move(samples), limits, settings.Cancel);
-
-    // Screening: random reflection functions of every shape, ranked by the
-    // worst reflection of their ladders within the limits.
     Spread spread;
-    std::vector<Candidate> candidates;
+
+    // Random reflection functions of every shape, screened by the worst
+    // reflection of their ladders; the best optimised in h, then in their
+    // element values, which the synthesis determines the less well the more
+    // elements a ladder has and the wider its values spread.
+    std::vector<Candidate> drawn;
+    const std::vector<Shape> shapes = ShapesOf(family, elements);
     const int screened = std::max(ScreenedStarts / static_cast<int>(shapes.size()), MinimumScreenedStarts);
-    for (std::size_t s = 0; s < shapes.size() && !problem.Cancelled(); ++s) {
-        for (int start = 0; start < screened; ++start) {
-            std::vector<double> theta(static_cast<std::size_t>(shapes[s].Free()));
+    for (const Shape& shape : shapes) {
+        for (int start = 0; start < screened && !problem.Cancelled(); ++start) {
+            std::vector<double> theta(static_cast<std::size_t>(shape.Free()));
             for (double& v : theta) v = StartSpread * spread.Next();
-            const std::optional<NormalisedLadder> ladder = problem.Ladder(shapes[s], theta.data());
+            const std::optional<NormalisedLadder> ladder = problem.Ladder(shape, theta.data());
             if (!ladder) continue;
-            candidates.push_back({problem.ClampedWorst(*ladder), s, std::move(theta)});
+            drawn.push_back({problem.ClampedWorst(*ladder), shape, std::move(theta)});
         }
     }
-    // Successive halving: short runs from the best of them, longer ones from
-    // the best results, each stage from where the last one ended.
-    for (const Stage& stage : Stages) {
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; });
-        if (candidates.size() > static_cast<std::size_t>(stage.Starts)) candidates.resize(static_cast<std::size_t>(stage.Starts));
-        for (Candidate& c : candidates) {
-            if (problem.Cancelled()) break;
-            problem.ResetBest();
-            RunSlsqp(problem, shapes[c.ShapeIndex], c.Theta, c.Worst, stage.Evaluations);
-            if (!problem.BestTheta.empty() && problem.BestWorst < c.Worst) {
-                c.Worst = problem.BestWorst;
-                c.Theta = problem.BestTheta;
-            }
+    std::sort(drawn.begin(), drawn.end(), Better);
+    std::vector<LadderCandidate> candidates;
+    const auto runValues = [&](LadderCandidate& c, int evaluations) {
+        problem.ResetBest();
+        RunValueSlsqp(problem, c.Ladder, c.Worst, evaluations, limits);
+        if (problem.BestWorst < c.Worst) {
+            c.Worst = problem.BestWorst;
+            c.Ladder = problem.Best;
         }
+    };
+    for (std::size_t i = 0; i < drawn.size() && i < static_cast<std::size_t>(RandomRuns) && !problem.Cancelled(); ++i) {
+        problem.ResetBest();
+        RunSlsqp(problem, drawn[i].Form, drawn[i].Theta, drawn[i].Worst, RunEvaluations);
+        if (problem.BestTheta.empty()) continue;
+        LadderCandidate c{problem.BestWorst, problem.Best};
+        if (!problem.Cancelled()) runValues(c, RunEvaluations);
+        candidates.push_back(std::move(c));
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.Worst < b.Worst; });
+    const auto byWorst = [](const LadderCandidate& a, const LadderCandidate& b) { return a.Worst < b.Worst; };
+    std::sort(candidates.begin(), candidates.end(), byWorst);
+    for (std::size_t i = 0; i < candidates.size() && i < static_cast<std::size_t>(FinalRuns) && !problem.Cancelled(); ++i) {
+        runValues(candidates[i], FinalRunEvaluations);
+    }
+    std::sort(candidates.begin(), candidates.end(), byWorst);
     std::optional<NormalisedLadder> best;
-    for (const Candidate& c : candidates) {
-        best = problem.Ladder(shapes[c.ShapeIndex], c.Theta.data());
-        if (!best) continue;
-        for (auto& b : best->Branches) b = problem.Clamped(b);
-        break;
-    }
+    if (!candidates.empty()) best = candidates.front().Ladder;
     search.Evaluations = problem.Evaluations;
     if (best) search.Network = DenormalisedNetwork(*best, sourceOhms, omega0, MatchLoadPortOhms);
     return search;

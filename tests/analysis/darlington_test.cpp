@@ -93,6 +93,13 @@ TEST(Darlington, TheLadderTerminatedInRReflectsHOverG) {
             }
             EXPECT_EQ(atDc, c.dcZeros);
             EXPECT_GT(ladder->Termination, 0);
+            // The chain matrices' product gives h and g back.
+            const ReflectionFunction back = ReflectionOfLadder(*ladder);
+            EXPECT_EQ(back.RemovalsAtDc, RemovalsAtDc(c.elements, c.dcZeros));
+            for (std::size_t i = 0; i < h.size(); ++i) {
+                EXPECT_NEAR(back.H[i], h[i], 1e-9 * (*g)[i]);
+                EXPECT_NEAR(back.G[i], (*g)[i], 1e-9 * (*g)[i]);
+            }
             for (double w = 0.2; w <= 5; w *= 1.07) {
                 const Complex p{0, w};
                 const Complex expected = EvaluatePolynomial(h, p) / EvaluatePolynomial(*g, p);
