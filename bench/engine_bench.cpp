@@ -293,6 +293,33 @@ BENCHMARK_CAPTURE(BM_RealFrequencyStart, lowpass, LadderFamily::Lowpass)->Unit(b
 BENCHMARK_CAPTURE(BM_RealFrequencyStart, highpass, LadderFamily::Highpass)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RealFrequencyStart, bandpass, LadderFamily::Bandpass)->Unit(benchmark::kMillisecond);
 
+// The refinement's growth with the samples: the transistor's input of
+// 6 ohm, 1.1 nH and 8 pF across 0.4 pF at order 10, the analytic network of a
+// 201-point file over 2 to 3 GHz refined against the load at `points`
+// frequencies over the band.
+void BM_RefineMatchPoints(benchmark::State& s, int points) {
+    ScratchFolder folder(std::filesystem::temp_directory_path());
+    const MeasuredCase c{"transistor", zembro::testing::TransistorInput(6, 1.1, 8, 0.4), "2", "3"};
+    MeasuredDesignRequest analytic = MeasuredRequest(c);
+    analytic.Refine = false;
+    const MeasuredDesign d = DesignMeasuredLoad(MeasuredFile(c), "load.s1p", analytic, folder.Path());
+    if (!d.Match.Analytic) {
+        s.SkipWithError("the analytic design did not complete");
+        return;
+    }
+    std::vector<LoadSample> samples;
+    for (double f : zembro::testing::Frequencies(2, 3, points)) samples.push_back({f, c.Load(f)});
+    RefinedMatch refined;
+    for (auto _ : s) {
+        refined = RefineMatch(d.Match.Analytic->Network, samples);
+        benchmark::DoNotOptimize(refined);
+    }
+    char label[120];
+    std::snprintf(label, sizeof label, "|Gamma| %.4f, %d evaluations, %lld sample evaluations",
+                  refined.Evaluation.GammaMax, refined.Evaluations, refined.SampleEvaluations);
+    s.SetLabel(label);
+}
+
 // --- the number-to-text rule
 
 void BM_FormatPattern(benchmark::State& s, double value, std::string_view pattern) {
@@ -444,6 +471,12 @@ void RegisterCases() {
         benchmark::RegisterBenchmark(("BM_FitLoadModels/" + c.Name).c_str(), BM_FitLoadModels, c)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_RefineMatch/" + c.Name).c_str(), BM_RefineMatch, c)
+            ->Unit(benchmark::kMillisecond);
+    }
+
+    for (int points : {333, 3'333, 33'333}) {
+        benchmark::RegisterBenchmark(("BM_RefineMatchPoints/transistor_2_3GHz/" + std::to_string(points)).c_str(),
+                                     BM_RefineMatchPoints, points)
             ->Unit(benchmark::kMillisecond);
     }
 

@@ -251,7 +251,11 @@ MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const N
     match.EndElement = built->EndElement;
     match.EndExcess = built->EndExcess;
     if (refine) {
-        RefinedMatch refined = RefineMatch(built->Network, bandSamples);
+        // The measured design lists the refined values beside the analytic
+        // ones branch by branch: every branch is kept.
+        RefinementSettings settings;
+        settings.DropIdle = false;
+        RefinedMatch refined = RefineMatch(built->Network, bandSamples, settings);
         match.RefinementEvaluations = refined.Evaluations;
         match.Refined = MatchedNetwork{std::move(refined.Network), std::move(refined.Evaluation)};
     }
