@@ -98,8 +98,10 @@ TEST(RealFrequency, AModelLoadIsMatchedAsWellAsByTheAnalyticDesign) {
         const RefinedMatch refined = StartAndRefine(d.BandSamples, family, elements);
         ASSERT_FALSE(refined.Network.Branches.empty());
         EXPECT_LE(refined.Evaluation.GammaMax, analytic * 1.01);
-        const double bound = BodeFanoBound(c.model, c.r, c.element, f1, f2)->Gamma;
-        EXPECT_GT(refined.Evaluation.GammaMax, bound);
+        // The measured design's limit is ComputeAbsorptionLimit of its request.
+        ASSERT_TRUE(d.Match.Limit);
+        EXPECT_NEAR(d.Match.Limit->Bound.Gamma, BodeFanoBound(c.model, c.r, c.element, f1, f2)->Gamma, 1e-9);
+        EXPECT_GT(refined.Evaluation.GammaMax, d.Match.Limit->Bound.Gamma);
     }
 }
 
