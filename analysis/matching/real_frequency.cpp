@@ -522,7 +522,14 @@ RealFrequencySearch SearchRealFrequencyStart(std::span<const LoadSample> bandSam
             drawn.push_back({problem.ClampedWorst(*ladder), shape, std::move(theta)});
         }
     }
+    // The best of each shape first, so that every split of the zeros is
+    // tried, then the best of the rest.
     std::sort(drawn.begin(), drawn.end(), Better);
+    std::stable_partition(drawn.begin(), drawn.end(), [seen = std::vector<int>()](const Candidate& c) mutable {
+        if (std::find(seen.begin(), seen.end(), c.Form.DcZeros) != seen.end()) return false;
+        seen.push_back(c.Form.DcZeros);
+        return true;
+    });
     std::vector<LadderCandidate> candidates;
     const auto runValues = [&](LadderCandidate& c, int evaluations) {
         problem.ResetBest();
