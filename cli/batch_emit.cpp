@@ -151,16 +151,25 @@ Json MeasuredInputsJson(const BatchJob& o) {
             {"refine", !o.NoRefine}, {"dir", o.Directory}};
 }
 
+// One model's fit: its R, its elements (element and element_unit the one of
+// an absorbable model, null for an R-L-C one; l_nh and c_pf null where the
+// model has none), its fit error and standing.
 Json FitJson(const LoadModelFit& fit) {
+    const bool single = AbsorbableLoad(fit.Model).has_value();
     return {{"model", LoadModelName(fit.Model)},
             {"r_ohm", Number(fit.ResistanceOhms)},
-            {"element", Number(fit.Element)},
-            {"element_unit", IsInductiveLoad(fit.Model) ? "nH" : "pF"},
-            {"fit_error", Number(fit.FitError)}};
+            {"element", single ? Number(fit.Element()) : Json(nullptr)},
+            {"element_unit", single ? Json(HasInductance(fit.Model) ? "nH" : "pF") : Json(nullptr)},
+            {"l_nh", HasInductance(fit.Model) ? Number(fit.InductanceNh) : Json(nullptr)},
+            {"c_pf", HasCapacitance(fit.Model) ? Number(fit.CapacitancePf) : Json(nullptr)},
+            {"fit_error", Number(fit.FitError)},
+            {"standing", FitStandingName(fit.Standing)}};
 }
 
-// The file, its in-band samples, the model designed for and every model that
-// could have been (the candidates, in the order SRL, SRC, PRL, PRC).
+// The file, its in-band samples, the model designed for, every model that
+// could have been (the candidates, in the order SRL, SRC, PRL, PRC) and
+// every model's fit, whatever its standing (fits, in the order SRL, SRC, PRL,
+// PRC, SRLC, PRLC).
 Json MeasuredLoadJson(const MeasuredDesign& d, const std::string& file) {
     Json load = {{"file", file},
                  {"port", d.Load.Port},
@@ -169,11 +178,38 @@ Json MeasuredLoadJson(const MeasuredDesign& d, const std::string& file) {
     const Json model = FitJson(d.Fit.Of(d.Model));
     for (const auto& [key, value] : model.items()) load[key] = value;
     Json candidates = Json::array();
+    Json fits = Json::array();
     for (const LoadModelFit& fit : d.Fit.Models) {
         if (fit.Standing == FitStanding::Candidate) candidates.push_back(FitJson(fit));
+        fits.push_back(FitJson(fit));
     }
     load["candidates"] = candidates;
+    load["fits"] = fits;
     return load;
+}
+
+// Whether a model's bound says anything of the data: its fit error within
+// MeaningfulFitError.
+bool BoundsTheData(const LoadModelFit& fit) { return fit.FitError <= MeaningfulFitError; }
+
+// The limit of a measured design is the bound of the fitted model: the
+// model, its fit error, and whether the model is near enough the data for
+// its bound to be one of the data's.
+void AddModelOfLimit(Json& limit, const LoadModelFit& fit) {
+    limit["model"] = LoadModelName(fit.Model);
+    limit["fit_error"] = Number(fit.FitError);
+    limit["bounds_data"] = BoundsTheData(fit);
+}
+
+// The text's line of the bound: the fitted model's, with its fit error, and
+// no bound for the data where the model does not describe it.
+void PrintModelBound(std::ostream& out, const LoadModelFit& fit, const std::optional<AbsorptionLimit>& limit) {
+    if (!limit) return;
+    out << "Bode-Fano bound of the fitted " << LoadModelName(fit.Model) << " model (fit error "
+        << Short(fit.FitError) << "): |Gamma| >= " << Short(limit->Bound.Gamma) << ", VSWR >= "
+        << Short(limit->Bound.Vswr);
+    if (!BoundsTheData(fit)) out << "; the model does not describe the load: no bound for the data";
+    out << "\n";
 }
 
 // A network and its figures against the measured load; null when there is none.
@@ -212,10 +248,11 @@ void PrintMeasured(std::ostream& out, const MeasuredDesign& d, const std::string
     out << "Measured load " << file << ", port " << d.Load.Port << ": " << d.BandSamples.size()
         << " frequencies in the band\n";
     out << "Fitted " << LoadModelName(fit.Model) << ": R=" << Short(fit.ResistanceOhms) << " ohm, "
-        << (IsInductiveLoad(fit.Model) ? "L=" : "C=") << Short(fit.Element) << " "
-        << (IsInductiveLoad(fit.Model) ? "nH" : "pF") << ", fit error " << Short(fit.FitError) << "\n";
+        << (HasInductance(fit.Model) ? "L=" : "C=") << Short(fit.Element()) << " "
+        << (HasInductance(fit.Model) ? "nH" : "pF") << ", fit error " << Short(fit.FitError) << "\n";
     PrintMatched(out, "Analytic", d.Match.Analytic);
     PrintMatched(out, "Refined", d.Match.Refined);
+    PrintModelBound(out, fit, d.Match.Limit);
 }
 
 // --- real parts
@@ -299,6 +336,7 @@ Json RunJson(const BatchJob& job, const BatchRun& run) {
         doc["inputs"] = MeasuredInputsJson(job);
         AddDesign(doc, d->State, d->Workspace, d->Calculation, d->View, d->ReportFile, run.Figures);
         doc["measured_load"] = MeasuredLoadJson(*d, *job.LoadFile);
+        if (doc.contains("limit")) AddModelOfLimit(doc["limit"], d->Fit.Of(d->Model));
         doc["analytic"] = MatchedJson(d->Match.Analytic);
         doc["refined"] = MatchedJson(d->Match.Refined);
     } else {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "analysis/build/standard_values.h"
+#include "analysis/measured/load_fit.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
 #include "io/design_files.h"
@@ -14,6 +15,13 @@
 namespace zembro {
 
 namespace {
+
+// The names --load-model takes: every model of a measured load.
+std::vector<std::string> LoadModelNames() {
+    std::vector<std::string> names;
+    for (LoadModel model : AllLoadModels) names.emplace_back(LoadModelName(model));
+    return names;
+}
 
 // The options' own texts before they are read into the job.
 struct CommandLine {
@@ -96,8 +104,10 @@ void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
             ->check(CLI::Range(1, MaximumLoadPorts)),
         app.add_option("--zsource", o.SourceText, "the source's resistance, ohms, as typed (default 50)")
             ->check(SingleLineText),
-        app.add_option("--load-model", o.LoadModel, "the load model to design for (default: the best fit)")
-            ->check(CLI::IsMember(AllTexts(LoadTypeNames))),
+        app.add_option("--load-model", o.LoadModel,
+                       "the load model to design for (default: the best fit); SRLC and PRLC are fitted "
+                       "but no analytic design absorbs them")
+            ->check(CLI::IsMember(LoadModelNames())),
         app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
     };
     for (CLI::Option* option : measuredOptions) option->needs(c.LoadFile);

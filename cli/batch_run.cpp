@@ -37,7 +37,7 @@ MeasuredDesignRequest MeasuredRequestOf(const BatchJob& job) {
     mr.Inputs.UpperFreqText = job.Request.UpperFreqText;
     mr.Inputs.SourceText = job.SourceText;
     mr.Inputs.Order = job.Request.Order;
-    if (job.LoadModel) mr.Inputs.Model = FromText(LoadTypeNames, *job.LoadModel);
+    if (job.LoadModel) mr.Inputs.Model = LoadModelFromName(*job.LoadModel);
     mr.Refine = !job.NoRefine;
     return mr;
 }

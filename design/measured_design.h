@@ -44,7 +44,7 @@ struct MeasuredDesign {
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
     LoadFit Fit;
-    LoadType Model = LoadType::SRL;
+    LoadModel Model = LoadModel::SRL;
 
     // The analytic design, the automatic absorption of the model as if typed.
     DesignRequest Request;

@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/enum_names.h"
@@ -29,14 +30,19 @@ namespace zembro::ui {
 
 namespace {
 
-constexpr LoadType Models[] = {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC};
+// The fit table's rows: every model, the four that can be designed first,
+// which are also the model choice's items.
+constexpr std::array<LoadModel, 6> Models = AllLoadModels;
+constexpr int DesignableModelCount = 4;
 
-QString ModelCaption(LoadType model) {
+QString ModelCaption(LoadModel model) {
     switch (model) {
-    case LoadType::SRL: return "Series R-L";
-    case LoadType::SRC: return "Series R-C";
-    case LoadType::PRL: return "Shunt R-L";
-    case LoadType::PRC: return "Shunt R-C";
+    case LoadModel::SRL: return "Series R-L";
+    case LoadModel::SRC: return "Series R-C";
+    case LoadModel::PRL: return "Shunt R-L";
+    case LoadModel::PRC: return "Shunt R-C";
+    case LoadModel::SRLC: return "Series R-L-C";
+    case LoadModel::PRLC: return "Shunt R-L-C";
     }
     return {};
 }
@@ -49,7 +55,16 @@ QString Value(double value) { return QString::number(value, 'g', 5); }
 // A model may be designed when it is a load to absorb on its side of the
 // source, however well it fits.
 bool Designable(const LoadModelFit& fit) {
-    return fit.Standing == FitStanding::Candidate || fit.Standing == FitStanding::Meaningless;
+    return AbsorbableLoad(fit.Model) &&
+           (fit.Standing == FitStanding::Candidate || fit.Standing == FitStanding::Meaningless);
+}
+
+// A fit's elements: the one of an absorbable model, both of an R-L-C one.
+QString ElementsText(const LoadModelFit& fit) {
+    QStringList parts;
+    if (HasInductance(fit.Model)) parts << Value(fit.InductanceNh) + " " + ElementUnit(true);
+    if (HasCapacitance(fit.Model)) parts << Value(fit.CapacitancePf) + " " + ElementUnit(false);
+    return parts.join(", ");
 }
 
 QTableWidgetItem* Cell(const QString& text, std::optional<double> value = std::nullopt,
@@ -132,7 +147,7 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     SourceText->setMaximumWidth(90);
     SourceText->setToolTip("The resistance of the source the load is matched to, ohms");
 
-    Fits = Table(this, "Fits", 4,
+    Fits = Table(this, "Fits", static_cast<int>(Models.size()),
                  {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
     Fits->verticalHeader()->setVisible(false);
     // One line a model; a standing too long for its cell shows whole in its tooltip.
@@ -143,11 +158,12 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
     }
     Fits->horizontalHeaderItem(FitErrorColumn)
         ->setToolTip(QString::fromUtf8("The largest reflection between the load and the model over the band"));
-    FitHeight(Fits, 4);
+    FitHeight(Fits, static_cast<int>(Models.size()));
 
     ModelChoice = new QComboBox(this);
     ModelChoice->setObjectName("ModelChoice");
-    for (LoadType model : Models) {
+    for (int row = 0; row < DesignableModelCount; ++row) {
+        const LoadModel model = Models[static_cast<std::size_t>(row)];
         ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)));
     }
     ModelChoice->setToolTip(
@@ -233,7 +249,7 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
 
     connect(SourceText, &QLineEdit::editingFinished, this, &MeasuredLoadWindow::Refit);
     connect(ModelChoice, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0) picked_ = Models[index];
+        if (index >= 0) picked_ = Models[static_cast<std::size_t>(index)];
     });
     connect(DesignButton, &QPushButton::clicked, this, &MeasuredLoadWindow::Design);
     connect(ExportSpiceButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::SpiceNetlist); });
@@ -288,10 +304,10 @@ MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
     return inputs;
 }
 
-std::optional<LoadType> MeasuredLoadWindow::ChosenModel() const {
+std::optional<LoadModel> MeasuredLoadWindow::ChosenModel() const {
     const int index = ModelChoice->currentIndex();
-    if (index < 0 || index >= 4) return std::nullopt;
-    return Models[index];
+    if (index < 0 || index >= DesignableModelCount) return std::nullopt;
+    return Models[static_cast<std::size_t>(index)];
 }
 
 void MeasuredLoadWindow::Say(const QString& text, bool fault) {
@@ -340,17 +356,19 @@ void MeasuredLoadWindow::Refit() {
 
 void MeasuredLoadWindow::ShowFits() {
     const bool fitted = !fitted_.BandSamples.empty();
-    for (int row = 0; row < 4; ++row) {
-        const LoadType model = Models[row];
+    for (int row = 0; row < static_cast<int>(Models.size()); ++row) {
+        const LoadModel model = Models[static_cast<std::size_t>(row)];
         const LoadModelFit& fit = fitted_.Fit.Of(model);
         Fits->setItem(row, FitModelColumn, Cell(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)),
                                                 std::nullopt, Qt::AlignLeft));
         const bool values = fitted && fit.Standing != FitStanding::NotFitted;
         Fits->setItem(row, FitResistanceColumn,
                       values ? Cell(Value(fit.ResistanceOhms), fit.ResistanceOhms) : Cell(fitted ? "-" : ""));
-        Fits->setItem(row, FitElementColumn,
-                      values ? Cell(Value(fit.Element) + " " + ElementUnit(IsInductiveLoad(model)), fit.Element)
-                             : Cell(fitted ? "-" : ""));
+        // The one element of an absorbable model is the cell's value; an R-L-C model's two are its text.
+        QTableWidgetItem* elements = !values                ? Cell(fitted ? "-" : "")
+                                     : AbsorbableLoad(model) ? Cell(ElementsText(fit), fit.Element())
+                                                             : Cell(ElementsText(fit));
+        Fits->setItem(row, FitElementColumn, elements);
         Fits->setItem(row, FitErrorColumn,
                       values ? Cell(QString::number(fit.FitError, 'f', 4), fit.FitError) : Cell(fitted ? "-" : ""));
         QString standing;
@@ -361,16 +379,24 @@ void MeasuredLoadWindow::ShowFits() {
         }
         Fits->setItem(row, FitStandingColumn, Cell(standing, std::nullopt, Qt::AlignLeft));
         Fits->item(row, FitStandingColumn)->setToolTip(standing);
+        // A model that does not describe the load is greyed, its numbers kept.
+        if (fitted && !(fit.FitError <= MeaningfulFitError)) {
+            for (int column = 0; column < FitColumnCount; ++column) {
+                Fits->item(row, column)->setForeground(Fits->palette().brush(QPalette::Disabled, QPalette::Text));
+            }
+        }
     }
 
     // The models that can be designed are offered; the user's pick stands
     // while it can be, else the best candidate is chosen.
     const QSignalBlocker block(ModelChoice);
     auto* items = qobject_cast<QStandardItemModel*>(ModelChoice->model());
-    for (int row = 0; row < 4; ++row) {
-        if (items) items->item(row)->setEnabled(fitted && Designable(fitted_.Fit.Of(Models[row])));
+    for (int row = 0; row < DesignableModelCount; ++row) {
+        if (items) {
+            items->item(row)->setEnabled(fitted && Designable(fitted_.Fit.Of(Models[static_cast<std::size_t>(row)])));
+        }
     }
-    std::optional<LoadType> choice;
+    std::optional<LoadModel> choice;
     if (fitted && picked_ && Designable(fitted_.Fit.Of(*picked_))) {
         choice = picked_;
     } else if (fitted) {
@@ -434,6 +460,25 @@ void MeasuredLoadWindow::ShowNetworks() {
         Figures->setItem(row, MatchReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
     };
     if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
+    // The bound is the fitted model's; a model that does not describe the
+    // load bounds nothing of the data.
+    const LoadModelFit& fitted = m.Fit.Of(m.Model);
+    const bool bounds = fitted.FitError <= MeaningfulFitError;
+    Figures->verticalHeaderItem(FigureBoundRow)
+        ->setText(QString::fromUtf8("Bode\u2013Fano bound of the fitted %1").arg(LoadModelName(m.Model)));
+    Figures->verticalHeaderItem(FigureBoundRow)
+        ->setToolTip(bounds ? QString("No lossless network matches the fitted %1 model (fit error %2) with a "
+                                      "smaller largest in-band reflection")
+                                  .arg(LoadModelName(m.Model), QString::number(fitted.FitError, 'f', 4))
+                            : QString("The fitted %1 model (fit error %2) does not describe the load: its bound "
+                                      "is no bound for the data")
+                                  .arg(LoadModelName(m.Model), QString::number(fitted.FitError, 'f', 4)));
+    if (!bounds) {
+        for (int column = 0; column < MatchFigureColumnCount; ++column) {
+            Figures->item(FigureBoundRow, column)
+                ->setForeground(Figures->palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+    }
     const QString model = QString("%1 (%2) fitted to %3")
                               .arg(ModelCaption(m.Model), LoadModelName(m.Model),
                                    OneLine(QString::fromStdString(m.LoadFile.filename().string())));

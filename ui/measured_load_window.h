@@ -70,7 +70,7 @@ public:
     const std::shared_ptr<const MeasuredDesign>& ShownDesign() const { return shown_; }
 
     // The model to design: the user's pick, else the best candidate.
-    std::optional<LoadType> ChosenModel() const;
+    std::optional<LoadModel> ChosenModel() const;
 
     // The refined network into a file that the user chooses, written whole;
     // never onto the report file or the data of the shown design's load. The
@@ -86,7 +86,7 @@ private:
     QLabel* BandNote;
     QLineEdit* SourceText;  // ohms
     QTableWidget* Fits;
-    QComboBox* ModelChoice;  // the items in the order of LoadType
+    QComboBox* ModelChoice;  // the four models an analytic design absorbs, in LoadModel's order
     QPushButton* DesignButton;
     QLabel* Message;  // why nothing could be read or designed, one line
     QLabel* NetworkNote;
@@ -106,7 +106,7 @@ private:
     QString path_;
     std::optional<MeasuredLoad> load_;
     MeasuredDesign fitted_;                         // the fits as the table shows them
-    std::optional<LoadType> picked_;                // the model the user picked
+    std::optional<LoadModel> picked_;               // the model the user picked
     std::shared_ptr<const MeasuredDesign> shown_; // the last design, when it is this window's
     bool designed_ = false;                         // a Design ran for the load that is open
     FileChooser chooseFile_;

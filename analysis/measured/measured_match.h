@@ -30,7 +30,7 @@ struct MeasuredLoadInputs {
     std::string UpperFreqText;
     std::string SourceText = "50";
     int Order = 2;
-    std::optional<LoadType> Model;
+    std::optional<LoadModel> Model;
 };
 
 // A fitted value as a user would type it: ten significant digits, trailing
@@ -43,23 +43,25 @@ std::string TypedNumberText(double value);
 // quasi-lowpass ladder, series R-C and shunt R-L the quasi-highpass one.
 Topology FamilyOfModel(LoadType model);
 
-// The automatic absorption of the fitted model, as if typed: the source's
+// The automatic absorption of the fitted model (one of the four absorbable
+// ones), as if typed: the source's
 // resistance and the fitted R as the two terminations (a series model's R the
 // low-impedance one, a shunt model's the high-impedance one), the model's
 // family, and the fitted element in nH or pF, each number in TypedNumberText.
 DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInputs& inputs);
 
 // Everything before the analytic design: the file's samples in the band, the
-// four fits, the model chosen and the design's request. The model is the
-// user's when it has a positive R and element on its side of the source (a
-// poor fit included), else the best candidate. Error says why no design can
+// six fits, the model chosen and the design's request. The model is the
+// user's when it is absorbable, with a positive R and element on its side of
+// the source (a poor fit included), else the best candidate; an R-L-C model
+// cannot be designed analytically and is refused. Error says why no design can
 // start (the source's resistance, the band, the model); nothing is then
-// designed.
+// designed. A refusal of the model keeps the band's samples and the six fits.
 struct MeasuredLoadStart {
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
     LoadFit Fit;
-    LoadType Model = LoadType::SRL;
+    LoadModel Model = LoadModel::SRL;
     DesignRequest Request;
     std::optional<LoadDataError> Error;
     bool Ok() const { return !Error; }

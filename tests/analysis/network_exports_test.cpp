@@ -285,7 +285,7 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
         for (double hz, re, im; in >> hz >> re >> im; ++rows) {
             const double spice = std::abs(2.0 * Complex{re, im} - 1.0);
             const double ghz = hz / 1e9;
-            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.Element, ghz), 0};
+            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.InductanceNh, model.CapacitancePf, ghz), 0};
             const double engine = EvaluateMatch(network, std::span(&sample, 1)).GammaMax;
             // ngspice solves the same linear circuit in double precision and
             // writes 16 digits: they agree to about 1e-12.
@@ -335,7 +335,7 @@ TEST(NetworkElementTableExport, TheTableReadsBackAsTheNetworkAndItsSource) {
 TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
     // From the source: a series L, then a shunt C across the load's terminals.
     const Network good{{SeriesInductor(3.4), ShuntCapacitor(1.2)}, 50, MatchLoadPortOhms};
-    const LoadModelFit model{LoadType::PRC, 120, 0.8, 0.01, FitStanding::Candidate};
+    const LoadModelFit model{LoadModel::PRC, 120, 0, 0.8, 0.01, FitStanding::Candidate};
     const std::vector<double> band{1, 2, 3};
     const struct {
         const char* name;
@@ -358,10 +358,10 @@ TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
          ExportRefusal::TerminationsBeyondRange, ExportRefusal::TerminationsBeyondRange},
         {"a source of 0 ohm", {good.Branches, 0, MatchLoadPortOhms}, band, model, ExportRefusal::TerminationsBeyondRange,
          ExportRefusal::TerminationsBeyondRange},
-        {"a bench model of no element", good, band, {LoadType::PRC, 120, 0, 0.01, FitStanding::Candidate},
+        {"a bench model of no element", good, band, {LoadModel::PRC, 120, 0, 0, 0.01, FitStanding::Candidate},
          ExportRefusal::ElementsBeyondRange, ExportRefusal::None},
         {"a bench model of infinite R", good, band,
-         {LoadType::SRL, std::numeric_limits<double>::infinity(), 1, 0.01, FitStanding::Candidate},
+         {LoadModel::SRL, std::numeric_limits<double>::infinity(), 1, 0, 0.01, FitStanding::Candidate},
          ExportRefusal::TerminationsBeyondRange, ExportRefusal::None},
     };
     for (const auto& c : cases) {

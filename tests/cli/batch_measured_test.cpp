@@ -105,7 +105,7 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
         const LoadModelFit& fit = d.Fit.Of(d.Model);
         EXPECT_EQ(m["model"], LoadModelName(d.Model));
         EXPECT_EQ(m["r_ohm"].get<double>(), fit.ResistanceOhms);
-        EXPECT_EQ(m["element"].get<double>(), fit.Element);
+        EXPECT_EQ(m["element"].get<double>(), fit.Element());
         EXPECT_EQ(m["fit_error"].get<double>(), fit.FitError);
         std::vector<const LoadModelFit*> candidates;
         for (const LoadModelFit& f : d.Fit.Models) {
@@ -118,7 +118,7 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
             const LoadModelFit& f = *candidates[i];
             EXPECT_EQ(c["model"], LoadModelName(f.Model));
             EXPECT_EQ(c["r_ohm"].get<double>(), f.ResistanceOhms);
-            EXPECT_EQ(c["element"].get<double>(), f.Element);
+            EXPECT_EQ(c["element"].get<double>(), f.Element());
             EXPECT_EQ(c["fit_error"].get<double>(), f.FitError);
         }
 
@@ -130,8 +130,32 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
         } else {
             EXPECT_TRUE(doc["refined"].is_null());
         }
+        // Every model's fit, whatever its standing, in the models' order.
+        ASSERT_EQ(m["fits"].size(), d.Fit.Models.size());
+        for (std::size_t i = 0; i < d.Fit.Models.size(); ++i) {
+            const nlohmann::json& j = m["fits"][i];
+            const LoadModelFit& f = d.Fit.Models[i];
+            SCOPED_TRACE(LoadModelName(f.Model));
+            EXPECT_EQ(j["model"], LoadModelName(f.Model));
+            EXPECT_EQ(j["r_ohm"].get<double>(), f.ResistanceOhms);
+            EXPECT_EQ(j["fit_error"].get<double>(), f.FitError);
+            EXPECT_EQ(j["standing"], FitStandingName(f.Standing));
+            EXPECT_EQ(j["l_nh"].is_null(), !HasInductance(f.Model));
+            EXPECT_EQ(j["c_pf"].is_null(), !HasCapacitance(f.Model));
+            if (HasInductance(f.Model)) {
+                EXPECT_EQ(j["l_nh"].get<double>(), f.InductanceNh);
+            }
+            if (HasCapacitance(f.Model)) {
+                EXPECT_EQ(j["c_pf"].get<double>(), f.CapacitancePf);
+            }
+            // An R-L-C model has two elements: no one "element" of it.
+            EXPECT_EQ(j["element"].is_null(), !AbsorbableLoad(f.Model));
+        }
         ASSERT_TRUE(d.Match.Limit);
         EXPECT_EQ(doc["limit"]["gamma_bound"].get<double>(), d.Match.Limit->Bound.Gamma);
+        EXPECT_EQ(doc["limit"]["model"], LoadModelName(d.Model));
+        EXPECT_EQ(doc["limit"]["fit_error"].get<double>(), fit.FitError);
+        EXPECT_EQ(doc["limit"]["bounds_data"].get<bool>(), fit.FitError <= MeaningfulFitError);
         EXPECT_EQ(doc["outcome"], OutcomeName(d.Calculation.Outcome));
         EXPECT_EQ(doc["mode"], "AutomaticAbsorption");
         EXPECT_EQ(doc["panel"].get<std::vector<std::string>>(), d.View.Panel);
@@ -283,6 +307,90 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
                   std::string::npos)
             << r.Err;
         EXPECT_FALSE(fs::exists(bom));
+    }
+}
+
+// The bound a measured design shows is the fitted model's, named with its
+// fit error; a model that does not describe the load (picked by the user)
+// gives no bound for the data. A series resonance in the band, which none of
+// the four describes: an R-L-C model of it cannot be designed, and without a
+// pick the refusal lists all six fits.
+TEST(BatchMeasured, TheBoundIsTheFittedModels) {
+    const auto resonant = [](double f) {
+        const double w = testing::OmegaOf(f);
+        return Complex{5, w * 8e-9 - 1 / (w * 0.79e-12)};
+    };
+    const LoadFolder exact(testing::ModelLoad(LoadType::SRL, 12.5, 1.5));
+    const LoadFolder poor(resonant);
+    const MeasuredDesign poorFit = poor.Engine();
+    ASSERT_FALSE(poorFit.Ok());  // no model suits it
+    const LoadModelFit* meaningless = nullptr;
+    for (const LoadModelFit& f : poorFit.Fit.Models) {
+        if (!meaningless && f.Standing == FitStanding::Meaningless) meaningless = &f;
+    }
+    ASSERT_TRUE(meaningless);
+    const std::string picked = LoadModelName(meaningless->Model);
+    const struct {
+        const char* name;
+        const LoadFolder& load;
+        std::vector<std::string> more;
+        bool bounds;
+    } cases[] = {
+        {"a load that is the model", exact, {}, true},
+        {"a model picked that does not describe the load", poor, {"--load-model", picked}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string>& more = c.more;
+        std::vector<std::string> arguments = c.load.Arguments();
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const BatchResult r = Batch(arguments);
+        arguments.push_back("--json");
+        const BatchResult j = Batch(arguments);
+        MeasuredDesignRequest request;
+        request.Inputs.LowerFreqText = "1.5";
+        request.Inputs.UpperFreqText = "2.5";
+        request.Inputs.Order = 6;
+        if (!more.empty()) request.Inputs.Model = LoadModelFromName(more[1]);
+        const MeasuredDesign d = DesignMeasuredLoadFile(c.load.File, request, c.load.Reference);
+        ASSERT_TRUE(d.Ok()) << d.Error->Text();
+        ASSERT_TRUE(d.Match.Limit);
+        const LoadModelFit& fit = d.Fit.Of(d.Model);
+        std::ostringstream line;
+        line << "Bode-Fano bound of the fitted " << LoadModelName(d.Model) << " model (fit error ";
+        const std::size_t at = r.Out.find(line.str());
+        ASSERT_NE(at, std::string::npos) << r.Out;
+        const std::string shown = r.Out.substr(at, r.Out.find('\n', at) - at);
+        EXPECT_NE(shown.find("): |Gamma| >= "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("no bound for the data") != std::string::npos, !c.bounds) << shown;
+        const nlohmann::json doc = nlohmann::json::parse(j.Out);
+        EXPECT_EQ(doc["limit"]["model"], LoadModelName(d.Model));
+        EXPECT_EQ(doc["limit"]["fit_error"].get<double>(), fit.FitError);
+        EXPECT_EQ(doc["limit"]["bounds_data"].get<bool>(), c.bounds);
+        EXPECT_EQ(doc["limit"]["gamma_bound"].get<double>(), d.Match.Limit->Bound.Gamma);
+    }
+    {
+        SCOPED_TRACE("the series R-L-C picked");
+        const BatchResult r = Batch(poor.Arguments({"--json", "--load-model", "SRLC"}));
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        const std::string message = doc["error"]["message"];
+        EXPECT_EQ(message.rfind("the SRLC model cannot be designed: no analytic design absorbs an R-L-C load (R 5 ohm, "
+                                "L 8 nH, C 0.79 pF, fit error ",
+                                0),
+                  0u)
+            << message;
+    }
+    {
+        SCOPED_TRACE("no model picked");
+        const BatchResult r = Batch(poor.Arguments());
+        EXPECT_EQ(r.Exit, 1);
+        for (const char* name : {" SRL, ", " SRC, ", " PRL, ", " PRC, ", " SRLC, ", " PRLC, "}) {
+            EXPECT_NE(r.Err.find(name), std::string::npos) << name << " in " << r.Err;
+        }
+        EXPECT_NE(r.Err.find("SRLC, no analytic design absorbs a series R-L-C load (R 5 ohm, L 8 nH, C 0.79 pF"),
+                  std::string::npos)
+            << r.Err;
     }
 }
 

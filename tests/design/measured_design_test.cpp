@@ -35,7 +35,7 @@ MeasuredDesignRequest Inputs(const char* f1, const char* f2, int order, const ch
     r.Inputs.UpperFreqText = f2;
     r.Inputs.Order = order;
     r.Inputs.SourceText = source;
-    r.Inputs.Model = model;
+    if (model) r.Inputs.Model = ModelOfLoad(*model);
     return r;
 }
 
@@ -83,7 +83,7 @@ TEST(MeasuredDesign, TheAnalyticDesignIsTheAbsorptionTypedByHand) {
         const MeasuredDesign d =
             DesignMeasuredLoad(text, c.layout.Version == 2 ? "load.ts" : "load.s1p", Inputs("2", "4", c.order), folder.Path());
         ASSERT_TRUE(d.Ok()) << d.Error->Text();
-        EXPECT_EQ(d.Model, c.model);
+        EXPECT_EQ(d.Model, ModelOfLoad(c.model));
 
         const bool series = IsSeriesLoad(c.model);
         const Topology family = c.model == LoadType::SRL || c.model == LoadType::PRC ? Topology::QuasiLowpass
@@ -124,7 +124,7 @@ TEST(MeasuredDesign, TheUsersModelIsDesignedWhenItCanBe) {
     const std::string text = WriteTouchstone(OnePort(ModelLoad(LoadType::SRL, 12.5, 1.5)), layout, Frequencies(2.7, 3.3, 61));
     const MeasuredDesign picked = DesignMeasuredLoad(text, "a.s1p", Inputs("2.8", "3.2", 4, "5", LoadType::PRL), folder.Path());
     ASSERT_TRUE(picked.Ok()) << picked.Error->Text();
-    EXPECT_EQ(picked.Model, LoadType::PRL);
+    EXPECT_EQ(picked.Model, LoadModel::PRL);
     EXPECT_EQ(picked.Request.LoadType, LoadType::PRL);
     EXPECT_EQ(picked.Request.Topology, Topology::QuasiHighpass);
     EXPECT_EQ(picked.Request.LowZText, "5");

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "analysis/measured/measured_match.h"
@@ -201,7 +202,7 @@ private slots:
                      trace);
             QVERIFY2(CellValue(m.Fits(), row, FitErrorColumn) < 1e-9, trace);
             QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(c.model)));
             QVERIFY2(m.Enabled("DesignButton"), trace);
             QCOMPARE(m.Network()->rowCount(), 0);
 
@@ -212,9 +213,45 @@ private slots:
                 QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
             } else {
                 QVERIFY2(CellText(m.Fits(), row, FitStandingColumn).contains("200"), trace);
-                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(c.model), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(c.model)), trace);
             }
         }
+    }
+
+    // A series resonance in the band, which no absorbable model describes:
+    // the window says no model suits, yet the table holds all six fits with
+    // their numbers, the poor ones greyed; the series R-L-C is the load, not
+    // greyed, and no analytic design takes it; the choice offers the four only.
+    void theFitTableHoldsEveryFitWhenNoneSuits() {
+        LoadFixture f;
+        const MeasuredLoadDriver m = f.OpenModel(
+            [](double fGHz) {
+                const double w = zembro::testing::OmegaOf(fGHz);
+                return Complex{5, w * 8e-9 - 1 / (w * 0.5e-12)};
+            },
+            "2", "4", 4);
+        QVERIFY(m);
+        QVERIFY2(m.Text("LoadMessage").contains("no load model suits"), qPrintable(m.Text("LoadMessage")));
+        QCOMPARE(m.Fits()->rowCount(), 6);
+        const QBrush grey = m.Fits()->palette().brush(QPalette::Disabled, QPalette::Text);
+        for (int row = 0; row < 6; ++row) {
+            const QByteArray trace = CellText(m.Fits(), row, FitModelColumn).toUtf8();
+            const double r = CellValue(m.Fits(), row, FitResistanceColumn);
+            QVERIFY2(std::isfinite(r) && r != 0, trace);
+            QVERIFY2(CellText(m.Fits(), row, FitElementColumn) != "-", trace);
+            QVERIFY2(!CellText(m.Fits(), row, FitErrorColumn).isEmpty(), trace);
+            QVERIFY2(!CellText(m.Fits(), row, FitStandingColumn).isEmpty(), trace);
+            const bool poor = !(CellValue(m.Fits(), row, FitErrorColumn) <= MeaningfulFitError);
+            QCOMPARE(m.Fits()->item(row, FitResistanceColumn)->foreground() == grey, poor);
+        }
+        const int series = static_cast<int>(LoadModel::SRLC);
+        QVERIFY(CellText(m.Fits(), series, FitModelColumn).contains("SRLC"));
+        QCOMPARE(CellText(m.Fits(), series, FitElementColumn), QString("8 nH, 0.5 pF"));
+        QCOMPARE(CellText(m.Fits(), series, FitStandingColumn),
+                 QString("no analytic design absorbs a series R-L-C load"));
+        QVERIFY(CellValue(m.Fits(), series, FitErrorColumn) < 1e-9);
+        QCOMPARE(m.Find<QComboBox>("ModelChoice")->count(), 4);
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
     }
 
     // Design: the main window holds what StartMeasuredDesign's request says,
@@ -740,7 +777,7 @@ private slots:
         const MainWindowDriver d = f.Driver();
         const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
-        QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
         m.Click("DesignButton");
         QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
@@ -766,16 +803,16 @@ private slots:
             const bool offered = items->item(static_cast<int>(model))->isEnabled();
             Pick(m, model);
             if (!offered) {
-                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(model), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(model)), trace);
                 continue;
             }
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             m.Click("DesignButton");
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
-            QCOMPARE(w.Controller().LastDesign().Measured->Model, model);
+            QCOMPARE(w.Controller().LastDesign().Measured->Model, ModelOfLoad(model));
             // The pick stands through the Calculate it made.
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             ++picked;
         }
         QVERIFY(picked >= 2);
