@@ -127,7 +127,7 @@ void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> 
 
 void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
-    if (window_.HasMeasuredLoad()) window_.MeasuredLoad()->ShowDesign(last_);
+    if (window_.HasLoad()) window_.Load()->ShowDesign(last_);
     if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
 }
 

@@ -78,7 +78,7 @@ public:
     // the fitted model as a user would type and choose them, calculated as the
     // Calculate button does (report file, panel and status line), then the
     // network to build matched against the data and kept with that Calculate
-    // as the last design, which the Response and Measured load windows follow.
+    // as the last design, which the Response and Load windows follow.
     // When the design's Error is set nothing was calculated or kept.
     std::shared_ptr<const MeasuredDesign> DesignMeasuredLoad(const MeasuredLoad& load,
                                                              const std::filesystem::path& loadFile,
@@ -109,10 +109,10 @@ private:
     // The Absorption and Manual placement windows as the request leaves them,
     // with the corrected offset text of the result.
     void ShowSecondaryWindows(const DesignRequest& request, const DesignResult& result);
-    // The Response and Measured load windows follow the last design.
+    // The Response and Load windows follow the last design.
     void ShowLastDesign();
     // The measured load's design of the last Calculate, which was its
-    // analytic design; the Response and Measured load windows follow it.
+    // analytic design; the Response and Load windows follow it.
     void KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured);
     // An export's fault in the status line, or after a file written the
     // last design's own status again.

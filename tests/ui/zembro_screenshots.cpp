@@ -206,11 +206,11 @@ int main(int argc, char** argv) {
     d.Click("N6");
     w.SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
     d.Trigger("ActionOpenLoad");
-    MeasuredLoadWindow* measured = w.MeasuredLoad();
-    const MeasuredLoadDriver measuredLoad(measured);
+    LoadWindow* measured = w.Load();
+    const LoadDriver measuredLoad(measured);
     saved &= Save(measured, folder, "measured_load_fits");
     measuredLoad.Click("DesignButton");
-    saved &= Save(measured, folder, "measured_load_window");
+    saved &= Save(measured, folder, "load_window");
     r->SetView(ResponseView::Smith);
     saved &= Save(r, folder, "response_measured_smith");
     r->SetView(ResponseView::ReturnLoss);
@@ -239,6 +239,6 @@ int main(int argc, char** argv) {
     d.Click("N10");
     measuredLoad.Click("DesignButton");
     measured->resize(measured->minimumSizeHint());
-    saved &= Save(measured, folder, "measured_load_window_n10_smallest");
+    saved &= Save(measured, folder, "load_window_n10_smallest");
     return saved ? 0 : 1;
 }

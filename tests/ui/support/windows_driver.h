@@ -192,7 +192,7 @@ public:
     QString Message() const { return Text("Message"); }
 };
 
-class MeasuredLoadDriver : public WindowDriver<MeasuredLoadWindow> {
+class LoadDriver : public WindowDriver<LoadWindow> {
 public:
     using WindowDriver::WindowDriver;
 
@@ -236,7 +236,7 @@ public:
     AboutDriver About() const { return AboutDriver((*this)->About()); }
     ResponseDriver Response() const { return ResponseDriver((*this)->Response()); }
     BuildDriver Build() const { return BuildDriver((*this)->Build()); }
-    MeasuredLoadDriver MeasuredLoad() const { return MeasuredLoadDriver((*this)->MeasuredLoad()); }
+    LoadDriver Load() const { return LoadDriver((*this)->Load()); }
 };
 
 }  // namespace zembro::ui::testing

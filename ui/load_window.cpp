@@ -1,4 +1,4 @@
-#include "ui/measured_load_window.h"
+#include "ui/load_window.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -116,9 +116,9 @@ QString OneLine(const QString& text) {
     return line;
 }
 
-MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(main) {
-    setObjectName("MeasuredLoad");
-    setWindowTitle("Zembro Measured Load");
+LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(main) {
+    setObjectName("Load");
+    setWindowTitle("Zembro Load");
     setWindowIcon(QIcon(ZembroPicture()));
 
     FileName = Note(this, "LoadFileName");
@@ -231,11 +231,11 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
         return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
     };
 
-    connect(SourceText, &QLineEdit::editingFinished, this, &MeasuredLoadWindow::Refit);
+    connect(SourceText, &QLineEdit::editingFinished, this, &LoadWindow::Refit);
     connect(ModelChoice, &QComboBox::activated, this, [this](int index) {
         if (index >= 0) picked_ = Models[index];
     });
-    connect(DesignButton, &QPushButton::clicked, this, &MeasuredLoadWindow::Design);
+    connect(DesignButton, &QPushButton::clicked, this, &LoadWindow::Design);
     connect(ExportSpiceButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::SpiceNetlist); });
     connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::Touchstone); });
     connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::ElementTable); });
@@ -247,7 +247,7 @@ MeasuredLoadWindow::MeasuredLoadWindow(MainWindow& main) : QWidget(nullptr, Qt::
 
 // ---- The load and its fits
 
-bool MeasuredLoadWindow::OpenFile(const QString& path) {
+bool LoadWindow::OpenFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     // Every Calculate rewrites the report file of the working folder: as the
     // load, it would be lost to the first Design.
@@ -278,7 +278,7 @@ bool MeasuredLoadWindow::OpenFile(const QString& path) {
     return true;
 }
 
-MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
+MeasuredLoadInputs LoadWindow::Inputs() const {
     MeasuredLoadInputs inputs;
     inputs.LowerFreqText = main_.LowerFreqText().toStdString();
     inputs.UpperFreqText = main_.UpperFreqText().toStdString();
@@ -288,19 +288,19 @@ MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
     return inputs;
 }
 
-std::optional<LoadType> MeasuredLoadWindow::ChosenModel() const {
+std::optional<LoadType> LoadWindow::ChosenModel() const {
     const int index = ModelChoice->currentIndex();
     if (index < 0 || index >= 4) return std::nullopt;
     return Models[index];
 }
 
-void MeasuredLoadWindow::Say(const QString& text, bool fault) {
+void LoadWindow::Say(const QString& text, bool fault) {
     SetTextColour(Message, fault ? Red : Black);
     Message->setText(OneLine(text));
     Message->setVisible(!text.isEmpty());
 }
 
-void MeasuredLoadWindow::Refit() {
+void LoadWindow::Refit() {
     if (!load_) {
         fitted_ = {};
         if (shown_) {
@@ -338,7 +338,7 @@ void MeasuredLoadWindow::Refit() {
     ShowFits();
 }
 
-void MeasuredLoadWindow::ShowFits() {
+void LoadWindow::ShowFits() {
     const bool fitted = !fitted_.BandSamples.empty();
     for (int row = 0; row < 4; ++row) {
         const LoadType model = Models[row];
@@ -382,7 +382,7 @@ void MeasuredLoadWindow::ShowFits() {
 
 // ---- The design
 
-void MeasuredLoadWindow::Design() {
+void LoadWindow::Design() {
     if (!load_) return;
     // The working folder, and so its report file, may have changed since the load was read.
     if (IsReportFile(path_)) {
@@ -401,13 +401,13 @@ void MeasuredLoadWindow::Design() {
     designed_ = true;
 }
 
-void MeasuredLoadWindow::ShowDesign(const DesignSnapshot& design) {
+void LoadWindow::ShowDesign(const DesignSnapshot& design) {
     shown_ = design.Measured;
     Refit();
     ShowNetworks();
 }
 
-void MeasuredLoadWindow::ShowNetworks() {
+void LoadWindow::ShowNetworks() {
     const bool exportable = shown_ && shown_->Match.Refined;
     for (QPushButton* button : {ExportSpiceButton, ExportTouchstoneButton, ExportTableButton}) {
         button->setEnabled(exportable);
@@ -490,7 +490,7 @@ void MeasuredLoadWindow::ShowNetworks() {
 
 // ---- Exports
 
-void MeasuredLoadWindow::Export(NetworkExportFormat format) {
+void LoadWindow::Export(NetworkExportFormat format) {
     if (!shown_ || !shown_->Match.Refined) {
         Say(ExportStatus(ExportOutcome::NoDesign));
         return;
@@ -535,7 +535,7 @@ void MeasuredLoadWindow::Export(NetworkExportFormat format) {
 
 // ---- Placement
 
-void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main) {
+void PlaceLoadWindow(LoadWindow& window, MainWindow& main) {
     const QScreen* screen = main.screen();
     if (screen == nullptr) return;
     QList<QRect> occupied = LayoutFrames(main);
@@ -544,7 +544,7 @@ void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main) {
     const QMargins border(-frame.left(), -frame.top(), frame.right() - 99, frame.bottom() - 99);
     const QSize extra(border.left() + border.right(), border.top() + border.bottom());
     const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize()) + extra;
-    const QSize preferred = MeasuredLoadWindow::PreferredSize() + extra;
+    const QSize preferred = LoadWindow::PreferredSize() + extra;
     QRect placed = PlaceClearOf(screen->availableGeometry(), occupied, minimum, preferred);
     // Where the screen has no such room, the main window at least stays in
     // view: its inputs and panel are what Design fills.

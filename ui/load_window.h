@@ -42,13 +42,13 @@ enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColum
 // the worst reflection of each on the measured load beside the gain-bandwidth
 // bound of the model.
 // The networks belong to that Calculate: after any other design they go.
-class MeasuredLoadWindow : public QWidget {
+class LoadWindow : public QWidget {
 public:
     // Asks where an export goes: a file name, or empty when the user cancels.
     using FileChooser =
         std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
-    explicit MeasuredLoadWindow(MainWindow& main);
+    explicit LoadWindow(MainWindow& main);
 
     // Reads the file as the load. A file that cannot be read, or the report
     // file of the working folder (which every Calculate rewrites), leaves the
@@ -112,10 +112,10 @@ private:
     FileChooser chooseFile_;
 };
 
-// Puts the Measured load window on the main window's screen clear of the
+// Puts the Load window on the main window's screen clear of the
 // main, Absorption, Manual placement and About windows and of the Response
 // window while it shows.
-void PlaceMeasuredLoadWindow(MeasuredLoadWindow& window, MainWindow& main);
+void PlaceLoadWindow(LoadWindow& window, MainWindow& main);
 
 // A message for one line: each control character (a line feed in a quoted
 // name or text) shows as "?".

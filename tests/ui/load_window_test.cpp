@@ -1,4 +1,4 @@
-// The Measured load window: a load file read into it and fitted in the main
+// The Load window: a load file read into it and fitted in the main
 // window's band, "Design" filling the main window with the automatic
 // absorption a user would type for the chosen model and calculating it as
 // Calculate does, the networks to build as the engine designs and refines
@@ -69,19 +69,19 @@ const ModelCase ModelCases[] = {
 };
 
 // The main window in its folder, and a load file there that File > Open load
-// data reads into the Measured load window.
+// data reads into the Load window.
 struct LoadFixture : MainWindowFixture {
     QString LoadPath(const char* name) const { return folder.filePath(name); }
 
-    MeasuredLoadDriver Open(const QString& path) {
+    LoadDriver Open(const QString& path) {
         window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
         Driver().Trigger("ActionOpenLoad");
-        return MeasuredLoadDriver(window->HasMeasuredLoad() ? window->MeasuredLoad() : nullptr);
+        return LoadDriver(window->HasLoad() ? window->Load() : nullptr);
     }
 
     // The band and order in the main window, then the file of the load over
     // a quarter of the band beyond each edge.
-    MeasuredLoadDriver OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
+    LoadDriver OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
                                  int order, int points = 241) {
         Driver().Type("F1_text", f1);
         Driver().Type("F2_text", f2);
@@ -131,7 +131,7 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
 }
 
 // The shown networks and figures against the engine's own match of the last design.
-void CompareWithEngine(const MeasuredLoadDriver& m, const MeasuredMatch& engine) {
+void CompareWithEngine(const LoadDriver& m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
     QVERIFY(engine.Refined);
     // The window lists the networks from the load's terminals.
@@ -161,7 +161,7 @@ void CompareWithEngine(const MeasuredLoadDriver& m, const MeasuredMatch& engine)
 }
 
 // Picks a model in the window's list as a user does, with the keyboard.
-void Pick(const MeasuredLoadDriver& m, LoadType model) {
+void Pick(const LoadDriver& m, LoadType model) {
     m.Focus("ModelChoice");
     m.Key("ModelChoice", Qt::Key_Home);
     for (int step = 0; step < 4 && m.Chosen("ModelChoice") != static_cast<int>(model); ++step) {
@@ -171,7 +171,7 @@ void Pick(const MeasuredLoadDriver& m, LoadType model) {
 
 }  // namespace
 
-class MeasuredLoadWindowTest : public QObject {
+class LoadWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -184,7 +184,7 @@ private slots:
         for (const ModelCase& c : ModelCases) {
             const QByteArray trace = c.name;
             LoadFixture f;
-            const MeasuredLoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            const LoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m && m->isVisible(), trace);
             QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
             QVERIFY2(m.FileName().startsWith("load.s1p"), trace);
@@ -238,7 +238,7 @@ private slots:
                 d.Manual().Type("Offset_text", "0.3");
                 QVERIFY2(w.Manual()->isVisible(), trace);
             }
-            const MeasuredLoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            const LoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m, trace);
             const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
             MeasuredLoadInputs inputs;
@@ -301,7 +301,7 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
         d.Trigger("ActionResponse");
         const ResponseDriver r = d.Response();
@@ -357,7 +357,7 @@ private slots:
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
         // A short antenna, which no model is: the refinement gains.
-        const MeasuredLoadDriver m =
+        const LoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
         m.Click("DesignButton");
@@ -433,7 +433,7 @@ private slots:
     void theRefinedNetworkIsExported() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m =
+        const LoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
         QVERIFY(!m.Enabled("ExportSpiceButton"));
@@ -501,19 +501,19 @@ private slots:
     // the four of the ladder, the saved design, the bill of materials of a
     // Build run, and the Response window's picture and sweep (the load file
     // named as each of those is saved). Each is refused with its text, and
-    // the file keeps its bytes; so too where the Measured load window was
+    // the file keeps its bytes; so too where the Load window was
     // closed after the design and opened again on a file that cannot be
     // read, which leaves it showing the old design's networks without a load.
     void noWriterReplacesTheLoadData() {
         using Shown = std::function<QString(const MainWindowDriver&)>;
-        const Shown measuredMessage = [](const MainWindowDriver& d) { return d.MeasuredLoad().Message(); };
+        const Shown measuredMessage = [](const MainWindowDriver& d) { return d.Load().Message(); };
         const Shown status = [](const MainWindowDriver& d) { return d.Status(); };
         const Shown readout = [](const MainWindowDriver& d) { return d.Response().Readout(); };
         const auto menu = [](const char* action) {
             return [action](const MainWindowDriver& d) { d.Trigger(action); };
         };
         const auto button = [](const char* control) {
-            return [control](const MainWindowDriver& d) { d.MeasuredLoad().Click(control); };
+            return [control](const MainWindowDriver& d) { d.Load().Click(control); };
         };
         const auto save = [](const MainWindowDriver& d) { d.Response().Click("SaveButton"); };
         const struct {
@@ -556,7 +556,7 @@ private slots:
                 d.Click("N4");
                 const QString load = f.LoadPath(writer.loadName);
                 Write(load, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
-                MeasuredLoadDriver m = f.Open(load);
+                LoadDriver m = f.Open(load);
                 QVERIFY2(m && m->HasLoad(), trace);
                 m.Click("DesignButton");
                 QVERIFY2(w.Controller().LastDesign().Listed() && m->ShownDesign(), trace);
@@ -637,7 +637,7 @@ private slots:
                 opened = f.LoadPath(c.linkName);
                 QVERIFY2(QFile::link(data, opened), trace);
             }
-            const MeasuredLoadDriver m = f.Open(opened);
+            const LoadDriver m = f.Open(opened);
             QVERIFY2(m, trace);
             QCOMPARE(m->HasLoad(), c.moveIn);
             if (c.moveIn) QDir::setCurrent(f.folder.filePath("sub"));
@@ -655,7 +655,7 @@ private slots:
     // leaves the main window's inputs and panel in view.
     void theWindowOpensBesideTheMainWindow() {
         LoadFixture f;
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
         QVERIFY(QTest::qWaitForWindowExposed(m.get()));
         const QRect screen = m->screen()->availableGeometry();
@@ -691,7 +691,7 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
         m.Click("DesignButton");
         const SeenDesign before = SeenOf(f);
@@ -723,7 +723,7 @@ private slots:
         g.Driver().Type("F2_text", "4");
         const QString narrow = g.LoadPath("narrow.s1p");
         Write(narrow, OnePortFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(2.5, 3.5, 51)));
-        const MeasuredLoadDriver n = g.Open(narrow);
+        const LoadDriver n = g.Open(narrow);
         QVERIFY(n);
         QVERIFY2(!n.Message().isEmpty(), "the band is not covered");
         n.Click("DesignButton");
@@ -738,7 +738,7 @@ private slots:
     void aStoppedDesignHasNoNetwork() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
         QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
         m.Click("DesignButton");
@@ -756,7 +756,7 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
+        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
         QVERIFY(m);
         int picked = 0;
         for (LoadType model : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
@@ -782,5 +782,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MeasuredLoadWindowTest)
-#include "measured_load_test.moc"
+QTEST_MAIN(LoadWindowTest)
+#include "load_window_test.moc"
