@@ -8,6 +8,8 @@
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "design/calculate.h"
+#include "design/measured_design.h"
+#include "analysis/build/tolerance_analysis.h"
 #include "report/print_report.h"
 #include "report/report_view.h"
 #include "synthesis/workspace.h"
@@ -18,6 +20,16 @@
 namespace zembro::ui {
 
 class MainWindow;
+
+// A measured design as the windows hand it to its run: the load, its file
+// (empty for a typed load), the request, and the main window's inputs as
+// they stood, which the analytic design types over with its absorption.
+struct MeasuredDesignJob {
+    MeasuredLoad Load;
+    std::filesystem::path LoadFile;
+    MeasuredDesignRequest Request;
+    SavedDesign Typed;
+};
 
 // The status text of a design file that could not be opened; what is wrong
 // and where shows in the status line's tooltip.
@@ -80,9 +92,24 @@ public:
     // network to build matched against the data and kept with that Calculate
     // as the last design, which the Response and Load windows follow.
     // When the design's Error is set nothing was calculated or kept.
+    // It runs in three steps so that its work can leave the windows' thread:
+    // PrepareMeasuredDesign and FinishMeasuredDesign on it, RunMeasuredDesign
+    // on any thread; DesignMeasuredLoad runs the three in turn.
     std::shared_ptr<const MeasuredDesign> DesignMeasuredLoad(const MeasuredLoad& load,
                                                              const std::filesystem::path& loadFile,
                                                              const MeasuredLoadInputs& inputs);
+    // What a measured design needs of the windows, read as they stand.
+    MeasuredDesignJob PrepareMeasuredDesign(const MeasuredLoad& load, const std::filesystem::path& loadFile,
+                                            const MeasuredLoadInputs& inputs) const;
+    // The analytic design is calculated as the Calculate button will, from
+    // the main window's inputs as the job holds them, without a file written
+    // or a window touched. Nothing when the control's Cancel was set before
+    // the design ended.
+    static std::shared_ptr<MeasuredDesign> RunMeasuredDesign(const MeasuredDesignJob& job, const RunControl& control);
+    // A design that ran to its end, into the windows: the main window typed
+    // and calculated as the design's analytic route says, the design kept as
+    // the last. A design with its Error set changes nothing.
+    void FinishMeasuredDesign(const MeasuredDesignJob& job, const std::shared_ptr<MeasuredDesign>& measured);
     // The last Calculate stays the last design without its measured load's
     // networks, which belong to a load no longer open.
     void ForgetMeasuredDesign() { KeepMeasuredDesign(nullptr); }
