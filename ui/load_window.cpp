@@ -4,21 +4,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <numbers>
 
+#include "analysis/network/exports.h"
 #include "core/enum_names.h"
 #include "core/number_parsing.h"
-#include "analysis/network/exports.h"
-#include "report/design_report.h"
 #include "io/whole_file.h"
+#include "report/design_report.h"
+#include "ui/build_run.h"
 #include "ui/design_exporter.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
@@ -46,8 +49,8 @@ QString ElementUnit(bool inductor) { return inductor ? "nH" : "pF"; }
 // A value of a part or a fit, to five significant digits.
 QString Value(double value) { return QString::number(value, 'g', 5); }
 
-// A model may be designed when it is a load to absorb on its side of the
-// source, however well it fits.
+// A model may be designed analytically when it is a load to absorb on its
+// side of the source, however well it fits.
 bool Designable(const LoadModelFit& fit) {
     return fit.Standing == FitStanding::Candidate || fit.Standing == FitStanding::Meaningless;
 }
@@ -69,16 +72,16 @@ QTableWidget* Table(QWidget* parent, const char* name, int rows, const QStringLi
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
     return table;
 }
 
-// A table as tall as its header and its rows (at least the given number of
-// rows of the default height), so that none scrolls while the window has room.
-void FitHeight(QTableWidget* table, int rows) {
-    int height = 0;
-    for (int row = 0; row < table->rowCount(); ++row) height += table->rowHeight(row);
-    height = std::max(height, rows * table->verticalHeader()->defaultSectionSize());
-    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + height + 2 * table->frameWidth());
+// A table as tall as its header and the given number of rows of the default
+// height, so that the layout keeps its place whatever the table holds; more
+// rows scroll.
+void FixHeight(QTableWidget* table, int rows) {
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                          rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
 }
 
 QLabel* Note(QWidget* parent, const char* name) {
@@ -86,11 +89,20 @@ QLabel* Note(QWidget* parent, const char* name) {
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-// Wide enough for every column of the fit table with the longest standing.
-constexpr int MinimumTableWidth = 540;
+QLineEdit* Box(QWidget* parent, const char* name, const QString& text, const QString& tip, int width = 70) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setFixedWidth(width);
+    return box;
+}
+
+// Wide enough for each column's tables.
+constexpr int MinimumTableWidth = 360;
 
 QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
 
@@ -106,6 +118,22 @@ bool IsReportFile(const QString& path) {
            RefusedTarget(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString(), nullptr);
 }
 
+QString FamilyCaption(Topology topology) {
+    return topology == Topology::QuasiLowpass ? "lowpass" : "highpass";
+}
+
+// The frequencies a typed load is sampled at across the band: enough for
+// the fits and the match to see every ripple of a ladder of twelve elements.
+constexpr int TypedLoadSamples = 201;
+
+// A box whose text is refused shows it in the warning colour, its reason in
+// its tooltip; one that holds a number shows white with its own tip.
+void MarkBox(QLineEdit* box, const QString& refusal) {
+    if (!box->property("tip").isValid()) box->setProperty("tip", box->toolTip());
+    SetBackground(box, refusal.isEmpty() ? White : Warning);
+    box->setToolTip(refusal.isEmpty() ? box->property("tip").toString() : refusal);
+}
+
 }  // namespace
 
 QString OneLine(const QString& text) {
@@ -116,113 +144,258 @@ QString OneLine(const QString& text) {
     return line;
 }
 
+std::complex<double> TypedLoadImpedance(const TypedLoad& load, double fGHz) {
+    using C = std::complex<double>;
+    const double w = 2 * std::numbers::pi * fGHz * 1e9;  // rad/s
+    if (!load.Parallel) {
+        C z(load.ResistanceOhms, 0);
+        if (load.InductanceNh) z += C(0, w * *load.InductanceNh * 1e-9);
+        if (load.CapacitancePf) z += C(0, -1 / (w * *load.CapacitancePf * 1e-12));
+        return z;
+    }
+    C y(1 / load.ResistanceOhms, 0);
+    if (load.InductanceNh) y += C(0, -1 / (w * *load.InductanceNh * 1e-9));
+    if (load.CapacitancePf) y += C(0, w * *load.CapacitancePf * 1e-12);
+    return 1.0 / y;
+}
+
+StrictNumber ReadStrictNumber(const QString& text) {
+    const std::string t = text.trimmed().toStdString();
+    if (t.empty()) return {std::nullopt, "it is empty"};
+    double value = 0;
+    const char* end = t.data() + t.size();
+    const auto [stop, fault] = std::from_chars(t.data(), end, value);
+    if (fault != std::errc() || stop != end || !std::isfinite(value)) {
+        return {std::nullopt, QString("\"%1\" is not one number").arg(OneLine(text.trimmed()))};
+    }
+    return {value, {}};
+}
+
 LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(main) {
     setObjectName("Load");
     setWindowTitle("Zembro Load");
     setWindowIcon(QIcon(ZembroPicture()));
 
+    // ---- The load: a file, or typed.
+    FromFile = new QRadioButton("Measured, from a file", this);
+    FromFile->setObjectName("LoadFromFile");
+    FromTyped = new QRadioButton("Typed R-L-C", this);
+    FromTyped->setObjectName("LoadTyped");
+    GroupOptions(this, {FromFile, FromTyped});
+    FromFile->setChecked(true);
+    OpenFileButton = new QPushButton("Open file...", this);
+    OpenFileButton->setObjectName("OpenFileButton");
+    OpenFileButton->setToolTip("Read a Touchstone file (.s1p, .s2p, ...): its first port is the load");
     FileName = Note(this, "LoadFileName");
     QFont bold = FileName->font();
     bold.setBold(true);
     FileName->setFont(bold);
+
+    TypedCircuit = new QComboBox(this);
+    TypedCircuit->setObjectName("TypedCircuit");
+    TypedCircuit->addItems({"Series", "Parallel"});
+    TypedCircuit->setToolTip("R, L and C all in series, or all in parallel");
+    TypedR = Box(this, "TypedR", "", "The load's resistance, ohms");
+    TypedL = Box(this, "TypedL", "", "The load's inductance, nH; empty for none");
+    TypedC = Box(this, "TypedC", "", "The load's capacitance, pF; empty for none");
     BandNote = Note(this, "LoadBand");
 
-    SourceText = new QLineEdit("50", this);
-    SourceText->setObjectName("SourceText");
-    SourceText->setMaximumWidth(90);
-    SourceText->setToolTip("The resistance of the source the load is matched to, ohms");
+    SourceText = Box(this, "SourceText", "50", "The resistance of the source the load is matched to, ohms", 90);
 
-    Fits = Table(this, "Fits", 4,
-                 {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "For this source"});
+    Fits = Table(this, "Fits", 4, {"Model", QString::fromUtf8("R (\u03A9)"), "Element", "Fit error", "Standing"});
     Fits->verticalHeader()->setVisible(false);
-    // One line a model; a standing too long for its cell shows whole in its tooltip.
-    Fits->setWordWrap(false);
     Fits->horizontalHeader()->setSectionResizeMode(FitStandingColumn, QHeaderView::Stretch);
     for (int column : {FitModelColumn, FitResistanceColumn, FitElementColumn, FitErrorColumn}) {
         Fits->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     Fits->horizontalHeaderItem(FitErrorColumn)
-        ->setToolTip(QString::fromUtf8("The largest reflection between the load and the model over the band"));
-    FitHeight(Fits, 4);
+        ->setToolTip("The largest reflection between the load and the model over the band");
+    Fits->horizontalHeaderItem(FitStandingColumn)
+        ->setToolTip("Whether the model can be designed analytically for this source; greyed where not");
+    FixHeight(Fits, 4);
 
     ModelChoice = new QComboBox(this);
     ModelChoice->setObjectName("ModelChoice");
-    for (LoadType model : Models) {
-        ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)));
-    }
-    ModelChoice->setToolTip(
-        "The model whose automatic absorption is designed; the best candidate unless you pick another");
+    ModelChoice->setToolTip("The model whose automatic absorption is designed, or the best route, which the route "
+                            "search decides; the best candidate unless you pick another");
+
+    // ---- The design's settings.
+    FamilyChoice = new QComboBox(this);
+    FamilyChoice->setObjectName("FamilyChoice");
+    FamilyChoice->addItems({"auto", "lowpass", "highpass", "bandpass"});
+    FamilyChoice->setToolTip("The ladders the route search tries: every family (auto) or one");
+    LargestOrder = new QSpinBox(this);
+    LargestOrder->setObjectName("LargestOrder");
+    LargestOrder->setRange(1, 12);
+    LargestOrder->setValue(12);
+    LargestOrder->setToolTip("The most elements a network of the route search may have");
+    const ElementLimits limits;
+    MinNh = Box(this, "MinNh", QString::number(limits.MinNh), "The least inductance a part may have, nH");
+    MaxNh = Box(this, "MaxNh", QString::number(limits.MaxNh), "The largest inductance a part may have, nH");
+    MinPf = Box(this, "MinPf", QString::number(limits.MinPf), "The least capacitance a part may have, pF");
+    MaxPf = Box(this, "MaxPf", QString::number(limits.MaxPf), "The largest capacitance a part may have, pF");
+    TargetReturnLoss = Box(this, "TargetReturnLoss", "",
+                           "The return loss to reach over the band, dB: the smallest network that reaches it is "
+                           "chosen; empty for the best match");
+
     DesignButton = new QPushButton("Design", this);
     DesignButton->setObjectName("DesignButton");
-    DesignButton->setToolTip("Fill the main window with the chosen model's automatic absorption and calculate it");
+    DesignButton->setToolTip("Design the match of the load: the chosen model's automatic absorption in the main "
+                             "window, or the best route");
+    CancelButton = new QPushButton("Cancel", this);
+    CancelButton->setObjectName("CancelButton");
+    CancelButton->setToolTip("Stop the design: what the windows show stays as it was");
+    CancelButton->setEnabled(false);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName("Progress");
+    Progress->setRange(0, 1);
+    Progress->setValue(0);
+    Progress->setTextVisible(false);
 
-    Message = Note(this, "LoadMessage");
-    SetTextColour(Message, Red);
+    // ---- The match.
+    Routes = Table(this, "Routes", 0,
+                   {"", "Family", "Elements", "Route", QString::fromUtf8("Worst |\u0393|"), "Return loss"});
+    Routes->verticalHeader()->setVisible(false);
+    Routes->setSelectionMode(QAbstractItemView::SingleSelection);
+    Routes->horizontalHeaderItem(RouteChosenColumn)->setToolTip("The route the design chose");
+    Routes->horizontalHeader()->setSectionResizeMode(RouteChosenColumn, QHeaderView::ResizeToContents);
+    Routes->setToolTip("Select a route to see its network and export it");
+    FixHeight(Routes, 3);
     NetworkNote = Note(this, "NetworkNote");
-
-    Network = Table(this, "Network", 0, {"Position", "Element", "Connection", "Analytic", "Refined"});
+    Network = Table(this, "Network", 0, {"Position", "Element", "Connection", "Analytic", "Refined", "Limit"});
     Network->verticalHeader()->setVisible(false);
     Network->horizontalHeaderItem(NetworkPositionColumn)->setToolTip("Position 1 is at the load's terminals");
+    Network->horizontalHeaderItem(NetworkLimitColumn)->setToolTip("An element at the least or largest value allowed");
     for (int column : {NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn}) {
         Network->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
+    FixHeight(Network, 6);
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
     Figures->setVerticalHeaderLabels(
         {"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
     Figures->verticalHeaderItem(FigureBoundRow)
         ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
-    FitHeight(Figures, FigureRowCount);
+    FixHeight(Figures, FigureRowCount);
     ExportSpiceButton = new QPushButton("SPICE...", this);
     ExportSpiceButton->setObjectName("ExportSpiceButton");
-    ExportSpiceButton->setToolTip("The refined network as a SPICE subcircuit, with a test bench in the fitted model");
+    ExportSpiceButton->setToolTip("The selected route's network as a SPICE subcircuit, with a test bench in the "
+                                  "fitted model");
     ExportTouchstoneButton = new QPushButton("Touchstone...", this);
     ExportTouchstoneButton->setObjectName("ExportTouchstoneButton");
     ExportTouchstoneButton->setToolTip(
-        "The refined network as a Touchstone two-port at the file's frequencies, source side at the source's "
-        "resistance, load side at 50 ohm");
+        "The selected route's network as a Touchstone two-port at the load's frequencies, source side at the "
+        "source's resistance, load side at 50 ohm");
     ExportTableButton = new QPushButton("Element table...", this);
     ExportTableButton->setObjectName("ExportTableButton");
-    ExportTableButton->setToolTip("The refined network's elements from the load, as CSV");
+    ExportTableButton->setToolTip("The selected route's elements from the load, as CSV");
+    RefineTypedButton = new QPushButton("Refine the main window's absorption", this);
+    RefineTypedButton->setObjectName("RefineTypedButton");
+    RefineTypedButton->setToolTip(
+        "Refine the network of the last Calculate, an automatic absorption typed in the main window, against its "
+        "own load; the report and the panel stay the analytic design");
 
+    Message = Note(this, "LoadMessage");
+    SetTextColour(Message, Red);
+
+    // ---- Layout: the load on the left, its match on the right, the message line at the foot.
+    auto* left = new QVBoxLayout;
+    auto* loadBox = new QGroupBox("The load", this);
+    auto* loadGrid = new QGridLayout(loadBox);
+    loadGrid->setContentsMargins(6, 4, 6, 4);
+    loadGrid->setVerticalSpacing(4);
+    loadGrid->addWidget(FromFile, 0, 0, 1, 3);
+    loadGrid->addWidget(OpenFileButton, 0, 3, 1, 3, Qt::AlignRight);
+    loadGrid->addWidget(FileName, 1, 0, 1, 6);
+    loadGrid->addWidget(FromTyped, 2, 0, 1, 2);
+    loadGrid->addWidget(TypedCircuit, 2, 2, 1, 2);
+    auto* typed = new QHBoxLayout;
+    typed->addWidget(new QLabel(QString::fromUtf8("R (\u03A9)"), this));
+    typed->addWidget(TypedR);
+    typed->addWidget(new QLabel("L (nH)", this));
+    typed->addWidget(TypedL);
+    typed->addWidget(new QLabel("C (pF)", this));
+    typed->addWidget(TypedC);
+    typed->addStretch();
+    loadGrid->addLayout(typed, 3, 0, 1, 6);
+    left->addWidget(loadBox);
+    left->addWidget(BandNote);
     auto* source = new QHBoxLayout;
     source->addWidget(new QLabel("Source resistance", this));
     source->addWidget(SourceText);
     source->addWidget(new QLabel(QString::fromUtf8("\u03A9"), this));
     source->addStretch();
-    auto* design = new QHBoxLayout;
-    design->addWidget(new QLabel("Model to design", this));
-    design->addWidget(ModelChoice);
-    design->addStretch();
-    design->addWidget(DesignButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    layout->addWidget(FileName);
-    layout->addWidget(BandNote);
-    layout->addLayout(source);
-    layout->addWidget(Fits);
-    layout->addLayout(design);
-    layout->addWidget(Message);
-    layout->addWidget(NetworkNote);
-    layout->addWidget(Network);
-    layout->addWidget(Figures);
+    left->addLayout(source);
+    left->addWidget(Fits);
+    auto* model = new QHBoxLayout;
+    model->addWidget(new QLabel("Model to design", this));
+    model->addWidget(ModelChoice, 1);
+    left->addLayout(model);
+    auto* settings = new QGroupBox("Design settings", this);
+    auto* grid = new QGridLayout(settings);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(new QLabel("Family", this), 0, 0);
+    grid->addWidget(FamilyChoice, 0, 1);
+    grid->addWidget(new QLabel("Largest number of elements", this), 0, 2, 1, 2);
+    grid->addWidget(LargestOrder, 0, 4);
+    grid->addWidget(new QLabel("L from (nH)", this), 1, 0);
+    grid->addWidget(MinNh, 1, 1);
+    grid->addWidget(new QLabel("to", this), 1, 2);
+    grid->addWidget(MaxNh, 1, 3);
+    grid->addWidget(new QLabel("C from (pF)", this), 2, 0);
+    grid->addWidget(MinPf, 2, 1);
+    grid->addWidget(new QLabel("to", this), 2, 2);
+    grid->addWidget(MaxPf, 2, 3);
+    grid->addWidget(new QLabel("Target return loss (dB)", this), 3, 0, 1, 3);
+    grid->addWidget(TargetReturnLoss, 3, 3);
+    grid->setColumnStretch(5, 1);
+    left->addWidget(settings);
+    auto* run = new QHBoxLayout;
+    run->addWidget(DesignButton);
+    run->addWidget(Progress, 1);
+    run->addWidget(CancelButton);
+    left->addLayout(run);
+    auto* refine = new QHBoxLayout;
+    refine->addWidget(RefineTypedButton);
+    refine->addStretch();
+    left->addLayout(refine);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel("Routes", this));
+    right->addWidget(Routes);
+    right->addWidget(NetworkNote);
+    right->addWidget(Network);
+    right->addWidget(Figures);
     auto* exports = new QHBoxLayout;
-    exports->addWidget(new QLabel("Export the refined network:", this));
+    exports->addWidget(new QLabel("Export:", this));
     exports->addWidget(ExportSpiceButton);
     exports->addWidget(ExportTouchstoneButton);
     exports->addWidget(ExportTableButton);
     exports->addStretch();
-    layout->addLayout(exports);
-    layout->addStretch(1);
+    right->addLayout(exports);
+    right->addStretch(1);
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addLayout(columns, 1);
+    layout->addWidget(Message);
     // The notes keep room for the lines they wrap to at the narrowest, so that
-    // the layout's least height, which counts a wrapped label as one line, holds them.
+    // the layout neither jumps as their texts change nor counts a wrapped
+    // label as one line.
     const int line = FileName->fontMetrics().lineSpacing();
-    BandNote->setMinimumHeight(2 * line);
-    NetworkNote->setMinimumHeight(3 * line);
-    Message->setMinimumHeight(2 * line);
-    // As narrow as the fit table's columns allow, as low as the tables' rows.
+    FileName->setFixedHeight(2 * line);
+    BandNote->setFixedHeight(2 * line);
+    NetworkNote->setFixedHeight(3 * line);
+    Message->setFixedHeight(2 * line);
     Fits->setMinimumWidth(MinimumTableWidth);
+    Routes->setMinimumWidth(MinimumTableWidth);
     Network->setMinimumWidth(MinimumTableWidth);
     Figures->setMinimumWidth(MinimumTableWidth);
     resize(PreferredSize());
@@ -231,18 +404,57 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
         return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
     };
 
+    connect(FromFile, &QRadioButton::toggled, this, [this] { Refit(); });
+    connect(OpenFileButton, &QPushButton::clicked, this, [this] { main_.OpenLoadData(); });
+    connect(TypedCircuit, &QComboBox::activated, this, [this] {
+        FromTyped->setChecked(true);
+        Refit();
+    });
+    for (QLineEdit* box : {TypedR, TypedL, TypedC}) {
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            FromTyped->setChecked(true);
+            Refit();
+        });
+    }
+    for (QLineEdit* box : {MinNh, MaxNh, MinPf, MaxPf, TargetReturnLoss}) {
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            QString refusal;
+            ReadLimits(&refusal);
+            Say(refusal);
+        });
+    }
     connect(SourceText, &QLineEdit::editingFinished, this, &LoadWindow::Refit);
     connect(ModelChoice, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0) picked_ = Models[index];
+        const int model = ModelChoice->itemData(index).toInt();
+        bestRoutePicked_ = model < 0;
+        if (model >= 0) picked_ = static_cast<LoadType>(model);
     });
     connect(DesignButton, &QPushButton::clicked, this, &LoadWindow::Design);
+    connect(CancelButton, &QPushButton::clicked, this, &LoadWindow::CancelDesign);
+    connect(Routes, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QList<QTableWidgetItem*> selected = Routes->selectedItems();
+        if (selected.isEmpty()) return;
+        selectedRoute_ = selected.front()->row();
+        ShowNetworks();
+    });
     connect(ExportSpiceButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::SpiceNetlist); });
     connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::Touchstone); });
     connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(NetworkExportFormat::ElementTable); });
+    connect(RefineTypedButton, &QPushButton::clicked, this, &LoadWindow::RefineTypedDesign);
     // The band and the order are the main window's: the fits follow them as they are typed.
     main_.FollowBandAndOrder(this, [this] { Refit(); });
     Refit();
-    ShowNetworks();
+    ShowDesign(main_.Controller().LastDesign());
+}
+
+LoadWindow::~LoadWindow() {
+    // A design still running stops, and its thread is waited for, before the
+    // window it reports to goes.
+    if (run_) {
+        run_->Cancel.store(true, std::memory_order_relaxed);
+        run_->Thread->wait();
+        delete run_->Thread;
+    }
 }
 
 // ---- The load and its fits
@@ -260,22 +472,115 @@ bool LoadWindow::OpenFile(const QString& path) {
         Say(QString("%1 cannot be read: %2").arg(name, QString::fromStdString(reading.Error->Text())));
         return false;
     }
+    // A design running for the load that was open is of no use to this one.
+    CancelDesign();
     path_ = path;
-    load_ = std::move(reading.Load);
+    fileLoad_ = std::move(reading.Load);
     picked_.reset();
+    bestRoutePicked_ = false;
     designed_ = false;
-    FileName->setText(OneLine(QString("%1: port 1 of %2, %3 frequencies from %4 to %5 GHz")
-                                  .arg(name)
-                                  .arg(load_->Options.Ports)
-                                  .arg(load_->Samples.size())
-                                  .arg(QString::number(load_->Samples.front().FrequencyGHz, 'g', 6),
-                                       QString::number(load_->Samples.back().FrequencyGHz, 'g', 6))));
-    FileName->setToolTip(path);
+    {
+        const QSignalBlocker block(FromFile);
+        FromFile->setChecked(true);
+    }
     Refit();
     // The networks of the load that was open before belong to it, not to this one.
     if (main_.Controller().LastDesign().Measured) main_.Controller().ForgetMeasuredDesign();
     ShowNetworks();
     return true;
+}
+
+std::optional<TypedLoad> LoadWindow::ReadTyped(QString* refusal) const {
+    TypedLoad load;
+    load.Parallel = TypedCircuit->currentIndex() == 1;
+    QString first;
+    auto refuse = [&first](QLineEdit* box, const QString& what, const QString& why) {
+        const QString said = QString("%1: %2").arg(what, why);
+        MarkBox(box, said);
+        if (first.isEmpty()) first = said;
+    };
+    const StrictNumber r = ReadStrictNumber(TypedR->text());
+    if (!r.Value) {
+        refuse(TypedR, QString::fromUtf8("R (\u03A9)"), r.Refusal);
+    } else if (!(*r.Value > 0)) {
+        refuse(TypedR, QString::fromUtf8("R (\u03A9)"), "a load to match has a resistance above 0 ohm");
+    } else {
+        MarkBox(TypedR, {});
+        load.ResistanceOhms = *r.Value;
+    }
+    struct Element {
+        QLineEdit* Box;
+        const char* What;
+        std::optional<double>* Value;
+    };
+    for (const Element& e : {Element{TypedL, "L (nH)", &load.InductanceNh}, Element{TypedC, "C (pF)", &load.CapacitancePf}}) {
+        if (e.Box->text().trimmed().isEmpty()) {
+            MarkBox(e.Box, {});  // an element the load does not have
+            continue;
+        }
+        const StrictNumber v = ReadStrictNumber(e.Box->text());
+        if (!v.Value) {
+            refuse(e.Box, e.What, v.Refusal + "; leave it empty for none");
+        } else if (!(*v.Value > 0)) {
+            refuse(e.Box, e.What, "an element is above 0; leave it empty for none");
+        } else {
+            MarkBox(e.Box, {});
+            *e.Value = *v.Value;
+        }
+    }
+    if (refusal) *refusal = first;
+    if (!first.isEmpty()) return std::nullopt;
+    return load;
+}
+
+std::optional<ElementLimits> LoadWindow::ReadLimits(QString* refusal) const {
+    ElementLimits limits;
+    QString first;
+    struct Limit {
+        QLineEdit* Box;
+        const char* What;
+        double* Value;
+    };
+    for (const Limit& l : {Limit{MinNh, "least L (nH)", &limits.MinNh}, Limit{MaxNh, "largest L (nH)", &limits.MaxNh},
+                           Limit{MinPf, "least C (pF)", &limits.MinPf}, Limit{MaxPf, "largest C (pF)", &limits.MaxPf}}) {
+        const StrictNumber v = ReadStrictNumber(l.Box->text());
+        QString why = v.Refusal;
+        if (v.Value && !(*v.Value > 0)) why = "a part's value is above 0";
+        if (why.isEmpty()) {
+            *l.Value = *v.Value;
+            MarkBox(l.Box, {});
+        } else {
+            const QString said = QString("The %1: %2").arg(l.What, why);
+            MarkBox(l.Box, said);
+            if (first.isEmpty()) first = said;
+        }
+    }
+    if (first.isEmpty() && !(limits.MaxNh > limits.MinNh)) {
+        first = "The largest L is not above the least";
+        MarkBox(MaxNh, first);
+    }
+    if (first.isEmpty() && !(limits.MaxPf > limits.MinPf)) {
+        first = "The largest C is not above the least";
+        MarkBox(MaxPf, first);
+    }
+    if (!TargetReturnLoss->text().trimmed().isEmpty()) {
+        const StrictNumber v = ReadStrictNumber(TargetReturnLoss->text());
+        QString why = v.Refusal;
+        if (v.Value && !(*v.Value > 0)) why = "a return loss to reach is above 0 dB";
+        const QString said = why.isEmpty() ? QString() : QString("The target return loss (dB): %1").arg(why);
+        MarkBox(TargetReturnLoss, said);
+        if (first.isEmpty()) first = said;
+    } else {
+        MarkBox(TargetReturnLoss, {});
+    }
+    if (refusal) *refusal = first;
+    if (!first.isEmpty()) return std::nullopt;
+    return limits;
+}
+
+const MeasuredLoad* LoadWindow::CurrentLoad() const {
+    if (FromTyped->isChecked()) return typedLoad_ ? &*typedLoad_ : nullptr;
+    return fileLoad_ ? &*fileLoad_ : nullptr;
 }
 
 MeasuredLoadInputs LoadWindow::Inputs() const {
@@ -290,36 +595,84 @@ MeasuredLoadInputs LoadWindow::Inputs() const {
 
 std::optional<LoadType> LoadWindow::ChosenModel() const {
     const int index = ModelChoice->currentIndex();
-    if (index < 0 || index >= 4) return std::nullopt;
-    return Models[index];
+    if (index < 0) return std::nullopt;
+    const int model = ModelChoice->itemData(index).toInt();
+    if (model < 0) return std::nullopt;
+    return static_cast<LoadType>(model);
 }
 
 void LoadWindow::Say(const QString& text, bool fault) {
     SetTextColour(Message, fault ? Red : Black);
     Message->setText(OneLine(text));
-    Message->setVisible(!text.isEmpty());
+}
+
+// The typed load over the main window's band: its samples when every box
+// holds a number and the band is one, F1 below F2, both above 0.
+void LoadWindow::ShowTypedLoad() {
+    typedLoad_.reset();
+    QString refusal;
+    const std::optional<TypedLoad> typed = ReadTyped(&refusal);
+    if (!FromTyped->isChecked()) return;
+    if (!typed) {
+        FileName->setText("A typed load: R, and L or C or both (an empty box is no such element).");
+        Say(refusal);
+        return;
+    }
+    const double f1 = ParseLeadingNumber(main_.LowerFreqText().toStdString());
+    const double f2 = ParseLeadingNumber(main_.UpperFreqText().toStdString());
+    QString circuit = QString("%1 R-%2%3")
+                          .arg(typed->Parallel ? "parallel" : "series")
+                          .arg(typed->InductanceNh ? "L" : "")
+                          .arg(typed->CapacitancePf ? (typed->InductanceNh ? "-C" : "C") : "");
+    if (circuit.endsWith('-')) circuit.chop(1);
+    if (!(f1 > 0 && f2 > f1)) {
+        FileName->setText(QString("A typed %1: the main window's F1 and F2 are no band to sample it over.").arg(circuit));
+        Say({});
+        return;
+    }
+    MeasuredLoad load;
+    load.Options.Ports = 1;
+    for (int i = 0; i < TypedLoadSamples; ++i) {
+        const double f = i == TypedLoadSamples - 1 ? f2 : f1 + (f2 - f1) * i / (TypedLoadSamples - 1);
+        load.Samples.push_back({f, TypedLoadImpedance(*typed, f), 0});
+    }
+    typedLoad_ = std::move(load);
+    FileName->setText(QString("A typed %1, at %2 frequencies from F1 to F2.").arg(circuit).arg(TypedLoadSamples));
+    Say({});
 }
 
 void LoadWindow::Refit() {
-    if (!load_) {
+    if (FromTyped->isChecked()) {
+        ShowTypedLoad();
+        FileName->setToolTip({});
+    } else if (fileLoad_) {
+        FileName->setText(OneLine(QString("%1: port 1 of %2, %3 frequencies from %4 to %5 GHz")
+                                      .arg(QFileInfo(path_).fileName())
+                                      .arg(fileLoad_->Options.Ports)
+                                      .arg(fileLoad_->Samples.size())
+                                      .arg(QString::number(fileLoad_->Samples.front().FrequencyGHz, 'g', 6),
+                                           QString::number(fileLoad_->Samples.back().FrequencyGHz, 'g', 6))));
+        FileName->setToolTip(path_);
+    } else if (shown_ && !shown_->LoadFile.empty()) {
+        // A window opened after the design: its networks are of that design's load.
+        FileName->setText(OneLine(QString("%1: the load of the last design; Open file... reads it again to fit it.")
+                                      .arg(QString::fromStdString(shown_->LoadFile.filename().string()))));
+        FileName->setToolTip(QString::fromStdString(shown_->LoadFile.string()));
+    } else {
+        FileName->setText("No load data: Open file... (File > Open load data...) reads a Touchstone file.");
+        FileName->setToolTip({});
+    }
+    const MeasuredLoad* load = CurrentLoad();
+    if (!load) {
         fitted_ = {};
-        if (shown_) {
-            // A window opened after the design: its networks are of that design's load.
-            FileName->setText(OneLine(QString("%1: the load of the last design; File > Open load data... reads "
-                                              "it again to fit it.")
-                                          .arg(QString::fromStdString(shown_->LoadFile.filename().string()))));
-            FileName->setToolTip(QString::fromStdString(shown_->LoadFile.string()));
-        } else {
-            FileName->setText("No load data: File > Open load data... reads a Touchstone file (.s1p, .s2p, ...).");
-            FileName->setToolTip({});
-        }
         BandNote->setText("The band (F1 to F2) and the order are the main window's.");
+        if (!FromTyped->isChecked()) Say({});
         ShowFits();
         return;
     }
     MeasuredLoadInputs inputs = Inputs();
     inputs.Model.reset();
-    fitted_ = FitMeasuredLoad(*load_, path_.toStdString(), inputs);
+    fitted_ = FitMeasuredLoad(*load, FromTyped->isChecked() ? std::string() : path_.toStdString(), inputs);
     const QString band = QString("%1 to %2 GHz")
                              .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),
                                   OneLine(QString::fromStdString(inputs.UpperFreqText)).trimmed());
@@ -328,9 +681,10 @@ void LoadWindow::Refit() {
                               .arg(band)
                               .arg(inputs.Order));
     } else {
-        BandNote->setText(QString("%1 of the file's frequencies lie in the band %2, F1 to F2 of the main window; "
-                                  "the design takes its order N=%3 (Net.Order) too.")
+        BandNote->setText(QString("%1 of the %2 frequencies lie in the band %3, F1 to F2 of the main window; "
+                                  "the design takes its order N=%4 (Net.Order) too.")
                               .arg(fitted_.BandSamples.size())
+                              .arg(FromTyped->isChecked() ? "load's" : "file's")
                               .arg(band)
                               .arg(inputs.Order));
     }
@@ -340,12 +694,13 @@ void LoadWindow::Refit() {
 
 void LoadWindow::ShowFits() {
     const bool fitted = !fitted_.BandSamples.empty();
-    for (int row = 0; row < 4; ++row) {
+    Fits->setRowCount(static_cast<int>(std::size(Models)));
+    for (int row = 0; row < Fits->rowCount(); ++row) {
         const LoadType model = Models[row];
         const LoadModelFit& fit = fitted_.Fit.Of(model);
         Fits->setItem(row, FitModelColumn, Cell(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)),
                                                 std::nullopt, Qt::AlignLeft));
-        const bool values = fitted && fit.Standing != FitStanding::NotFitted;
+        const bool values = fitted && std::isfinite(fit.FitError);
         Fits->setItem(row, FitResistanceColumn,
                       values ? Cell(Value(fit.ResistanceOhms), fit.ResistanceOhms) : Cell(fitted ? "-" : ""));
         Fits->setItem(row, FitElementColumn,
@@ -361,56 +716,191 @@ void LoadWindow::ShowFits() {
         }
         Fits->setItem(row, FitStandingColumn, Cell(standing, std::nullopt, Qt::AlignLeft));
         Fits->item(row, FitStandingColumn)->setToolTip(standing);
+        // A model that cannot be designed analytically keeps its numbers, greyed.
+        if (fitted && !Designable(fit)) {
+            for (int column = 0; column < FitColumnCount; ++column) Fits->item(row, column)->setForeground(MidGrey);
+        }
     }
 
-    // The models that can be designed are offered; the user's pick stands
-    // while it can be, else the best candidate is chosen.
+    // The best route and the models that can be designed are offered; the
+    // user's pick stands while it can be, else the best candidate is chosen,
+    // else the best route.
     const QSignalBlocker block(ModelChoice);
-    auto* items = qobject_cast<QStandardItemModel*>(ModelChoice->model());
-    for (int row = 0; row < 4; ++row) {
-        if (items) items->item(row)->setEnabled(fitted && Designable(fitted_.Fit.Of(Models[row])));
+    ModelChoice->clear();
+    ModelChoice->addItem("Best route (the route search decides)", -1);
+    for (LoadType model : Models) {
+        if (fitted && Designable(fitted_.Fit.Of(model))) {
+            ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)),
+                                 static_cast<int>(model));
+        }
     }
     std::optional<LoadType> choice;
-    if (fitted && picked_ && Designable(fitted_.Fit.Of(*picked_))) {
+    if (bestRoutePicked_) {
+        choice.reset();
+    } else if (fitted && picked_ && Designable(fitted_.Fit.Of(*picked_))) {
         choice = picked_;
     } else if (fitted) {
         choice = fitted_.Fit.Best;
     }
-    ModelChoice->setCurrentIndex(choice ? static_cast<int>(*choice) : -1);
-    DesignButton->setEnabled(load_.has_value());
+    ModelChoice->setCurrentIndex(std::max(0, ModelChoice->findData(choice ? static_cast<int>(*choice) : -1)));
+    DesignButton->setEnabled(CurrentLoad() != nullptr && !run_);
 }
 
-// ---- The design
+// ---- The design, beside the windows
 
 void LoadWindow::Design() {
-    if (!load_) return;
+    if (run_) return;
+    const MeasuredLoad* load = CurrentLoad();
+    if (!load) {
+        QString refusal;
+        if (FromTyped->isChecked()) ReadTyped(&refusal);
+        Say(refusal.isEmpty() ? QString("No design: there is no load to match.") : "No design: " + refusal);
+        return;
+    }
     // The working folder, and so its report file, may have changed since the load was read.
-    if (IsReportFile(path_)) {
+    if (!FromTyped->isChecked() && IsReportFile(path_)) {
         Say(QString("No design: %1 is now the report file, which the Calculate would write over.")
                 .arg(QFileInfo(path_).fileName()));
         return;
     }
-    // The main window designs the model's automatic absorption; the network
-    // to build from that design is refined against the data.
-    const std::shared_ptr<const MeasuredDesign> measured =
-        main_.Controller().DesignMeasuredLoad(*load_, path_.toStdString(), Inputs());
+    QString refusal;
+    if (!ReadLimits(&refusal)) {
+        Say("No design: " + refusal);
+        return;
+    }
+    auto run = std::make_unique<Run>();
+    run->Id = ++runs_;
+    run->Job = main_.Controller().PrepareMeasuredDesign(
+        *load, FromTyped->isChecked() ? std::filesystem::path() : std::filesystem::path(path_.toStdString()),
+        Inputs());
+    Run* r = run.get();
+    // The run reports to the window through its event queue alone: each
+    // report is posted, and the window waits for the thread before it goes.
+    r->Thread = QThread::create([this, r] {
+        const int id = r->Id;
+        RunControl control;
+        control.Threads = WindowRunThreads();
+        control.Cancel = &r->Cancel;
+        control.Progress = [this, id](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(this, [this, id, done, total] { OnRunProgress(id, done, total); },
+                                      Qt::QueuedConnection);
+        };
+        std::shared_ptr<MeasuredDesign> measured = DesignController::RunMeasuredDesign(r->Job, control);
+        QMetaObject::invokeMethod(this, [this, id, measured] { OnRunEnded(id, measured); }, Qt::QueuedConnection);
+    });
+    run_ = std::move(run);
+    DesignButton->setEnabled(false);
+    CancelButton->setEnabled(true);
+    Progress->setRange(0, 0);  // busy until the run says how far it is
+    Say("Designing...", false);
+    r->Thread->start();
+}
+
+void LoadWindow::CancelDesign() {
+    if (!run_) return;
+    run_->Cancel.store(true, std::memory_order_relaxed);
+    CancelButton->setEnabled(false);
+    Say("Cancelling the design...", false);
+}
+
+void LoadWindow::OnRunProgress(int id, std::size_t done, std::size_t total) {
+    if (!run_ || run_->Id != id || total == 0) return;
+    Progress->setRange(0, static_cast<int>(total));
+    Progress->setValue(static_cast<int>(std::min(done, total)));
+}
+
+void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured) {
+    if (!run_ || run_->Id != id) return;
+    run_->Thread->wait();
+    delete run_->Thread;
+    const bool cancelled = run_->Cancel.load(std::memory_order_relaxed);
+    const MeasuredDesignJob job = std::move(run_->Job);
+    run_.reset();
+    Progress->setRange(0, 1);
+    Progress->setValue(0);
+    CancelButton->setEnabled(false);
+    DesignButton->setEnabled(CurrentLoad() != nullptr);
+    if (cancelled || !measured) {
+        Say("Design cancelled: nothing changed.", false);
+        return;
+    }
     if (!measured->Ok()) {
         Say("No design: " + QString::fromStdString(measured->Error->Text()));
         return;
     }
+    Say({});
+    main_.Controller().FinishMeasuredDesign(job, measured);
     designed_ = true;
 }
 
 void LoadWindow::ShowDesign(const DesignSnapshot& design) {
     shown_ = design.Measured;
+    // A refinement of the main window's absorption belongs to the Calculate it refined.
+    typedRefined_.reset();
+    selectedRoute_ = -1;
     Refit();
+    ShowRoutes();
     ShowNetworks();
+    ShowRefineOffer();
+}
+
+// ---- The routes and the network to build
+
+void LoadWindow::ShowRoutes() {
+    routes_.clear();
+    const MeasuredDesign* m = Showing();
+    if (m && m->Match.Analytic) {
+        ShownRoute route;
+        route.Family = FamilyCaption(FamilyOfModel(m->Model));
+        route.Kind = "analytic";
+        route.Analytic = &*m->Match.Analytic;
+        route.Built = NetworkToExport(m->Match);
+        route.Elements = static_cast<int>(route.Built->Network.Branches.size());
+        route.Chosen = true;
+        routes_.push_back(route);
+    }
+    if (selectedRoute_ < 0 || selectedRoute_ >= static_cast<int>(routes_.size())) {
+        selectedRoute_ = -1;
+        for (std::size_t i = 0; i < routes_.size(); ++i) {
+            if (routes_[i].Chosen) selectedRoute_ = static_cast<int>(i);
+        }
+    }
+    const QSignalBlocker block(Routes);
+    Routes->clearContents();
+    Routes->setRowCount(static_cast<int>(routes_.size()));
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+        const ShownRoute& route = routes_[i];
+        const int row = static_cast<int>(i);
+        const double gamma = route.Built->Evaluation.GammaMax;
+        Routes->setItem(row, RouteChosenColumn,
+                        Cell(route.Chosen ? QString::fromUtf8("\u2714") : QString(), std::nullopt, Qt::AlignHCenter));
+        Routes->item(row, RouteChosenColumn)->setToolTip(route.Chosen ? "The route the design chose" : QString());
+        Routes->setItem(row, RouteFamilyColumn, Cell(route.Family, std::nullopt, Qt::AlignLeft));
+        Routes->setItem(row, RouteElementsColumn, Cell(QString::number(route.Elements), route.Elements));
+        Routes->setItem(row, RouteKindColumn, Cell(route.Kind, std::nullopt, Qt::AlignLeft));
+        Routes->setItem(row, RouteGammaColumn, Cell(ReflectionOf(gamma), gamma));
+        Routes->setItem(row, RouteReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
+        if (route.Chosen) {
+            for (int column = 0; column < RouteColumnCount; ++column) {
+                QFont font = Routes->item(row, column)->font();
+                font.setBold(true);
+                Routes->item(row, column)->setFont(font);
+            }
+        }
+    }
+    if (selectedRoute_ >= 0) Routes->selectRow(selectedRoute_);
+}
+
+const MatchedNetwork* LoadWindow::SelectedNetwork() const {
+    if (selectedRoute_ < 0 || selectedRoute_ >= static_cast<int>(routes_.size())) return nullptr;
+    return routes_[static_cast<std::size_t>(selectedRoute_)].Built;
 }
 
 void LoadWindow::ShowNetworks() {
-    const bool exportable = shown_ && shown_->Match.Refined;
+    const MeasuredDesign* shown = Showing();
+    const MatchedNetwork* built = SelectedNetwork();
     for (QPushButton* button : {ExportSpiceButton, ExportTouchstoneButton, ExportTableButton}) {
-        button->setEnabled(exportable);
+        button->setEnabled(built != nullptr);
     }
     Network->clearContents();
     Network->setRowCount(0);
@@ -418,15 +908,15 @@ void LoadWindow::ShowNetworks() {
         for (int column = 0; column < MatchFigureColumnCount; ++column) Figures->setItem(row, column, Cell(""));
     }
     SetTextColour(NetworkNote, Black);
-    if (!shown_) {
+    if (!shown) {
         NetworkNote->setText(designed_
                                  ? "The main window's last design is not this load's: Design makes its network again."
-                                 : "Design fills the main window with the chosen model's automatic absorption, "
-                                   "calculates it, and lists here the network to build, as designed and refined.");
-        FitHeight(Network, 1);
+                                 : "Design matches the load: the chosen model's automatic absorption, calculated in "
+                                   "the main window, or the best route; the routes tried and the network to build "
+                                   "show here.");
         return;
     }
-    const MeasuredDesign& m = *shown_;
+    const MeasuredDesign& m = *shown;
     const MeasuredMatch& match = m.Match;
     auto figures = [this](int row, double gamma, double vswr) {
         Figures->setItem(row, MatchGammaColumn, Cell(ReflectionOf(gamma), gamma));
@@ -434,41 +924,53 @@ void LoadWindow::ShowNetworks() {
         Figures->setItem(row, MatchReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
     };
     if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
-    const QString model = QString("%1 (%2) fitted to %3")
-                              .arg(ModelCaption(m.Model), LoadModelName(m.Model),
-                                   OneLine(QString::fromStdString(m.LoadFile.filename().string())));
-    if (!match.Analytic) {
+    const QString loadName = typedRefined_ ? QString("the main window's typed load")
+                             : m.LoadFile.empty()
+                                 ? QString("the typed load")
+                                 : OneLine(QString::fromStdString(m.LoadFile.filename().string()));
+    const QString model = QString("%1 (%2) fitted to %3").arg(ModelCaption(m.Model), LoadModelName(m.Model), loadName);
+    if (!built) {
         const DesignSnapshot& last = main_.Controller().LastDesign();
         const QString status = QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
         SetTextColour(NetworkNote, Red);
         NetworkNote->setText(QString("No network was designed for the %1: the design stopped (%2). "
                                      "A higher order or a wider band may absorb it.")
                                  .arg(model, status.isEmpty() ? QString("no ladder") : status));
-        FitHeight(Network, 1);
         return;
     }
-    const zembro::Network& analytic = match.Analytic->Network;
-    const zembro::Network* refined = match.Refined ? &match.Refined->Network : nullptr;
-    Network->setRowCount(static_cast<int>(analytic.Branches.size()));
-    for (std::size_t i = 0; i < analytic.Branches.size(); ++i) {
-        const Branch& b = BranchFromLoad(analytic, i);
+    const ShownRoute& route = routes_[static_cast<std::size_t>(selectedRoute_)];
+    const zembro::Network& network = built->Network;
+    const zembro::Network* analytic = route.Analytic ? &route.Analytic->Network : nullptr;
+    QString refused;
+    const ElementLimits limits = ReadLimits(&refused).value_or(ElementLimits{});
+    int atLimit = 0;
+    Network->setRowCount(static_cast<int>(network.Branches.size()));
+    for (std::size_t i = 0; i < network.Branches.size(); ++i) {
+        const Branch& b = BranchFromLoad(network, i);
         const int row = static_cast<int>(i);
         const QString unit = ElementUnit(b.Kind == 'L');
         Network->setItem(row, NetworkPositionColumn, Cell(QString::number(i + 1), double(i + 1), Qt::AlignHCenter));
         Network->setItem(row, NetworkKindColumn,
                          Cell(b.Kind == 'L' ? "L (inductor)" : "C (capacitor)", std::nullopt, Qt::AlignLeft));
         Network->setItem(row, NetworkConnectionColumn,
-                         Cell(ShownName(ToText(BranchPlacementNames, b.Placement)), std::nullopt,
-                              Qt::AlignLeft));
-        Network->setItem(row, NetworkAnalyticColumn, Cell(Value(b.Value) + " " + unit, b.Value));
-        if (refined && i < refined->Branches.size()) {
-            const double v = BranchFromLoad(*refined, i).Value;
-            Network->setItem(row, NetworkRefinedColumn, Cell(Value(v) + " " + unit, v));
+                         Cell(ShownName(ToText(BranchPlacementNames, b.Placement)), std::nullopt, Qt::AlignLeft));
+        if (analytic && i < analytic->Branches.size()) {
+            const double v = BranchFromLoad(*analytic, i).Value;
+            Network->setItem(row, NetworkAnalyticColumn, Cell(Value(v) + " " + unit, v));
         }
+        Network->setItem(row, NetworkRefinedColumn, Cell(Value(b.Value) + " " + unit, b.Value));
+        // A part held at a bound of its values: the match wanted it beyond.
+        const double least = LeastValue(limits, b.Kind), largest = LargestValue(limits, b.Kind);
+        QString limit;
+        if (b.Value <= least * (1 + 1e-9)) limit = "at least " + Value(least) + " " + unit;
+        if (b.Value >= largest * (1 - 1e-9)) limit = "at largest " + Value(largest) + " " + unit;
+        if (!limit.isEmpty()) ++atLimit;
+        Network->setItem(row, NetworkLimitColumn, Cell(limit, std::nullopt, Qt::AlignLeft));
     }
-    FitHeight(Network, std::max(1, Network->rowCount()));
-    figures(FigureAnalyticRow, match.Analytic->Evaluation.GammaMax, match.Analytic->Evaluation.VswrMax);
-    if (match.Refined) figures(FigureRefinedRow, match.Refined->Evaluation.GammaMax, match.Refined->Evaluation.VswrMax);
+    if (route.Analytic) {
+        figures(FigureAnalyticRow, route.Analytic->Evaluation.GammaMax, route.Analytic->Evaluation.VswrMax);
+    }
+    if (built != route.Analytic) figures(FigureRefinedRow, built->Evaluation.GammaMax, built->Evaluation.VswrMax);
 
     QString end;
     switch (match.EndElement) {
@@ -480,18 +982,83 @@ void LoadWindow::ShowNetworks() {
         end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
         break;
     }
-    NetworkNote->setText(QString("The network between the load (position 1 at its terminals) and the %1 source, "
-                                 "for the %2 (%3 frequencies in the band); %4. Refined in %5 evaluations.")
-                             .arg(QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9"), model)
+    QString limitsNote;
+    if (atLimit > 0) limitsNote = QString(" %1 element%2 at a value limit.").arg(atLimit).arg(atLimit == 1 ? "" : "s");
+    if (!route.Dropped.isEmpty()) limitsNote += " Dropped: " + route.Dropped + ".";
+    NetworkNote->setText(QString("The %1 route's network between the load (position 1 at its terminals) and the %2 "
+                                 "source, for the %3 (%4 frequencies in the band); %5. Refined in %6 evaluations.%7")
+                             .arg(route.Kind, QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9"),
+                                  model)
                              .arg(m.BandSamples.size())
                              .arg(end)
-                             .arg(match.RefinementEvaluations));
+                             .arg(match.RefinementEvaluations)
+                             .arg(limitsNote));
+}
+
+// ---- The main window's typed absorption, refined against its own load
+
+void LoadWindow::ShowRefineOffer() {
+    const DesignSnapshot& last = main_.Controller().LastDesign();
+    const bool offered = last.Listed() && !last.Measured && last.Result.Mode == DesignMode::AutomaticAbsorption;
+    RefineTypedButton->setEnabled(offered && !typedRefined_);
+}
+
+void LoadWindow::RefineTypedDesign() {
+    const DesignSnapshot& last = main_.Controller().LastDesign();
+    if (!last.Listed() || last.Measured || last.Result.Mode != DesignMode::AutomaticAbsorption) {
+        Say("Nothing to refine: the last Calculate is not a completed automatic absorption.");
+        return;
+    }
+    QString refusal;
+    if (!ReadLimits(&refusal)) {
+        Say("No refinement: " + refusal);
+        return;
+    }
+    const std::optional<AbsorbedLoad> absorbed = AbsorbedLoadOf(last.Request, last.State);
+    if (!absorbed) return;
+    const DesignInputs& in = last.Result.Inputs;
+    const bool series = IsSeriesLoad(absorbed->Load);
+    auto m = std::make_shared<MeasuredDesign>();
+    m->Model = absorbed->Load;
+    m->SourceOhms = series ? in.HighZOhms : in.LowZOhms;
+    LoadModelFit& fit = m->Fit.Models[static_cast<std::size_t>(absorbed->Load)];
+    for (std::size_t i = 0; i < m->Fit.Models.size(); ++i) m->Fit.Models[i].Model = static_cast<LoadType>(i);
+    fit.ResistanceOhms = series ? in.LowZOhms : in.HighZOhms;
+    fit.Element = absorbed->OwnValue;
+    fit.Standing = FitStanding::Candidate;
+    m->Fit.Best = absorbed->Load;
+    m->Load.Options.Ports = 1;
+    for (int i = 0; i < TypedLoadSamples; ++i) {
+        const double f = in.LowerFreqGHz + (in.UpperFreqGHz - in.LowerFreqGHz) * i / (TypedLoadSamples - 1);
+        m->Load.Samples.push_back({f, ModelImpedance(absorbed->Load, fit.ResistanceOhms, fit.Element, f), 0});
+    }
+    m->BandSamples = m->Load.Samples;
+    m->Request = last.Request;
+    m->State = last.State;
+    m->Calculation = last.Result;
+    m->Match = MatchMeasuredLoad(m->BandSamples, last.Result.Ladder, last.Request, last.Result.Inputs, last.State,
+                                 last.Result.Outcome, true);
+    if (!m->Match.Refined) {
+        Say("No refinement: the design has no network to build.");
+        return;
+    }
+    typedRefined_ = std::move(m);
+    selectedRoute_ = -1;
+    ShowRoutes();
+    ShowNetworks();
+    ShowRefineOffer();
+    Say(QString("The main window's absorption refined against its own load: worst |%1| %2 analytic, %3 refined.")
+            .arg(QString::fromUtf8("\u0393"), ReflectionOf(typedRefined_->Match.Analytic->Evaluation.GammaMax),
+                 ReflectionOf(typedRefined_->Match.Refined->Evaluation.GammaMax)),
+        false);
 }
 
 // ---- Exports
 
 void LoadWindow::Export(NetworkExportFormat format) {
-    if (!shown_ || !shown_->Match.Refined) {
+    const MeasuredDesign* shown = Showing();
+    const MatchedNetwork* built = SelectedNetwork();
+    if (!shown || !built) {
         Say(ExportStatus(ExportOutcome::NoDesign));
         return;
     }
@@ -512,14 +1079,13 @@ void LoadWindow::Export(NetworkExportFormat format) {
     const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = chosen.toStdString();
-    if (const auto refused =
-            RefusedTarget(file, QDir::current().filePath(ReportFileName).toStdString(), shown_.get())) {
+    if (const auto refused = RefusedTarget(file, QDir::current().filePath(ReportFileName).toStdString(), shown)) {
         Say(ExportStatus(*refused) + ": nothing written.");
         return;
     }
-    const MeasuredDesign& m = *shown_;
+    const MeasuredDesign& m = *shown;
     const ExportText text =
-        MakeNetworkExport(format, m.Match.Refined->Network, m.Fit.Of(m.Model), MatchExportFrequenciesGHz(m.Load));
+        MakeNetworkExport(format, built->Network, m.Fit.Of(m.Model), MatchExportFrequenciesGHz(m.Load));
     if (text.Refused()) {
         Say(ExportStatus(ExportOutcome::BeyondRange) + ": " +
             QString::fromStdString(std::string(ExportRefusalText(text.Refusal))));
@@ -530,7 +1096,8 @@ void LoadWindow::Export(NetworkExportFormat format) {
         Say(ExportStatus(ExportOutcome::NotWritten) + ": " + QString::fromStdString(WholeFileFaultText(written)));
         return;
     }
-    Say(QString("The refined network's %1 is in %2.").arg(form.What, chosen), false);
+    Say(QString("The %1 route's %2 is in %3.").arg(routes_[static_cast<std::size_t>(selectedRoute_)].Kind, form.What, chosen),
+        false);
 }
 
 // ---- Placement

@@ -3,17 +3,26 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "analysis/matching/element_limits.h"
+#include "analysis/matching/ladder_family.h"
 #include "analysis/measured/measured_match.h"
 #include "analysis/network/network_exports.h"
 #include "design/measured_design.h"
 #include "io/touchstone_reader.h"
+#include "ui/design_controller.h"
 #include "ui/design_snapshot.h"
 
 namespace zembro::ui {
@@ -23,25 +32,52 @@ class MainWindow;
 // The rows of the fit table, one per load model in the order of LoadType.
 enum FitColumn { FitModelColumn, FitResistanceColumn, FitElementColumn, FitErrorColumn, FitStandingColumn,
                  FitColumnCount };
+// The routes table: one row per route the design tried.
+enum RouteColumn { RouteChosenColumn, RouteFamilyColumn, RouteElementsColumn, RouteKindColumn, RouteGammaColumn,
+                   RouteReturnLossColumn, RouteColumnCount };
 // The network table: one row per branch from the load's terminals.
 enum NetworkColumn { NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn, NetworkAnalyticColumn,
-                     NetworkRefinedColumn, NetworkColumnCount };
-// The figures table: the analytic and the refined network on the measured
-// load, and the gain-bandwidth bound of the fitted model.
+                     NetworkRefinedColumn, NetworkLimitColumn, NetworkColumnCount };
+// The figures table: the analytic and the refined network on the load, and
+// the gain-bandwidth bound of the fitted model.
 enum FigureRow { FigureAnalyticRow, FigureRefinedRow, FigureBoundRow, FigureRowCount };
 enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColumn, MatchFigureColumnCount };
 
-// A load measured by a network analyser, matched: the file's load at its
-// first port, its frequencies in the main window's band (F1 to F2, the order
-// N beside them), the four absorbable models fitted to them with their fit
-// errors and whether each suits the source's resistance, and the model to
-// design. "Design" has the design controller fill the main window with the
-// automatic absorption of that model as if typed and calculate it as the
-// Calculate button does; the window then lists the network to build between
-// the load and the source, as designed and as refined against the data, with
-// the worst reflection of each on the measured load beside the gain-bandwidth
-// bound of the model.
+// A typed load: a resistance with an inductance and a capacitance, all in
+// series or all in parallel; an element left out is not there (a series C
+// of infinite capacitance, a parallel L of infinite inductance).
+struct TypedLoad {
+    bool Parallel = false;
+    double ResistanceOhms = 0;
+    std::optional<double> InductanceNh;
+    std::optional<double> CapacitancePf;
+};
+
+// The load's impedance at fGHz.
+std::complex<double> TypedLoadImpedance(const TypedLoad& load, double fGHz);
+
+// A number box's text read as exactly one number (blanks around it aside):
+// the value, or the reason it is refused, in words for the user.
+struct StrictNumber {
+    std::optional<double> Value;
+    QString Refusal;  // empty when the text is one number
+};
+StrictNumber ReadStrictNumber(const QString& text);
+
+// The load to match, from a file measured by a network analyser or typed as
+// an R-L-C: its samples over the main window's band (F1 to F2, the order N
+// beside them), the models fitted to them with their fit errors and whether
+// each can be designed analytically, and the model to design or the best
+// route. "Design" runs beside the windows, with a progress bar and Cancel:
+// where an analytic model is designed, it fills the main window with that
+// automatic absorption as if typed and calculates it as the Calculate button
+// does; the window then lists the routes tried, the chosen one marked, and
+// the network of the selected route to build between the load and the
+// source, with the worst reflection of each on the load beside the
+// gain-bandwidth bound of the model.
 // The networks belong to that Calculate: after any other design they go.
+// The last Calculate's automatic absorption, typed in the main window, can be
+// refined against its own load here too, leaving the report and the panel.
 class LoadWindow : public QWidget {
 public:
     // Asks where an export goes: a file name, or empty when the user cancels.
@@ -49,18 +85,25 @@ public:
         std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
     explicit LoadWindow(MainWindow& main);
+    ~LoadWindow() override;
 
     // Reads the file as the load. A file that cannot be read, or the report
     // file of the working folder (which every Calculate rewrites), leaves the
     // load that was open (if any) and says why in the window; false then.
     bool OpenFile(const QString& path);
-    bool HasLoad() const { return load_.has_value(); }
+    // Whether there is a load to design: a file read, or a typed load whose
+    // boxes each hold one number.
+    bool HasLoad() const { return CurrentLoad() != nullptr; }
 
     // The fits over the main window's band for the source as typed.
     void Refit();
-    // The analytic design of the chosen model through the main window, and
-    // its refinement; none while the load's file is the report file.
+    // The design of the chosen model or the best route, started beside the
+    // windows; none while the load's file is the report file or a box is
+    // refused. The window says what became of it when it ends.
     void Design();
+    // Asks the running design to stop: nothing shown changes.
+    void CancelDesign();
+    bool Designing() const { return run_ != nullptr; }
     // The last design, after every Calculate: its networks when it is this
     // window's design, none otherwise. The fits follow the main window's band.
     // A window without a load that shows a design's networks names that
@@ -69,52 +112,119 @@ public:
     // The measured design the window shows, when the last design is one.
     const std::shared_ptr<const MeasuredDesign>& ShownDesign() const { return shown_; }
 
-    // The model to design: the user's pick, else the best candidate.
+    // The model to design: the user's pick, else the best candidate; nothing
+    // for the best route.
     std::optional<LoadType> ChosenModel() const;
 
-    // The refined network into a file that the user chooses, written whole;
-    // never onto the report file or the data of the shown design's load. The
-    // window says what became of it.
+    // The last Calculate's automatic absorption refined against its own load
+    // (the typed termination and element) within the value limits: the
+    // analytic and refined networks shown here, the report and the panel left
+    // as the analytic design; the exports take the refined network.
+    void RefineTypedDesign();
+
+    // The network of the selected route into a file that the user chooses,
+    // written whole; never onto the report file or the data of the shown
+    // design's load. The window says what became of it.
     void Export(NetworkExportFormat format);
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The size the window opens with where the screen has room.
-    static QSize PreferredSize() { return {680, 620}; }
+    static QSize PreferredSize() { return {900, 640}; }
 
 private:
+    // The load's source.
+    QRadioButton* FromFile;
+    QRadioButton* FromTyped;
+    QPushButton* OpenFileButton;
     QLabel* FileName;
+    QComboBox* TypedCircuit;  // series, parallel
+    QLineEdit* TypedR;        // ohms
+    QLineEdit* TypedL;        // nH, empty for none
+    QLineEdit* TypedC;        // pF, empty for none
     QLabel* BandNote;
     QLineEdit* SourceText;  // ohms
     QTableWidget* Fits;
-    QComboBox* ModelChoice;  // the items in the order of LoadType
+    QComboBox* ModelChoice;  // the best route, then the models that can be designed
+    // The design's settings.
+    QComboBox* FamilyChoice;  // auto, lowpass, highpass, bandpass
+    QSpinBox* LargestOrder;
+    QLineEdit* MinNh;
+    QLineEdit* MaxNh;
+    QLineEdit* MinPf;
+    QLineEdit* MaxPf;
+    QLineEdit* TargetReturnLoss;  // dB, empty for none
     QPushButton* DesignButton;
-    QLabel* Message;  // why nothing could be read or designed, one line
+    QPushButton* CancelButton;
+    QProgressBar* Progress;
+    QTableWidget* Routes;
     QLabel* NetworkNote;
     QTableWidget* Network;
     QTableWidget* Figures;
     QPushButton* ExportSpiceButton;
     QPushButton* ExportTouchstoneButton;
     QPushButton* ExportTableButton;
+    QPushButton* RefineTypedButton;
+    QLabel* Message;  // what went wrong or what was done, one line at the foot
+
+    // A route as the routes table lists it.
+    struct ShownRoute {
+        QString Family;
+        int Elements = 0;
+        QString Kind;  // analytic, real-frequency
+        const MatchedNetwork* Built = nullptr;
+        const MatchedNetwork* Analytic = nullptr;  // the analytic route's ladder before refinement
+        bool Chosen = false;
+        QString Dropped;  // the elements the route dropped, in words
+    };
 
     MeasuredLoadInputs Inputs() const;
+    // The load of the source chosen; nothing for a typed load with a box refused.
+    const MeasuredLoad* CurrentLoad() const;
+    // The typed load's boxes read: the load, or the first refusal said.
+    std::optional<TypedLoad> ReadTyped(QString* refusal) const;
+    void ShowTypedLoad();
+    std::optional<ElementLimits> ReadLimits(QString* refusal) const;
     void ShowFits();
+    void ShowRoutes();
     void ShowNetworks();
+    void ShowRefineOffer();
+    void OnRunProgress(int id, std::size_t done, std::size_t total);
+    void OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured);
+    // The design whose networks the window shows: the typed refinement, or the
+    // last design when it is this window's.
+    const MeasuredDesign* Showing() const { return typedRefined_ ? typedRefined_.get() : shown_.get(); }
+    const MatchedNetwork* SelectedNetwork() const;
     // A line in the window: red for what went wrong, black for what was done.
     void Say(const QString& text, bool fault = true);
 
     MainWindow& main_;
     QString path_;
-    std::optional<MeasuredLoad> load_;
-    MeasuredDesign fitted_;                         // the fits as the table shows them
-    std::optional<LoadType> picked_;                // the model the user picked
-    std::shared_ptr<const MeasuredDesign> shown_; // the last design, when it is this window's
-    bool designed_ = false;                         // a Design ran for the load that is open
+    std::optional<MeasuredLoad> fileLoad_;
+    std::optional<MeasuredLoad> typedLoad_;  // samples over the band, when every typed box holds a number
+    MeasuredDesign fitted_;                  // the fits as the table shows them
+    std::optional<LoadType> picked_;         // the model the user picked
+    bool bestRoutePicked_ = false;           // the user picked the best route
+    std::shared_ptr<const MeasuredDesign> shown_;  // the last design, when it is this window's
+    std::shared_ptr<const MeasuredDesign> typedRefined_;  // the refinement of a typed absorption
+    std::vector<ShownRoute> routes_;
+    int selectedRoute_ = -1;
+    bool designed_ = false;  // a Design ran for the load that is open
+
+    // A design running beside the windows.
+    struct Run {
+        int Id = 0;
+        std::atomic<bool> Cancel{false};
+        MeasuredDesignJob Job;
+        QThread* Thread = nullptr;
+    };
+    std::unique_ptr<Run> run_;
+    int runs_ = 0;
     FileChooser chooseFile_;
 };
 
-// Puts the Load window on the main window's screen clear of the
-// main, Absorption, Manual placement and About windows and of the Response
-// window while it shows.
+// Puts the Load window on the main window's screen clear of the main,
+// Absorption, Manual placement and About windows and of the Response window
+// while it shows.
 void PlaceLoadWindow(LoadWindow& window, MainWindow& main);
 
 // A message for one line: each control character (a line feed in a quoted

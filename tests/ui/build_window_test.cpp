@@ -780,7 +780,7 @@ private slots:
         w.SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
         ui.Trigger("ActionOpenLoad");
         QVERIFY(w.HasLoad());
-        ui.Load().Click("DesignButton");
+        ui.Load().Design();
         const DesignSnapshot& d = w.Controller().LastDesign();
         QVERIFY(d.Listed() && d.Measured);
         const MatchedNetwork* network = NetworkToExport(d.Measured->Match);

@@ -164,7 +164,7 @@ void CompareWithEngine(const LoadDriver& m, const MeasuredMatch& engine) {
 void Pick(const LoadDriver& m, LoadType model) {
     m.Focus("ModelChoice");
     m.Key("ModelChoice", Qt::Key_Home);
-    for (int step = 0; step < 4 && m.Chosen("ModelChoice") != static_cast<int>(model); ++step) {
+    for (int step = 0; step < 6 && m->ChosenModel() != std::optional<LoadType>(model); ++step) {
         m.Key("ModelChoice", Qt::Key_Down);
     }
 }
@@ -249,7 +249,7 @@ private slots:
             QVERIFY2(start.Ok(), trace);
             const DesignRequest& r = start.Request;
 
-            m.Click("DesignButton");
+            m.Design();
             QCOMPARE(d.Text("Zhigh_text"), QString::fromStdString(r.HighZText));
             QCOMPARE(d.Text("Zlow_text"), QString::fromStdString(r.LowZText));
             QCOMPARE(d.Text("F1_text"), QString(c.f1));
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(m);
         d.Trigger("ActionResponse");
         const ResponseDriver r = d.Response();
-        m.Click("DesignButton");
+        m.Design();
         QVERIFY(m.Network()->rowCount() > 0);
         r->SetView(ResponseView::ReturnLoss);
         QCOMPARE(r.Chart()->Content().Curves.size(), std::size_t(4));
@@ -323,7 +323,7 @@ private slots:
 
         // Design again: they come back; a design file opened takes them away
         // too, and so does another load file.
-        m.Click("DesignButton");
+        m.Design();
         QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(7));
         QVERIFY(m->ShownDesign());
         const QString saved = f.folder.filePath("match.zembro");
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(0));
 
         d.Calculate();
-        m.Click("DesignButton");
+        m.Design();
         QVERIFY(m->ShownDesign());
         Write(f.LoadPath("other.s1p"), OnePortFile(ModelLoad(LoadType::SRL, 10, 1), Frequencies(1.5, 4.5, 241)));
         QCOMPARE(f.Open(f.LoadPath("other.s1p")).get(), m.get());
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(!w.Controller().LastDesign().Measured);
         QVERIFY(w.Controller().LastDesign().Listed());
         QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(4));
-        QVERIFY(m.Text("NetworkNote").startsWith("Design fills the main window"));
+        QVERIFY(m.Text("NetworkNote").startsWith("Design matches the load"));
     }
 
     // The Response window shows the return loss and VSWR of both networks on
@@ -360,7 +360,7 @@ private slots:
         const LoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
-        m.Click("DesignButton");
+        m.Design();
         const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
         QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
@@ -437,7 +437,7 @@ private slots:
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
         QVERIFY(!m.Enabled("ExportSpiceButton"));
-        m.Click("DesignButton");
+        m.Design();
         const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Refined);
         const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
@@ -558,7 +558,7 @@ private slots:
                 Write(load, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
                 LoadDriver m = f.Open(load);
                 QVERIFY2(m && m->HasLoad(), trace);
-                m.Click("DesignButton");
+                m.Design();
                 QVERIFY2(w.Controller().LastDesign().Listed() && m->ShownDesign(), trace);
                 if (reopened) {
                     m->close();
@@ -641,7 +641,7 @@ private slots:
             QVERIFY2(m, trace);
             QCOMPARE(m->HasLoad(), c.moveIn);
             if (c.moveIn) QDir::setCurrent(f.folder.filePath("sub"));
-            m.Click("DesignButton");
+            m.Design();
             QCOMPARE(m.Message(), QString(c.message));
             QCOMPARE(m.Find<QLabel>("LoadMessage")->palette().color(QPalette::Active, QPalette::WindowText), Red);
             QVERIFY2(!w.Controller().LastDesign().Present && f.Panel().isEmpty(), trace);
@@ -693,7 +693,7 @@ private slots:
         const MainWindowDriver d = f.Driver();
         const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
-        m.Click("DesignButton");
+        m.Design();
         const SeenDesign before = SeenOf(f);
         const QString zlow = d.Text("Zlow_text");
         const QString file = m.FileName();
@@ -726,7 +726,7 @@ private slots:
         const LoadDriver n = g.Open(narrow);
         QVERIFY(n);
         QVERIFY2(!n.Message().isEmpty(), "the band is not covered");
-        n.Click("DesignButton");
+        n.Design();
         QVERIFY(n.Message().startsWith("No design: "));
         QVERIFY(!g.window->Controller().LastDesign().Present);
         QVERIFY(g.Panel().isEmpty());
@@ -741,7 +741,7 @@ private slots:
         const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
         QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
-        m.Click("DesignButton");
+        m.Design();
         QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
         QCOMPARE(m.Network()->rowCount(), 0);
@@ -761,16 +761,15 @@ private slots:
         int picked = 0;
         for (LoadType model : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
             const QByteArray trace = LoadModelName(model);
-            const auto* items = qobject_cast<QStandardItemModel*>(m.Find<QComboBox>("ModelChoice")->model());
-            QVERIFY(items);
-            const bool offered = items->item(static_cast<int>(model))->isEnabled();
+            // Only the models that can be designed are offered, beside the best route.
+            const bool offered = m.Find<QComboBox>("ModelChoice")->findData(static_cast<int>(model)) >= 0;
             Pick(m, model);
             if (!offered) {
                 QVERIFY2(m->ChosenModel() != std::optional<LoadType>(model), trace);
                 continue;
             }
             QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
-            m.Click("DesignButton");
+            m.Design();
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
             QCOMPARE(w.Controller().LastDesign().Measured->Model, model);

@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     LoadWindow* measured = w.Load();
     const LoadDriver measuredLoad(measured);
     saved &= Save(measured, folder, "measured_load_fits");
-    measuredLoad.Click("DesignButton");
+    measuredLoad.Design();
     saved &= Save(measured, folder, "load_window");
     r->SetView(ResponseView::Smith);
     saved &= Save(r, folder, "response_measured_smith");
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     b->hide();
     // The most rows a network has, N = 10, in the smallest window the layout allows.
     d.Click("N10");
-    measuredLoad.Click("DesignButton");
+    measuredLoad.Design();
     measured->resize(measured->minimumSizeHint());
     saved &= Save(measured, folder, "load_window_n10_smallest");
     return saved ? 0 : 1;

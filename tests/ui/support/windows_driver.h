@@ -202,6 +202,17 @@ public:
     // The one line that says what went wrong, or what was done.
     QString Message() const { return Text("LoadMessage"); }
     QString FileName() const { return Text("LoadFileName"); }
+    QTableWidget* Routes() const { return Table("Routes"); }
+
+    // Design, as a click on its button, and the wait until its run has ended
+    // and the windows show what became of it.
+    void Design() const {
+        Click("DesignButton");
+        WaitForDesign();
+    }
+    void WaitForDesign() const {
+        while ((*this)->Designing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 };
 
 // The main window, and the secondary windows it holds: each made, hidden,
