@@ -118,13 +118,9 @@ bool IsReportFile(const QString& path) {
            RefusedTarget(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString(), nullptr);
 }
 
-QString FamilyCaption(Topology topology) {
-    return topology == Topology::QuasiLowpass ? "lowpass" : "highpass";
-}
-
 // The frequencies a typed load is sampled at across the band: enough for
 // the fits and the match to see every ripple of a ladder of twelve elements.
-constexpr int TypedLoadSamples = 201;
+constexpr int TypedLoadPoints = TypedRefinementSamples;
 
 // A box whose text is refused shows it in the warning colour, its reason in
 // its tooltip; one that holds a number shows white with its own tip.
@@ -632,12 +628,12 @@ void LoadWindow::ShowTypedLoad() {
     }
     MeasuredLoad load;
     load.Options.Ports = 1;
-    for (int i = 0; i < TypedLoadSamples; ++i) {
-        const double f = i == TypedLoadSamples - 1 ? f2 : f1 + (f2 - f1) * i / (TypedLoadSamples - 1);
+    for (int i = 0; i < TypedLoadPoints; ++i) {
+        const double f = i == TypedLoadPoints - 1 ? f2 : f1 + (f2 - f1) * i / (TypedLoadPoints - 1);
         load.Samples.push_back({f, TypedLoadImpedance(*typed, f), 0});
     }
     typedLoad_ = std::move(load);
-    FileName->setText(QString("A typed %1, at %2 frequencies from F1 to F2.").arg(circuit).arg(TypedLoadSamples));
+    FileName->setText(QString("A typed %1, at %2 frequencies from F1 to F2.").arg(circuit).arg(TypedLoadPoints));
     Say({});
 }
 
@@ -773,6 +769,14 @@ void LoadWindow::Design() {
     run->Job = main_.Controller().PrepareMeasuredDesign(
         *load, FromTyped->isChecked() ? std::filesystem::path() : std::filesystem::path(path_.toStdString()),
         Inputs());
+    const ElementLimits limits = *ReadLimits(nullptr);
+    LoadMatchSettings& search = run->Job.Search;
+    search.Limits = limits;
+    search.LargestOrder = LargestOrder->value();
+    if (FamilyChoice->currentIndex() > 0) search.Family = AllLadderFamilies[FamilyChoice->currentIndex() - 1];
+    if (const StrictNumber target = ReadStrictNumber(TargetReturnLoss->text()); target.Value) {
+        search.TargetReturnLossDb = target.Value;
+    }
     Run* r = run.get();
     // The run reports to the window through its event queue alone: each
     // report is posted, and the window waits for the thread before it goes.
@@ -785,7 +789,7 @@ void LoadWindow::Design() {
             QMetaObject::invokeMethod(this, [this, id, done, total] { OnRunProgress(id, done, total); },
                                       Qt::QueuedConnection);
         };
-        std::shared_ptr<MeasuredDesign> measured = DesignController::RunMeasuredDesign(r->Job, control);
+        std::shared_ptr<MeasuredRun> measured = DesignController::RunMeasuredDesign(r->Job, control);
         QMetaObject::invokeMethod(this, [this, id, measured] { OnRunEnded(id, measured); }, Qt::QueuedConnection);
     });
     run_ = std::move(run);
@@ -809,7 +813,7 @@ void LoadWindow::OnRunProgress(int id, std::size_t done, std::size_t total) {
     Progress->setValue(static_cast<int>(std::min(done, total)));
 }
 
-void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured) {
+void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredRun> run) {
     if (!run_ || run_->Id != id) return;
     run_->Thread->wait();
     delete run_->Thread;
@@ -820,17 +824,39 @@ void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured) {
     Progress->setValue(0);
     CancelButton->setEnabled(false);
     DesignButton->setEnabled(CurrentLoad() != nullptr);
-    if (cancelled || !measured) {
+    if (cancelled || !run) {
         Say("Design cancelled: nothing changed.", false);
         return;
     }
-    if (!measured->Ok()) {
-        Say("No design: " + QString::fromStdString(measured->Error->Text()));
+    if (!run->Design->Ok()) {
+        Say("No design: " + QString::fromStdString(run->Design->Error->Text()));
         return;
     }
     Say({});
-    main_.Controller().FinishMeasuredDesign(job, measured);
+    searched_ = run;
+    typedRefined_.reset();
+    selectedRoute_ = -1;
     designed_ = true;
+    if (run->Analytic) {
+        // The main window types and calculates the analytic design, and the
+        // windows follow it as the last design.
+        main_.Controller().FinishMeasuredDesign(job, run->Design);
+    } else {
+        ShowRoutes();
+        ShowNetworks();
+    }
+}
+
+const MeasuredRun* LoadWindow::SearchShown() const {
+    if (typedRefined_ || !searched_) return nullptr;
+    if (searched_->Analytic && searched_->Design != shown_) return nullptr;
+    return searched_.get();
+}
+
+const MeasuredDesign* LoadWindow::Showing() const {
+    if (typedRefined_) return typedRefined_.get();
+    if (const MeasuredRun* run = SearchShown()) return run->Design.get();
+    return shown_.get();
 }
 
 void LoadWindow::ShowDesign(const DesignSnapshot& design) {
@@ -846,18 +872,55 @@ void LoadWindow::ShowDesign(const DesignSnapshot& design) {
 
 // ---- The routes and the network to build
 
+namespace {
+
+// The elements a route dropped, in words: "C 0.05 pF shunt, L 2 nH series".
+QString DroppedText(const std::vector<Branch>& dropped) {
+    QStringList parts;
+    for (const Branch& b : dropped) {
+        parts << QString("%1 %2 %3 %4")
+                     .arg(QChar(b.Kind), Value(b.Value), ElementUnit(b.Kind == 'L'),
+                          ShownName(ToText(BranchPlacementNames, b.Placement)));
+    }
+    return parts.join(", ");
+}
+
+}  // namespace
+
 void LoadWindow::ShowRoutes() {
     routes_.clear();
     const MeasuredDesign* m = Showing();
-    if (m && m->Match.Analytic) {
+    const MeasuredRun* run = SearchShown();
+    // The analytic design of the model, when it is part of the design: the
+    // route the main window calculated, chosen.
+    if (m && m->Match.Analytic && (typedRefined_ || !run || run->Analytic)) {
         ShownRoute route;
-        route.Family = FamilyCaption(FamilyOfModel(m->Model));
-        route.Kind = "analytic";
+        route.Family = LadderFamilyName(LadderFamilyOfModel(m->Model));
+        route.Kind = QString("analytic (%1, N=%2)").arg(LoadModelName(m->Model)).arg(m->Request.Order);
         route.Analytic = &*m->Match.Analytic;
         route.Built = NetworkToExport(m->Match);
         route.Elements = static_cast<int>(route.Built->Network.Branches.size());
         route.Chosen = true;
+        if (typedRefined_ && typedRefinement_) {
+            route.Standing = &typedRefinement_->Standing;
+            route.Dropped = DroppedText(typedRefinement_->Dropped);
+        }
         routes_.push_back(route);
+    }
+    if (run) {
+        for (std::size_t i = 0; i < run->Routes.Routes.size(); ++i) {
+            const RouteOutcome& outcome = run->Routes.Routes[i];
+            if (!outcome.Network) continue;  // no start was found for it
+            ShownRoute route;
+            route.Family = LadderFamilyName(outcome.Family);
+            route.Kind = MatchRouteName(outcome.Route);
+            route.Built = &*outcome.Network;
+            route.Elements = static_cast<int>(outcome.Network->Network.Branches.size());
+            route.Chosen = !run->Analytic && run->Routes.Chosen == i;
+            route.Standing = &outcome.Standing;
+            route.Dropped = DroppedText(outcome.Dropped);
+            routes_.push_back(route);
+        }
     }
     if (selectedRoute_ < 0 || selectedRoute_ >= static_cast<int>(routes_.size())) {
         selectedRoute_ = -1;
@@ -959,19 +1022,50 @@ void LoadWindow::ShowNetworks() {
             Network->setItem(row, NetworkAnalyticColumn, Cell(Value(v) + " " + unit, v));
         }
         Network->setItem(row, NetworkRefinedColumn, Cell(Value(b.Value) + " " + unit, b.Value));
-        // A part held at a bound of its values: the match wanted it beyond.
-        const double least = LeastValue(limits, b.Kind), largest = LargestValue(limits, b.Kind);
+        // A part held at a bound of its values (the match wanted it beyond),
+        // as the search says, else against the limits as typed.
+        LimitStanding standing = LimitStanding::Inside;
+        const std::size_t fromSource = network.Branches.size() - 1 - i;
+        if (route.Standing && fromSource < route.Standing->size()) {
+            standing = (*route.Standing)[fromSource];
+        } else if (b.Value <= LeastValue(limits, b.Kind) * (1 + 1e-9)) {
+            standing = LimitStanding::AtLeast;
+        } else if (b.Value >= LargestValue(limits, b.Kind) * (1 - 1e-9)) {
+            standing = LimitStanding::AtLargest;
+        }
         QString limit;
-        if (b.Value <= least * (1 + 1e-9)) limit = "at least " + Value(least) + " " + unit;
-        if (b.Value >= largest * (1 - 1e-9)) limit = "at largest " + Value(largest) + " " + unit;
+        if (standing == LimitStanding::AtLeast) limit = "least";
+        if (standing == LimitStanding::AtLargest) limit = "largest";
         if (!limit.isEmpty()) ++atLimit;
         Network->setItem(row, NetworkLimitColumn, Cell(limit, std::nullopt, Qt::AlignLeft));
+        if (!limit.isEmpty()) {
+            Network->item(row, NetworkLimitColumn)
+                ->setToolTip(QString("At the %1 value allowed: %2 %3")
+                                 .arg(limit, Value(standing == LimitStanding::AtLeast ? LeastValue(limits, b.Kind)
+                                                                                       : LargestValue(limits, b.Kind)),
+                                      unit));
+        }
     }
     if (route.Analytic) {
         figures(FigureAnalyticRow, route.Analytic->Evaluation.GammaMax, route.Analytic->Evaluation.VswrMax);
     }
     if (built != route.Analytic) figures(FigureRefinedRow, built->Evaluation.GammaMax, built->Evaluation.VswrMax);
 
+    QString limitsNote;
+    if (atLimit > 0) limitsNote = QString(" %1 element%2 at a value limit.").arg(atLimit).arg(atLimit == 1 ? "" : "s");
+    if (!route.Dropped.isEmpty()) limitsNote += " Dropped as idle: " + route.Dropped + ".";
+    const QString source = QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9");
+    if (!route.Analytic) {
+        NetworkNote->setText(QString("The %1 route: a %2 ladder of %3 elements between the load (position 1 at its "
+                                     "terminals) and the %4 source, refined against %5 at %6 frequencies in the "
+                                     "band.%7")
+                                 .arg(route.Kind, route.Family)
+                                 .arg(route.Elements)
+                                 .arg(source, loadName)
+                                 .arg(m.BandSamples.size())
+                                 .arg(limitsNote));
+        return;
+    }
     QString end;
     switch (match.EndElement) {
     case EndElementFate::Absorbed: end = "the ladder's end element is the load's own reactance and is not built"; break;
@@ -982,16 +1076,11 @@ void LoadWindow::ShowNetworks() {
         end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
         break;
     }
-    QString limitsNote;
-    if (atLimit > 0) limitsNote = QString(" %1 element%2 at a value limit.").arg(atLimit).arg(atLimit == 1 ? "" : "s");
-    if (!route.Dropped.isEmpty()) limitsNote += " Dropped: " + route.Dropped + ".";
     NetworkNote->setText(QString("The %1 route's network between the load (position 1 at its terminals) and the %2 "
-                                 "source, for the %3 (%4 frequencies in the band); %5. Refined in %6 evaluations.%7")
-                             .arg(route.Kind, QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9"),
-                                  model)
+                                 "source, for the %3 (%4 frequencies in the band); %5.%6")
+                             .arg(route.Kind, source, model)
                              .arg(m.BandSamples.size())
                              .arg(end)
-                             .arg(match.RefinementEvaluations)
                              .arg(limitsNote));
 }
 
@@ -1010,38 +1099,36 @@ void LoadWindow::RefineTypedDesign() {
         return;
     }
     QString refusal;
-    if (!ReadLimits(&refusal)) {
+    const std::optional<ElementLimits> limits = ReadLimits(&refusal);
+    if (!limits) {
         Say("No refinement: " + refusal);
         return;
     }
     const std::optional<AbsorbedLoad> absorbed = AbsorbedLoadOf(last.Request, last.State);
-    if (!absorbed) return;
+    std::optional<TypedRefinement> refinement = zembro::RefineTypedDesign(last.Result, *limits);
+    if (!absorbed || !refinement) {
+        Say("No refinement: the design has no network to build.");
+        return;
+    }
+    // The design as a load's match: its own load (the typed termination and
+    // element) over the band, the analytic network and its refinement.
     const DesignInputs& in = last.Result.Inputs;
     const bool series = IsSeriesLoad(absorbed->Load);
     auto m = std::make_shared<MeasuredDesign>();
     m->Model = absorbed->Load;
     m->SourceOhms = series ? in.HighZOhms : in.LowZOhms;
-    LoadModelFit& fit = m->Fit.Models[static_cast<std::size_t>(absorbed->Load)];
-    for (std::size_t i = 0; i < m->Fit.Models.size(); ++i) m->Fit.Models[i].Model = static_cast<LoadType>(i);
-    fit.ResistanceOhms = series ? in.LowZOhms : in.HighZOhms;
-    fit.Element = absorbed->OwnValue;
-    fit.Standing = FitStanding::Candidate;
-    m->Fit.Best = absorbed->Load;
     m->Load.Options.Ports = 1;
-    for (int i = 0; i < TypedLoadSamples; ++i) {
-        const double f = in.LowerFreqGHz + (in.UpperFreqGHz - in.LowerFreqGHz) * i / (TypedLoadSamples - 1);
-        m->Load.Samples.push_back({f, ModelImpedance(absorbed->Load, fit.ResistanceOhms, fit.Element, f), 0});
-    }
+    m->Load.Samples = zembro::TypedLoadSamples(last.Result);
     m->BandSamples = m->Load.Samples;
+    m->Fit = FitLoadModels(m->BandSamples, m->SourceOhms);
     m->Request = last.Request;
     m->State = last.State;
     m->Calculation = last.Result;
     m->Match = MatchMeasuredLoad(m->BandSamples, last.Result.Ladder, last.Request, last.Result.Inputs, last.State,
-                                 last.Result.Outcome, true);
-    if (!m->Match.Refined) {
-        Say("No refinement: the design has no network to build.");
-        return;
-    }
+                                 last.Result.Outcome, false);
+    m->Match.Analytic = refinement->Analytic;
+    m->Match.Refined = refinement->Refined;
+    typedRefinement_ = std::move(refinement);
     typedRefined_ = std::move(m);
     selectedRoute_ = -1;
     ShowRoutes();

@@ -20,6 +20,7 @@
 #include "analysis/matching/ladder_family.h"
 #include "analysis/measured/measured_match.h"
 #include "analysis/network/network_exports.h"
+#include "design/load_matching.h"
 #include "design/measured_design.h"
 #include "io/touchstone_reader.h"
 #include "ui/design_controller.h"
@@ -174,6 +175,7 @@ private:
         const MatchedNetwork* Built = nullptr;
         const MatchedNetwork* Analytic = nullptr;  // the analytic route's ladder before refinement
         bool Chosen = false;
+        const std::vector<LimitStanding>* Standing = nullptr;  // per branch of Built, where the search says
         QString Dropped;  // the elements the route dropped, in words
     };
 
@@ -189,10 +191,13 @@ private:
     void ShowNetworks();
     void ShowRefineOffer();
     void OnRunProgress(int id, std::size_t done, std::size_t total);
-    void OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured);
-    // The design whose networks the window shows: the typed refinement, or the
-    // last design when it is this window's.
-    const MeasuredDesign* Showing() const { return typedRefined_ ? typedRefined_.get() : shown_.get(); }
+    void OnRunEnded(int id, std::shared_ptr<MeasuredRun> run);
+    // The design whose networks the window shows: the typed refinement, the
+    // last route search of the window's own, or the last design when it is
+    // this window's.
+    const MeasuredDesign* Showing() const;
+    // The last run's routes, while they are of the design shown.
+    const MeasuredRun* SearchShown() const;
     const MatchedNetwork* SelectedNetwork() const;
     // A line in the window: red for what went wrong, black for what was done.
     void Say(const QString& text, bool fault = true);
@@ -206,6 +211,8 @@ private:
     bool bestRoutePicked_ = false;           // the user picked the best route
     std::shared_ptr<const MeasuredDesign> shown_;  // the last design, when it is this window's
     std::shared_ptr<const MeasuredDesign> typedRefined_;  // the refinement of a typed absorption
+    std::optional<TypedRefinement> typedRefinement_;      // its networks and their limits
+    std::shared_ptr<const MeasuredRun> searched_;         // the last run's design and routes
     std::vector<ShownRoute> routes_;
     int selectedRoute_ = -1;
     bool designed_ = false;  // a Design ran for the load that is open
