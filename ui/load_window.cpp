@@ -916,7 +916,9 @@ void LoadWindow::ShowRoutes() {
             route.Kind = MatchRouteName(outcome.Route);
             route.Built = &*outcome.Network;
             route.Elements = static_cast<int>(outcome.Network->Network.Branches.size());
-            route.Chosen = !run->Analytic && run->Routes.Chosen == i;
+            // With a model, its analytic design is the choice while it has a
+            // network; where it stopped, the search's choice stands.
+            route.Chosen = (!run->Analytic || routes_.empty() || !routes_.front().Chosen) && run->Routes.Chosen == i;
             route.Standing = &outcome.Standing;
             route.Dropped = DroppedText(outcome.Dropped);
             routes_.push_back(route);
@@ -1056,7 +1058,19 @@ void LoadWindow::ShowNetworks() {
     if (!route.Dropped.isEmpty()) limitsNote += " Dropped as idle: " + route.Dropped + ".";
     const QString source = QString::number(m.SourceOhms, 'g', 6) + QString::fromUtf8(" \u03A9");
     if (!route.Analytic) {
-        NetworkNote->setText(QString("The %1 route: a %2 ladder of %3 elements between the load (position 1 at its "
+        // With a model whose absorption stopped, the search's routes stand in for it.
+        QString stopped;
+        const MeasuredRun* run = SearchShown();
+        if (run && run->Analytic && !match.Analytic) {
+            const DesignSnapshot& last = main_.Controller().LastDesign();
+            const QString status =
+                QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
+            stopped = QString("No analytic network was designed for the %1: the design stopped (%2). ")
+                          .arg(model, status.isEmpty() ? QString("no ladder") : status);
+        }
+        SetTextColour(NetworkNote, stopped.isEmpty() ? Black : Red);
+        NetworkNote->setText(stopped +
+                             QString("The %1 route: a %2 ladder of %3 elements between the load (position 1 at its "
                                      "terminals) and the %4 source, refined against %5 at %6 frequencies in the "
                                      "band.%7")
                                  .arg(route.Kind, route.Family)

@@ -123,6 +123,10 @@ public:
     // as the analytic design; the exports take the refined network.
     void RefineTypedDesign();
 
+    // The network to build of the selected route, the one the exports write;
+    // nothing without a design.
+    const MatchedNetwork* SelectedNetwork() const;
+
     // The network of the selected route into a file that the user chooses,
     // written whole; never onto the report file or the data of the shown
     // design's load. The window says what became of it.
@@ -198,7 +202,6 @@ private:
     const MeasuredDesign* Showing() const;
     // The last run's routes, while they are of the design shown.
     const MeasuredRun* SearchShown() const;
-    const MatchedNetwork* SelectedNetwork() const;
     // A line in the window: red for what went wrong, black for what was done.
     void Say(const QString& text, bool fault = true);
 

@@ -229,11 +229,16 @@ void MainWindow::BuildMenus() {
         Build()->activateWindow();
     });
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    ActionLoad = action(view, "ActionLoad", "&Load", [this] {
+        Load()->show();
+        Load()->raise();
+        Load()->activateWindow();
+    });
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
     for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
                        ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable, ActionExportBillOfMaterials,
-                       ActionQuit, ActionResponse, ActionBuild, ActionAbout}) {
+                       ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }

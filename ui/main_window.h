@@ -135,6 +135,7 @@ private:
     QAction* ActionQuit;
     QAction* ActionResponse;
     QAction* ActionBuild;
+    QAction* ActionLoad;  // the Load window: a load from a file or typed, matched
     QAction* ActionAbout;
 
 public:

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "analysis/measured/measured_match.h"
+#include "design/load_matching.h"
 #include "analysis/network/network_exports.h"
 #include "support/load_data.h"
 #include "ui/build_window.h"
@@ -76,7 +77,11 @@ struct LoadFixture : MainWindowFixture {
     LoadDriver Open(const QString& path) {
         window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
         Driver().Trigger("ActionOpenLoad");
-        return LoadDriver(window->HasLoad() ? window->Load() : nullptr);
+        const LoadDriver load(window->HasLoad() ? window->Load() : nullptr);
+        // The analytic design is what these tests look at: the route search
+        // beside it tries the smallest ladders alone.
+        if (load) load.TypeLargestOrder(2);
+        return load;
     }
 
     // The band and order in the main window, then the file of the load over
@@ -167,6 +172,46 @@ void Pick(const LoadDriver& m, LoadType model) {
     for (int step = 0; step < 6 && m->ChosenModel() != std::optional<LoadType>(model); ++step) {
         m.Key("ModelChoice", Qt::Key_Down);
     }
+}
+
+// The Load window of the main window, opened from its View menu as a user
+// does, with a load typed into it over the main window's band.
+LoadDriver OpenTyped(const MainWindowFixture& f, const char* f1, const char* f2, int order, bool parallel,
+                     const char* r, const char* l, const char* c) {
+    const MainWindowDriver d = f.Driver();
+    d.Type("F1_text", f1);
+    d.Type("F2_text", f2);
+    d.Click(OrderOption(order));
+    d.Trigger("ActionLoad");
+    const LoadDriver m(f.window->Load());
+    m.Click("LoadTyped");
+    if (parallel) {
+        m.Focus("TypedCircuit");
+        m.Key("TypedCircuit", Qt::Key_End);
+    }
+    m.Type("TypedR", r);
+    m.Type("TypedL", l);
+    m.Type("TypedC", c);
+    return m;
+}
+
+// Clicks a row of a table as a user does, in its first cell.
+void ClickRow(QTableWidget* table, int row) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
+}
+
+// The networks' element values as the window lists them from the load, in
+// one of its columns.
+std::vector<double> ColumnValues(QTableWidget* table, int column) {
+    std::vector<double> values;
+    for (int row = 0; row < table->rowCount(); ++row) values.push_back(CellValue(table, row, column));
+    return values;
+}
+
+std::vector<double> ValuesFromLoad(const Network& network) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < network.Branches.size(); ++i) values.push_back(BranchFromLoad(network, i).Value);
+    return values;
 }
 
 }  // namespace
@@ -734,7 +779,8 @@ private slots:
     }
 
     // A load too large for the order: the main window says so as a Calculate
-    // does, and the window that no network was designed.
+    // does, and the window that no analytic network was designed; the
+    // search's chosen route is the network to build.
     void aStoppedDesignHasNoNetwork() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
@@ -744,8 +790,10 @@ private slots:
         m.Design();
         QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
-        QCOMPARE(m.Network()->rowCount(), 0);
-        QVERIFY2(m.Text("NetworkNote").startsWith("No network was designed"), qPrintable(m.Text("NetworkNote")));
+        QVERIFY(m->SelectedNetwork());
+        QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(m->SelectedNetwork()->Network));
+        QVERIFY2(m.Text("NetworkNote").startsWith("No analytic network was designed"),
+                 qPrintable(m.Text("NetworkNote")));
         QVERIFY(m.Text("NetworkNote").contains("DESIRED Q IS TOO LARGE"));
         QCOMPARE(m.Find<QLabel>("NetworkNote")->palette().color(QPalette::Active, QPalette::WindowText), Red);
     }
@@ -778,6 +826,316 @@ private slots:
             ++picked;
         }
         QVERIFY(picked >= 2);
+    }
+
+    // A load typed as an R-L-C: its samples over the main window's band are
+    // the circuit's impedance, the model it is fits it exactly and is
+    // designed in the main window; every route listed has the worst
+    // reflection its network has on that circuit. The analytic design is the
+    // chosen route, first; where it stops, the search's choice is.
+    void aTypedLoadIsDesignedWithItsRoutes() {
+        const struct {
+            const char* name;
+            bool parallel;
+            const char *r, *l, *c;
+            const char *f1, *f2;
+            int order;
+            LoadType model;
+            double ohms, element;
+            bool analytic;  // the model's absorption is completed
+        } cases[] = {
+            {"series R-L, 12.5 ohm and 1.5 nH", false, "12.5", "1.5", "", "2", "4", 4, LoadType::SRL, 12.5, 1.5, true},
+            {"parallel R-C, 150 ohm across 0.8 pF", true, " 150 ", "", "0.8", "2", "4", 6, LoadType::PRC, 150, 0.8,
+             true},
+            {"series R-L, 40 ohm and 120 nH at 295 to 405 MHz", false, "40", "120", "", "0.295", "0.405", 10,
+             LoadType::SRL, 40, 120, false},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = c.name;
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            const MainWindowDriver d = f.Driver();
+            const LoadDriver m = OpenTyped(f, c.f1, c.f2, c.order, c.parallel, c.r, c.l, c.c);
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+            const int row = static_cast<int>(c.model);
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitResistanceColumn))),
+                     QString::fromStdString(TypedNumberText(c.ohms)));
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitElementColumn))),
+                     QString::fromStdString(TypedNumberText(c.element)));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
+            m.TypeLargestOrder(3);
+            m.Design();
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+
+            // The main window holds the model's absorption, calculated.
+            QVERIFY2(d.Checked("LC_abs") && d.Absorption().Checked(LoadOption(c.model)), trace);
+            QCOMPARE(d.Text(IsSeriesLoad(c.model) ? "Zlow_text" : "Zhigh_text"), QString(c.r).trimmed());
+            QCOMPARE(d.Absorption().Text("LC_text"), QString(c.l[0] ? c.l : c.c));
+            QCOMPARE(IsCompleted(w.Controller().LastDesign().Result.Outcome), c.analytic);
+            const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
+            QVERIFY2(shown && shown == w.Controller().LastDesign().Measured, trace);
+
+            // The circuit's own impedance at the window's frequencies, by the
+            // engine's formula for the model.
+            std::vector<LoadSample> circuit = shown->BandSamples;
+            QVERIFY2(circuit.size() >= 100, trace);
+            QCOMPARE(circuit.front().FrequencyGHz, std::stod(c.f1));
+            QCOMPARE(circuit.back().FrequencyGHz, std::stod(c.f2));
+            for (LoadSample& sample : circuit) {
+                sample.ImpedanceOhms = ModelImpedance(c.model, c.ohms, c.element, sample.FrequencyGHz);
+            }
+            QVERIFY2(m.Routes()->rowCount() >= 3, trace);
+            QCOMPARE(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("), c.analytic);
+            int marked = 0;
+            for (int r = 0; r < m.Routes()->rowCount(); ++r) {
+                const bool chosen = CellText(m.Routes(), r, RouteChosenColumn) == QString::fromUtf8("\u2714");
+                marked += chosen;
+                if (c.analytic) QCOMPARE(chosen, r == 0);
+                // The chosen route is selected as the design ends.
+                if (chosen) QCOMPARE(m.Routes()->currentRow(), r);
+            }
+            QCOMPARE(marked, 1);
+            for (int r = 0; r < m.Routes()->rowCount(); ++r) {
+                ClickRow(m.Routes(), r);
+                const MatchedNetwork* network = m->SelectedNetwork();
+                QVERIFY2(network, trace);
+                QCOMPARE(CellValue(m.Routes(), r, RouteElementsColumn), double(network->Network.Branches.size()));
+                QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(network->Network));
+                // The window's samples and the engine's formula agree to rounding.
+                const double gamma = EvaluateMatch(network->Network, circuit).GammaMax;
+                QVERIFY2(std::abs(CellValue(m.Routes(), r, RouteGammaColumn) - gamma) <= 1e-9 * (1 + gamma), trace);
+            }
+        }
+    }
+
+    // Every model of a load that none describes still has its fitted values
+    // and fit error in the table, greyed where it is not offered; the best
+    // route designs it without the main window: its panel and report file
+    // stay, the least reflection of the routes is chosen and exported.
+    void theFitTableIsFilledForALoadNoModelSuits() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        // A transistor's input across its series resonance, 0.54 GHz, its
+        // package's capacitance across it.
+        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(6, 1.1, 8, 0.4), "0.35", "0.75", 4);
+        QVERIFY(m);
+        QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+        const auto* choice = m.Find<QComboBox>("ModelChoice");
+        int greyed = 0;
+        for (int row = 0; row < m.Fits()->rowCount(); ++row) {
+            const QByteArray trace = qPrintable(CellText(m.Fits(), row, FitModelColumn));
+            for (int column : {FitResistanceColumn, FitElementColumn, FitErrorColumn}) {
+                QVERIFY2(std::isfinite(CellValue(m.Fits(), row, column)), trace);
+            }
+            const bool offered = choice->findText(CellText(m.Fits(), row, FitModelColumn)) >= 0;
+            const bool grey = m.Fits()->item(row, FitModelColumn)->foreground().color() == MidGrey;
+            QVERIFY2(offered != grey, trace);
+            greyed += grey;
+        }
+        QVERIFY(greyed >= 2);
+        const DesignSnapshot before = w.Controller().LastDesign();
+        QVERIFY(!before.Present);
+        m.Focus("ModelChoice");
+        m.Key("ModelChoice", Qt::Key_Home);
+        QCOMPARE(m->ChosenModel(), std::optional<LoadType>());
+        m.Design();
+        QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+        QVERIFY(!w.Controller().LastDesign().Present);
+        QVERIFY(!QFile::exists(f.ReportPath()));
+        QVERIFY(f.Panel().isEmpty());
+        // Every family up to two elements that found a start, the least worst reflection chosen.
+        QVERIFY(m.Routes()->rowCount() >= 3);
+        int chosen = -1;
+        double least = 2;
+        for (int r = 0; r < m.Routes()->rowCount(); ++r) {
+            QVERIFY(CellValue(m.Routes(), r, RouteElementsColumn) <= 2);
+            if (!CellText(m.Routes(), r, RouteChosenColumn).isEmpty()) chosen = r;
+            least = std::min(least, CellValue(m.Routes(), r, RouteGammaColumn));
+        }
+        QVERIFY(chosen >= 0);
+        QCOMPARE(CellValue(m.Routes(), chosen, RouteGammaColumn), least);
+        QVERIFY(m->SelectedNetwork());
+        QCOMPARE(m->SelectedNetwork()->Evaluation.GammaMax, least);
+        QVERIFY(m.Enabled("ExportTableButton"));
+    }
+
+    // Cancel stops a design: the panel, the status line, the report file,
+    // the last design and the window's networks and routes stay as they were.
+    void aCancelledDesignChangesNothingShown() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        m.Design();
+        const SeenDesign before = SeenOf(f);
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
+        QVERIFY(shown);
+        auto texts = [](QTableWidget* table) {
+            QStringList all;
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) all << CellText(table, row, column);
+            }
+            return all;
+        };
+        const QStringList network = texts(m.Network()), routes = texts(m.Routes());
+        QVERIFY(!network.isEmpty() && !routes.isEmpty());
+
+        // The best route and more elements: a design that would change all of it.
+        m.Focus("ModelChoice");
+        m.Key("ModelChoice", Qt::Key_Home);
+        QCOMPARE(m->ChosenModel(), std::optional<LoadType>());
+        m.TypeLargestOrder(8);
+        m.Click("DesignButton");
+        QVERIFY(m->Designing());
+        QVERIFY(!m.Enabled("DesignButton"));
+        QVERIFY(m.Enabled("CancelButton"));
+        m.Click("CancelButton");
+        m.WaitForDesign();
+        QCOMPARE(m.Message(), QString("Design cancelled: nothing changed."));
+        const SeenDesign after = SeenOf(f);
+        QCOMPARE(after.Panel, before.Panel);
+        QCOMPARE(after.Status, before.Status);
+        QCOMPARE(after.Report, before.Report);
+        QVERIFY(m->ShownDesign() == shown);
+        QVERIFY(w.Controller().LastDesign().Measured == shown);
+        QCOMPARE(texts(m.Network()), network);
+        QCOMPARE(texts(m.Routes()), routes);
+        QVERIFY(m.Enabled("DesignButton"));
+        QVERIFY(!m.Enabled("CancelButton"));
+    }
+
+    // Each box of the window takes one number and nothing else: a text that
+    // is not one says so with the box's own message, the box shows it, and
+    // Design designs nothing.
+    void aBoxRefusesWhatIsNotOneNumber() {
+        const QString ohm = QString::fromUtf8("\u03A9");
+        const struct {
+            const char* box;
+            const char* text;
+            QString message;
+        } cases[] = {
+            {"TypedR", "12,5", "R (" + ohm + "): \"12,5\" is not one number"},
+            {"TypedR", "", "R (" + ohm + "): it is empty"},
+            {"TypedR", "-3", "R (" + ohm + "): a load to match has a resistance above 0 ohm"},
+            {"TypedL", "1.5nH", "L (nH): \"1.5nH\" is not one number; leave it empty for none"},
+            {"TypedC", "2 3", "C (pF): \"2 3\" is not one number; leave it empty for none"},
+            {"TypedC", "0", "C (pF): an element is above 0; leave it empty for none"},
+            {"MinNh", "0,1", "The least L (nH): \"0,1\" is not one number"},
+            {"MaxPf", "1e99999", "The largest C (pF): \"1e99999\" is not one number"},
+            {"TargetReturnLoss", "15 dB", "The target return loss (dB): \"15 dB\" is not one number"},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = QByteArray(c.box) + " \"" + c.text + "\"";
+            MainWindowFixture f;
+            const LoadDriver m = OpenTyped(f, "2", "4", 4, false, "12.5", "1.5", "");
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+            m.Type(c.box, c.text);
+            QCOMPARE(m.Message(), c.message);
+            QCOMPARE(m.Background(c.box), Warning);
+            QCOMPARE(m.ToolTip(c.box), c.message);
+            if (QByteArray(c.box).startsWith("Typed")) {
+                // A typed load with a box refused is no load: nothing is fitted or designed.
+                QVERIFY2(CellText(m.Fits(), 0, FitResistanceColumn).isEmpty(), trace);
+                QVERIFY2(!m.Enabled("DesignButton"), trace);
+            } else {
+                m.Click("DesignButton");
+                QVERIFY2(!m->Designing(), trace);
+                QCOMPARE(m.Message(), "No design: " + c.message);
+            }
+            QVERIFY2(!f.window->Controller().LastDesign().Present, trace);
+            QVERIFY2(!QFile::exists(f.ReportPath()), trace);
+        }
+    }
+
+    // A route selected in the table is the network shown and exported.
+    void selectingARouteChangesTheExportedNetwork() {
+        MainWindowFixture f;
+        const LoadDriver m = OpenTyped(f, "2", "4", 4, false, "12.5", "1.5", "");
+        m.TypeLargestOrder(3);
+        m.Design();
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
+        QVERIFY(shown);
+        QVERIFY(m.Routes()->rowCount() >= 3);
+        const std::vector<double> frequencies = MatchExportFrequenciesGHz(shown->Load);
+        const LoadModelFit& model = shown->Fit.Of(shown->Model);
+        QString chosen;
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+        auto exported = [&](const char* name) {
+            chosen = f.folder.filePath(name);
+            m.Click("ExportTableButton");
+            return ReadAll(chosen);
+        };
+        const MatchedNetwork* first = m->SelectedNetwork();
+        QVERIFY(first == NetworkToExport(shown->Match));
+        const QByteArray analytic = exported("analytic.csv");
+        QCOMPARE(analytic, QByteArray::fromStdString(
+                               MakeNetworkExport(NetworkExportFormat::ElementTable, first->Network, model, frequencies)
+                                   .Text));
+        const int last = m.Routes()->rowCount() - 1;
+        ClickRow(m.Routes(), last);
+        const MatchedNetwork* other = m->SelectedNetwork();
+        QVERIFY(other && other != first);
+        QCOMPARE(CellValue(m.Routes(), last, RouteGammaColumn), other->Evaluation.GammaMax);
+        QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(other->Network));
+        const QByteArray routed = exported("route.csv");
+        QVERIFY(routed != analytic);
+        QCOMPARE(routed, QByteArray::fromStdString(
+                             MakeNetworkExport(NetworkExportFormat::ElementTable, other->Network, model, frequencies)
+                                 .Text));
+        QVERIFY2(m.Message().endsWith("is in " + chosen + "."), qPrintable(m.Message()));
+    }
+
+    // The main window's own automatic absorption, refined against the load it
+    // names: the window shows the analytic and refined networks and their
+    // worst reflections as the engine refines them, the report file and the
+    // panel stay the analytic design, and the export is the refined network.
+    // Offered only while the last Calculate is a completed automatic absorption.
+    void theMainWindowsAbsorptionIsRefinedAgainstItsLoad() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        d.Trigger("ActionLoad");
+        const LoadDriver m(f.window->Load());
+        QVERIFY(!m.Enabled("RefineTypedButton"));
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        d.Calculate();
+        QVERIFY(!m.Enabled("RefineTypedButton"));  // no absorption
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_auto");
+        d.Absorption().Click(LoadOption(LoadType::SRL));
+        d.Absorption().Type("LC_text", "1.5");
+        d.Calculate();
+        QVERIFY(IsCompleted(f.window->Controller().LastDesign().Result.Outcome));
+        const SeenDesign before = SeenOf(f);
+        QVERIFY(m.Enabled("RefineTypedButton"));
+        m.Click("RefineTypedButton");
+        const std::optional<TypedRefinement> engine =
+            zembro::RefineTypedDesign(f.window->Controller().LastDesign().Result, ElementLimits{});
+        QVERIFY(engine);
+        QCOMPARE(ColumnValues(m.Network(), NetworkAnalyticColumn), ValuesFromLoad(engine->Analytic.Network));
+        QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(engine->Refined.Network));
+        QCOMPARE(CellValue(m.Figures(), FigureAnalyticRow, MatchGammaColumn), engine->Analytic.Evaluation.GammaMax);
+        QCOMPARE(CellValue(m.Figures(), FigureRefinedRow, MatchGammaColumn), engine->Refined.Evaluation.GammaMax);
+        QVERIFY(engine->Refined.Evaluation.GammaMax < engine->Analytic.Evaluation.GammaMax);
+        const SeenDesign after = SeenOf(f);
+        QCOMPARE(after.Panel, before.Panel);
+        QCOMPARE(after.Report, before.Report);
+        QVERIFY(!f.window->Controller().LastDesign().Measured);
+        const QString file = f.folder.filePath("refined.csv");
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+        m.Click("ExportTableButton");
+        const std::vector<LoadSample> samples = TypedLoadSamples(f.window->Controller().LastDesign().Result);
+        QVERIFY(!samples.empty());
+        LoadModelFit model;
+        QCOMPARE(ReadAll(file), QByteArray::fromStdString(MakeNetworkExport(NetworkExportFormat::ElementTable,
+                                                                            engine->Refined.Network, model, {})
+                                                              .Text));
+        // The next Calculate is another design: its refinement goes.
+        d.Click("LC_noabs");
+        d.Calculate();
+        QVERIFY(!m.Enabled("RefineTypedButton"));
+        QCOMPARE(m.Network()->rowCount(), 0);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -203,6 +204,15 @@ public:
     QString Message() const { return Text("LoadMessage"); }
     QString FileName() const { return Text("LoadFileName"); }
     QTableWidget* Routes() const { return Table("Routes"); }
+
+    // The most elements the route search may try, typed into its box.
+    void TypeLargestOrder(int elements) const {
+        auto* box = Find<QSpinBox>("LargestOrder");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(elements));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
 
     // Design, as a click on its button, and the wait until its run has ended
     // and the windows show what became of it.
