@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -102,7 +104,7 @@ QLineEdit* Box(QWidget* parent, const char* name, const QString& text, const QSt
 }
 
 // Wide enough for each column's tables.
-constexpr int MinimumTableWidth = 360;
+constexpr int MinimumTableWidth = 500;
 
 QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
 
@@ -256,7 +258,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     Routes->horizontalHeaderItem(RouteChosenColumn)->setToolTip("The route the design chose");
     Routes->horizontalHeader()->setSectionResizeMode(RouteChosenColumn, QHeaderView::ResizeToContents);
     Routes->setToolTip("Select a route to see its network and export it");
-    FixHeight(Routes, 3);
+    FixHeight(Routes, 6);
     NetworkNote = Note(this, "NetworkNote");
     Network = Table(this, "Network", 0, {"Position", "Element", "Connection", "Analytic", "Refined", "Limit"});
     Network->verticalHeader()->setVisible(false);
@@ -265,7 +267,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     for (int column : {NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn}) {
         Network->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    FixHeight(Network, 6);
+    FixHeight(Network, 10);
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
     Figures->setVerticalHeaderLabels(
@@ -294,93 +296,94 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     Message = Note(this, "LoadMessage");
     SetTextColour(Message, Red);
 
-    // ---- Layout: the load on the left, its match on the right, the message line at the foot.
-    auto* left = new QVBoxLayout;
-    auto* loadBox = new QGroupBox("The load", this);
+    // ---- Layout: one column from the load to the network to build, which
+    // scrolls where the screen is lower than it; the message line at the foot.
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    auto* loadBox = new QGroupBox("The load", content);
     auto* loadGrid = new QGridLayout(loadBox);
     loadGrid->setContentsMargins(6, 4, 6, 4);
-    loadGrid->setVerticalSpacing(4);
-    loadGrid->addWidget(FromFile, 0, 0, 1, 3);
-    loadGrid->addWidget(OpenFileButton, 0, 3, 1, 3, Qt::AlignRight);
-    loadGrid->addWidget(FileName, 1, 0, 1, 6);
-    loadGrid->addWidget(FromTyped, 2, 0, 1, 2);
-    loadGrid->addWidget(TypedCircuit, 2, 2, 1, 2);
+    loadGrid->setVerticalSpacing(3);
+    loadGrid->addWidget(FromFile, 0, 0);
+    loadGrid->addWidget(OpenFileButton, 0, 1, Qt::AlignRight);
+    loadGrid->addWidget(FileName, 1, 0, 1, 2);
     auto* typed = new QHBoxLayout;
-    typed->addWidget(new QLabel(QString::fromUtf8("R (\u03A9)"), this));
+    typed->addWidget(FromTyped);
+    typed->addWidget(TypedCircuit);
+    typed->addSpacing(6);
+    typed->addWidget(new QLabel(QString::fromUtf8("R (\u03A9)"), content));
     typed->addWidget(TypedR);
-    typed->addWidget(new QLabel("L (nH)", this));
+    typed->addWidget(new QLabel("L (nH)", content));
     typed->addWidget(TypedL);
-    typed->addWidget(new QLabel("C (pF)", this));
+    typed->addWidget(new QLabel("C (pF)", content));
     typed->addWidget(TypedC);
     typed->addStretch();
-    loadGrid->addLayout(typed, 3, 0, 1, 6);
-    left->addWidget(loadBox);
-    left->addWidget(BandNote);
+    loadGrid->addLayout(typed, 2, 0, 1, 2);
+    column->addWidget(loadBox);
+    column->addWidget(BandNote);
     auto* source = new QHBoxLayout;
-    source->addWidget(new QLabel("Source resistance", this));
+    source->addWidget(new QLabel("Source resistance", content));
     source->addWidget(SourceText);
-    source->addWidget(new QLabel(QString::fromUtf8("\u03A9"), this));
-    source->addStretch();
-    left->addLayout(source);
-    left->addWidget(Fits);
-    auto* model = new QHBoxLayout;
-    model->addWidget(new QLabel("Model to design", this));
-    model->addWidget(ModelChoice, 1);
-    left->addLayout(model);
-    auto* settings = new QGroupBox("Design settings", this);
+    source->addWidget(new QLabel(QString::fromUtf8("\u03A9"), content));
+    source->addSpacing(12);
+    source->addWidget(new QLabel("Model to design", content));
+    source->addWidget(ModelChoice, 1);
+    column->addLayout(source);
+    column->addWidget(Fits);
+    auto* settings = new QGroupBox("Design settings", content);
     auto* grid = new QGridLayout(settings);
     grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(4);
-    grid->addWidget(new QLabel("Family", this), 0, 0);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(new QLabel("Family", content), 0, 0);
     grid->addWidget(FamilyChoice, 0, 1);
-    grid->addWidget(new QLabel("Largest number of elements", this), 0, 2, 1, 2);
-    grid->addWidget(LargestOrder, 0, 4);
-    grid->addWidget(new QLabel("L from (nH)", this), 1, 0);
+    grid->addWidget(new QLabel("Largest number of elements", content), 0, 2, 1, 3, Qt::AlignRight);
+    grid->addWidget(LargestOrder, 0, 5);
+    grid->addWidget(new QLabel("L (nH) from", content), 1, 0);
     grid->addWidget(MinNh, 1, 1);
-    grid->addWidget(new QLabel("to", this), 1, 2);
+    grid->addWidget(new QLabel("to", content), 1, 2);
     grid->addWidget(MaxNh, 1, 3);
-    grid->addWidget(new QLabel("C from (pF)", this), 2, 0);
+    grid->addWidget(new QLabel("Target return loss (dB)", content), 1, 4);
+    grid->addWidget(TargetReturnLoss, 1, 5);
+    grid->addWidget(new QLabel("C (pF) from", content), 2, 0);
     grid->addWidget(MinPf, 2, 1);
-    grid->addWidget(new QLabel("to", this), 2, 2);
+    grid->addWidget(new QLabel("to", content), 2, 2);
     grid->addWidget(MaxPf, 2, 3);
-    grid->addWidget(new QLabel("Target return loss (dB)", this), 3, 0, 1, 3);
-    grid->addWidget(TargetReturnLoss, 3, 3);
-    grid->setColumnStretch(5, 1);
-    left->addWidget(settings);
+    grid->setColumnStretch(6, 1);
+    column->addWidget(settings);
     auto* run = new QHBoxLayout;
     run->addWidget(DesignButton);
     run->addWidget(Progress, 1);
     run->addWidget(CancelButton);
-    left->addLayout(run);
-    auto* refine = new QHBoxLayout;
-    refine->addWidget(RefineTypedButton);
-    refine->addStretch();
-    left->addLayout(refine);
-    left->addStretch(1);
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel("Routes", this));
-    right->addWidget(Routes);
-    right->addWidget(NetworkNote);
-    right->addWidget(Network);
-    right->addWidget(Figures);
+    column->addLayout(run);
+    column->addWidget(new QLabel("Routes (select one to see and export its network)", content));
+    column->addWidget(Routes);
+    column->addWidget(NetworkNote);
+    column->addWidget(Network);
+    column->addWidget(Figures);
     auto* exports = new QHBoxLayout;
-    exports->addWidget(new QLabel("Export:", this));
+    exports->addWidget(new QLabel("Export:", content));
     exports->addWidget(ExportSpiceButton);
     exports->addWidget(ExportTouchstoneButton);
     exports->addWidget(ExportTableButton);
     exports->addStretch();
-    right->addLayout(exports);
-    right->addStretch(1);
-
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(12);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    column->addLayout(exports);
+    auto* refine = new QHBoxLayout;
+    refine->addWidget(RefineTypedButton);
+    refine->addStretch();
+    column->addLayout(refine);
+    column->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("LoadScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
-    layout->addLayout(columns, 1);
+    layout->addWidget(scroll, 1);
     layout->addWidget(Message);
     // The notes keep room for the lines they wrap to at the narrowest, so that
     // the layout neither jumps as their texts change nor counts a wrapped
@@ -388,12 +391,13 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     const int line = FileName->fontMetrics().lineSpacing();
     FileName->setFixedHeight(2 * line);
     BandNote->setFixedHeight(2 * line);
-    NetworkNote->setFixedHeight(3 * line);
+    NetworkNote->setFixedHeight(4 * line);
     Message->setFixedHeight(2 * line);
     Fits->setMinimumWidth(MinimumTableWidth);
-    Routes->setMinimumWidth(MinimumTableWidth);
-    Network->setMinimumWidth(MinimumTableWidth);
-    Figures->setMinimumWidth(MinimumTableWidth);
+    // As narrow as the column's widest row, never scrolled across; as low
+    // as a few rows of it, the rest scrolled.
+    scroll->setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(12 * line);
     resize(PreferredSize());
 
     chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {

@@ -134,7 +134,7 @@ public:
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The size the window opens with where the screen has room.
-    static QSize PreferredSize() { return {900, 640}; }
+    static QSize PreferredSize() { return {580, 1000}; }
 
 private:
     // The load's source.

@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
     LoadWindow* measured = w.Load();
     const LoadDriver measuredLoad(measured);
     saved &= Save(measured, folder, "measured_load_fits");
+    // The whole column in view, clear of the main window.
+    measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
     measuredLoad.Design();
     saved &= Save(measured, folder, "load_window");
     r->SetView(ResponseView::Smith);
@@ -240,5 +242,17 @@ int main(int argc, char** argv) {
     measuredLoad.Design();
     measured->resize(measured->minimumSizeHint());
     saved &= Save(measured, folder, "load_window_n10_smallest");
+    // A typed load: 40 ohm in series with 120 nH, matched to 50 ohm over 295
+    // to 405 MHz at N = 10, its routes searched up to ten elements.
+    d.Type("F1_text", "0.295");
+    d.Type("F2_text", "0.405");
+    measuredLoad.Click("LoadTyped");
+    measuredLoad.Type("TypedR", "40");
+    measuredLoad.Type("TypedL", "120");
+    measuredLoad.Type("TypedC", "");
+    measuredLoad.TypeLargestOrder(10);
+    measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
+    measuredLoad.Design();
+    saved &= Save(measured, folder, "load_window_typed_example");
     return saved ? 0 : 1;
 }
