@@ -115,7 +115,8 @@ void ParallelFor(std::size_t count, unsigned threads, const Task& task) {
 // where it does not merge with a neighbour of its own placement and kind; at
 // each of the trial values, each refined and the best kept (the first of
 // equals, whatever thread refined it).
-std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context) {
+std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context,
+                                int& evaluations) {
     std::vector<Network> starts;
     const std::size_t places = smaller.Branches.size() + 1;
     for (std::size_t place = 0; place < places; ++place) {
@@ -144,7 +145,9 @@ std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, con
     });
     std::optional<Candidate> best;
     for (std::optional<Candidate>& c : refined) {
-        if (c && Better(*c, best)) best = std::move(c);
+        if (!c) continue;
+        evaluations += c->Refined.Evaluations;
+        if (Better(*c, best)) best = std::move(c);
     }
     return best;
 }
@@ -159,6 +162,7 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
         if (context.Cancelled()) break;
         if (start.Family != route.Family || std::ssize(start.Network.Branches) != route.Order) continue;
         Candidate c{MatchRoute::Analytic, RefineMatch(start.Network, context.Band, context.Refinement())};
+        route.Evaluations += c.Refined.Evaluations;
         if (Better(c, best)) best = std::move(c);
     }
     if (!context.Cancelled()) {
@@ -168,11 +172,12 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
         if (std::optional<Network> start =
                 RealFrequencyStart(context.Band, context.SourceOhms, route.Family, route.Order, rf)) {
             Candidate c{MatchRoute::RealFrequency, RefineMatch(*start, context.Band, context.Refinement())};
+            route.Evaluations += c.Refined.Evaluations;
             if (Better(c, best)) best = std::move(c);
         }
     }
     if (smaller && !context.Cancelled()) {
-        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context); c && Better(*c, best)) {
+        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context, route.Evaluations); c && Better(*c, best)) {
             best = std::move(c);
         }
     }
@@ -184,6 +189,22 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
                          : StandingOf(refined.Network, context.Settings->Limits);
     route.Dropped = std::move(refined.Dropped);
     route.Network = MatchedNetwork{std::move(refined.Network), std::move(refined.Evaluation)};
+}
+
+unsigned ThreadsOf(const LoadMatchSettings& settings) {
+    return settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+SearchContext ContextOf(std::span<const LoadSample> band, double sourceOhms, const LoadMatchSettings& settings) {
+    SearchContext context;
+    context.Band = band;
+    context.SourceOhms = sourceOhms;
+    context.Settings = &settings;
+    // The band's geometric centre, where the added elements' trial values are set.
+    context.CentreOmega = AngularFrequency(std::sqrt(band.front().FrequencyGHz * band.back().FrequencyGHz));
+    if (!(context.CentreOmega > 0)) context.CentreOmega = AngularFrequency(band.back().FrequencyGHz / 2);
+    context.ThreadsPerRoute = ThreadsOf(settings);
+    return context;
 }
 
 std::optional<std::size_t> ChooseRoute(const std::vector<RouteOutcome>& routes, std::optional<double> targetDb) {
@@ -220,18 +241,22 @@ LadderFamily LadderFamilyOfModel(LoadType model) {
 }
 
 std::vector<AnalyticStart> AnalyticStarts(const LoadFit& fit, const MeasuredLoadInputs& inputs, int largestOrder) {
-    std::vector<LoadType> models;
-    if (inputs.Model) models.push_back(*inputs.Model);
+    // The named model first, then every candidate; only the four absorbable
+    // models have an analytic design.
+    std::vector<LoadType> loads;
+    auto take = [&](LoadModel model) {
+        const std::optional<LoadType> load = AbsorbableLoad(model);
+        if (load && std::find(loads.begin(), loads.end(), *load) == loads.end()) loads.push_back(*load);
+    };
+    if (inputs.Model) take(*inputs.Model);
     for (const LoadModelFit& f : fit.Models) {
-        if (f.Standing == FitStanding::Candidate && std::find(models.begin(), models.end(), f.Model) == models.end()) {
-            models.push_back(f.Model);
-        }
+        if (f.Standing == FitStanding::Candidate) take(f.Model);
     }
     std::vector<AnalyticStart> starts;
     SynthesisWorkspace workspace;
-    for (const LoadType model : models) {
-        const LoadModelFit& f = fit.Of(model);
-        if (!(f.ResistanceOhms > 0) || !(f.Element > 0)) continue;
+    for (const LoadType load : loads) {
+        const LoadModelFit& f = fit.Of(load);
+        if (!(f.ResistanceOhms > 0) || !(f.Element() > 0)) continue;
         for (int order = 2; order <= 10; order += 2) {
             if (order - 1 > largestOrder) break;
             MeasuredLoadInputs typed = inputs;
@@ -240,7 +265,7 @@ std::vector<AnalyticStart> AnalyticStarts(const LoadFit& fit, const MeasuredLoad
             if (!IsCompleted(result.Outcome)) continue;
             std::optional<BuiltNetwork> built = NetworkToBuild(result.Ladder, AbsorbedLoadOf(result.Request, result.State));
             if (!built || built->Network.Branches.empty() || std::ssize(built->Network.Branches) > largestOrder) continue;
-            starts.push_back({LadderFamilyOfModel(model), std::move(built->Network)});
+            starts.push_back({LadderFamilyOfModel(load), std::move(built->Network)});
         }
     }
     return starts;
@@ -266,14 +291,7 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
     }
     if (match.Routes.empty() || band.empty()) return match;
 
-    SearchContext context;
-    context.Band = band;
-    context.SourceOhms = sourceOhms;
-    context.Settings = &settings;
-    context.CentreOmega =
-        AngularFrequency(std::sqrt(band.front().FrequencyGHz * band.back().FrequencyGHz));
-    if (!(context.CentreOmega > 0)) context.CentreOmega = AngularFrequency(band.back().FrequencyGHz / 2);
-
+    SearchContext context = ContextOf(band, sourceOhms, settings);
     // A route extends the one of its family with an element fewer; the
     // routes are taken smallest first, so that the one a route waits for has
     // always been taken before it.
@@ -313,7 +331,7 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
             if (settings.Progress) settings.Progress(routesDone, match.Routes.size());
         }
     };
-    unsigned threads = settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = ThreadsOf(settings);
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, match.Routes.size()));
     // The routes of a family wait for each other, so each family's chain may
     // use its share of the threads for the extensions of its ladder.
@@ -326,6 +344,18 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
     match.Cancelled = context.Cancelled();
     match.Chosen = ChooseRoute(match.Routes, settings.TargetReturnLossDb);
     return match;
+}
+
+RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, LadderFamily family, int order,
+                           const LoadMatchSettings& settings, std::span<const AnalyticStart> analyticStarts,
+                           const Network* smaller) {
+    RouteOutcome route;
+    route.Family = family;
+    route.Order = order;
+    if (band.empty() || order < 1 || order > LargestRouteOrder) return route;
+    const SearchContext context = ContextOf(band, sourceOhms, settings);
+    if (!context.Cancelled()) RunRoute(route, smaller, analyticStarts, context);
+    return route;
 }
 
 std::vector<LoadSample> TypedLoadSamples(const DesignResult& result) {

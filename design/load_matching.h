@@ -67,6 +67,8 @@ struct RouteOutcome {
     std::vector<LimitStanding> Standing;
     // Elements the refinement found idle and dropped.
     std::vector<Branch> Dropped;
+    // The evaluations of the samples' reflections of all its refinements.
+    int Evaluations = 0;
 };
 
 struct LoadMatch {
@@ -108,6 +110,14 @@ std::vector<AnalyticStart> AnalyticStarts(const LoadFit& fit, const MeasuredLoad
 // routes run on a pool of threads; the result does not depend on how many.
 LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const LoadMatchSettings& settings,
                     std::span<const AnalyticStart> analyticStarts = {});
+
+// One route alone, as the search runs it: its starts (those of analyticStarts
+// of its family and size, the real-frequency ladder, and the smaller ladder
+// extended, when one is given) refined and the best kept, on up to
+// settings.Threads threads (0: every core).
+RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, LadderFamily family, int order,
+                           const LoadMatchSettings& settings, std::span<const AnalyticStart> analyticStarts = {},
+                           const Network* smaller = nullptr);
 
 // The load a typed automatic absorption names (its model, its resistance
 // the termination on its side and its element as typed) at

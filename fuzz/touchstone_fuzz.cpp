@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const zembro::LoadFit fit = zembro::FitLoadModels(band.Samples, 50);
     for (const zembro::LoadModelFit& m : fit.Models) {
         if (m.Standing != zembro::FitStanding::Candidate) continue;
-        const bool side = zembro::IsSeriesLoad(m.Model) ? m.ResistanceOhms < 50 : m.ResistanceOhms > 50;
-        if (!(m.ResistanceOhms > 0) || !(m.Element > 0) || !side || !(m.FitError <= zembro::MeaningfulFitError)) {
+        const bool side = zembro::IsSeriesModel(m.Model) ? m.ResistanceOhms < 50 : m.ResistanceOhms > 50;
+        if (!zembro::AbsorbableLoad(m.Model) || !(m.ResistanceOhms > 0) || !(m.Element() > 0) || !side ||
+            !(m.FitError <= zembro::MeaningfulFitError)) {
             Fail("a candidate that cannot be one", zembro::LoadModelName(m.Model));
         }
     }

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 
 #include "design/calculate.h"
-#include "core/number_parsing.h"
-#include <cmath>
 #include "io/design_files.h"
 #include "report/design_report.h"
 #include "ui/look.h"
@@ -113,11 +111,10 @@ bool Cancelled(const RunControl& control) {
 std::shared_ptr<const MeasuredDesign> DesignController::DesignMeasuredLoad(const MeasuredLoad& load,
                                                                           const std::filesystem::path& loadFile,
                                                                           const MeasuredLoadInputs& inputs) {
-    MeasuredDesignJob job = PrepareMeasuredDesign(load, loadFile, inputs);
-    job.Search.LargestOrder = 0;  // the analytic design alone
-    const std::shared_ptr<MeasuredRun> run = RunMeasuredDesign(job, {});
-    FinishMeasuredDesign(job, run->Design);
-    return run->Design;
+    const MeasuredDesignJob job = PrepareMeasuredDesign(load, loadFile, inputs);
+    std::shared_ptr<MeasuredDesign> measured = RunMeasuredDesign(job, {});
+    FinishMeasuredDesign(job, measured);
+    return measured;
 }
 
 MeasuredDesignJob DesignController::PrepareMeasuredDesign(const MeasuredLoad& load,
@@ -132,56 +129,28 @@ MeasuredDesignJob DesignController::PrepareMeasuredDesign(const MeasuredLoad& lo
     return job;
 }
 
-std::shared_ptr<MeasuredRun> DesignController::RunMeasuredDesign(const MeasuredDesignJob& job,
-                                                                 const RunControl& control) {
-    auto run = std::make_shared<MeasuredRun>();
-    const MeasuredLoadInputs& inputs = job.Request.Inputs;
-    if (inputs.Model) {
-        run->Analytic = true;
-        run->Design = std::make_shared<MeasuredDesign>(zembro::DesignMeasuredLoad(
-            job.Load, job.LoadFile, job.Request, [&job](MeasuredDesign& design) {
-                // Calculate as the Calculate button will run it on these
-                // inputs, with the design's own workspace; the report file
-                // waits for the windows, which write it when the design is theirs.
-                design.Request = TypedAbsorption(job.Typed, design.Request).Request;
-                design.Calculation = zembro::Calculate(design.Request, design.Workspace);
-                design.State = design.Calculation.State;
-            }));
-    } else {
-        run->Design = std::make_shared<MeasuredDesign>(FitMeasuredLoad(job.Load, job.LoadFile, inputs));
-        MeasuredDesign& d = *run->Design;
-        // No model is designed: one that suits the source is not needed.
-        const double source = ParseLeadingNumber(inputs.SourceText);
-        const BandSamples band =
-            SamplesInBand(job.Load, ParseLeadingNumber(inputs.LowerFreqText), ParseLeadingNumber(inputs.UpperFreqText));
-        if (d.Error && source > 0 && std::isfinite(source) && band.Ok()) {
-            d.Error.reset();
-            d.BandSamples = band.Samples;
-            d.SourceOhms = source;
-            d.Fit = FitLoadModels(d.BandSamples, source);
-            if (d.Fit.Best) d.Model = *d.Fit.Best;
-        }
-    }
-    MeasuredDesign& design = *run->Design;
-    if (!design.Ok() || Cancelled(control)) return Cancelled(control) ? nullptr : run;
-    if (job.Search.LargestOrder > 0) {
-        LoadMatchSettings search = job.Search;
-        search.Threads = control.Threads;
-        search.Cancel = control.Cancel;
-        search.Progress = control.Progress;
-        std::vector<AnalyticStart> starts = AnalyticStarts(design.Fit, inputs, search.LargestOrder);
-        if (run->Analytic && design.Match.Analytic) {
-            starts.push_back({LadderFamilyOfModel(design.Model), design.Match.Analytic->Network});
-        }
-        run->Routes = MatchLoad(design.BandSamples, design.SourceOhms, search, starts);
-    }
+std::shared_ptr<MeasuredDesign> DesignController::RunMeasuredDesign(const MeasuredDesignJob& job,
+                                                                    const RunControl& control) {
+    MeasuredDesignRequest request = job.Request;
+    request.Search.Threads = control.Threads;
+    request.Search.Cancel = control.Cancel;
+    request.Search.Progress = control.Progress;
+    auto measured = std::make_shared<MeasuredDesign>(
+        zembro::DesignMeasuredLoad(job.Load, job.LoadFile, request, [&job](MeasuredDesign& design) {
+            // Calculate as the Calculate button will run it on these inputs,
+            // with the design's own workspace; the report file waits for the
+            // windows, which write it when the design is theirs.
+            design.Request = TypedAbsorption(job.Typed, design.Request).Request;
+            design.Calculation = zembro::Calculate(design.Request, design.Workspace);
+            design.State = design.Calculation.State;
+        }));
     if (Cancelled(control)) return nullptr;
-    return run;
+    return measured;
 }
 
 void DesignController::FinishMeasuredDesign(const MeasuredDesignJob& job,
                                             const std::shared_ptr<MeasuredDesign>& measured) {
-    if (!measured || !measured->Ok()) return;
+    if (!measured || !measured->Ok() || !measured->ModelFits) return;
     // The main window's inputs as a user would type and choose them for the
     // model's automatic absorption, then its Calculate: the design as the
     // windows calculated it is the measured design's analytic one.

@@ -8,7 +8,6 @@
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "design/calculate.h"
-#include "design/load_matching.h"
 #include "design/measured_design.h"
 #include "analysis/build/tolerance_analysis.h"
 #include "report/print_report.h"
@@ -22,34 +21,23 @@ namespace zembro::ui {
 
 class MainWindow;
 
-// A measured design as the windows hand it to its run: the load, its file
-// (empty for a typed load), the request, and the main window's inputs as
-// they stood, which the analytic design types over with its absorption.
-// A load's match is searched too (Search; its Cancel, Progress and Threads
-// are the run's).
-struct MeasuredDesignJob {
-    MeasuredLoad Load;
-    std::filesystem::path LoadFile;
-    MeasuredDesignRequest Request;
-    SavedDesign Typed;
-    LoadMatchSettings Search;
-};
-
-// What a run of a measured design gives: the design (the fits, and with a
-// model its analytic design, refined), whether that analytic design is part
-// of it (the main window then follows it), and the routes searched: with a
-// model, the analytic network to build is a start of its family's route.
-struct MeasuredRun {
-    std::shared_ptr<MeasuredDesign> Design;
-    bool Analytic = false;
-    LoadMatch Routes;
-};
-
 // The status text of a design file that could not be opened; what is wrong
 // and where shows in the status line's tooltip.
 QString DesignFileStatus(DesignFileFault fault);
 // The status text of a design that could not be saved.
 inline constexpr const char* DesignNotSavedStatus = "DESIGN FILE NOT WRITTEN";
+
+// A measured design as the windows hand it to its run: the load, its file
+// (empty for a typed load), the request with its search over ladder families
+// and orders (whose Cancel, Progress and Threads are the run's), and the main
+// window's inputs as they stood, which the analytic design types over with
+// its absorption.
+struct MeasuredDesignJob {
+    MeasuredLoad Load;
+    std::filesystem::path LoadFile;
+    MeasuredDesignRequest Request;
+    SavedDesign Typed;
+};
 
 // The windows' side of a design: it runs Calculate with its own synthesis
 // workspace, writes the report file, shows the result on the main window's
@@ -117,15 +105,15 @@ public:
                                             const MeasuredLoadInputs& inputs) const;
     // The analytic design is calculated as the Calculate button will, from
     // the main window's inputs as the job holds them, without a file written
-    // or a window touched; then the routes are searched. Without a model the
-    // route search alone decides: nothing is calculated, and a load that no
-    // model suits is matched all the same. Nothing when the control's Cancel
-    // was set before the run ended.
-    static std::shared_ptr<MeasuredRun> RunMeasuredDesign(const MeasuredDesignJob& job, const RunControl& control);
+    // or a window touched; then the routes are searched. A load that no
+    // model suits is matched by the search alone (ModelFits false): nothing
+    // is calculated. Nothing when the control's Cancel was set before the run
+    // ended.
+    static std::shared_ptr<MeasuredDesign> RunMeasuredDesign(const MeasuredDesignJob& job, const RunControl& control);
     // A design that ran to its end, into the windows: the main window typed
     // and calculated as the design's analytic route says, the design kept as
-    // the last. A design with its Error set, or without its analytic design,
-    // changes nothing.
+    // the last. A design with its Error set, or without an analytic design
+    // (no model suits the load), changes nothing.
     void FinishMeasuredDesign(const MeasuredDesignJob& job, const std::shared_ptr<MeasuredDesign>& measured);
     // The last Calculate stays the last design without its measured load's
     // networks, which belong to a load no longer open.

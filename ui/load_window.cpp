@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -34,14 +35,17 @@ namespace zembro::ui {
 
 namespace {
 
-constexpr LoadType Models[] = {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC};
+// The fit table's rows: every model, the four an analytic design takes first.
+constexpr std::array<LoadModel, 6> Models = AllLoadModels;
 
-QString ModelCaption(LoadType model) {
+QString ModelCaption(LoadModel model) {
     switch (model) {
-    case LoadType::SRL: return "Series R-L";
-    case LoadType::SRC: return "Series R-C";
-    case LoadType::PRL: return "Shunt R-L";
-    case LoadType::PRC: return "Shunt R-C";
+    case LoadModel::SRL: return "Series R-L";
+    case LoadModel::SRC: return "Series R-C";
+    case LoadModel::PRL: return "Shunt R-L";
+    case LoadModel::PRC: return "Shunt R-C";
+    case LoadModel::SRLC: return "Series R-L-C";
+    case LoadModel::PRLC: return "Shunt R-L-C";
     }
     return {};
 }
@@ -54,7 +58,16 @@ QString Value(double value) { return QString::number(value, 'g', 5); }
 // A model may be designed analytically when it is a load to absorb on its
 // side of the source, however well it fits.
 bool Designable(const LoadModelFit& fit) {
-    return fit.Standing == FitStanding::Candidate || fit.Standing == FitStanding::Meaningless;
+    return AbsorbableLoad(fit.Model) &&
+           (fit.Standing == FitStanding::Candidate || fit.Standing == FitStanding::Meaningless);
+}
+
+// A fit's elements: the one of an absorbable model, both of an R-L-C one.
+QString ElementsText(const LoadModelFit& fit) {
+    QStringList parts;
+    if (HasInductance(fit.Model)) parts << Value(fit.InductanceNh) + " " + ElementUnit(true);
+    if (HasCapacitance(fit.Model)) parts << Value(fit.CapacitancePf) + " " + ElementUnit(false);
+    return parts.join(", ");
 }
 
 QTableWidgetItem* Cell(const QString& text, std::optional<double> value = std::nullopt,
@@ -142,19 +155,12 @@ QString OneLine(const QString& text) {
     return line;
 }
 
-std::complex<double> TypedLoadImpedance(const TypedLoad& load, double fGHz) {
-    using C = std::complex<double>;
-    const double w = 2 * std::numbers::pi * fGHz * 1e9;  // rad/s
-    if (!load.Parallel) {
-        C z(load.ResistanceOhms, 0);
-        if (load.InductanceNh) z += C(0, w * *load.InductanceNh * 1e-9);
-        if (load.CapacitancePf) z += C(0, -1 / (w * *load.CapacitancePf * 1e-12));
-        return z;
+LoadModel TypedLoad::Model() const {
+    // A resistance alone is either one-element model with the element left out.
+    if (!Parallel) {
+        return InductanceNh && CapacitancePf ? LoadModel::SRLC : CapacitancePf ? LoadModel::SRC : LoadModel::SRL;
     }
-    C y(1 / load.ResistanceOhms, 0);
-    if (load.InductanceNh) y += C(0, -1 / (w * *load.InductanceNh * 1e-9));
-    if (load.CapacitancePf) y += C(0, w * *load.CapacitancePf * 1e-12);
-    return 1.0 / y;
+    return InductanceNh && CapacitancePf ? LoadModel::PRLC : InductanceNh ? LoadModel::PRL : LoadModel::PRC;
 }
 
 StrictNumber ReadStrictNumber(const QString& text) {
@@ -427,7 +433,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     connect(ModelChoice, &QComboBox::activated, this, [this](int index) {
         const int model = ModelChoice->itemData(index).toInt();
         bestRoutePicked_ = model < 0;
-        if (model >= 0) picked_ = static_cast<LoadType>(model);
+        if (model >= 0) picked_ = static_cast<LoadModel>(model);
     });
     connect(DesignButton, &QPushButton::clicked, this, &LoadWindow::Design);
     connect(CancelButton, &QPushButton::clicked, this, &LoadWindow::CancelDesign);
@@ -593,17 +599,18 @@ MeasuredLoadInputs LoadWindow::Inputs() const {
     return inputs;
 }
 
-std::optional<LoadType> LoadWindow::ChosenModel() const {
+std::optional<LoadModel> LoadWindow::ChosenModel() const {
     const int index = ModelChoice->currentIndex();
     if (index < 0) return std::nullopt;
     const int model = ModelChoice->itemData(index).toInt();
     if (model < 0) return std::nullopt;
-    return static_cast<LoadType>(model);
+    return static_cast<LoadModel>(model);
 }
 
 void LoadWindow::Say(const QString& text, bool fault) {
     SetTextColour(Message, fault ? Red : Black);
     Message->setText(OneLine(text));
+    Message->setToolTip(text.size() > 120 ? text : QString());  // a long line shows whole in its tooltip
 }
 
 // The typed load over the main window's band: its samples when every box
@@ -632,10 +639,8 @@ void LoadWindow::ShowTypedLoad() {
     }
     MeasuredLoad load;
     load.Options.Ports = 1;
-    for (int i = 0; i < TypedLoadPoints; ++i) {
-        const double f = i == TypedLoadPoints - 1 ? f2 : f1 + (f2 - f1) * i / (TypedLoadPoints - 1);
-        load.Samples.push_back({f, TypedLoadImpedance(*typed, f), 0});
-    }
+    load.Samples = ModelSamples(typed->Model(), typed->ResistanceOhms, typed->InductanceNh.value_or(0),
+                                typed->CapacitancePf.value_or(0), f1, f2, TypedLoadPoints);
     typedLoad_ = std::move(load);
     FileName->setText(QString("A typed %1, at %2 frequencies from F1 to F2.").arg(circuit).arg(TypedLoadPoints));
     Say({});
@@ -688,24 +693,34 @@ void LoadWindow::Refit() {
                               .arg(band)
                               .arg(inputs.Order));
     }
-    Say(fitted_.Ok() ? QString() : QString::fromStdString(fitted_.Error->Text()));
+    if (!fitted_.Ok()) {
+        Say(QString::fromStdString(fitted_.Error->Text()));
+    } else if (!fitted_.ModelFits) {
+        // No analytic design: the search matches the load from its data alone.
+        Say(QString::fromStdString(NoModelSuitsText(fitted_.Fit, fitted_.SourceOhms)), false);
+    } else {
+        Say(QString());
+    }
     ShowFits();
 }
 
 void LoadWindow::ShowFits() {
     const bool fitted = !fitted_.BandSamples.empty();
-    Fits->setRowCount(static_cast<int>(std::size(Models)));
+    Fits->setRowCount(static_cast<int>(Models.size()));
+    const QBrush grey = Fits->palette().brush(QPalette::Disabled, QPalette::Text);
     for (int row = 0; row < Fits->rowCount(); ++row) {
-        const LoadType model = Models[row];
+        const LoadModel model = Models[static_cast<std::size_t>(row)];
         const LoadModelFit& fit = fitted_.Fit.Of(model);
         Fits->setItem(row, FitModelColumn, Cell(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)),
                                                 std::nullopt, Qt::AlignLeft));
-        const bool values = fitted && std::isfinite(fit.FitError);
+        const bool values = fitted && fit.Standing != FitStanding::NotFitted;
         Fits->setItem(row, FitResistanceColumn,
                       values ? Cell(Value(fit.ResistanceOhms), fit.ResistanceOhms) : Cell(fitted ? "-" : ""));
+        // The one element of an absorbable model is the cell's value; an R-L-C model's two are its text.
         Fits->setItem(row, FitElementColumn,
-                      values ? Cell(Value(fit.Element) + " " + ElementUnit(IsInductiveLoad(model)), fit.Element)
-                             : Cell(fitted ? "-" : ""));
+                      !values                ? Cell(fitted ? "-" : "")
+                      : AbsorbableLoad(model) ? Cell(ElementsText(fit), fit.Element())
+                                              : Cell(ElementsText(fit)));
         Fits->setItem(row, FitErrorColumn,
                       values ? Cell(QString::number(fit.FitError, 'f', 4), fit.FitError) : Cell(fitted ? "-" : ""));
         QString standing;
@@ -718,7 +733,7 @@ void LoadWindow::ShowFits() {
         Fits->item(row, FitStandingColumn)->setToolTip(standing);
         // A model that cannot be designed analytically keeps its numbers, greyed.
         if (fitted && !Designable(fit)) {
-            for (int column = 0; column < FitColumnCount; ++column) Fits->item(row, column)->setForeground(MidGrey);
+            for (int column = 0; column < FitColumnCount; ++column) Fits->item(row, column)->setForeground(grey);
         }
     }
 
@@ -728,13 +743,13 @@ void LoadWindow::ShowFits() {
     const QSignalBlocker block(ModelChoice);
     ModelChoice->clear();
     ModelChoice->addItem("Best route (the route search decides)", -1);
-    for (LoadType model : Models) {
+    for (LoadModel model : Models) {
         if (fitted && Designable(fitted_.Fit.Of(model))) {
             ModelChoice->addItem(QString("%1 (%2)").arg(ModelCaption(model), LoadModelName(model)),
                                  static_cast<int>(model));
         }
     }
-    std::optional<LoadType> choice;
+    std::optional<LoadModel> choice;
     if (bestRoutePicked_) {
         choice.reset();
     } else if (fitted && picked_ && Designable(fitted_.Fit.Of(*picked_))) {
@@ -774,7 +789,7 @@ void LoadWindow::Design() {
         *load, FromTyped->isChecked() ? std::filesystem::path() : std::filesystem::path(path_.toStdString()),
         Inputs());
     const ElementLimits limits = *ReadLimits(nullptr);
-    LoadMatchSettings& search = run->Job.Search;
+    LoadMatchSettings& search = run->Job.Request.Search;
     search.Limits = limits;
     search.LargestOrder = LargestOrder->value();
     if (FamilyChoice->currentIndex() > 0) search.Family = AllLadderFamilies[FamilyChoice->currentIndex() - 1];
@@ -793,7 +808,7 @@ void LoadWindow::Design() {
             QMetaObject::invokeMethod(this, [this, id, done, total] { OnRunProgress(id, done, total); },
                                       Qt::QueuedConnection);
         };
-        std::shared_ptr<MeasuredRun> measured = DesignController::RunMeasuredDesign(r->Job, control);
+        std::shared_ptr<MeasuredDesign> measured = DesignController::RunMeasuredDesign(r->Job, control);
         QMetaObject::invokeMethod(this, [this, id, measured] { OnRunEnded(id, measured); }, Qt::QueuedConnection);
     });
     run_ = std::move(run);
@@ -817,7 +832,7 @@ void LoadWindow::OnRunProgress(int id, std::size_t done, std::size_t total) {
     Progress->setValue(static_cast<int>(std::min(done, total)));
 }
 
-void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredRun> run) {
+void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured) {
     if (!run_ || run_->Id != id) return;
     run_->Thread->wait();
     delete run_->Thread;
@@ -828,38 +843,34 @@ void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredRun> run) {
     Progress->setValue(0);
     CancelButton->setEnabled(false);
     DesignButton->setEnabled(CurrentLoad() != nullptr);
-    if (cancelled || !run) {
+    if (cancelled || !measured) {
         Say("Design cancelled: nothing changed.", false);
         return;
     }
-    if (!run->Design->Ok()) {
-        Say("No design: " + QString::fromStdString(run->Design->Error->Text()));
+    if (!measured->Ok()) {
+        Say("No design: " + QString::fromStdString(measured->Error->Text()));
         return;
     }
     Say({});
-    searched_ = run;
     typedRefined_.reset();
     selectedRoute_ = -1;
     designed_ = true;
-    if (run->Analytic) {
+    if (measured->ModelFits) {
         // The main window types and calculates the analytic design, and the
         // windows follow it as the last design.
-        main_.Controller().FinishMeasuredDesign(job, run->Design);
+        searchOnly_.reset();
+        main_.Controller().FinishMeasuredDesign(job, measured);
     } else {
+        // The search's alone: the main window's design stays as it is.
+        searchOnly_ = measured;
         ShowRoutes();
         ShowNetworks();
     }
 }
 
-const MeasuredRun* LoadWindow::SearchShown() const {
-    if (typedRefined_ || !searched_) return nullptr;
-    if (searched_->Analytic && searched_->Design != shown_) return nullptr;
-    return searched_.get();
-}
-
 const MeasuredDesign* LoadWindow::Showing() const {
     if (typedRefined_) return typedRefined_.get();
-    if (const MeasuredRun* run = SearchShown()) return run->Design.get();
+    if (searchOnly_) return searchOnly_.get();
     return shown_.get();
 }
 
@@ -894,39 +905,41 @@ QString DroppedText(const std::vector<Branch>& dropped) {
 void LoadWindow::ShowRoutes() {
     routes_.clear();
     const MeasuredDesign* m = Showing();
-    const MeasuredRun* run = SearchShown();
     // The analytic design of the model, when it is part of the design: the
-    // route the main window calculated, chosen.
-    if (m && m->Match.Analytic && (typedRefined_ || !run || run->Analytic)) {
+    // route the main window calculated, its values refined branch for branch.
+    if (m && m->Match.Analytic) {
         ShownRoute route;
-        route.Family = LadderFamilyName(LadderFamilyOfModel(m->Model));
+        if (const std::optional<LoadType> load = AbsorbableLoad(m->Model)) {
+            route.Family = LadderFamilyName(LadderFamilyOfModel(*load));
+        }
         route.Kind = QString("analytic (%1, N=%2)").arg(LoadModelName(m->Model)).arg(m->Request.Order);
         route.Analytic = &*m->Match.Analytic;
-        route.Built = NetworkToExport(m->Match);
+        route.Built = m->Match.Refined ? &*m->Match.Refined : &*m->Match.Analytic;
         route.Elements = static_cast<int>(route.Built->Network.Branches.size());
-        route.Chosen = true;
         if (typedRefined_ && typedRefinement_) {
             route.Standing = &typedRefinement_->Standing;
             route.Dropped = DroppedText(typedRefinement_->Dropped);
+            route.Chosen = true;
         }
         routes_.push_back(route);
     }
-    if (run) {
-        for (std::size_t i = 0; i < run->Routes.Routes.size(); ++i) {
-            const RouteOutcome& outcome = run->Routes.Routes[i];
+    if (m && !typedRefined_) {
+        for (std::size_t i = 0; i < m->Routes.Routes.size(); ++i) {
+            const RouteOutcome& outcome = m->Routes.Routes[i];
             if (!outcome.Network) continue;  // no start was found for it
             ShownRoute route;
             route.Family = LadderFamilyName(outcome.Family);
             route.Kind = MatchRouteName(outcome.Route);
             route.Built = &*outcome.Network;
             route.Elements = static_cast<int>(outcome.Network->Network.Branches.size());
-            // With a model, its analytic design is the choice while it has a
-            // network; where it stopped, the search's choice stands.
-            route.Chosen = (!run->Analytic || routes_.empty() || !routes_.front().Chosen) && run->Routes.Chosen == i;
+            route.Chosen = m->Routes.Chosen == i;
+            route.Search = true;
             route.Standing = &outcome.Standing;
             route.Dropped = DroppedText(outcome.Dropped);
             routes_.push_back(route);
         }
+        // Without a search, the analytic design's network is the one handed on.
+        if (!routes_.empty() && !m->Routes.ChosenRoute()) routes_.front().Chosen = true;
     }
     if (selectedRoute_ < 0 || selectedRoute_ >= static_cast<int>(routes_.size())) {
         selectedRoute_ = -1;
@@ -993,6 +1006,25 @@ void LoadWindow::ShowNetworks() {
         Figures->setItem(row, MatchReturnLossColumn, Cell(ReturnLossOf(gamma), -20 * std::log10(gamma)));
     };
     if (match.Limit) figures(FigureBoundRow, match.Limit->Bound.Gamma, match.Limit->Bound.Vswr);
+    // The bound is the fitted model's; a model that does not describe the
+    // load bounds nothing of the data.
+    const LoadModelFit& fitted = m.Fit.Of(m.Model);
+    const bool bounds = fitted.FitError <= MeaningfulFitError;
+    Figures->verticalHeaderItem(FigureBoundRow)
+        ->setText(QString::fromUtf8("Bode\u2013Fano bound of the fitted %1").arg(LoadModelName(m.Model)));
+    Figures->verticalHeaderItem(FigureBoundRow)
+        ->setToolTip(bounds ? QString("No lossless network matches the fitted %1 model (fit error %2) with a "
+                                      "smaller largest in-band reflection")
+                                  .arg(LoadModelName(m.Model), QString::number(fitted.FitError, 'f', 4))
+                            : QString("The fitted %1 model (fit error %2) does not describe the load: its bound "
+                                      "is no bound for the data")
+                                  .arg(LoadModelName(m.Model), QString::number(fitted.FitError, 'f', 4)));
+    if (!bounds) {
+        for (int column = 0; column < MatchFigureColumnCount; ++column) {
+            Figures->item(FigureBoundRow, column)
+                ->setForeground(Figures->palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+    }
     const QString loadName = typedRefined_ ? QString("the main window's typed load")
                              : m.LoadFile.empty()
                                  ? QString("the typed load")
@@ -1064,8 +1096,7 @@ void LoadWindow::ShowNetworks() {
     if (!route.Analytic) {
         // With a model whose absorption stopped, the search's routes stand in for it.
         QString stopped;
-        const MeasuredRun* run = SearchShown();
-        if (run && run->Analytic && !match.Analytic) {
+        if (m.ModelFits && !match.Analytic && !typedRefined_) {
             const DesignSnapshot& last = main_.Controller().LastDesign();
             const QString status =
                 QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
@@ -1133,7 +1164,7 @@ void LoadWindow::RefineTypedDesign() {
     const DesignInputs& in = last.Result.Inputs;
     const bool series = IsSeriesLoad(absorbed->Load);
     auto m = std::make_shared<MeasuredDesign>();
-    m->Model = absorbed->Load;
+    m->Model = ModelOfLoad(absorbed->Load);
     m->SourceOhms = series ? in.HighZOhms : in.LowZOhms;
     m->Load.Options.Ports = 1;
     m->Load.Samples = zembro::TypedLoadSamples(last.Result);

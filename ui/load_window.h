@@ -46,16 +46,16 @@ enum MatchFigureColumn { MatchGammaColumn, MatchVswrColumn, MatchReturnLossColum
 
 // A typed load: a resistance with an inductance and a capacitance, all in
 // series or all in parallel; an element left out is not there (a series C
-// of infinite capacitance, a parallel L of infinite inductance).
+// of infinite capacitance, a parallel L of infinite inductance). Its samples
+// are the model's (ModelSamples) of the circuit it is.
 struct TypedLoad {
     bool Parallel = false;
     double ResistanceOhms = 0;
     std::optional<double> InductanceNh;
     std::optional<double> CapacitancePf;
-};
 
-// The load's impedance at fGHz.
-std::complex<double> TypedLoadImpedance(const TypedLoad& load, double fGHz);
+    LoadModel Model() const;
+};
 
 // A number box's text read as exactly one number (blanks around it aside):
 // the value, or the reason it is refused, in words for the user.
@@ -115,7 +115,7 @@ public:
 
     // The model to design: the user's pick, else the best candidate; nothing
     // for the best route.
-    std::optional<LoadType> ChosenModel() const;
+    std::optional<LoadModel> ChosenModel() const;
 
     // The last Calculate's automatic absorption refined against its own load
     // (the typed termination and element) within the value limits: the
@@ -179,6 +179,7 @@ private:
         const MatchedNetwork* Built = nullptr;
         const MatchedNetwork* Analytic = nullptr;  // the analytic route's ladder before refinement
         bool Chosen = false;
+        bool Search = false;  // a route of the search, not the analytic design's own
         const std::vector<LimitStanding>* Standing = nullptr;  // per branch of Built, where the search says
         QString Dropped;  // the elements the route dropped, in words
     };
@@ -195,13 +196,11 @@ private:
     void ShowNetworks();
     void ShowRefineOffer();
     void OnRunProgress(int id, std::size_t done, std::size_t total);
-    void OnRunEnded(int id, std::shared_ptr<MeasuredRun> run);
+    void OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured);
     // The design whose networks the window shows: the typed refinement, the
-    // last route search of the window's own, or the last design when it is
-    // this window's.
+    // last design of the window's own that no model suited (the search's
+    // alone), or the last design when it is this window's.
     const MeasuredDesign* Showing() const;
-    // The last run's routes, while they are of the design shown.
-    const MeasuredRun* SearchShown() const;
     // A line in the window: red for what went wrong, black for what was done.
     void Say(const QString& text, bool fault = true);
 
@@ -210,12 +209,12 @@ private:
     std::optional<MeasuredLoad> fileLoad_;
     std::optional<MeasuredLoad> typedLoad_;  // samples over the band, when every typed box holds a number
     MeasuredDesign fitted_;                  // the fits as the table shows them
-    std::optional<LoadType> picked_;         // the model the user picked
+    std::optional<LoadModel> picked_;        // the model the user picked
     bool bestRoutePicked_ = false;           // the user picked the best route
     std::shared_ptr<const MeasuredDesign> shown_;  // the last design, when it is this window's
     std::shared_ptr<const MeasuredDesign> typedRefined_;  // the refinement of a typed absorption
     std::optional<TypedRefinement> typedRefinement_;      // its networks and their limits
-    std::shared_ptr<const MeasuredRun> searched_;         // the last run's design and routes
+    std::shared_ptr<const MeasuredDesign> searchOnly_;    // the last design, when no model suited the load
     std::vector<ShownRoute> routes_;
     int selectedRoute_ = -1;
     bool designed_ = false;  // a Design ran for the load that is open

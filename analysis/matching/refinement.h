@@ -5,6 +5,8 @@
 // each value kept within its limits.
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -17,21 +19,47 @@ namespace zembro {
 
 // The refinement: the network's element values optimised to make the largest
 // |Gamma| over the samples least. NLopt's SLSQP works on the epigraph form,
-// least t subject to |Gamma_i|^2 <= t at every sample, over the logarithms of
-// the values (which keeps them positive), each within a factor of
-// RefinementValueRange of its start, with exact gradients from the chain
-// matrices. A run ends when t or every logarithm moves by less than
-// RefinementRunTolerance; a new run starts from the best point while a run
-// gains more than RefinementRunGain of the worst |Gamma|^2, up to
-// RefinementMaximumRuns runs and RefinementMaximumEvaluations evaluations of
-// every sample in all. The result is the best network met: never worse than
-// the start.
-inline constexpr double RefinementValueRange = 100;
-inline constexpr double RefinementRunTolerance = 1e-5;
+// least t subject to |Gamma_i|^2 <= t at the samples, over the logarithms of
+// the values (which keeps them positive), each bounded by its limits, with
+// exact gradients from the chain matrices; t is scaled to 1 at a run's start.
+//
+// SLSQP's subproblem carries every constraint, so its cost grows faster than
+// the samples, and neighbours of a dense set give nearly parallel constraints
+// that stall it. It works on a few active samples: RefinementSpreadSamples
+// evenly over the band and the highest peaks of |Gamma| over a survey of at
+// most RefinementSurveySamples samples, RefinementActiveSamples in all.
+// A run ends when t moves by less than RefinementRunTolerance relative or
+// every logarithm by less than it; a new run starts from the run's end while
+// one gains more than RefinementRunGain of the worst |Gamma|^2. Restarts
+// from the best point, every logarithm moved by up to RefinementRestartSpread
+// (a repeatable draw), go on until RefinementFruitlessRestarts in a row gain
+// no more than that. Then the survey and every sample are checked: the
+// samples that break through the active worst by more than RefinementRunGain
+// (at most RefinementBreakingSamples at a time, peaks first) join, and the
+// runs go on. RefinementMaximumEvaluations evaluations of the active samples
+// bound the refinement of each ladder.
+//
+// An element whose removal (a series branch shorted, a shunt branch opened)
+// raises the worst |Gamma| by no more than RefinementIdleChange relative is
+// idle: the one that matters least is dropped and the rest refined again,
+// while one is idle and more than one branch remains.
+inline constexpr std::size_t RefinementActiveSamples = 200;
+inline constexpr std::size_t RefinementSpreadSamples = 16;
+inline constexpr std::size_t RefinementSurveySamples = 2000;
+inline constexpr std::size_t RefinementBreakingSamples = 32;
+inline constexpr double RefinementRunTolerance = 1e-6;
 inline constexpr double RefinementRunGain = 1e-4;
-inline constexpr int RefinementMaximumRuns = 20;
-inline constexpr int RefinementMaximumEvaluations = 1000;
+inline constexpr double RefinementRestartSpread = 0.5;
+inline constexpr int RefinementFruitlessRestarts = 3;
+inline constexpr std::uint64_t RefinementRestartSeed = 20261226;
+inline constexpr int RefinementMaximumEvaluations = 4000;
+inline constexpr double RefinementIdleChange = 1e-4;
+// A value within this relative distance of a limit stands at it.
+inline constexpr double RefinementLimitTolerance = 1e-6;
+
 struct RefinementSettings {
+    // Bounds no value crosses; limits that cannot bound a search (AreUsable
+    // false) give way to the defaults.
     ElementLimits Limits;
     // Elements that no longer matter are dropped and the rest refined again.
     bool DropIdle = true;
@@ -43,7 +71,10 @@ struct RefinedMatch {
     // From the source (port 1) to the load (port 2), as the start's.
     zembro::Network Network;
     MatchEvaluation Evaluation;
-    int Evaluations = 0;    // of the samples' reflections and gradients
+    int Evaluations = 0;             // of the active samples' reflections and gradients
+    // Of one sample's reflection, with or without its gradient: the search's
+    // work (the evaluations of the start and of the result aside).
+    long long SampleEvaluations = 0;
     bool Improved = false;  // false: the start (within its limits) is kept
     // Per branch of Network: a value at one of its limits.
     std::vector<LimitStanding> Standing;

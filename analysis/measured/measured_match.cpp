@@ -107,14 +107,15 @@ DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInput
     r.LowerFreqText = inputs.LowerFreqText;
     r.UpperFreqText = inputs.UpperFreqText;
     const std::string resistance = TypedNumberText(fit.ResistanceOhms);
-    r.HighZText = IsSeriesLoad(fit.Model) ? inputs.SourceText : resistance;
-    r.LowZText = IsSeriesLoad(fit.Model) ? resistance : inputs.SourceText;
+    const LoadType load = AbsorbableLoad(fit.Model).value_or(LoadType::SRL);
+    r.HighZText = IsSeriesLoad(load) ? inputs.SourceText : resistance;
+    r.LowZText = IsSeriesLoad(load) ? resistance : inputs.SourceText;
     r.Order = inputs.Order;
-    r.Topology = FamilyOfModel(fit.Model);
+    r.Topology = FamilyOfModel(load);
     r.Absorb = true;
     r.AbsorbAutomatic = true;
-    r.LoadType = fit.Model;
-    r.LoadElementText = TypedNumberText(fit.Element);
+    r.LoadType = load;
+    r.LoadElementText = TypedNumberText(fit.Element());
     return r;
 }
 
@@ -134,27 +135,43 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
     if (!band.Ok()) return refuse(*band.Error);
     start.BandSamples = std::move(band.Samples);
     start.Fit = FitLoadModels(start.BandSamples, start.SourceOhms);
+    // No model to design: the band's samples and every fit stay to be shown.
+    auto refuseModel = [&](std::string message) {
+        start.Error = LoadDataError{0, std::move(message)};
+        return start;
+    };
 
     if (inputs.Model) {
         const LoadModelFit& picked = start.Fit.Of(*inputs.Model);
         // A picked model may describe the load poorly; it must still be a load to absorb.
+        if (!AbsorbableLoad(picked.Model)) {
+            return refuseModel(std::string("the ") + LoadModelName(*inputs.Model) + " model cannot be designed: " +
+                               "no analytic design absorbs an R-L-C load (" + FitValuesText(picked) + ")");
+        }
         if (picked.Standing != FitStanding::Candidate && picked.Standing != FitStanding::Meaningless) {
-            return refuse({0, std::string("the ") + LoadModelName(*inputs.Model) + " model cannot be designed: " +
-                                  FitStandingText(picked, start.SourceOhms)});
+            return refuseModel(std::string("the ") + LoadModelName(*inputs.Model) + " model cannot be designed: " +
+                               FitStandingText(picked, start.SourceOhms));
         }
         start.Model = *inputs.Model;
     } else if (start.Fit.Best) {
         start.Model = *start.Fit.Best;
     } else {
-        std::string why = "no load model suits a source of " + TypedNumberText(start.SourceOhms) + " ohm:";
-        for (const LoadModelFit& fit : start.Fit.Models) {
-            why += std::string(" ") + LoadModelName(fit.Model) + ", " + FitStandingText(fit, start.SourceOhms) + ";";
-        }
-        why.back() = '.';
-        return refuse({0, why});
+        // No model to design for: the load is matched from its data alone.
+        start.ModelFits = false;
+        return start;
     }
     start.Request = AbsorptionRequest(start.Fit.Of(start.Model), inputs);
     return start;
+}
+
+std::string NoModelSuitsText(const LoadFit& fit, double sourceOhms) {
+    std::string why = "no load model suits a source of " + TypedNumberText(sourceOhms) + " ohm:";
+    for (const LoadModelFit& f : fit.Models) {
+        why += std::string(" ") + LoadModelName(f.Model) + ", " + FitStandingText(f, sourceOhms) + " (" +
+               FitValuesText(f) + ");";
+    }
+    why.back() = '.';
+    return why;
 }
 
 double AbsorbedElementTolerance() {
@@ -251,7 +268,11 @@ MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const N
     match.EndElement = built->EndElement;
     match.EndExcess = built->EndExcess;
     if (refine) {
-        RefinedMatch refined = RefineMatch(built->Network, bandSamples);
+        // The measured design lists the refined values beside the analytic
+        // ones branch by branch: every branch is kept.
+        RefinementSettings settings;
+        settings.DropIdle = false;
+        RefinedMatch refined = RefineMatch(built->Network, bandSamples, settings);
         match.RefinementEvaluations = refined.Evaluations;
         match.Refined = MatchedNetwork{std::move(refined.Network), std::move(refined.Evaluation)};
     }

@@ -30,7 +30,7 @@ struct MeasuredLoadInputs {
     std::string UpperFreqText;
     std::string SourceText = "50";
     int Order = 2;
-    std::optional<LoadType> Model;
+    std::optional<LoadModel> Model;
 };
 
 // A fitted value as a user would type it: ten significant digits, trailing
@@ -43,28 +43,38 @@ std::string TypedNumberText(double value);
 // quasi-lowpass ladder, series R-C and shunt R-L the quasi-highpass one.
 Topology FamilyOfModel(LoadType model);
 
-// The automatic absorption of the fitted model, as if typed: the source's
+// The automatic absorption of the fitted model (one of the four absorbable
+// ones), as if typed: the source's
 // resistance and the fitted R as the two terminations (a series model's R the
 // low-impedance one, a shunt model's the high-impedance one), the model's
 // family, and the fitted element in nH or pF, each number in TypedNumberText.
 DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInputs& inputs);
 
 // Everything before the analytic design: the file's samples in the band, the
-// four fits, the model chosen and the design's request. The model is the
-// user's when it has a positive R and element on its side of the source (a
-// poor fit included), else the best candidate. Error says why no design can
-// start (the source's resistance, the band, the model); nothing is then
-// designed.
+// six fits, the model chosen and the design's request. The model is the
+// user's when it is absorbable, with a positive R and element on its side of
+// the source (a poor fit included), else the best candidate; an R-L-C model
+// cannot be designed analytically and is refused. Error says why no design can
+// start (the source's resistance, the band, a model picked that cannot be
+// designed); nothing is then designed. A refusal of the model keeps the
+// band's samples and the six fits. Where no model suits the load and none is
+// picked, ModelFits is false and there is no request: the load can only be
+// matched from its data.
 struct MeasuredLoadStart {
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
     LoadFit Fit;
-    LoadType Model = LoadType::SRL;
+    LoadModel Model = LoadModel::SRL;
+    bool ModelFits = true;
     DesignRequest Request;
     std::optional<LoadDataError> Error;
     bool Ok() const { return !Error; }
 };
 MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLoadInputs& inputs);
+
+// Why no model suits a load for a source, in a sentence naming each model's
+// standing: "no load model suits a source of 50 ohm: SRL, ...; PRC, ...".
+std::string NoModelSuitsText(const LoadFit& fit, double sourceOhms);
 
 // The network to build between a source and the load's terminals is a
 // Network from the source's side (port 1, SourceOhms the source's resistance)
@@ -168,9 +178,13 @@ struct MeasuredMatch {
     std::optional<MatchedNetwork> Analytic;
     EndElementFate EndElement = EndElementFate::Absorbed;
     double EndExcess = 0;
+    // The analytic network's own values refined, branch for branch.
     std::optional<MatchedNetwork> Refined;
     int RefinementEvaluations = 0;
     std::optional<AbsorptionLimit> Limit;
+    // The network a search over ladder families and orders chose, where one
+    // ran: the one handed on to be built and exported.
+    std::optional<MatchedNetwork> Chosen;
 };
 MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const Network& ladder,
                                 const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/network/export_numbers.h"
 #include "analysis/network/ladder_writers.h"
@@ -40,18 +41,23 @@ ExportRefusal NetworkRange(const Network& network, std::span<const double> frequ
 }
 
 // The bench's stand-in for the measured load: the fitted model's R with its
-// element in series (SRL, SRC) or across it (PRL, PRC), from LOAD to ground.
+// elements in series (SRL, SRC, SRLC) or across it (PRL, PRC, PRLC), from
+// LOAD to ground.
 std::string BenchLoadLines(const LoadModelFit& model, ExportNumbers& number) {
-    const char kind = IsInductiveLoad(model.Model) ? 'L' : 'C';
-    const std::string element = number.Scaled(model.Element, SiExponent(kind));
-    const std::string r = number(model.ResistanceOhms);
+    struct Part {
+        char Kind;
+        std::string Value;
+    };
+    std::vector<Part> parts{{'R', number(model.ResistanceOhms)}};
+    if (HasInductance(model.Model)) parts.push_back({'L', number.Scaled(model.InductanceNh, SiExponent('L'))});
+    if (HasCapacitance(model.Model)) parts.push_back({'C', number.Scaled(model.CapacitancePf, SiExponent('C'))});
     std::string lines;
-    if (IsSeriesLoad(model.Model)) {
-        lines += std::string(SpiceBenchPrefix) + "RLOAD LOAD NLOAD " + r + "\n";
-        lines += std::string(SpiceBenchPrefix) + kind + "LOAD NLOAD 0 " + element + "\n";
-    } else {
-        lines += std::string(SpiceBenchPrefix) + "RLOAD LOAD 0 " + r + "\n";
-        lines += std::string(SpiceBenchPrefix) + kind + "LOAD LOAD 0 " + element + "\n";
+    const bool series = IsSeriesModel(model.Model);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const std::string from = !series || i == 0 ? "LOAD" : "NLOAD" + (i == 1 ? std::string() : std::to_string(i));
+        const std::string to = !series || last ? "0" : "NLOAD" + (i == 0 ? std::string() : std::to_string(i + 1));
+        lines += std::string(SpiceBenchPrefix) + parts[i].Kind + "LOAD " + from + " " + to + " " + parts[i].Value + "\n";
     }
     return lines;
 }
@@ -71,11 +77,15 @@ ExportText NetworkSpiceSubcircuit(const Network& network, const LoadModelFit& be
     if (const ExportRefusal range = NetworkRange(network, frequenciesGHz); range != ExportRefusal::None) {
         return {"", range};
     }
-    // The model stands in the bench as a resistor and an element of its own.
-    const Branch modelElement{BranchPlacement::Series, IsInductiveLoad(benchLoad.Model) ? 'L' : 'C',
-                                    benchLoad.Element};
-    const double modelSi = SiValue(modelElement);
-    if (!std::isnormal(modelSi) || modelSi < 0) return {"", ExportRefusal::ElementsBeyondRange};
+    // The model stands in the bench as a resistor and elements of its own.
+    auto beyond = [](char kind, double value) {
+        const double si = SiValue(Branch{BranchPlacement::Series, kind, value});
+        return !std::isnormal(si) || si < 0;
+    };
+    if ((HasInductance(benchLoad.Model) && beyond('L', benchLoad.InductanceNh)) ||
+        (HasCapacitance(benchLoad.Model) && beyond('C', benchLoad.CapacitancePf))) {
+        return {"", ExportRefusal::ElementsBeyondRange};
+    }
     if (!std::isnormal(benchLoad.ResistanceOhms) || benchLoad.ResistanceOhms < 0) {
         return {"", ExportRefusal::TerminationsBeyondRange};
     }

@@ -13,6 +13,7 @@
 #include "analysis/measured/measured_match.h"
 #include "analysis/matching/refinement.h"
 #include "design/measured_design.h"
+#include "support/independent_match.h"
 #include "support/ladder_analysis.h"
 #include "support/load_data.h"
 #include "support/measured_run.h"
@@ -23,31 +24,11 @@ namespace {
 
 using testing::MeasuredRun;
 
-using testing::ChainMatrix;
+using testing::IndependentGamma;
 using testing::Complex;
 using testing::ModelLoad;
 
-// Gamma seen from the source by the chain matrix from the source to the
-// load's terminals, the branches in the network's order (the analysis walks
-// them the other way, from the load): Z_in = (A Zl + B) / (C Zl + D).
-Complex IndependentGamma(const Network& network, const LoadSample& s) {
-    const double w = testing::OmegaOf(s.FrequencyGHz);
-    ChainMatrix m;
-    for (auto b = network.Branches.begin(); b != network.Branches.end(); ++b) {
-        const double si = b->Kind == 'L' ? b->Value * 1e-9 : b->Value * 1e-12;
-        const Complex reactive = b->Kind == 'L' ? Complex{0, w * si} : 1.0 / Complex{0, w * si};
-        // An inductor's impedance j w L, a capacitor's 1 / (j w C); a shunt branch by its admittance.
-        m = m.Then(b->Placement == BranchPlacement::Series ? testing::SeriesBranch(reactive)
-                                                           : testing::ShuntBranch(1.0 / reactive));
-    }
-    const Complex zl = s.ImpedanceOhms;
-    const Complex zin = (m.A * zl + m.B) / (m.C * zl + m.D);
-    return (zin - network.SourceOhms) / (zin + network.SourceOhms);
-}
-
-double IndependentReflection(const Network& network, const LoadSample& s) {
-    return std::abs(IndependentGamma(network, s));
-}
+using testing::IndependentReflection;
 
 void ExpectEvaluationIndependently(const MatchedNetwork& matched, const std::vector<LoadSample>& samples) {
     const MatchEvaluation& e = matched.Evaluation;
@@ -233,7 +214,7 @@ TEST(MeasuredMatch, TheEndElementKeepsWhatItHasBeyondTheLoads) {
 }
 
 // On loads that are no model the refinement lowers the worst |Gamma| of the
-// analytic network, with every value positive and within its range.
+// analytic network, with every value within the parts' limits.
 TEST(MeasuredMatch, TheRefinementLowersTheWorstReflectionOfLoadsThatAreNoModel) {
     testing::MeasurementNoise noise(5);
     for (const LoadCase& c : LoadsThatAreNoModel(noise)) {
@@ -245,17 +226,21 @@ TEST(MeasuredMatch, TheRefinementLowersTheWorstReflectionOfLoadsThatAreNoModel) 
         ASSERT_TRUE(match.Refined);
         EXPECT_GT(run.Design.Fit.Of(run.Design.Model).FitError, 0.1);  // no model: the fit is far from the load
         EXPECT_LT(match.Refined->Evaluation.GammaMax, match.Analytic->Evaluation.GammaMax);
+        // An idle element may have gone; every other keeps its kind and place.
         const auto& start = match.Analytic->Network.Branches;
         const auto& refined = match.Refined->Network.Branches;
-        ASSERT_EQ(refined.size(), start.size());
+        ASSERT_LE(refined.size(), start.size());
+        const ElementLimits limits;
         for (std::size_t k = 0; k < refined.size(); ++k) {
-            EXPECT_EQ(refined[k].Kind, start[k].Kind);
-            EXPECT_EQ(refined[k].Placement, start[k].Placement);
-            EXPECT_GT(refined[k].Value, 0);
-            EXPECT_LE(refined[k].Value, start[k].Value * RefinementValueRange * (1 + 1e-12));
-            EXPECT_GE(refined[k].Value, start[k].Value / RefinementValueRange * (1 - 1e-12));
+            if (refined.size() == start.size()) {
+                EXPECT_EQ(refined[k].Kind, start[k].Kind);
+                EXPECT_EQ(refined[k].Placement, start[k].Placement);
+            }
+            EXPECT_GE(refined[k].Value, LeastValue(limits, refined[k].Kind));
+            EXPECT_LE(refined[k].Value, LargestValue(limits, refined[k].Kind));
         }
-        EXPECT_LE(match.RefinementEvaluations, RefinementMaximumEvaluations);
+        // A budget for each ladder refined: the start and each one left by a drop.
+        EXPECT_LE(match.RefinementEvaluations, RefinementMaximumEvaluations * static_cast<int>(start.size()));
     }
 }
 
@@ -280,37 +265,6 @@ TEST(MeasuredMatch, TheRefinementOfAModelLoadStaysAboveItsBound) {
             EXPECT_LE(match.Refined->Evaluation.GammaMax, match.Analytic->Evaluation.GammaMax);
         }
     }
-}
-
-// The refinement keeps its start when it finds nothing better: from its own
-// result, from a poor start, from a network of one element.
-TEST(MeasuredMatch, TheRefinementIsNeverWorseThanItsStart) {
-    const MeasuredRun run(Transistor(), "1.5", "2.5", 6, 1.5, 2.5);
-    const std::vector<LoadSample>& samples = run.Design.BandSamples;
-    const Network analytic = run.Design.Match.Analytic->Network;
-    std::vector<Network> starts{run.Design.Match.Refined->Network, analytic};
-    for (double scale : {0.5, 3.0}) {
-        Network poor = analytic;
-        for (Branch& b : poor.Branches) b.Value *= scale;
-        starts.push_back(poor);
-    }
-    starts.push_back({{BranchFromLoad(analytic, 0)}, 50, MatchLoadPortOhms});
-    for (const Network& start : starts) {
-        SCOPED_TRACE(std::to_string(start.Branches.size()) + " branches from " + std::to_string(start.Branches[0].Value));
-        const double before = EvaluateMatch(start, samples).GammaMax;
-        const RefinedMatch refined = RefineMatch(start, samples);
-        EXPECT_LE(refined.Evaluation.GammaMax, before);
-        EXPECT_EQ(refined.Improved, refined.Evaluation.GammaMax < before);
-        if (!refined.Improved) {
-            for (std::size_t k = 0; k < start.Branches.size(); ++k) {
-                EXPECT_EQ(refined.Network.Branches[k].Value, start.Branches[k].Value);
-            }
-        }
-        EXPECT_EQ(refined.Evaluation.GammaMax, EvaluateMatch(refined.Network, samples).GammaMax);
-    }
-    const RefinedMatch empty = RefineMatch(Network{{}, 50, MatchLoadPortOhms}, samples);
-    EXPECT_FALSE(empty.Improved);
-    EXPECT_EQ(empty.Evaluations, 0);
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST(NetworkSpiceExport, NgspiceRunsTheBenchAndFindsTheNetworksReflection) {
         for (double hz, re, im; in >> hz >> re >> im; ++rows) {
             const double spice = std::abs(2.0 * Complex{re, im} - 1.0);
             const double ghz = hz / 1e9;
-            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.Element, ghz), 0};
+            const LoadSample sample{ghz, ModelImpedance(model.Model, model.ResistanceOhms, model.InductanceNh, model.CapacitancePf, ghz), 0};
             const double engine = EvaluateMatch(network, std::span(&sample, 1)).GammaMax;
             // ngspice solves the same linear circuit in double precision and
             // writes 16 digits: they agree to about 1e-12.
@@ -335,7 +335,7 @@ TEST(NetworkElementTableExport, TheTableReadsBackAsTheNetworkAndItsSource) {
 TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
     // From the source: a series L, then a shunt C across the load's terminals.
     const Network good{{SeriesInductor(3.4), ShuntCapacitor(1.2)}, 50, MatchLoadPortOhms};
-    const LoadModelFit model{LoadType::PRC, 120, 0.8, 0.01, FitStanding::Candidate};
+    const LoadModelFit model{LoadModel::PRC, 120, 0, 0.8, 0.01, FitStanding::Candidate};
     const std::vector<double> band{1, 2, 3};
     const struct {
         const char* name;
@@ -358,10 +358,10 @@ TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
          ExportRefusal::TerminationsBeyondRange, ExportRefusal::TerminationsBeyondRange},
         {"a source of 0 ohm", {good.Branches, 0, MatchLoadPortOhms}, band, model, ExportRefusal::TerminationsBeyondRange,
          ExportRefusal::TerminationsBeyondRange},
-        {"a bench model of no element", good, band, {LoadType::PRC, 120, 0, 0.01, FitStanding::Candidate},
+        {"a bench model of no element", good, band, {LoadModel::PRC, 120, 0, 0, 0.01, FitStanding::Candidate},
          ExportRefusal::ElementsBeyondRange, ExportRefusal::None},
         {"a bench model of infinite R", good, band,
-         {LoadType::SRL, std::numeric_limits<double>::infinity(), 1, 0.01, FitStanding::Candidate},
+         {LoadModel::SRL, std::numeric_limits<double>::infinity(), 1, 0, 0.01, FitStanding::Candidate},
          ExportRefusal::TerminationsBeyondRange, ExportRefusal::None},
     };
     for (const auto& c : cases) {
@@ -379,9 +379,9 @@ TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
     EXPECT_TRUE(NetworkElementTableCsv(infinite).Text.empty());
 }
 
-// MakeMeasuredExport hands on the refined network where the refinement ran
+// MakeMeasuredExport hands on the search's chosen network where it ran
 // and the analytic one where it did not, over the file's frequencies above
-// 0 Hz; after a design that stopped there is nothing to export.
+// 0 Hz; after a design that stopped, not refined, there is nothing to export.
 TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
     // A series R-L is finite at 0 Hz, where its file starts.
     const auto load = ModelLoad(LoadType::SRL, 12.5, 1.5);
@@ -393,7 +393,7 @@ TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
         ASSERT_EQ(d.Match.Refined.has_value(), refine);
         const MatchedNetwork* handed = NetworkToExport(d);
         ASSERT_NE(handed, nullptr);
-        EXPECT_EQ(handed, refine ? &*d.Match.Refined : &*d.Match.Analytic);
+        EXPECT_EQ(handed, refine ? &*d.Match.Chosen : &*d.Match.Analytic);
         // The file starts at 0 Hz, which the exports leave out.
         ASSERT_EQ(d.Load.Samples.front().FrequencyGHz, 0);
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
@@ -411,7 +411,8 @@ TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
                   NetworkTouchstoneFile(handed->Network, frequencies).Text);
     }
     // 20 nH in series with 12.5 ohm is far beyond what order 2 absorbs over 2 to 4 GHz.
-    const MeasuredRun stopped(ModelLoad(LoadType::SRL, 12.5, 20), "2", "4", 2, 1.8, 4.4, 121);
+    // Without the search nothing else is designed.
+    const MeasuredRun stopped(ModelLoad(LoadType::SRL, 12.5, 20), "2", "4", 2, 1.8, 4.4, 121, "50", false);
     ASSERT_EQ(stopped.Design.Calculation.Outcome, Outcome::DesiredQTooLarge);
     EXPECT_EQ(NetworkToExport(stopped.Design), nullptr);
     EXPECT_FALSE(MakeMeasuredExport(NetworkExportFormat::Touchstone, stopped.Design));

@@ -59,6 +59,7 @@ struct LoadFolder {
         request.Inputs.LowerFreqText = "1.5";
         request.Inputs.UpperFreqText = "2.5";
         request.Inputs.Order = 6;
+        request.Search.LargestOrder = 6;
         request.Refine = refine;
         return DesignMeasuredLoadFile(File, request, Reference);
     }
@@ -84,9 +85,9 @@ void ExpectNetwork(const nlohmann::json& json, const MatchedNetwork& matched) {
 }
 
 // The run gives what DesignMeasuredLoad gives for the same file and inputs:
-// the fit and its candidates, both networks and their figures, the limit,
-// the analytic design's panel and report. Without the refinement "refined"
-// is null.
+// the fit and its candidates, the analytic network and the one the search
+// chose with their figures, the limit, the analytic design's panel and
+// report. Without the refinement "refined" is null.
 TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "--no-refine");
@@ -105,7 +106,7 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
         const LoadModelFit& fit = d.Fit.Of(d.Model);
         EXPECT_EQ(m["model"], LoadModelName(d.Model));
         EXPECT_EQ(m["r_ohm"].get<double>(), fit.ResistanceOhms);
-        EXPECT_EQ(m["element"].get<double>(), fit.Element);
+        EXPECT_EQ(m["element"].get<double>(), fit.Element());
         EXPECT_EQ(m["fit_error"].get<double>(), fit.FitError);
         std::vector<const LoadModelFit*> candidates;
         for (const LoadModelFit& f : d.Fit.Models) {
@@ -118,20 +119,44 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
             const LoadModelFit& f = *candidates[i];
             EXPECT_EQ(c["model"], LoadModelName(f.Model));
             EXPECT_EQ(c["r_ohm"].get<double>(), f.ResistanceOhms);
-            EXPECT_EQ(c["element"].get<double>(), f.Element);
+            EXPECT_EQ(c["element"].get<double>(), f.Element());
             EXPECT_EQ(c["fit_error"].get<double>(), f.FitError);
         }
 
         ExpectNetwork(doc["analytic"], *d.Match.Analytic);
         if (refine) {
-            ASSERT_TRUE(d.Match.Refined);
-            ExpectNetwork(doc["refined"], *d.Match.Refined);
+            ASSERT_TRUE(d.Match.Chosen);
+            ExpectNetwork(doc["refined"], *d.Match.Chosen);
             EXPECT_LT(doc["refined"]["gamma_max"].get<double>(), doc["analytic"]["gamma_max"].get<double>());
         } else {
             EXPECT_TRUE(doc["refined"].is_null());
         }
+        // Every model's fit, whatever its standing, in the models' order.
+        ASSERT_EQ(m["fits"].size(), d.Fit.Models.size());
+        for (std::size_t i = 0; i < d.Fit.Models.size(); ++i) {
+            const nlohmann::json& j = m["fits"][i];
+            const LoadModelFit& f = d.Fit.Models[i];
+            SCOPED_TRACE(LoadModelName(f.Model));
+            EXPECT_EQ(j["model"], LoadModelName(f.Model));
+            EXPECT_EQ(j["r_ohm"].get<double>(), f.ResistanceOhms);
+            EXPECT_EQ(j["fit_error"].get<double>(), f.FitError);
+            EXPECT_EQ(j["standing"], FitStandingName(f.Standing));
+            EXPECT_EQ(j["l_nh"].is_null(), !HasInductance(f.Model));
+            EXPECT_EQ(j["c_pf"].is_null(), !HasCapacitance(f.Model));
+            if (HasInductance(f.Model)) {
+                EXPECT_EQ(j["l_nh"].get<double>(), f.InductanceNh);
+            }
+            if (HasCapacitance(f.Model)) {
+                EXPECT_EQ(j["c_pf"].get<double>(), f.CapacitancePf);
+            }
+            // An R-L-C model has two elements: no one "element" of it.
+            EXPECT_EQ(j["element"].is_null(), !AbsorbableLoad(f.Model));
+        }
         ASSERT_TRUE(d.Match.Limit);
         EXPECT_EQ(doc["limit"]["gamma_bound"].get<double>(), d.Match.Limit->Bound.Gamma);
+        EXPECT_EQ(doc["limit"]["model"], LoadModelName(d.Model));
+        EXPECT_EQ(doc["limit"]["fit_error"].get<double>(), fit.FitError);
+        EXPECT_EQ(doc["limit"]["bounds_data"].get<bool>(), fit.FitError <= MeaningfulFitError);
         EXPECT_EQ(doc["outcome"], OutcomeName(d.Calculation.Outcome));
         EXPECT_EQ(doc["mode"], "AutomaticAbsorption");
         EXPECT_EQ(doc["panel"].get<std::vector<std::string>>(), d.View.Panel);
@@ -164,12 +189,13 @@ TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
         request.Inputs.LowerFreqText = "1.5";
         request.Inputs.UpperFreqText = "2.5";
         request.Inputs.Order = 4;
+        request.Search.LargestOrder = 4;
         TempDir reference;
         const MeasuredDesign d = DesignMeasuredLoadFile(file, request, reference.Path());
-        ASSERT_TRUE(d.Match.Refined);
+        ASSERT_TRUE(d.Match.Chosen);
         EXPECT_EQ(doc["measured_load"]["port"], port);
         EXPECT_EQ(doc["measured_load"]["model"], LoadModelName(d.Model));
-        ExpectNetwork(doc["refined"], *d.Match.Refined);
+        ExpectNetwork(doc["refined"], *d.Match.Chosen);
         networks.push_back(doc["refined"]["network"]);
     }
     // Two loads, two networks.
@@ -178,7 +204,7 @@ TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
 }
 
 // The exports are the network the run hands on, as the engine exports it:
-// the refined one, or the analytic one with --no-refine.
+// the search's chosen one, or the analytic one with --no-refine.
 TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "--no-refine");
@@ -192,7 +218,7 @@ TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
         const BatchResult r = Batch(arguments);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const MeasuredDesign d = load.Engine(refine);
-        const Network& handed = refine ? d.Match.Refined->Network : d.Match.Analytic->Network;
+        const Network& handed = refine ? d.Match.Chosen->Network : d.Match.Analytic->Network;
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
         EXPECT_EQ(ReadFile(spice), NetworkSpiceSubcircuit(handed, d.Fit.Of(d.Model), frequencies).Text);
         EXPECT_EQ(ReadFile(touchstone), NetworkTouchstoneFile(handed, frequencies).Text);
@@ -243,7 +269,8 @@ TEST(BatchMeasured, FaultsOfTheDataExitOneAndWriteNothing) {
 }
 
 // After the data, the design or the build can stop the run: exit 1. A load
-// the order cannot absorb leaves no network and no export; a load with no
+// the order cannot absorb leaves no analytic network, and without the
+// refinement no network and no export; a load with no
 // resistance at one in-band frequency is matched, but no part is analysed
 // against it and no bill of materials written, and the message names its line.
 TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
@@ -251,7 +278,8 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
         SCOPED_TRACE("20 nH in series with 12.5 ohm at N=2");
         const LoadFolder load(testing::ModelLoad(LoadType::SRL, 12.5, 20));
         const fs::path touchstone = load.Folder.Path() / "match.s2p";
-        std::vector<std::string> arguments = load.Arguments({"--json", "--touchstone", touchstone.string()});
+        std::vector<std::string> arguments =
+            load.Arguments({"--json", "--no-refine", "--touchstone", touchstone.string()});
         arguments[7] = "2";  // the order
         const BatchResult r = Batch(arguments);
         EXPECT_EQ(r.Exit, 1);
@@ -283,6 +311,95 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
                   std::string::npos)
             << r.Err;
         EXPECT_FALSE(fs::exists(bom));
+    }
+}
+
+// The bound a measured design shows is the fitted model's, named with its
+// fit error; a model that does not describe the load (picked by the user)
+// gives no bound for the data. A series resonance in the band, which none of
+// the four describes: an R-L-C model of it cannot be designed, and without a
+// pick it is matched by the search alone; without the refinement the refusal
+// lists all six fits.
+TEST(BatchMeasured, TheBoundIsTheFittedModels) {
+    const auto resonant = [](double f) {
+        const double w = testing::OmegaOf(f);
+        return Complex{5, w * 8e-9 - 1 / (w * 0.79e-12)};
+    };
+    const LoadFolder exact(testing::ModelLoad(LoadType::SRL, 12.5, 1.5));
+    const LoadFolder poor(resonant);
+    const MeasuredDesign poorFit = poor.Engine();
+    ASSERT_TRUE(poorFit.Ok());
+    ASSERT_FALSE(poorFit.ModelFits);  // no model suits it: the search alone matches it
+    const LoadModelFit* meaningless = nullptr;
+    for (const LoadModelFit& f : poorFit.Fit.Models) {
+        if (!meaningless && f.Standing == FitStanding::Meaningless) meaningless = &f;
+    }
+    ASSERT_TRUE(meaningless);
+    const std::string picked = LoadModelName(meaningless->Model);
+    const struct {
+        const char* name;
+        const LoadFolder& load;
+        std::vector<std::string> more;
+        bool bounds;
+    } cases[] = {
+        {"a load that is the model", exact, {}, true},
+        {"a model picked that does not describe the load", poor, {"--load-model", picked}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string>& more = c.more;
+        std::vector<std::string> arguments = c.load.Arguments();
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const BatchResult r = Batch(arguments);
+        arguments.push_back("--json");
+        const BatchResult j = Batch(arguments);
+        MeasuredDesignRequest request;
+        request.Inputs.LowerFreqText = "1.5";
+        request.Inputs.UpperFreqText = "2.5";
+        request.Inputs.Order = 6;
+        if (!more.empty()) request.Inputs.Model = LoadModelFromName(more[1]);
+        const MeasuredDesign d = DesignMeasuredLoadFile(c.load.File, request, c.load.Reference);
+        ASSERT_TRUE(d.Ok()) << d.Error->Text();
+        ASSERT_TRUE(d.Match.Limit);
+        const LoadModelFit& fit = d.Fit.Of(d.Model);
+        std::ostringstream line;
+        line << "Bode-Fano bound of the fitted " << LoadModelName(d.Model) << " model (fit error ";
+        const std::size_t at = r.Out.find(line.str());
+        ASSERT_NE(at, std::string::npos) << r.Out;
+        const std::string shown = r.Out.substr(at, r.Out.find('\n', at) - at);
+        EXPECT_NE(shown.find("): |Gamma| >= "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("no bound for the data") != std::string::npos, !c.bounds) << shown;
+        const nlohmann::json doc = nlohmann::json::parse(j.Out);
+        EXPECT_EQ(doc["limit"]["model"], LoadModelName(d.Model));
+        EXPECT_EQ(doc["limit"]["fit_error"].get<double>(), fit.FitError);
+        EXPECT_EQ(doc["limit"]["bounds_data"].get<bool>(), c.bounds);
+        EXPECT_EQ(doc["limit"]["gamma_bound"].get<double>(), d.Match.Limit->Bound.Gamma);
+    }
+    {
+        SCOPED_TRACE("the series R-L-C picked");
+        const BatchResult r = Batch(poor.Arguments({"--json", "--load-model", "SRLC"}));
+        EXPECT_EQ(r.Exit, 1);
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        const std::string message = doc["error"]["message"];
+        EXPECT_EQ(message.rfind("the SRLC model cannot be designed: no analytic design absorbs an R-L-C load (R 5 ohm, "
+                                "L 8 nH, C 0.79 pF, fit error ",
+                                0),
+                  0u)
+            << message;
+    }
+    {
+        SCOPED_TRACE("no model picked");
+        const BatchResult searched = Batch(poor.Arguments());
+        EXPECT_EQ(searched.Exit, 0) << searched.Err;
+        EXPECT_NE(searched.Out.find("No load model suits the load"), std::string::npos) << searched.Out;
+        const BatchResult r = Batch(poor.Arguments({"--no-refine"}));
+        EXPECT_EQ(r.Exit, 1);
+        for (const char* name : {" SRL, ", " SRC, ", " PRL, ", " PRC, ", " SRLC, ", " PRLC, "}) {
+            EXPECT_NE(r.Err.find(name), std::string::npos) << name << " in " << r.Err;
+        }
+        EXPECT_NE(r.Err.find("SRLC, no analytic design absorbs a series R-L-C load (R 5 ohm, L 8 nH, C 0.79 pF"),
+                  std::string::npos)
+            << r.Err;
     }
 }
 
@@ -411,7 +528,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
     EXPECT_FALSE(nlohmann::json::parse(plain.Out).contains("build"));
 }
 
-// With a measured load the build is that of the refined network against the
+// With a measured load the build is that of the chosen network against the
 // measured load at the band's samples, counted from the load.
 TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     const LoadFolder load;
@@ -422,8 +539,8 @@ TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     ASSERT_EQ(r.Exit, 0) << r.Err;
     const nlohmann::json doc = nlohmann::json::parse(r.Out);
     const MeasuredDesign d = load.Engine();
-    ASSERT_TRUE(d.Match.Refined);
-    const BuildAnalysis a = AnalyseBuild(d.Match.Refined->Network,
+    ASSERT_TRUE(d.Match.Chosen);
+    const BuildAnalysis a = AnalyseBuild(d.Match.Chosen->Network,
                                          MeasuredBandTermination(d.SourceOhms, d.BandSamples), RealPartsSettings());
     ExpectBuild(doc["build"], a, true);
     // Lossless, as computed, the build's worst return loss is the refined network's.

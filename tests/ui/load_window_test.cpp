@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "analysis/measured/measured_match.h"
@@ -135,9 +136,17 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
            std::to_string(frequenciesGHz.size()) + "\n[Network Data]\n" + plain.substr(data) + "[End]\n";
 }
 
+// Clicks a row of a table as a user does, in its first cell.
+void ClickRow(QTableWidget* table, int row) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
+}
+
 // The shown networks and figures against the engine's own match of the last design.
 void CompareWithEngine(const LoadDriver& m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
+    // The analytic design's own route, first in the routes table.
+    QVERIFY(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("));
+    ClickRow(m.Routes(), 0);
     QVERIFY(engine.Refined);
     // The window lists the networks from the load's terminals.
     const std::vector<Branch>& analyticFromSource = engine.Analytic->Network.Branches;
@@ -169,7 +178,7 @@ void CompareWithEngine(const LoadDriver& m, const MeasuredMatch& engine) {
 void Pick(const LoadDriver& m, LoadType model) {
     m.Focus("ModelChoice");
     m.Key("ModelChoice", Qt::Key_Home);
-    for (int step = 0; step < 6 && m->ChosenModel() != std::optional<LoadType>(model); ++step) {
+    for (int step = 0; step < 6 && m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(model)); ++step) {
         m.Key("ModelChoice", Qt::Key_Down);
     }
 }
@@ -193,11 +202,6 @@ LoadDriver OpenTyped(const MainWindowFixture& f, const char* f1, const char* f2,
     m.Type("TypedL", l);
     m.Type("TypedC", c);
     return m;
-}
-
-// Clicks a row of a table as a user does, in its first cell.
-void ClickRow(QTableWidget* table, int row) {
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
 }
 
 // The networks' element values as the window lists them from the load, in
@@ -246,7 +250,7 @@ private slots:
                      trace);
             QVERIFY2(CellValue(m.Fits(), row, FitErrorColumn) < 1e-9, trace);
             QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(c.model)));
             QVERIFY2(m.Enabled("DesignButton"), trace);
             QCOMPARE(m.Network()->rowCount(), 0);
 
@@ -257,9 +261,48 @@ private slots:
                 QCOMPARE(CellText(m.Fits(), row, FitStandingColumn), QString("candidate, the best"));
             } else {
                 QVERIFY2(CellText(m.Fits(), row, FitStandingColumn).contains("200"), trace);
-                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(c.model), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(c.model)), trace);
             }
         }
+    }
+
+    // A series resonance in the band, which no absorbable model describes:
+    // the window says no model suits, yet the table holds all six fits with
+    // their numbers, greyed where no analytic design takes them; the series
+    // R-L-C is the load, and no analytic design takes it; the best route is
+    // chosen.
+    void theFitTableHoldsEveryFitWhenNoneSuits() {
+        LoadFixture f;
+        const LoadDriver m = f.OpenModel(
+            [](double fGHz) {
+                const double w = zembro::testing::OmegaOf(fGHz);
+                return Complex{5, w * 8e-9 - 1 / (w * 0.5e-12)};
+            },
+            "2", "4", 4);
+        QVERIFY(m);
+        QVERIFY2(m.Text("LoadMessage").contains("no load model suits"), qPrintable(m.Text("LoadMessage")));
+        QCOMPARE(m.Fits()->rowCount(), 6);
+        const QBrush grey = m.Fits()->palette().brush(QPalette::Disabled, QPalette::Text);
+        for (int row = 0; row < 6; ++row) {
+            const QByteArray trace = CellText(m.Fits(), row, FitModelColumn).toUtf8();
+            const double r = CellValue(m.Fits(), row, FitResistanceColumn);
+            QVERIFY2(std::isfinite(r) && r != 0, trace);
+            QVERIFY2(CellText(m.Fits(), row, FitElementColumn) != "-", trace);
+            QVERIFY2(!CellText(m.Fits(), row, FitErrorColumn).isEmpty(), trace);
+            QVERIFY2(!CellText(m.Fits(), row, FitStandingColumn).isEmpty(), trace);
+            // Greyed where no analytic design takes it, offered where one does.
+            const bool offered = m.Find<QComboBox>("ModelChoice")->findText(CellText(m.Fits(), row, FitModelColumn)) >= 0;
+            QCOMPARE(m.Fits()->item(row, FitResistanceColumn)->foreground() == grey, !offered);
+        }
+        const int series = static_cast<int>(LoadModel::SRLC);
+        QVERIFY(CellText(m.Fits(), series, FitModelColumn).contains("SRLC"));
+        QCOMPARE(CellText(m.Fits(), series, FitElementColumn), QString("8 nH, 0.5 pF"));
+        QCOMPARE(CellText(m.Fits(), series, FitStandingColumn),
+                 QString("no analytic design absorbs a series R-L-C load"));
+        QVERIFY(CellValue(m.Fits(), series, FitErrorColumn) < 1e-9);
+        QVERIFY(m.Fits()->item(series, FitModelColumn)->foreground() == grey);
+        QCOMPARE(m.Find<QComboBox>("ModelChoice")->itemData(0).toInt(), -1);  // the best route
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
     }
 
     // Design: the main window holds what StartMeasuredDesign's request says,
@@ -497,6 +540,8 @@ private slots:
         } exports[] = {{NetworkExportFormat::SpiceNetlist, "ExportSpiceButton", "match.cir"},
                        {NetworkExportFormat::Touchstone, "ExportTouchstoneButton", "match.s2p"},
                        {NetworkExportFormat::ElementTable, "ExportTableButton", "match.csv"}};
+        // The analytic design's route, refined branch for branch.
+        ClickRow(m.Routes(), 0);
         for (const auto& e : exports) {
             const QByteArray trace = e.file;
             chosen = f.folder.filePath(e.file);
@@ -786,7 +831,7 @@ private slots:
         const MainWindowDriver d = f.Driver();
         const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
-        QCOMPARE(m->ChosenModel(), std::optional<LoadType>(LoadType::SRL));
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
         m.Design();
         QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
@@ -813,16 +858,16 @@ private slots:
             const bool offered = m.Find<QComboBox>("ModelChoice")->findData(static_cast<int>(model)) >= 0;
             Pick(m, model);
             if (!offered) {
-                QVERIFY2(m->ChosenModel() != std::optional<LoadType>(model), trace);
+                QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(model)), trace);
                 continue;
             }
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             m.Design();
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
-            QCOMPARE(w.Controller().LastDesign().Measured->Model, model);
+            QCOMPARE(w.Controller().LastDesign().Measured->Model, ModelOfLoad(model));
             // The pick stands through the Calculate it made.
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             ++picked;
         }
         QVERIFY(picked >= 2);
@@ -862,7 +907,7 @@ private slots:
                      QString::fromStdString(TypedNumberText(c.ohms)));
             QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitElementColumn))),
                      QString::fromStdString(TypedNumberText(c.element)));
-            QCOMPARE(m->ChosenModel(), std::optional<LoadType>(c.model));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(c.model)));
             m.TypeLargestOrder(3);
             m.Design();
             QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
@@ -886,13 +931,21 @@ private slots:
             }
             QVERIFY2(m.Routes()->rowCount() >= 3, trace);
             QCOMPARE(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("), c.analytic);
+            // The search's choice, the network handed on, is marked and
+            // selected as the design ends: the least worst reflection of its routes.
+            const MatchedNetwork* handed = NetworkToExport(*shown);
+            QVERIFY2(handed && m->SelectedNetwork(), trace);
+            QCOMPARE(ValuesFromLoad(m->SelectedNetwork()->Network), ValuesFromLoad(handed->Network));
             int marked = 0;
+            double least = 2;
+            for (int r = c.analytic ? 1 : 0; r < m.Routes()->rowCount(); ++r) {
+                least = std::min(least, CellValue(m.Routes(), r, RouteGammaColumn));
+            }
             for (int r = 0; r < m.Routes()->rowCount(); ++r) {
                 const bool chosen = CellText(m.Routes(), r, RouteChosenColumn) == QString::fromUtf8("\u2714");
                 marked += chosen;
-                if (c.analytic) QCOMPARE(chosen, r == 0);
-                // The chosen route is selected as the design ends.
                 if (chosen) QCOMPARE(m.Routes()->currentRow(), r);
+                if (chosen) QCOMPARE(CellValue(m.Routes(), r, RouteGammaColumn), least);
             }
             QCOMPARE(marked, 1);
             for (int r = 0; r < m.Routes()->rowCount(); ++r) {
@@ -916,11 +969,13 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        // A transistor's input across its series resonance, 0.54 GHz, its
-        // package's capacitance across it.
-        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(6, 1.1, 8, 0.4), "0.35", "0.75", 4);
+        // A transistor's input across its series resonance, 2.5 GHz, its
+        // package's capacitance across it: no model is a candidate.
+        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(5, 8, 0.5, 0.1), "2", "4", 4);
         QVERIFY(m);
-        QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+        // Said, not as a fault: the search designs it.
+        QVERIFY2(m.Message().startsWith("no load model suits"), qPrintable(m.Message()));
+        QCOMPARE(m.Find<QLabel>("LoadMessage")->palette().color(QPalette::Active, QPalette::WindowText), Black);
         const auto* choice = m.Find<QComboBox>("ModelChoice");
         int greyed = 0;
         for (int row = 0; row < m.Fits()->rowCount(); ++row) {
@@ -929,7 +984,8 @@ private slots:
                 QVERIFY2(std::isfinite(CellValue(m.Fits(), row, column)), trace);
             }
             const bool offered = choice->findText(CellText(m.Fits(), row, FitModelColumn)) >= 0;
-            const bool grey = m.Fits()->item(row, FitModelColumn)->foreground().color() == MidGrey;
+            const bool grey =
+                m.Fits()->item(row, FitModelColumn)->foreground() == m.Fits()->palette().brush(QPalette::Disabled, QPalette::Text);
             QVERIFY2(offered != grey, trace);
             greyed += grey;
         }
@@ -938,7 +994,7 @@ private slots:
         QVERIFY(!before.Present);
         m.Focus("ModelChoice");
         m.Key("ModelChoice", Qt::Key_Home);
-        QCOMPARE(m->ChosenModel(), std::optional<LoadType>());
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
         m.Design();
         QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
         QVERIFY(!w.Controller().LastDesign().Present);
@@ -984,7 +1040,7 @@ private slots:
         // The best route and more elements: a design that would change all of it.
         m.Focus("ModelChoice");
         m.Key("ModelChoice", Qt::Key_Home);
-        QCOMPARE(m->ChosenModel(), std::optional<LoadType>());
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
         m.TypeLargestOrder(8);
         m.Click("DesignButton");
         QVERIFY(m->Designing());
@@ -1066,13 +1122,20 @@ private slots:
             m.Click("ExportTableButton");
             return ReadAll(chosen);
         };
+        // The chosen route's network, the one the design hands on, is selected first.
         const MatchedNetwork* first = m->SelectedNetwork();
-        QVERIFY(first == NetworkToExport(shown->Match));
+        QVERIFY(first && NetworkToExport(*shown));
+        QCOMPARE(ValuesFromLoad(first->Network), ValuesFromLoad(NetworkToExport(*shown)->Network));
         const QByteArray analytic = exported("analytic.csv");
         QCOMPARE(analytic, QByteArray::fromStdString(
                                MakeNetworkExport(NetworkExportFormat::ElementTable, first->Network, model, frequencies)
                                    .Text));
-        const int last = m.Routes()->rowCount() - 1;
+        // Another route: the first whose network differs from the chosen one.
+        int last = 0;
+        while (last < m.Routes()->rowCount() &&
+               CellText(m.Routes(), last, RouteChosenColumn) == QString::fromUtf8("\u2714")) {
+            ++last;
+        }
         ClickRow(m.Routes(), last);
         const MatchedNetwork* other = m->SelectedNetwork();
         QVERIFY(other && other != first);
