@@ -216,7 +216,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
         ->setToolTip("The largest reflection between the load and the model over the band");
     Fits->horizontalHeaderItem(FitStandingColumn)
         ->setToolTip("Whether the model can be designed analytically for this source; greyed where not");
-    FixHeight(Fits, 4);
+    FixHeight(Fits, static_cast<int>(Models.size()));
 
     ModelChoice = new QComboBox(this);
     ModelChoice->setObjectName("ModelChoice");
@@ -273,7 +273,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     for (int column : {NetworkPositionColumn, NetworkKindColumn, NetworkConnectionColumn}) {
         Network->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    FixHeight(Network, 10);
+    FixHeight(Network, 12);
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
     Figures->setVerticalHeaderLabels(
@@ -970,7 +970,10 @@ void LoadWindow::ShowRoutes() {
             }
         }
     }
-    if (selectedRoute_ >= 0) Routes->selectRow(selectedRoute_);
+    if (selectedRoute_ >= 0) {
+        Routes->selectRow(selectedRoute_);
+        Routes->scrollToItem(Routes->item(selectedRoute_, 0));
+    }
 }
 
 const MatchedNetwork* LoadWindow::SelectedNetwork() const {
