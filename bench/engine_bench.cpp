@@ -21,6 +21,7 @@
 #include "analysis/build/tolerance_analysis.h"
 #include "analysis/measured/load_fit.h"
 #include "analysis/measured/measured_match.h"
+#include "analysis/matching/real_frequency.h"
 #include "analysis/matching/refinement.h"
 #include "io/touchstone_reader.h"
 #include "core/input_checks.h"
@@ -267,6 +268,31 @@ void BM_RefineMatch(benchmark::State& s, const MeasuredCase& c) {
         benchmark::DoNotOptimize(refined);
     }
 }
+
+// The real-frequency start and its refinement at ten elements on the
+// broadband antenna (40 ohm and 120 nH in series, 295-405 MHz, 201 samples),
+// one family per run.
+void BM_RealFrequencyStart(benchmark::State& s, LadderFamily family) {
+    std::vector<LoadSample> samples;
+    for (double f : testing::Frequencies(0.295, 0.405, 201)) {
+        samples.push_back({f, testing::ModelLoad(LoadType::SRL, 40, 120)(f), 1});
+    }
+    double worst = 1;
+    for (auto _ : s) {
+        const std::optional<Network> start = RealFrequencyStart(samples, 50, family, 10);
+        if (!start) {
+            s.SkipWithError("no start was found");
+            return;
+        }
+        RefinedMatch refined = RefineMatch(*start, samples);
+        worst = refined.Evaluation.GammaMax;
+        benchmark::DoNotOptimize(refined);
+    }
+    s.counters["GammaMax"] = worst;
+}
+BENCHMARK_CAPTURE(BM_RealFrequencyStart, lowpass, LadderFamily::Lowpass)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RealFrequencyStart, highpass, LadderFamily::Highpass)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RealFrequencyStart, bandpass, LadderFamily::Bandpass)->Unit(benchmark::kMillisecond);
 
 // The refinement's growth with the samples: the transistor's input of
 // 6 ohm, 1.1 nH and 8 pF across 0.4 pF at order 10, the analytic network of a

@@ -16,6 +16,9 @@ esac
 packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev)
 # The engine's optimiser: NLopt's C++ interface, found by its pkg-config file.
 packages+=(libnlopt-cxx-dev pkgconf)
+# The engine's polynomial roots and small linear systems: Eigen, header-only, found by its
+# CMake package.
+packages+=(libeigen3-dev)
 # The windows and printing: Qt 6 Widgets and PrintSupport (OpenGL's headers for Qt's
 # CMake files) and the fonts the layout names.
 packages+=(qt6-base-dev libgl-dev fonts-liberation fonts-kaushanscript)
