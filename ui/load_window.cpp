@@ -412,12 +412,15 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
 
     connect(FromFile, &QRadioButton::toggled, this, [this] { Refit(); });
     connect(OpenFileButton, &QPushButton::clicked, this, [this] { main_.OpenLoadData(); });
+    // Another typed load: a design running for the one before is of no use to it.
     connect(TypedCircuit, &QComboBox::activated, this, [this] {
+        CancelDesign();
         FromTyped->setChecked(true);
         Refit();
     });
     for (QLineEdit* box : {TypedR, TypedL, TypedC}) {
         connect(box, &QLineEdit::textEdited, this, [this] {
+            CancelDesign();
             FromTyped->setChecked(true);
             Refit();
         });
