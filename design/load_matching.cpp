@@ -21,6 +21,9 @@ namespace {
 // reactance (series) or susceptance (shunt) at the band's centre relative to
 // the source's resistance (or conductance), from a twentieth to twenty.
 constexpr double ExtensionImmittances[] = {0.05, 0.2, 1, 5, 20};
+// How many of the added elements, the best after their first refinement, are
+// refined again from every trial value.
+constexpr std::size_t ExtensionsWidened = 4;
 
 struct Candidate {
     MatchRoute Route = MatchRoute::Extended;
@@ -112,12 +115,18 @@ void ParallelFor(std::size_t count, unsigned threads, const Task& task) {
 
 // The ladder with one element more: at each place along it (either end or
 // between two branches), of each placement and each kind the family allows,
-// where it does not merge with a neighbour of its own placement and kind; at
-// each of the trial values, each refined and the best kept (the first of
-// equals, whatever thread refined it).
+// where it does not merge with a neighbour of its own placement and kind.
+// Each such element is first refined from the middle trial value; the
+// ExtensionsWidened best of them again from every other trial value; the
+// best of all is kept (the first of equals, whatever thread refined it).
 std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, const SearchContext& context,
                                 int& evaluations) {
-    std::vector<Network> starts;
+    struct Addition {
+        std::size_t Place;
+        BranchPlacement Placement;
+        char Kind;
+    };
+    std::vector<Addition> additions;
     const std::size_t places = smaller.Branches.size() + 1;
     for (std::size_t place = 0; place < places; ++place) {
         for (const BranchPlacement placement : {BranchPlacement::Series, BranchPlacement::Shunt}) {
@@ -127,36 +136,62 @@ std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, con
                     return b.Placement == placement && b.Kind == kind;
                 };
                 if ((place > 0 && merges(place - 1)) || (place < smaller.Branches.size() && merges(place))) continue;
-                for (const double x : ExtensionImmittances) {
-                    Network start = smaller;
-                    const Branch added{placement, kind,
-                                       ElementForImmittance(placement, kind, x, context.CentreOmega,
-                                                            context.SourceOhms, context.Settings->Limits)};
-                    start.Branches.insert(start.Branches.begin() + static_cast<std::ptrdiff_t>(place), added);
-                    starts.push_back(std::move(start));
-                }
+                additions.push_back({place, placement, kind});
             }
         }
     }
-    std::vector<std::optional<Candidate>> refined(starts.size());
-    ParallelFor(starts.size(), context.ThreadsPerRoute, [&](std::size_t i) {
-        if (context.Cancelled()) return;
-        refined[i] = Candidate{MatchRoute::Extended, RefineMatch(starts[i], context.Band, context.Refinement())};
-    });
+    auto startOf = [&](const Addition& a, double x) {
+        Network start = smaller;
+        const Branch added{a.Placement, a.Kind,
+                           ElementForImmittance(a.Placement, a.Kind, x, context.CentreOmega, context.SourceOhms,
+                                                context.Settings->Limits)};
+        start.Branches.insert(start.Branches.begin() + static_cast<std::ptrdiff_t>(a.Place), added);
+        return start;
+    };
+    auto refineAll = [&](const std::vector<Network>& starts) {
+        std::vector<std::optional<Candidate>> refined(starts.size());
+        ParallelFor(starts.size(), context.ThreadsPerRoute, [&](std::size_t i) {
+            if (context.Cancelled()) return;
+            refined[i] = Candidate{MatchRoute::Extended, RefineMatch(starts[i], context.Band, context.Refinement())};
+        });
+        for (const std::optional<Candidate>& c : refined) {
+            if (c) evaluations += c->Refined.Evaluations;
+        }
+        return refined;
+    };
+    constexpr std::size_t middle = std::size(ExtensionImmittances) / 2;
+    std::vector<Network> firstStarts;
+    for (const Addition& a : additions) firstStarts.push_back(startOf(a, ExtensionImmittances[middle]));
+    std::vector<std::optional<Candidate>> first = refineAll(firstStarts);
+
+    // The additions in the order of their first refinement, the best first.
+    std::vector<std::size_t> order(additions.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto worstOf = [&](std::size_t i) {
+        return first[i] ? WorstOf(*first[i]) : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return worstOf(a) < worstOf(b); });
+    std::vector<Network> secondStarts;
+    for (std::size_t k = 0; k < order.size() && k < ExtensionsWidened; ++k) {
+        for (std::size_t v = 0; v < std::size(ExtensionImmittances); ++v) {
+            if (v != middle) secondStarts.push_back(startOf(additions[order[k]], ExtensionImmittances[v]));
+        }
+    }
+    std::vector<std::optional<Candidate>> second = refineAll(secondStarts);
+
     std::optional<Candidate> best;
-    for (std::optional<Candidate>& c : refined) {
-        if (!c) continue;
-        evaluations += c->Refined.Evaluations;
-        if (Better(*c, best)) best = std::move(c);
+    for (std::vector<std::optional<Candidate>>* round : {&first, &second}) {
+        for (std::optional<Candidate>& c : *round) {
+            if (c && Better(*c, best)) best = std::move(c);
+        }
     }
     return best;
 }
 
-// One route: its own starts (the analytic ladders of its family and size, the
-// real-frequency one) refined, then the smaller route's ladder extended and
-// refined, the best kept.
-void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const AnalyticStart> analyticStarts,
-              const SearchContext& context) {
+// A route's own starts, which need no other route: the analytic ladders of
+// its family and size and the real-frequency one, each refined; the best.
+std::optional<Candidate> OwnStarts(RouteOutcome& route, std::span<const AnalyticStart> analyticStarts,
+                                   const SearchContext& context) {
     std::optional<Candidate> best;
     for (const AnalyticStart& start : analyticStarts) {
         if (context.Cancelled()) break;
@@ -176,8 +211,16 @@ void RunRoute(RouteOutcome& route, const Network* smaller, std::span<const Analy
             if (Better(c, best)) best = std::move(c);
         }
     }
+    return best;
+}
+
+// The rest of a route once the smaller one is done: its ladder extended and
+// refined, the best of all the route's.
+void FinishRoute(RouteOutcome& route, std::optional<Candidate> best, const Network* smaller,
+                 const SearchContext& context) {
     if (smaller && !context.Cancelled()) {
-        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context, route.Evaluations); c && Better(*c, best)) {
+        if (std::optional<Candidate> c = Extend(*smaller, route.Family, context, route.Evaluations);
+            c && Better(*c, best)) {
             best = std::move(c);
         }
     }
@@ -314,13 +357,16 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
             const std::size_t index = sequence[taken];
             RouteOutcome& route = match.Routes[index];
             try {
+                // The route's own starts first, while the smaller route may still run.
+                std::optional<Candidate> own;
+                if (!context.Cancelled()) own = OwnStarts(route, analyticStarts, context);
                 const Network* smaller = &direct;
                 if (route.Order > 1) {
                     done[index - 1].wait();
                     const RouteOutcome& before = match.Routes[index - 1];
                     smaller = before.Network ? &before.Network->Network : nullptr;
                 }
-                if (!context.Cancelled()) RunRoute(route, smaller, analyticStarts, context);
+                FinishRoute(route, std::move(own), smaller, context);
             } catch (...) {
                 // Out of memory or a thread that could not start: the route has no network.
                 route.Network.reset();
@@ -354,7 +400,8 @@ RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, 
     route.Order = order;
     if (band.empty() || order < 1 || order > LargestRouteOrder) return route;
     const SearchContext context = ContextOf(band, sourceOhms, settings);
-    if (!context.Cancelled()) RunRoute(route, smaller, analyticStarts, context);
+    if (context.Cancelled()) return route;
+    FinishRoute(route, OwnStarts(route, analyticStarts, context), smaller, context);
     return route;
 }
 
