@@ -91,7 +91,6 @@ bool ReachesSystemFiles(const std::filesystem::path& target) {
             continue;
         }
         const std::filesystem::path next = walked / name;
-        if (IsSystemPath(next)) return true;
         struct stat s {};
         if (!exists || ::lstat(next.c_str(), &s) != 0) {
             exists = false;
@@ -104,7 +103,8 @@ bool ReachesSystemFiles(const std::filesystem::path& target) {
         }
         // A loop of links: the write itself finds that the link names no file.
         if (++hops > LinkHops) return false;
-        if (IsSystemFileSystem(walked)) return true;
+        // A link of the system's, such as /dev/stdout or /proc/self.
+        if (IsSystemPath(next) || IsSystemFileSystem(walked)) return true;
         std::string link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(next.c_str(), link.data(), link.size());
         if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return false;
@@ -114,7 +114,7 @@ bool ReachesSystemFiles(const std::filesystem::path& target) {
         if (!link.empty() && link[0] == '/') walked = "/";
         pushAhead(std::filesystem::path(link));
     }
-    return IsSystemFileSystem(exists ? walked : walked.parent_path());
+    return IsSystemPath(walked) || IsSystemFileSystem(exists ? walked : walked.parent_path());
 }
 
 WholeFileResult Failure(WholeFileFault fault, int error) { return {fault, error}; }
