@@ -204,6 +204,9 @@ std::string CollidingOutputs(const std::filesystem::path& reportFile, const std:
     if (loadFile && SameFile(*loadFile, reportFile)) {
         return "--load-file names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
     }
+    if (designFile && SameFile(*designFile, reportFile)) {
+        return "--design names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
+    }
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
     for (const OutputOption& e : options) {
         if (*e.File) outputs.emplace_back(e.Name, **e.File);
