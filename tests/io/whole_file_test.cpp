@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <algorithm>
@@ -327,6 +329,28 @@ TEST(WholeFile, AWriteThatFailsPartWayLeavesTheEarlierFile) {
         }
         EXPECT_EQ(found, "");
     }
+}
+
+// A folder on a read-only file system (a private tmpfs, remounted read-only
+// in a child process): no new file, though root could write the file in place.
+TEST(WholeFile, AFolderOfAReadOnlyFileSystemTakesNoNewFile) {
+    TempDir root;
+    const std::string found = testing::InChildProcess([&]() -> std::string {
+        if (std::string why = testing::MountPrivateTmpfs(root.Path(), 64); !why.empty()) return why;
+        Put(root.Path() / "zembro.prt", OldText);
+        if (::mount(nullptr, root.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            return std::string(testing::SkipPrefix) + "the tmpfs cannot be made read-only: " + std::strerror(errno);
+        }
+        const WholeFileResult result = WriteWholeFile(root.Path() / "zembro.prt", NewText);
+        if (result.Fault != WholeFileFault::NoNewFile || result.Error != EROFS) {
+            return "not refused for its folder: " + WholeFileFaultText(result);
+        }
+        if (ReadFile(root.Path() / "zembro.prt") != OldText) return "the file changed";
+        if (Names(root.Path()) != std::set<std::string>{"zembro.prt"}) return "a new file was left behind";
+        return "";
+    });
+    if (found.rfind(testing::SkipPrefix, 0) == 0) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
 }
 
 // The signal that interrupts the child's write, sent from within the write:
