@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -355,7 +356,7 @@ TEST(WholeFile, AFolderOfAReadOnlyFileSystemTakesNoNewFile) {
 
 // The signal that interrupts the child's write, sent from within the write:
 // the write beyond the file size limit raises SIGXFSZ, whose handler sends it.
-int Interruption = 0;
+volatile std::sig_atomic_t Interruption = 0;
 extern "C" void Interrupt(int) { ::raise(Interruption); }
 
 // A run interrupted in mid-write, by Ctrl+C (SIGINT) or the system's request
