@@ -248,6 +248,9 @@ std::string CollidingOutputs(const std::filesystem::path& reportFile, const std:
     if (loadFile && SameFile(*loadFile, reportFile)) {
         return "--load-file names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
     }
+    if (designFile && SameFile(*designFile, reportFile)) {
+        return "--design names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
+    }
     // "-" is standard output: one export may go there after the panel, whose
     // text it follows, but not into the one JSON object.
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;

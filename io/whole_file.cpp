@@ -1,13 +1,18 @@
 #include "io/whole_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <random>
+#include <optional>
+#include <vector>
+
+#include "io/temporary_files.h"
 
 namespace zembro {
 
@@ -17,23 +22,102 @@ namespace {
 // name twice running is all but impossible.
 constexpr int NameAttempts = 100;
 
-// Enough of the target's name to tell whose the new file is, within the
-// 255 bytes a name may have.
-constexpr std::size_t NameStemLength = 200;
+// The links followed on the way to a file before the way counts as a loop,
+// as the system counts them.
+constexpr int LinkHops = 40;
+
+// The system's own folders: the devices, and the kernel's views of its
+// processes and devices. A name there is no file of the user's, though it
+// may look like one: /dev/stdout is a link through /proc/self/fd to whatever
+// the standard output is, a plain file among them. The one folder of /dev
+// for users' files, the memory-backed /dev/shm, is as any other folder.
+bool IsSystemPath(const std::filesystem::path& absolute) {
+    const std::string& p = absolute.native();
+    auto within = [&p](std::string_view folder) {
+        return p.compare(0, folder.size(), folder) == 0 && (p.size() == folder.size() || p[folder.size()] == '/');
+    };
+    if (within("/dev/shm")) return false;
+    return within("/dev") || within("/proc") || within("/sys");
+}
+
+// The kernel's own file systems, wherever they are mounted.
+bool IsSystemFileSystem(const std::filesystem::path& path) {
+    struct statfs s {};
+    if (::statfs(path.c_str(), &s) != 0) return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when the way from target to the file it names passes through the
+// system's folders: target lies in one, or a link on the way (target itself,
+// or a folder above it) lies in one or points into one. The way is walked a
+// name at a time, each link read and followed, as the system itself resolves
+// a path; beyond a name that does not exist, the rest is taken as written.
+bool ReachesSystemFiles(const std::filesystem::path& target) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+    if (ec) return false;
+    // The names still to walk, the next one last.
+    std::vector<std::string> ahead;
+    auto pushAhead = [&ahead](const std::filesystem::path& path) {
+        std::vector<std::string> names;
+        for (const std::filesystem::path& name : path.relative_path()) names.push_back(name.string());
+        ahead.insert(ahead.end(), names.rbegin(), names.rend());
+    };
+    pushAhead(absolute);
+    std::filesystem::path walked = "/";
+    bool exists = true;
+    int hops = 0;
+    while (!ahead.empty()) {
+        const std::string name = std::move(ahead.back());
+        ahead.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            walked = walked.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = walked / name;
+        struct stat s {};
+        if (!exists || ::lstat(next.c_str(), &s) != 0) {
+            exists = false;
+            walked = next;
+            continue;
+        }
+        if (!S_ISLNK(s.st_mode)) {
+            walked = next;
+            continue;
+        }
+        // A loop of links: the write itself finds that the link names no file.
+        if (++hops > LinkHops) return false;
+        // A link of the system's, such as /dev/stdout or /proc/self.
+        if (IsSystemPath(next) || IsSystemFileSystem(walked)) return true;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(next.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return false;
+        link.resize(static_cast<std::size_t>(length));
+        // An absolute link starts again from the root; a relative one goes
+        // on from the folder that holds it.
+        if (!link.empty() && link[0] == '/') walked = "/";
+        pushAhead(std::filesystem::path(link));
+    }
+    return IsSystemPath(walked) || IsSystemFileSystem(exists ? walked : walked.parent_path());
+}
 
 WholeFileResult Failure(WholeFileFault fault, int error) { return {fault, error}; }
-
-// ".zembro.prt.k3Jx9Q.tmp": hidden, named after its target, unlikely to meet
-// another run's file.
-std::string NewFileName(const std::string& targetName) {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 random{
-        std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    std::string name = "." + targetName.substr(0, NameStemLength) + ".";
-    for (int i = 0; i < 6; ++i) name += Letters[random() % (sizeof Letters - 1)];
-    return name + ".tmp";
-}
 
 bool WriteAll(int fd, std::string_view text) {
     const char* next = text.data();
@@ -48,6 +132,19 @@ bool WriteAll(int fd, std::string_view text) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The new file takes the owner, group and permissions of the plain file it
+// replaces, so that a private file stays private and another user's file
+// stays theirs. The owner is kept where the writer may give files away (root),
+// the group where the writer is one of its members; otherwise the file is the
+// writer's, as any new file. The set-user and set-group bits are not carried
+// over to a file of new content.
+void KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 && errno == EPERM) {
+        ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+    ::fchmod(fd, replaced.st_mode & 0777);
 }
 
 // The folder's entry made lasting: the rename reaches the disk.
@@ -75,6 +172,9 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") return Failure(WholeFileFault::NoFileName, 0);
 
+    // Nothing of the system's is replaced, nor written through a link.
+    if (ReachesSystemFiles(target)) return Failure(WholeFileFault::SystemFile, 0);
+
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) {
         // Anything but a plain file is left alone. A link is replaced, never
@@ -98,15 +198,21 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
     }
 
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    RemoveStaleTemporaryFiles(folder);
     std::filesystem::path fresh;
     int fd = -1;
+    std::optional<TemporaryFileGuard> registered;
     for (int attempt = 0; attempt < NameAttempts && fd < 0; ++attempt) {
-        fresh = folder / NewFileName(name);
+        fresh = folder / TemporaryFileName(name);
+        // Made and registered together: an interruption finds it registered or not yet made.
+        const InterruptionsDeferred deferred;
         // Exclusive: the name must be new, and no link at it is followed.
-        fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return Failure(WholeFileFault::NoNewFile, errno);
+        if (fd >= 0) registered.emplace(fresh);
     }
     if (fd < 0) return Failure(WholeFileFault::NoNewFile, EEXIST);
+    if (S_ISREG(existing.st_mode)) KeepOwnerAndPermissions(fd, existing);
 
     bool whole = WriteAll(fd, text);
     int error = whole ? 0 : errno;
@@ -119,14 +225,21 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
         whole = false;
         error = errno;
     }
-    if (!whole) {
-        ::unlink(fresh.c_str());
-        return Failure(WholeFileFault::WriteFailed, error);
-    }
-    if (::rename(fresh.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(fresh.c_str());
-        return Failure(WholeFileFault::ReplaceFailed, error);
+    {
+        // Removed or renamed, and forgotten with it.
+        const InterruptionsDeferred deferred;
+        if (!whole) {
+            ::unlink(fresh.c_str());
+            registered.reset();
+            return Failure(WholeFileFault::WriteFailed, error);
+        }
+        if (::rename(fresh.c_str(), target.c_str()) != 0) {
+            error = errno;
+            ::unlink(fresh.c_str());
+            registered.reset();
+            return Failure(WholeFileFault::ReplaceFailed, error);
+        }
+        registered.reset();
     }
     if (durability == Durability::Synchronised) SynchroniseFolder(folder);
     return {};
@@ -138,6 +251,7 @@ std::string WholeFileFaultText(const WholeFileResult& result) {
     case WholeFileFault::None: return "";
     case WholeFileFault::NoFileName: return "the path names no file";
     case WholeFileFault::NotARegularFile: return "it is not a plain file";
+    case WholeFileFault::SystemFile: return "it is one of the system's files (under /dev, /proc or /sys) and is kept as it is";
     case WholeFileFault::ReadOnly: return "the file is read-only and is kept as it is";
     case WholeFileFault::NoNewFile: return "its folder takes no new file" + cause;
     case WholeFileFault::WriteFailed: return "the text could not be written whole" + cause;

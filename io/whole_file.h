@@ -5,7 +5,13 @@
 // created exclusively, and that file then takes the target's name in one
 // rename. A reader, or another run writing the same file, sees either the old
 // file or one whole new one, never a mixture or an empty file; a link found at
-// the target is replaced by the new file and never written through.
+// the target is replaced by the new file and never written through. The new
+// file keeps the owner, group and permissions of the file it replaces. What
+// belongs to the system (its devices, the kernel's views under /proc and /sys,
+// and any link into or through them) is never replaced. A write cut short by
+// an interruption leaves no new file where the program's handlers are
+// installed (InstallTemporaryFileCleanup), and one that nothing could clean up
+// is removed from the folder by a later write a day on (io/temporary_files.h).
 
 #include <filesystem>
 #include <string>
@@ -19,6 +25,7 @@ enum class WholeFileFault {
     None,
     NoFileName,       // the path names no file: it is empty or ends in a folder separator
     NotARegularFile,  // the target is a folder, a device, a pipe or a socket
+    SystemFile,       // the target, or a link on the way to it, lies in /dev, /proc or /sys
     ReadOnly,         // the target is a file without write permission for this user, or for anyone
     NoNewFile,        // its folder takes no new file: missing, read-only, without write permission
     WriteFailed,      // the text did not reach the new file whole: a full disk, a file size limit
@@ -43,7 +50,8 @@ enum class Durability {
     Synchronised,
 };
 
-// Writes text as the whole content of target (mode 0644 less the umask).
+// Writes text as the whole content of target: a new file takes the mode 0666
+// less the umask, a replaced one keeps its owner, group and permissions.
 //
 // Where the folder takes no new file, the target is not written even when it
 // could be written in place: in place is neither whole nor safe from links. A

@@ -39,11 +39,12 @@ Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis
 }
 
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
-                                    const std::filesystem::path& reportFile, const MeasuredDesign* measured) {
+                                    const std::filesystem::path& reportFile, const MeasuredDesign* measured,
+                                    const std::filesystem::path& designFile) {
     const QString chosen = chooseFile("Export bill of materials", "zembro-bom.csv", "CSV tables (*.csv)");
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();
-    if (const auto refused = RefusedTarget(file, reportFile, measured)) return *refused;
+    if (const auto refused = RefusedTarget(file, reportFile, measured, designFile)) return *refused;
     const ExportText text = BillOfMaterialsCsv(build.Analysis, build.Settings);
     if (text.Refused()) return ExportOutcome::BeyondRange;
     return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;

@@ -53,8 +53,10 @@ inline constexpr const char* NoBuildToExportStatus = "NO BUILD TO EXPORT";
 
 // Asks for a file and writes the build's bill of materials into it, whole,
 // never onto reportFile nor onto the data of the measured load whose design
-// was built (measured, when it is one).
+// was built (measured, when it is one), nor onto the design file it came
+// from (designFile, unless empty).
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
-                                    const std::filesystem::path& reportFile, const MeasuredDesign* measured);
+                                    const std::filesystem::path& reportFile, const MeasuredDesign* measured,
+                                    const std::filesystem::path& designFile = {});
 
 }  // namespace zembro::ui

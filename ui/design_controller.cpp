@@ -44,7 +44,7 @@ void DesignController::Calculate(const DesignRequest& request) {
     for (const std::string& line : result.Panel) AppendLine(line);
     SetStatus(result.Status);
     designStatus_ = result.Status;
-    last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr};
+    last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr, designFile_};
     build_.reset();
     ShowLastDesign();
 }
@@ -190,7 +190,8 @@ void DesignController::ExportBillOfMaterials() {
         return;
     }
     const std::filesystem::path report = QDir::current().filePath(ReportFileName).toStdString();
-    ShowExportOutcome(zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report, last_.Measured.get()));
+    ShowExportOutcome(
+        zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report, last_.Measured.get(), last_.DesignFile));
 }
 
 void DesignController::Print() {
@@ -216,6 +217,9 @@ void DesignController::SaveDesign() {
     if (!written.Written()) {
         window_.ShowStatus(DesignNotSavedStatus, QString::fromStdString(WholeFileFaultText(written)));
     } else {
+        // The design now lives in this file: no export of it replaces it.
+        designFile_ = file;
+        last_.DesignFile = file;
         SetStatus(designStatus_);
     }
 }
@@ -223,6 +227,15 @@ void DesignController::SaveDesign() {
 void DesignController::OpenDesign() {
     const QString chosen = chooseOpenFile_("Open design", "", "Zembro designs (*.zembro);;All files (*)");
     if (chosen.isEmpty()) return;
+    // Every Calculate rewrites the report file of the working folder: a
+    // design kept in it would be lost to the first Calculate.
+    if (RefusedTarget(chosen.toStdString(), QDir::current().filePath(ReportFileName).toStdString(), nullptr) ==
+        ExportOutcome::WouldReplaceReport) {
+        window_.ShowStatus(ExportStatus(ExportOutcome::WouldReplaceReport),
+                           QFileInfo(chosen).fileName() +
+                               " is the report file, which every Calculate rewrites: it is not opened as a design.");
+        return;
+    }
     const DesignReading reading = OpenDesignFile(chosen.toStdString());
     if (!reading.Read()) {
         window_.ShowStatus(DesignFileStatus(reading.Fault),
@@ -232,6 +245,7 @@ void DesignController::OpenDesign() {
     // No design of the opened inputs has been calculated: nothing listed,
     // nothing to export, no response to show, until Calculate.
     last_ = {};
+    designFile_ = chosen.toStdString();
     designStatus_.clear();
     build_.reset();
     Clear();

@@ -76,12 +76,15 @@ public:
 
     // The design as the windows stand into a file that the user chooses,
     // written whole, never onto the report file nor the last design's load
-    // data; the status line says when it could not be.
+    // data; the status line says when it could not be. The design file it
+    // was opened from may take it: that is the design's own file.
     void SaveDesign();
     // The design of a file that the user chooses into the windows, every
     // control as it was saved, without a Calculate: the panel, the status line
     // and the last design are emptied, as no design of these inputs has been
-    // calculated. A file that is no design changes nothing but the status line.
+    // calculated. A file that is no design changes nothing but the status line;
+    // nor does the report file, which is never read as a design. The file
+    // opened is the design's own from then on: no export replaces it.
     void OpenDesign();
 
     // An order chosen: the Manual placement window shows the zero rows of it.
@@ -158,6 +161,7 @@ private:
     SynthesisWorkspace workspace_;
     DesignSnapshot last_;
     std::string designStatus_;  // the status line as the last Calculate left it
+    std::filesystem::path designFile_;  // the design file opened or last saved; empty before one
     std::shared_ptr<const DesignBuild> build_;
     QStringList panelLines_;
 };

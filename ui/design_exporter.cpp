@@ -13,16 +13,19 @@ QString ExportStatus(ExportOutcome outcome) {
     case ExportOutcome::NotWritten: return "EXPORT FILE NOT WRITTEN";
     case ExportOutcome::WouldReplaceReport: return "CHOSEN FILE IS THE REPORT";
     case ExportOutcome::WouldReplaceLoadData: return "CHOSEN FILE IS THE LOAD DATA";
+    case ExportOutcome::WouldReplaceDesignFile: return "CHOSEN FILE IS THE DESIGN FILE";
     case ExportOutcome::BeyondRange: return "EXPORT BEYOND RANGE";
     }
     return {};
 }
 
 std::optional<ExportOutcome> RefusedTarget(const std::filesystem::path& file, const std::filesystem::path& reportFile,
-                                           const MeasuredDesign* measured) {
+                                           const MeasuredDesign* measured, const std::filesystem::path& designFile) {
     if (SameFile(file, reportFile)) return ExportOutcome::WouldReplaceReport;
     // The load data stays as the analyser wrote it.
     if (measured && SameFile(file, measured->LoadFile)) return ExportOutcome::WouldReplaceLoadData;
+    // So does the design file: an export over it would lose the design.
+    if (!designFile.empty() && SameFile(file, designFile)) return ExportOutcome::WouldReplaceDesignFile;
     return std::nullopt;
 }
 
@@ -60,7 +63,7 @@ ExportOutcome DesignExporter::Export(const DesignSnapshot& d, ExportKind kind,
     const QString chosen = chooseFile_(form.Caption, form.Suggestion, form.Filter);
     if (chosen.isEmpty()) return ExportOutcome::Cancelled;
     const std::filesystem::path file = chosen.toStdString();
-    if (const auto refused = RefusedTarget(file, reportFile, d.Measured.get())) return *refused;
+    if (const auto refused = RefusedTarget(file, reportFile, d.Measured.get(), d.DesignFile)) return *refused;
     const ExportText text = MakeExport(form.Format, DesignedLadderOf(d.Result.Ladder, d.Request, d.State, d.ElementValues));
     if (text.Refused()) return ExportOutcome::BeyondRange;
     return WriteExportFile(file, text.Text).Written() ? ExportOutcome::Written : ExportOutcome::NotWritten;

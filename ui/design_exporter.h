@@ -20,6 +20,7 @@ enum class ExportOutcome {
     NotWritten,           // the chosen file could not be written whole: it holds what it held
     WouldReplaceReport,   // the chosen file is the report file: nothing written
     WouldReplaceLoadData, // the chosen file is the measured load's data of the last design: nothing written
+    WouldReplaceDesignFile, // the chosen file is the design file the design came from: nothing written
     BeyondRange,          // a number of the export would not be finite: nothing written
 };
 
@@ -29,9 +30,11 @@ QString ExportStatus(ExportOutcome outcome);
 // Why a file chosen for an export or a save of the windows takes nothing: it
 // is reportFile, the report of the working folder, or the data file of the
 // measured load whose design is the last design (measured, when it is one),
-// by any name of it; nothing when it may be written.
+// or the design file that design came from (designFile, unless empty), by
+// any name of it; nothing when it may be written.
 std::optional<ExportOutcome> RefusedTarget(const std::filesystem::path& file, const std::filesystem::path& reportFile,
-                                           const MeasuredDesign* measured);
+                                           const MeasuredDesign* measured,
+                                           const std::filesystem::path& designFile = {});
 
 // Writes the last design into a file that the user chooses.
 class DesignExporter {

@@ -23,6 +23,10 @@ struct DesignSnapshot {
     // The measured load's design when the last Calculate was its analytic
     // design; gone with the next Calculate.
     std::shared_ptr<const MeasuredDesign> Measured;
+    // The design file the windows' inputs were opened from or last saved
+    // into when the Calculate ran; empty when there is none. No export of
+    // this design replaces it.
+    std::filesystem::path DesignFile;
     bool Listed() const { return Present && IsCompleted(Result.Outcome); }
 };
 

@@ -625,7 +625,7 @@ void ResponseWindow::RefreshMarkers() {
 
 std::optional<ExportOutcome> ResponseWindow::Refused(const QString& path) const {
     return RefusedTarget(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString(),
-                         design_.Measured.get());
+                         design_.Measured.get(), design_.DesignFile);
 }
 
 bool ResponseWindow::SavePicture(const QString& path) {
@@ -652,8 +652,9 @@ void ResponseWindow::Save() {
     if (QFileInfo(path).suffix().isEmpty()) path += ".png";
     if (const auto refused = Refused(path)) {
         Readout->setText(QString("%1 is the %2: nothing saved.")
-                             .arg(path, *refused == ExportOutcome::WouldReplaceReport ? "report file"
-                                                                                       : "measured load's data"));
+                             .arg(path, *refused == ExportOutcome::WouldReplaceReport       ? "report file"
+                                        : *refused == ExportOutcome::WouldReplaceDesignFile ? "design file"
+                                                                                            : "measured load's data"));
         return;
     }
     const bool sweep = QFileInfo(path).suffix().compare("csv", Qt::CaseInsensitive) == 0;

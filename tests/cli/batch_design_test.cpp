@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,63 @@ TEST(BatchDesign, NoOutputReplacesTheDesignFileItReads) {
         EXPECT_EQ(testing::ReadFile(file), saved);
         EXPECT_FALSE(fs::exists(folder.Path() / "zembro.prt"));
     }
+}
+
+// A design file kept as the report file, zembro.prt in --dir, by any name of
+// it: the run would replace the design it reads. A usage error before
+// anything is written, the design file kept whole.
+TEST(BatchDesign, TheReportFileIsNoDesignFile) {
+    const struct {
+        const char* name;
+        // Puts the design where the run's report goes; gives --design's path.
+        std::function<fs::path(const fs::path& dir, const std::string& text)> place;
+    } cases[] = {
+        {"the report file by its name",
+         [](const fs::path& d, const std::string& text) {
+             std::ofstream(d / "zembro.prt", std::ios::binary) << text;
+             return d / "zembro.prt";
+         }},
+        {"the report file by a longer way",
+         [](const fs::path& d, const std::string& text) {
+             std::ofstream(d / "zembro.prt", std::ios::binary) << text;
+             fs::create_directory(d / "sub");
+             return d / "sub" / ".." / "." / "zembro.prt";
+         }},
+        {"a hard link to the report file",
+         [](const fs::path& d, const std::string& text) {
+             std::ofstream(d / "zembro.prt", std::ios::binary) << text;
+             fs::create_directory(d / "kept");
+             fs::create_hard_link(d / "zembro.prt", d / "kept" / "match.zembro");
+             return d / "kept" / "match.zembro";
+         }},
+        {"a link to the report file",
+         [](const fs::path& d, const std::string& text) {
+             std::ofstream(d / "zembro.prt", std::ios::binary) << text;
+             fs::create_symlink(d / "zembro.prt", d / "match.zembro");
+             return d / "match.zembro";
+         }},
+    };
+    const std::string text = DesignFileText(Design(testing::Request("2", "4", "50", "12.5", 4)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path design = c.place(folder.Path(), text);
+        const BatchResult r = Batch({"--design", design.string(), "--dir", folder.Path().string()});
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(LineCount(r.Err), 1u) << r.Err;
+        EXPECT_NE(r.Err.find("--design names the report file"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadFile(folder.Path() / "zembro.prt"), text);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.Path() / "zembro.prt")));
+    }
+    // A design file that merely has the report's name, in another folder, is read.
+    TempDir kept;
+    TempDir out;
+    std::ofstream(kept.Path() / "zembro.prt", std::ios::binary) << text;
+    const BatchResult r = Batch({"--design", (kept.Path() / "zembro.prt").string(), "--dir", out.Path().string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadFile(kept.Path() / "zembro.prt"), text);
+    EXPECT_NE(ReadFile(out.Path() / "zembro.prt").find("R=50 Ohm"), std::string::npos);
 }
 
 // A file that is no design of this version: a usage error that names the

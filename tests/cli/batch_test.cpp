@@ -226,9 +226,9 @@ TEST(ZembroBatch, AReportFileThatCannotBeWrittenExitsOne) {
          "the file is read-only and is kept as it is"},
         {"a folder that does not exist", [](const std::filesystem::path& d) { return d / "missing" / "deeper"; },
          "its folder takes no new file (No such file or directory)"},
-        {"a folder of a read-only file system",
+        {"a folder of the system's",
          [](const std::filesystem::path&) { return std::filesystem::path("/proc/self"); },
-         "its folder takes no new file"},
+         "it is one of the system's files (under /dev, /proc or /sys) and is kept as it is"},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -1,9 +1,20 @@
 // A file written whole or not at all: what stands at the target before, and
 // what the target, the folder and any file outside it hold after.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +23,7 @@
 #include <set>
 #include <string>
 
+#include "io/temporary_files.h"
 #include "io/whole_file.h"
 #include "support/file_faults.h"
 #include "support/test_doubles.h"
@@ -96,17 +108,11 @@ TEST(WholeFile, ATargetThatCannotBeReplacedIsLeftAsItWas) {
              return p.target;
          },
          WholeFileFault::NotARegularFile},
-        // A link to what is no plain file is no planted file but a part of the
-        // system, as /dev/stdout is: neither it nor what it names is touched.
+        // A link to what is no plain file is no planted file: neither it nor
+        // what it names is touched.
         {"a link to a folder outside",
          [](const Place& p) {
              fs::create_symlink(p.outside, p.target);
-             return p.target;
-         },
-         WholeFileFault::NotARegularFile},
-        {"a link to the full device",
-         [](const Place& p) {
-             fs::create_symlink("/dev/full", p.target);
              return p.target;
          },
          WholeFileFault::NotARegularFile},
@@ -118,8 +124,6 @@ TEST(WholeFile, ATargetThatCannotBeReplacedIsLeftAsItWas) {
          },
          WholeFileFault::ReadOnly},
         {"a missing folder", [](const Place& p) { return p.work / "missing" / "zembro.prt"; },
-         WholeFileFault::NoNewFile},
-        {"a folder of a read-only file system", [](const Place&) { return fs::path("/proc/self/zembro.prt"); },
          WholeFileFault::NoNewFile},
         {"a folder name", [](const Place& p) { return p.work / ""; }, WholeFileFault::NoFileName},
         {"no name at all", [](const Place&) { return fs::path(); }, WholeFileFault::NoFileName},
@@ -141,8 +145,142 @@ TEST(WholeFile, ATargetThatCannotBeReplacedIsLeftAsItWas) {
     }
 }
 
+// The system's own names, and links into or through them, as an attacker or
+// a mistyped option may give them: nothing is replaced, nothing written
+// through, whatever the link resolves to. /dev/stdout is such a link, through
+// /proc/self/fd/1 to the standard output, which may be a plain file.
+TEST(WholeFile, TheSystemsFilesAndLinksIntoThemAreKept) {
+    // A plain file outside, open in this process, so that /proc/self/fd
+    // names it as /dev/stdout names a redirected output.
+    const struct {
+        const char* name;
+        std::function<fs::path(const Place&, int fd)> plant;  // gives the path to write
+    } cases[] = {
+        {"the null device", [](const Place&, int) { return fs::path("/dev/null"); }},
+        {"a new name in the kernel's folder of the process",
+         [](const Place&, int) { return fs::path("/proc/self/zembro.prt"); }},
+        {"the open file by its name in /proc",
+         [](const Place&, int fd) { return fs::path("/proc/self/fd") / std::to_string(fd); }},
+        {"a link to the open file through /proc/self/fd",
+         [](const Place& p, int fd) {
+             fs::create_symlink(fs::path("/proc/self/fd") / std::to_string(fd), p.target);
+             return p.target;
+         }},
+        {"a link to the null device",
+         [](const Place& p, int) {
+             fs::create_symlink("/dev/null", p.target);
+             return p.target;
+         }},
+        {"a link to the full device",
+         [](const Place& p, int) {
+             fs::create_symlink("/dev/full", p.target);
+             return p.target;
+         }},
+        {"a link into /sys",
+         [](const Place& p, int) {
+             fs::create_symlink("/sys/kernel/zembro.prt", p.target);
+             return p.target;
+         }},
+        {"a relative link that climbs into /proc",
+         [](const Place& p, int fd) {
+             fs::path up;
+             for (auto it = ++p.work.begin(); it != p.work.end(); ++it) up /= "..";
+             fs::create_symlink(up / "proc" / "self" / "fd" / std::to_string(fd), p.target);
+             return p.target;
+         }},
+        {"a link to a link outside that leads through /proc",
+         [](const Place& p, int fd) {
+             fs::create_symlink(fs::path("/proc/self/fd") / std::to_string(fd), p.outside / "hop");
+             fs::create_symlink(p.outside / "hop", p.target);
+             return p.target;
+         }},
+        {"a new name in a linked folder that is /proc/self",
+         [](const Place& p, int) {
+             fs::create_directory_symlink("/proc/self", p.work / "self");
+             return p.work / "self" / "zembro.prt";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place p;
+        const int fd = ::open(p.victim.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const fs::path target = c.plant(p, fd);
+        const std::set<std::string> before = Names(p.work);
+        const fs::path link = fs::is_symlink(p.target) ? fs::read_symlink(p.target) : fs::path();
+        const WholeFileResult result = WriteWholeFile(target, NewText);
+        ::close(fd);
+        EXPECT_EQ(result.Fault, WholeFileFault::SystemFile) << WholeFileFaultText(result);
+        EXPECT_NE(WholeFileFaultText(result).find("system"), std::string::npos);
+        EXPECT_EQ(Names(p.work), before);
+        if (!link.empty()) {
+            ASSERT_TRUE(fs::is_symlink(p.target));
+            EXPECT_EQ(fs::read_symlink(p.target), link);
+        }
+        EXPECT_EQ(ReadFile(p.victim), "the victim's own text\n");
+        EXPECT_EQ(Names(p.outside).count("victim.txt"), 1u);
+    }
+}
+
+// /dev/shm is the one folder under /dev for users' files, memory-backed,
+// where a file is written as anywhere else.
+TEST(WholeFile, TheSharedMemoryFolderTakesFilesAsAnyFolder) {
+    if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write";
+    char pattern[] = "/dev/shm/zembro-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const WholeFileResult result = WriteWholeFile(folder / "zembro.prt", NewText);
+    EXPECT_TRUE(result.Written()) << WholeFileFaultText(result);
+    EXPECT_EQ(ReadFile(folder / "zembro.prt"), NewText);
+    fs::remove_all(folder);
+}
+
+// A replaced file keeps who may read it: a private report or export stays
+// private, a group's file stays the group's. As root, the owner and group of
+// another user's file are kept as well.
+TEST(WholeFile, AReplacedFileKeepsItsOwnerGroupAndPermissions) {
+    const bool asRoot = ::geteuid() == 0;
+    // Another user's file where root writes; the writer's own otherwise.
+    const uid_t owner = asRoot ? 65534 : ::geteuid();
+    const gid_t group = asRoot ? 65534 : ::getegid();
+    const struct {
+        const char* name;
+        mode_t mode;      // of the file at the target
+        bool linked;      // the target is a link to that file outside, not the file
+        mode_t expected;  // of the new file, with the umask 022
+    } cases[] = {
+        {"a private file", 0600, false, 0600},
+        {"a file of the group", 0640, false, 0640},
+        {"a file the group may write", 0664, false, 0664},
+        {"a file anyone may write", 0666, false, 0666},
+        {"a file others may read but not the group", 0604, false, 0604},
+        {"a program that runs as its owner: the bit is not carried over", 04755, false, 0755},
+        {"a link to a private file: the link is replaced by a new file", 0600, true, 0644},
+    };
+    const mode_t previous = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place p;
+        const fs::path file = c.linked ? p.victim : p.target;
+        Put(file, OldText);
+        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.linked) fs::create_symlink(p.victim, p.target);
+        const WholeFileResult result = WriteWholeFile(p.target, NewText);
+        ASSERT_TRUE(result.Written()) << WholeFileFaultText(result);
+        EXPECT_EQ(ReadFile(p.target), NewText);
+        struct stat s {};
+        ASSERT_EQ(::lstat(p.target.c_str(), &s), 0);
+        EXPECT_TRUE(S_ISREG(s.st_mode));
+        EXPECT_EQ(s.st_mode & 07777, c.expected);
+        EXPECT_EQ(s.st_uid, c.linked ? ::geteuid() : owner);
+        EXPECT_EQ(s.st_gid, c.linked ? ::getegid() : group);
+    }
+    ::umask(previous);
+}
+
 TEST(WholeFile, TheNewFileTakesTheUsualModeLessTheUmask) {
-    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    for (const mode_t mask : {mode_t{0}, mode_t{002}, mode_t{022}, mode_t{027}, mode_t{077}}) {
         SCOPED_TRACE(mask);
         Place p;
         const mode_t previous = ::umask(mask);
@@ -151,7 +289,7 @@ TEST(WholeFile, TheNewFileTakesTheUsualModeLessTheUmask) {
         ASSERT_TRUE(result.Written());
         struct stat s {};
         ASSERT_EQ(::stat(p.target.c_str(), &s), 0);
-        EXPECT_EQ(s.st_mode & 07777, 0644 & ~mask);
+        EXPECT_EQ(s.st_mode & 07777, 0666 & ~mask);
     }
 }
 
@@ -192,6 +330,132 @@ TEST(WholeFile, AWriteThatFailsPartWayLeavesTheEarlierFile) {
         }
         EXPECT_EQ(found, "");
     }
+}
+
+// A folder on a read-only file system (a private tmpfs, remounted read-only
+// in a child process): no new file, though root could write the file in place.
+TEST(WholeFile, AFolderOfAReadOnlyFileSystemTakesNoNewFile) {
+    TempDir root;
+    const std::string found = testing::InChildProcess([&]() -> std::string {
+        if (std::string why = testing::MountPrivateTmpfs(root.Path(), 64); !why.empty()) return why;
+        Put(root.Path() / "zembro.prt", OldText);
+        if (::mount(nullptr, root.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            return std::string(testing::SkipPrefix) + "the tmpfs cannot be made read-only: " + std::strerror(errno);
+        }
+        const WholeFileResult result = WriteWholeFile(root.Path() / "zembro.prt", NewText);
+        if (result.Fault != WholeFileFault::NoNewFile || result.Error != EROFS) {
+            return "not refused for its folder: " + WholeFileFaultText(result);
+        }
+        if (ReadFile(root.Path() / "zembro.prt") != OldText) return "the file changed";
+        if (Names(root.Path()) != std::set<std::string>{"zembro.prt"}) return "a new file was left behind";
+        return "";
+    });
+    if (found.rfind(testing::SkipPrefix, 0) == 0) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
+}
+
+// The signal that interrupts the child's write, sent from within the write:
+// the write beyond the file size limit raises SIGXFSZ, whose handler sends it.
+volatile std::sig_atomic_t Interruption = 0;
+extern "C" void Interrupt(int) { ::raise(Interruption); }
+
+// A run interrupted in mid-write, by Ctrl+C (SIGINT) or the system's request
+// to end (SIGTERM): the new file, written in part, goes with the run, the
+// target keeps its earlier text, and the run ends by that signal. Without the
+// handlers the part-written file stays behind, with a name that tells it is
+// this program's.
+TEST(WholeFile, AnInterruptedWriteLeavesNoNewFile) {
+    const struct {
+        const char* name;
+        int signal;
+        bool handlers;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, true},
+        {"SIGINT", SIGINT, true},
+        {"SIGTERM without the handlers", SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place p;
+        Put(p.target, OldText);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.handlers) InstallTemporaryFileCleanup();
+            Interruption = c.signal;
+            ::signal(SIGXFSZ, Interrupt);
+            const rlimit limit{16384, 16384};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            WriteWholeFile(p.target, std::string(1 << 20, 'x'));
+            ::_exit(0);  // not reached: the write is interrupted
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not ended by a signal: " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(ReadFile(p.target), OldText);
+        std::set<std::string> left = Names(p.work);
+        left.erase("zembro.prt");
+        if (c.handlers) {
+            EXPECT_TRUE(left.empty()) << *left.begin();
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_TRUE(IsTemporaryFileName(*left.begin())) << *left.begin();
+        }
+    }
+}
+
+// Temporary files that a run could not remove (a SIGKILL, a power cut) are
+// removed by a later write into their folder once they are a day old; every
+// other file is kept: a recent one, which may be a write in progress, names
+// that are not this program's, links, folders, another user's files.
+TEST(WholeFile, AWriteRemovesTheFoldersStaleTemporaryFiles) {
+    const bool asRoot = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&, const Place&)> make;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {".zembro.prt.zembro-k3Jx9Q.tmp", [](const fs::path& f, const Place&) { Put(f, "part"); }, true, true},
+        {".match.s2p.zembro-000000.tmp", [](const fs::path& f, const Place&) { Put(f, "part"); }, true, true},
+        {".zembro.prt.zembro-Fresh1.tmp", [](const fs::path& f, const Place&) { Put(f, "part"); }, false, false},
+        {".zembro.prt.zembro-k3Jx9.tmp", [](const fs::path& f, const Place&) { Put(f, "x"); }, true, false},
+        {".zembro.prt.zembro-k3Jx9_.tmp", [](const fs::path& f, const Place&) { Put(f, "x"); }, true, false},
+        {".zembro.prt.k3Jx9Q.tmp", [](const fs::path& f, const Place&) { Put(f, "x"); }, true, false},
+        {"zembro.prt.zembro-k3Jx9Q.tmp", [](const fs::path& f, const Place&) { Put(f, "x"); }, true, false},
+        {".zembro-k3Jx9Q.tmp", [](const fs::path& f, const Place&) { Put(f, "x"); }, true, false},
+        {".link.zembro-Link01.tmp", [](const fs::path& f, const Place& p) { fs::create_symlink(p.victim, f); }, true,
+         false},
+        {".folder.zembro-Fold01.tmp", [](const fs::path& f, const Place&) { fs::create_directory(f); }, true, false},
+        {".others.zembro-Other1.tmp",
+         [asRoot](const fs::path& f, const Place&) {
+             Put(f, "x");
+             if (asRoot) {
+                 EXPECT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+             }
+         },
+         true, !asRoot},
+    };
+    Place p;
+    const timespec now{0, UTIME_NOW};
+    const timespec twoDaysAgo{std::time(nullptr) - 2 * 24 * 60 * 60, 0};
+    for (const auto& e : entries) {
+        const fs::path file = p.work / e.name;
+        e.make(file, p);
+        const timespec times[2] = {e.old ? twoDaysAgo : now, e.old ? twoDaysAgo : now};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << e.name;
+    }
+    const WholeFileResult result = WriteWholeFile(p.target, NewText);
+    ASSERT_TRUE(result.Written()) << WholeFileFaultText(result);
+    std::set<std::string> expected{"zembro.prt"};
+    for (const auto& e : entries) {
+        if (!e.removed) expected.insert(e.name);
+    }
+    EXPECT_EQ(Names(p.work), expected);
+    EXPECT_EQ(ReadFile(p.victim), "the victim's own text\n");
 }
 
 // Permissions as a user without the privileges of root (a child process

@@ -2,6 +2,8 @@
 // back as it was saved, no Calculate runs, and a file that is no design
 // changes nothing but the status line.
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QTest>
 #include <functional>
@@ -286,8 +288,6 @@ private slots:
             {"no such file", "missing.zembro", {}, DesignFileFault::Unreadable,
              "missing.zembro: cannot be read (No such file or directory)"},
             {"a folder", "a folder", {}, DesignFileFault::Unreadable, "a folder: not a plain file"},
-            {"the report file", "zembro.prt", {}, DesignFileFault::NotADesign,
-             "zembro.prt: not a Zembro design file: its first line is not \"zembro-design 1\""},
             {"a later version", "v2.zembro", good.toUtf8().replace("zembro-design 1", "zembro-design 2"),
              DesignFileFault::UnknownVersion, "v2.zembro: a design file of version \"2\", this Zembro reads version 1"},
             {"an unknown key", "key.zembro", good.toUtf8() + "colour = red\n", DesignFileFault::UnknownKey,
@@ -323,6 +323,107 @@ private slots:
         d.Calculate();
         QCOMPARE(d.Status(), QString());
         QCOMPARE(d.StatusTip(), QString());
+    }
+
+    // A design kept in the report file of the working folder (a design file
+    // copied onto zembro.prt), by any name of it: never opened, since the
+    // first Calculate would write over it. Only the status line changes; a
+    // design file of that name in another folder opens as any other.
+    void theReportFileIsNeverOpenedAsADesign() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        SavedDesign design;
+        design.Request = zembro::testing::ManualRequest("0.3", 6, {2});
+        design.Windows = {true, true, true};
+        const QByteArray text = QByteArray::fromStdString(DesignFileText(design));
+        Sessions()[0].drive(f);
+        WriteAll(f.ReportPath(), text);
+        const QDir folder(f.folder.path());
+        QVERIFY(folder.mkdir("sub"));
+        QVERIFY(QFile::link(f.ReportPath(), folder.filePath("linked.zembro")));
+        QVERIFY(::link(f.ReportPath().toLocal8Bit().constData(),
+                       folder.filePath("sub/hard.zembro").toLocal8Bit().constData()) == 0);
+        const QStringList controls = Controls(w);
+        const QStringList panel = f.Panel();
+        for (const QString& name : {f.ReportPath(), QString("zembro.prt"), folder.filePath("sub/../zembro.prt"),
+                                    folder.filePath("linked.zembro"), folder.filePath("sub/hard.zembro")}) {
+            w.Controller().SetOpenFileChooser([name](const QString&, const QString&, const QString&) { return name; });
+            d.Clear("Error_text");
+            d.Trigger("ActionOpenDesign");
+            QVERIFY2(d.Status() == "CHOSEN FILE IS THE REPORT", qPrintable(name + ": " + d.Status()));
+            QVERIFY2(d.StatusTip().contains("is the report file"), qPrintable(d.StatusTip()));
+            QVERIFY2(Controls(w) == controls, qPrintable(name + Differences(controls, Controls(w))));
+            QCOMPARE(f.Panel(), panel);
+            QVERIFY(w.Controller().LastDesign().Listed());
+            QCOMPARE(ReadAll(f.ReportPath()), text);
+        }
+        QTemporaryDir elsewhere;
+        const QString kept = QDir(elsewhere.path()).filePath("zembro.prt");
+        WriteAll(kept, text);
+        w.Controller().SetOpenFileChooser([kept](const QString&, const QString&, const QString&) { return kept; });
+        d.Trigger("ActionOpenDesign");
+        QCOMPARE(d.Status(), QString());
+        QVERIFY(Controls(w) != controls);
+    }
+
+    // The design file the windows' design was opened from, or saved into,
+    // is no place for an export of it: each export, the bill of materials
+    // and the Response window's sweep are refused, the file kept. Saving the
+    // design into it again is its save.
+    void noExportReplacesTheDesignFileOfTheDesign() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        SavedDesign design;
+        design.Request = zembro::testing::ManualRequest("0.3", 6, {2});
+        design.Windows = {true, true, true};
+        const QString file = f.folder.filePath("match.zembro");
+        const QByteArray text = QByteArray::fromStdString(DesignFileText(design));
+        WriteAll(file, text);
+        w.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+        d.Trigger("ActionOpenDesign");
+        d.Calculate();
+        QVERIFY(w.Controller().LastDesign().Listed());
+        const QDir folder(f.folder.path());
+        QVERIFY(QFile::link(file, folder.filePath("linked.cir")));
+        for (const QString& name : {file, QString("match.zembro"), folder.filePath("linked.cir")}) {
+            w.Controller().SetFileChooser([name](const QString&, const QString&, const QString&) { return name; });
+            for (const char* action : {"ActionExportSpice", "ActionExportTouchstone", "ActionExportTouchstone50",
+                                       "ActionExportTable"}) {
+                d.Clear("Error_text");
+                d.Trigger(action);
+                QVERIFY2(d.Status() == "CHOSEN FILE IS THE DESIGN FILE",
+                         qPrintable(name + ", " + action + ": " + d.Status()));
+                QCOMPARE(ReadAll(file), text);
+            }
+        }
+        // The Response window's sweep, into another name of the file.
+        const QString sweep = folder.filePath("sweep.csv");
+        QVERIFY(::link(file.toLocal8Bit().constData(), sweep.toLocal8Bit().constData()) == 0);
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
+        r->SetFileChooser([&](const QString&, const QString&, const QString&) { return sweep; });
+        r.Click("SaveButton");
+        QVERIFY2(r.Readout().contains("is the design file: nothing saved"), qPrintable(r.Readout()));
+        QCOMPARE(ReadAll(sweep), text);
+        QCOMPARE(ReadAll(file), text);
+        // Saved again into its own file; then saved as another, which is the
+        // design's file from then on, and the first is free for an export.
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+        d.Trigger("ActionSaveDesign");
+        QCOMPARE(d.Status(), QString());
+        QVERIFY(ReadAll(file).startsWith("zembro-design 1\n"));
+        const QString other = f.folder.filePath("other.zembro");
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return other; });
+        d.Trigger("ActionSaveDesign");
+        d.Trigger("ActionExportSpice");
+        QCOMPARE(d.Status(), QString("CHOSEN FILE IS THE DESIGN FILE"));
+        QVERIFY(ReadAll(other).startsWith("zembro-design 1\n"));
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+        d.Trigger("ActionExportSpice");
+        QCOMPARE(d.Status(), QString());
+        QVERIFY(ReadAll(file).contains(".SUBCKT") || ReadAll(file).contains(".subckt"));
     }
 
     // Saving asks for a file; a cancelled dialog writes nothing, the report

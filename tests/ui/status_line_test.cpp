@@ -38,7 +38,8 @@ QStringList EveryStatusText() {
     texts << QString(ReportNotWrittenStatus);
     for (ExportOutcome e : {ExportOutcome::Written, ExportOutcome::Cancelled, ExportOutcome::NoDesign,
                             ExportOutcome::NotWritten, ExportOutcome::WouldReplaceReport,
-                            ExportOutcome::WouldReplaceLoadData, ExportOutcome::BeyondRange}) {
+                            ExportOutcome::WouldReplaceLoadData, ExportOutcome::WouldReplaceDesignFile,
+                            ExportOutcome::BeyondRange}) {
         texts << ExportStatus(e);
     }
     for (int fault = static_cast<int>(DesignFileFault::None); fault <= static_cast<int>(DesignFileFault::BadValue);
