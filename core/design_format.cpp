@@ -429,10 +429,12 @@ DesignReading ReadEntries(const std::array<Entry, KeyCount>& entries) {
 
 }  // namespace
 
+DesignReading TooLargeDesignFile() {
+    return Refused(DesignFileFault::TooLarge, "larger than 1 MiB, more than any design file holds");
+}
+
 DesignReading ParseDesignFile(std::string_view text) {
-    if (text.size() > MaxDesignFileBytes) {
-        return Refused(DesignFileFault::TooLarge, "larger than 1 MiB, more than any design file holds");
-    }
+    if (text.size() > MaxDesignFileBytes) return TooLargeDesignFile();
     if (const std::optional<std::string> problem = TextProblem(text)) {
         return Refused(DesignFileFault::NotText, "not a text file: " + *problem);
     }

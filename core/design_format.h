@@ -96,6 +96,10 @@ std::string DesignFileText(const SavedDesign& design);
 // A design from the whole text of a design file.
 DesignReading ParseDesignFile(std::string_view text);
 
+// The refusal of a file larger than MaxDesignFileBytes, told by its size
+// before it is read.
+DesignReading TooLargeDesignFile();
+
 // A text that an input box can hold and the report prints on one line: no
 // control character but the tab.
 bool IsSingleLineText(std::string_view text);
