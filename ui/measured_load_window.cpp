@@ -350,7 +350,14 @@ void MeasuredLoadWindow::Refit() {
                               .arg(band)
                               .arg(inputs.Order));
     }
-    Say(fitted_.Ok() ? QString() : QString::fromStdString(fitted_.Error->Text()));
+    if (!fitted_.Ok()) {
+        Say(QString::fromStdString(fitted_.Error->Text()));
+    } else if (!fitted_.ModelFits) {
+        // No analytic design: the design matches the load from its data alone.
+        Say(QString::fromStdString(NoModelSuitsText(fitted_.Fit, fitted_.SourceOhms)), false);
+    } else {
+        Say(QString());
+    }
     ShowFits();
 }
 
