@@ -296,8 +296,8 @@ bool MeasuredLoadWindow::OpenFile(const QString& path) {
 
 MeasuredLoadInputs MeasuredLoadWindow::Inputs() const {
     MeasuredLoadInputs inputs;
-    inputs.LowerFreqText = main_.LowerFreqText().toStdString();
-    inputs.UpperFreqText = main_.UpperFreqText().toStdString();
+    inputs.LowerFreqText = main_.LowerFreqText();
+    inputs.UpperFreqText = main_.UpperFreqText();
     inputs.SourceText = SourceText->text().toStdString();
     inputs.Order = main_.SelectedOrder();
     inputs.Model = ChosenModel();
