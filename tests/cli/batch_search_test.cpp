@@ -137,7 +137,7 @@ TEST(BatchSearch, EveryReportedWorstReflectionIsThatOfItsNetworkAgainstTheData) 
         EXPECT_EQ(refined["gamma_max"].get<double>(), least);
         EXPECT_TRUE(doc["route"] == "analytic" || doc["route"] == "real-frequency" || doc["route"] == "extended");
         EXPECT_TRUE(doc["family"] == "lowpass" || doc["family"] == "highpass" || doc["family"] == "bandpass");
-        if (std::string(c.name) == "short antenna") EXPECT_LE(refined["gamma_max"].get<double>(), 0.3277);
+        if (std::string(c.name) == "short antenna") { EXPECT_LE(refined["gamma_max"].get<double>(), 0.3277); }
     }
 }
 
@@ -188,7 +188,7 @@ TEST(BatchSearch, TheFamilyAndTheTargetReturnLossChooseTheRoute) {
         const std::size_t size = refined["network"].size();
         for (const Json& route : doc["routes"]) {
             const double rl = -20 * std::log10(route["gamma_max"].get<double>());
-            if (route["network"].size() < size) EXPECT_LT(rl, target) << route.dump();
+            if (route["network"].size() < size) { EXPECT_LT(rl, target) << route.dump(); }
         }
     }
 }

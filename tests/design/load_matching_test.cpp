@@ -85,8 +85,8 @@ TEST(LoadMatching, EveryRouteIsALadderOfItsFamilyAndSizeWithinTheLimitsAndDoesWh
             EXPECT_GE(b.Value, LeastValue(settings.Limits, b.Kind)) << k;
             EXPECT_LE(b.Value, LargestValue(settings.Limits, b.Kind)) << k;
             // A value said to stand at a limit is at it, within the refinement's own tolerance.
-            if (r.Standing[k] == LimitStanding::AtLeast) EXPECT_NEAR(b.Value / LeastValue(settings.Limits, b.Kind), 1, 1e-6);
-            if (r.Standing[k] == LimitStanding::AtLargest) EXPECT_NEAR(b.Value / LargestValue(settings.Limits, b.Kind), 1, 1e-6);
+            if (r.Standing[k] == LimitStanding::AtLeast) { EXPECT_NEAR(b.Value / LeastValue(settings.Limits, b.Kind), 1, 1e-6); }
+            if (r.Standing[k] == LimitStanding::AtLargest) { EXPECT_NEAR(b.Value / LargestValue(settings.Limits, b.Kind), 1, 1e-6); }
         }
         // Two walks of the same ladder differ by rounding alone.
         EXPECT_NEAR(r.Network->Evaluation.GammaMax, WorstReflection(n, band), 1e-9);
@@ -146,8 +146,8 @@ TEST(LoadMatching, ATargetReturnLossChoosesTheSmallestNetworkThatMeetsIt) {
         for (const RouteOutcome& r : match.Routes) {
             if (!r.Network) continue;
             const std::size_t size = r.Network->Network.Branches.size();
-            if (size < chosen.Network.Branches.size()) EXPECT_GT(r.Network->Evaluation.GammaMax, gammaTarget);
-            if (size == chosen.Network.Branches.size()) EXPECT_GE(r.Network->Evaluation.GammaMax, chosen.Evaluation.GammaMax);
+            if (size < chosen.Network.Branches.size()) { EXPECT_GT(r.Network->Evaluation.GammaMax, gammaTarget); }
+            if (size == chosen.Network.Branches.size()) { EXPECT_GE(r.Network->Evaluation.GammaMax, chosen.Evaluation.GammaMax); }
         }
     }
 }
@@ -187,7 +187,7 @@ TEST(LoadMatching, ACancelStopsTheSearch) {
         // The routes of ten elements come last; they were never begun.
         EXPECT_LT(designed, 10u);
         for (const RouteOutcome& r : match.Routes) {
-            if (r.Order == 10) EXPECT_FALSE(r.Network);
+            if (r.Order == 10) { EXPECT_FALSE(r.Network); }
         }
     }
 }

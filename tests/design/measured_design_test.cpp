@@ -236,7 +236,7 @@ TEST(MeasuredDesign, ALoadNoModelDescribesIsMatchedByTheSearchAlone) {
     const Network unmatched{{}, d.SourceOhms, MatchLoadPortOhms};
     EXPECT_LT(d.Match.Chosen->Evaluation.GammaMax, EvaluateMatch(unmatched, d.BandSamples).GammaMax);
     for (const RouteOutcome& route : d.Routes.Routes) {
-        if (route.Network) EXPECT_LE(std::ssize(route.Network->Network.Branches), route.Order);
+        if (route.Network) { EXPECT_LE(std::ssize(route.Network->Network.Branches), route.Order); }
     }
 }
 
