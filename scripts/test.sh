@@ -59,9 +59,10 @@ stage "build and tests"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 # Clang, whose sanitized build takes well under half the time of GCC's; the plain build
-# above is GCC's, so that both compilers build every line. Unoptimised: the checks stay
-# where the optimiser would remove a load or a store, and it builds in half the time of an
-# optimised one; the optimised program is the plain build's.
+# above is GCC's, so that both compilers build every line. A Debug build at the optimiser's
+# least level (-O1, which the sanitized build adds): the checks stay on the loads and stores,
+# and the numeric searches of the measured designs run several times faster than
+# unoptimised; the fully optimised program is the plain build's.
 stage "build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 clang_folder "$root/build-asan"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \

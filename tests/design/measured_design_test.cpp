@@ -36,6 +36,9 @@ MeasuredDesignRequest Inputs(const char* f1, const char* f2, int order, const ch
     r.Inputs.Order = order;
     r.Inputs.SourceText = source;
     if (model) r.Inputs.Model = ModelOfLoad(*model);
+    // The search beside the analytic design up to the order's size; its own
+    // extent and choice are tested with the search.
+    r.Search.LargestOrder = order;
     return r;
 }
 

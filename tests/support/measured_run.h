@@ -26,6 +26,9 @@ struct MeasuredRun {
         request.Inputs.SourceText = std::move(source);
         request.Inputs.Order = order;
         request.Refine = refine;
+        // The search over ladder families and sizes has tests of its own; here
+        // it runs at its least extent beside the analytic design.
+        request.Search.LargestOrder = 2;
         Design = DesignMeasuredLoad(OnePortFile(load, Frequencies(from, to, points)), "load.s1p", request,
                                     Folder.Path());
         EXPECT_TRUE(Design.Ok()) << Design.Error->Text();
