@@ -49,11 +49,13 @@ struct CommandLine {
 };
 
 // A text that would break the report file's line structure: a carriage
-// return, a line feed or another control character but the tab. The windows'
+// return, a line feed or another control character but the tab, a C1 control
+// (the next line among them) or a line or paragraph separator. The windows'
 // single-line boxes cannot hold one.
 const CLI::Validator SingleLineText(
     [](std::string& text) -> std::string {
-        return IsSingleLineText(text) ? "" : "the text holds a control character";
+        const char* problem = SingleLineProblem(text);
+        return problem == nullptr ? "" : std::string("the text holds ") + problem;
     },
     "TEXT");
 

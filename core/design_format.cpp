@@ -81,6 +81,20 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// What breaks a line or controls a terminal beyond ASCII, in the well-formed
+// sequence of length bytes at text[at]: a C1 control (U+0080 to U+009F, the
+// next line U+0085 among them), or the line or the paragraph separator
+// (U+2028, U+2029), each of which a text view may take for a line's end.
+// Null for any other character.
+const char* WideLineBreak(std::string_view text, std::size_t at, std::size_t length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    if (length == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F) return "a control character";
+    if (length == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) {
+        return "a line or paragraph separator";
+    }
+    return nullptr;
+}
+
 std::string Hex(unsigned char c) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     return {'\\', 'x', Digits[c >> 4], Digits[c & 0xF]};
@@ -101,12 +115,14 @@ std::string Quoted(std::string_view text) {
             ++i;
         } else if (c >= 0x80) {
             const std::size_t length = Utf8SequenceLength(text, i);
-            if (length > 0) {
+            if (length > 0 && WideLineBreak(text, i, length) == nullptr) {
                 out.append(text.substr(i, length));
                 i += length;
             } else {
-                out += Hex(c);
-                ++i;
+                // Not UTF-8, or a character that would end the line: its bytes escaped.
+                const std::size_t bytes = std::max<std::size_t>(length, 1);
+                for (std::size_t k = 0; k < bytes; ++k) out += Hex(static_cast<unsigned char>(text[i + k]));
+                i += bytes;
             }
         } else if (IsControl(c)) {
             out += Hex(c);
@@ -151,6 +167,9 @@ std::optional<std::string> TextProblem(std::string_view text) {
         } else if (c >= 0x80) {
             const std::size_t length = Utf8SequenceLength(text, i);
             if (length == 0) return "line " + std::to_string(line) + " holds a byte that is not UTF-8";
+            if (const char* lineBreak = WideLineBreak(text, i, length)) {
+                return "line " + std::to_string(line) + " holds " + lineBreak;
+            }
             i += length;
             continue;
         } else if (IsControl(c) && c != '\t' && !(c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
@@ -301,8 +320,8 @@ private:
             }
         }
         if (i + 1 != value.size()) return Bad(key, "goes on after its closing quote");
-        if (!IsSingleLineText(out)) {
-            return Bad(key, "holds a control character other than the tab, which no input box holds");
+        if (const char* problem = SingleLineProblem(out)) {
+            return Bad(key, "holds " + std::string(problem) + ", which no input box holds");
         }
         text = std::move(out);
         return std::nullopt;
@@ -323,12 +342,19 @@ private:
 
 }  // namespace
 
-bool IsSingleLineText(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        return IsControl(b) && b != '\t';
-    });
+const char* SingleLineProblem(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsControl(c) && c != '\t') return "a control character other than the tab";
+        // A byte outside a well-formed sequence is no character: it breaks no line.
+        const std::size_t length = c >= 0x80 ? Utf8SequenceLength(text, i) : 0;
+        if (const char* lineBreak = length > 0 ? WideLineBreak(text, i, length) : nullptr) return lineBreak;
+        i += std::max<std::size_t>(length, 1);
+    }
+    return nullptr;
 }
+
+bool IsSingleLineText(std::string_view text) { return SingleLineProblem(text) == nullptr; }
 
 std::string DesignFileText(const SavedDesign& d) {
     const DesignRequest& r = d.Request;
@@ -429,10 +455,12 @@ DesignReading ReadEntries(const std::array<Entry, KeyCount>& entries) {
 
 }  // namespace
 
+DesignReading TooLargeDesignFile() {
+    return Refused(DesignFileFault::TooLarge, "larger than 1 MiB, more than any design file holds");
+}
+
 DesignReading ParseDesignFile(std::string_view text) {
-    if (text.size() > MaxDesignFileBytes) {
-        return Refused(DesignFileFault::TooLarge, "larger than 1 MiB, more than any design file holds");
-    }
+    if (text.size() > MaxDesignFileBytes) return TooLargeDesignFile();
     if (const std::optional<std::string> problem = TextProblem(text)) {
         return Refused(DesignFileFault::NotText, "not a text file: " + *problem);
     }

@@ -30,8 +30,9 @@
 // "\"" (a double quote), "\t" (a tab) and "\xHH" (the byte of two hexadecimal
 // digits). The writer escapes every byte that would not be plain UTF-8 text
 // of one line; the reader refuses a text holding a control character other
-// than the tab, which no input box holds and the report could not print on
-// one line, as zembro-batch refuses such a text.
+// than the tab, a C1 control or a line or paragraph separator, which no input
+// box holds and the report could not print on one line, as zembro-batch
+// refuses such a text. A text's bytes that are not UTF-8 are kept as they are.
 //
 // The engine's standard library reads and writes it; no other library, so
 // that the windows and zembro-batch read a design by the one reader.
@@ -96,8 +97,19 @@ std::string DesignFileText(const SavedDesign& design);
 // A design from the whole text of a design file.
 DesignReading ParseDesignFile(std::string_view text);
 
+// The refusal of a file larger than MaxDesignFileBytes, told by its size
+// before it is read.
+DesignReading TooLargeDesignFile();
+
 // A text that an input box can hold and the report prints on one line: no
-// control character but the tab.
+// control character but the tab, of ASCII or the C1 controls (U+0080 to
+// U+009F, the next line U+0085 among them), and neither the line nor the
+// paragraph separator (U+2028, U+2029). Bytes that are not UTF-8 are no
+// characters and break no line: such a text is kept as it is.
 bool IsSingleLineText(std::string_view text);
+
+// Why text is no such text, in a few words ("a control character other than
+// the tab", "a line or paragraph separator"); null when it is one.
+const char* SingleLineProblem(std::string_view text);
 
 }  // namespace zembro

@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (reading.Message.empty() || reading.Message.find('\n') != std::string::npos) {
             Fail("a refusal without its one line", reading.Message);
         }
+        // A message quotes at most the start of a value: it never grows with the file.
+        if (reading.Message.size() > 200) Fail("a refusal's message of the file's length", reading.Message.substr(0, 200));
         if (!(reading.Design == SavedDesign{})) Fail("a refusal that took part of the file", reading.Message);
         return 0;
     }

@@ -1,7 +1,7 @@
 // Load data from arbitrary bytes: the first byte picks the file's name (and
 // so a version 1 file's ports) and the port, the rest is the file's text. The
 // reader must return, and what it returns must hold: a refusal names a line
-// of the file (or 0) in a message of one line; a reading has increasing
+// of the file (or 0) in a message of one line and a few words; a reading has increasing
 // frequencies on increasing lines of the file, at most MaximumLoadFrequencies
 // of them. The band samples and the four fits of a reading must hold too:
 // samples inside the band, a candidate with a positive R and element on its
@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (e.Message.empty() || e.Message.find_first_of("\r\n") != std::string::npos) {
             Fail("a refusal's message is not one line", e.Text());
         }
+        // A message quotes at most the start of a token: it never grows with the file.
+        if (e.Message.size() > 200) Fail("a refusal's message of the file's length", e.Text().substr(0, 200));
         return 0;
     }
     const zembro::MeasuredLoad& load = reading.Load;

@@ -5,11 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "core/units.h"
+#include "io/whole_file.h"
 
 namespace zembro {
 
@@ -34,11 +35,30 @@ std::string Lower(std::string_view text) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Quoted(std::string_view token) {
+// A token as a message shows it: its first 24 bytes, and "..." for the rest,
+// so that no message grows with the file.
+std::string Cut(std::string_view token) {
     constexpr std::size_t Longest = 24;
     std::string shown(token.substr(0, Longest));
     if (token.size() > Longest) shown += "...";
-    return "\"" + shown + "\"";
+    return shown;
+}
+
+std::string Quoted(std::string_view token) { return "\"" + Cut(token) + "\""; }
+
+// Whether text is word (written in lower case) in any case of letters.
+bool SameWord(std::string_view text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
+std::string TooLargeText(std::uintmax_t bytes) {
+    return "the file holds " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have";
 }
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -54,16 +74,40 @@ std::string_view Content(std::string_view line) {
     return line;
 }
 
-std::vector<std::string_view> Tokens(std::string_view text) {
-    std::vector<std::string_view> tokens;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        std::size_t start = i;
-        while (i < text.size() && !IsBlank(text[i])) ++i;
-        if (i > start) tokens.push_back(text.substr(start, i - start));
+// The blank-separated tokens of a line, one at a time: a line may hold
+// millions, and each is looked at and counted as it comes, never gathered.
+class TokenScanner {
+public:
+    explicit TokenScanner(std::string_view text) : rest_(text) {}
+
+    // The next token into token; false at the end of the text.
+    bool Next(std::string_view& token) {
+        if (!Peek(token)) return false;
+        rest_.remove_prefix(static_cast<std::size_t>(token.data() + token.size() - rest_.data()));
+        return true;
     }
-    return tokens;
+
+    // The next token without taking it.
+    bool Peek(std::string_view& token) const {
+        std::size_t start = 0;
+        while (start < rest_.size() && IsBlank(rest_[start])) ++start;
+        std::size_t end = start;
+        while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
+        token = rest_.substr(start, end - start);
+        return end > start;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+// The tokens of text, counted up to atMost: the count, or atMost where there
+// are as many or more.
+std::size_t CountTokens(std::string_view text, std::size_t atMost) {
+    TokenScanner tokens(text);
+    std::size_t count = 0;
+    for (std::string_view t; count < atMost && tokens.Next(t);) ++count;
+    return count;
 }
 
 // A number as the format writes one: a sign, digits with at most one decimal
@@ -200,20 +244,32 @@ Complex PortImpedance(const std::vector<Complex>& matrix, int n, int k, NetworkP
     return 1.0 / xk;
 }
 
-// The number of ports an extension ".sNp" names (the letter may be any), or 0.
-int PortsOfName(std::string_view name) {
-    const std::string lower = Lower(name);
-    const std::size_t dot = lower.rfind('.');
-    if (dot == std::string::npos) return 0;
-    const std::string_view ext = std::string_view(lower).substr(dot + 1);
-    if (ext.size() < 3 || ext.back() != 'p' || !(ext[0] >= 'a' && ext[0] <= 'z')) return 0;
+// The ports an extension ".sNp" names (the letter may be any, in either case).
+struct PortsInName {
+    bool Named = false;       // the name ends in such an extension
+    std::string_view Digits;  // N as written
+    int Ports = 0;            // its value, or MaximumLoadPorts + 1 for any larger one
+};
+
+PortsInName PortsOfName(std::string_view name) {
+    PortsInName named;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return named;
+    const std::string_view ext = name.substr(dot + 1);
+    const bool letter = ext.size() >= 3 && ((ext[0] >= 'a' && ext[0] <= 'z') || (ext[0] >= 'A' && ext[0] <= 'Z'));
+    if (!letter || (ext.back() != 'p' && ext.back() != 'P')) return named;
     const std::string_view digits = ext.substr(1, ext.size() - 2);
-    int ports = 0;
-    for (char c : digits) {
-        if (!IsDigit(c) || ports > 1000) return 0;
-        ports = ports * 10 + (c - '0');
-    }
-    return ports;
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit)) return named;
+    named.Named = true;
+    named.Digits = digits;
+    for (char c : digits) named.Ports = std::min(named.Ports * 10 + (c - '0'), MaximumLoadPorts + 1);
+    return named;
+}
+
+// N of a name's ".sNp" as a message gives it: without leading zeros, cut.
+std::string NamedPorts(const PortsInName& named) {
+    const std::size_t first = named.Digits.find_first_not_of('0');
+    return first == std::string_view::npos ? "0" : Cut(named.Digits.substr(first));
 }
 
 enum class MatrixFormat { Full, Lower, Upper };
@@ -235,10 +291,7 @@ public:
 
     // Reads up to the first line with content and returns its number.
     int Start() {
-        if (text_.size() > MaximumLoadFileBytes) {
-            Refuse(0, "the file holds " + std::to_string(text_.size()) + " bytes, more than the " +
-                          std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have");
-        }
+        if (text_.size() > MaximumLoadFileBytes) Refuse(0, TooLargeText(text_.size()));
         const int first = NextContentLine();
         if (first < 0) Refuse(0, "the file holds no data");
         return first;
@@ -288,20 +341,28 @@ protected:
     }
 
     Keyword KeywordOf(std::string_view content, int line) const {
+        // Longer than any keyword's name, which a name so long cannot be:
+        // only so much is kept of it, and shown.
+        constexpr std::size_t LongestName = 40;
         const std::size_t close = content.find(']');
         if (close == std::string_view::npos) Refuse(line, "a keyword's \"]\" is missing");
         Keyword k;
         bool blank = false;
-        for (char c : Lower(content.substr(1, close - 1))) {
+        for (char c : content.substr(1, close - 1)) {
             if (IsBlank(c)) {
                 blank = !k.Name.empty();
                 continue;
             }
+            if (k.Name.size() >= LongestName) {
+                k.Name += "...";
+                break;
+            }
             if (blank) k.Name.push_back(' ');
             blank = false;
-            k.Name.push_back(c);
+            k.Name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
         }
-        k.Shown = std::string(content.substr(0, close + 1));
+        k.Shown = close + 1 <= LongestName ? std::string(content.substr(0, close + 1))
+                                           : std::string(content.substr(0, LongestName)) + "...]";
         k.Rest = Content(content.substr(close + 1));
         return k;
     }
@@ -311,42 +372,49 @@ protected:
     void ReadOptionLine(std::string_view content, int line, bool perPortReference) {
         if (optionLine_ != 0) Refuse(line, "a second option line (the first is on line " + std::to_string(optionLine_) + ")");
         optionLine_ = line;
-        const std::vector<std::string_view> tokens = Tokens(content.substr(1));
+        TokenScanner tokens(content.substr(1));
         bool unit = false, parameter = false, format = false, reference = false;
         auto once = [&](bool& seen, std::string_view token) {
             if (seen) Refuse(line, "the option line gives " + Quoted(token) + " where it gave that kind before");
             seen = true;
         };
         TouchstoneOptions& o = load_.Options;
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            const std::string t = Lower(tokens[i]);
+        for (std::string_view token; tokens.Next(token);) {
+            // No word of the option line is longer than three letters.
+            const std::string t = token.size() <= 3 ? Lower(token) : std::string();
             if (t == "hz" || t == "khz" || t == "mhz" || t == "ghz") {
-                once(unit, tokens[i]);
+                once(unit, token);
                 o.Unit = t == "hz" ? FrequencyUnit::Hz : t == "khz" ? FrequencyUnit::KHz
                                                        : t == "mhz" ? FrequencyUnit::MHz : FrequencyUnit::GHz;
             } else if (t == "s" || t == "y" || t == "z") {
-                once(parameter, tokens[i]);
+                once(parameter, token);
                 o.Parameter = t == "s" ? NetworkParameter::S : t == "y" ? NetworkParameter::Y : NetworkParameter::Z;
             } else if (t == "g" || t == "h") {
-                Refuse(line, "hybrid parameters (" + std::string(tokens[i]) + ") are not read: S, Y and Z are");
+                Refuse(line, "hybrid parameters (" + std::string(token) + ") are not read: S, Y and Z are");
             } else if (t == "ma" || t == "db" || t == "ri") {
-                once(format, tokens[i]);
+                once(format, token);
                 o.Format = t == "ma" ? DataFormat::MagnitudeAngle : t == "db" ? DataFormat::DecibelAngle
                                                                              : DataFormat::RealImaginary;
             } else if (t == "r") {
-                once(reference, tokens[i]);
+                once(reference, token);
                 optionReference_.clear();
-                while (i + 1 < tokens.size() && !tokens[i + 1].empty() &&
-                       (IsDigit(tokens[i + 1][0]) || tokens[i + 1][0] == '.' || tokens[i + 1][0] == '+' ||
-                        tokens[i + 1][0] == '-')) {
-                    optionReference_.push_back(Resistance(tokens[++i], line));
+                // As many resistances as the file has ports (one in version
+                // 2.0, whose [Reference] gives one per port); the first beyond
+                // them is refused where it stands.
+                const std::size_t most = perPortReference ? static_cast<std::size_t>(o.Ports) : 1;
+                for (std::string_view r; tokens.Peek(r) && (IsDigit(r[0]) || r[0] == '.' || r[0] == '+' || r[0] == '-');) {
+                    if (optionReference_.size() == most) {
+                        Refuse(line, perPortReference ? "the option line gives more reference resistances than the " +
+                                                            Count(most, "port", "ports")
+                                                      : "the option line gives more than one reference resistance: "
+                                                        "[Reference] gives one per port");
+                    }
+                    tokens.Next(r);
+                    optionReference_.push_back(Resistance(r, line));
                 }
                 if (optionReference_.empty()) Refuse(line, "the option line's R gives no resistance");
-                if (optionReference_.size() > 1 && !perPortReference) {
-                    Refuse(line, "the option line gives more than one reference resistance: [Reference] gives one per port");
-                }
             } else {
-                Refuse(line, "the option line's " + Quoted(tokens[i]) + " is none of the units (Hz, kHz, MHz, GHz), "
+                Refuse(line, "the option line's " + Quoted(token) + " is none of the units (Hz, kHz, MHz, GHz), "
                              "parameters (S, Y, Z), formats (MA, DB, RI) or R");
             }
         }
@@ -354,7 +422,7 @@ protected:
 
     static double Resistance(std::string_view token, int line) {
         const double r = Number(token, line);
-        if (!(r > 0)) Refuse(line, "a reference resistance of " + std::string(token) + " ohm: it must be above 0");
+        if (!(r > 0)) Refuse(line, "a reference resistance of " + Cut(token) + " ohm: it must be above 0");
         return r;
     }
 
@@ -408,62 +476,78 @@ protected:
 
     // One data line. Returns false when it is not network data (version 1
     // noise parameters, which follow a two-port's data from a lower frequency).
+    // Its values are counted as they are read: the first beyond what the
+    // frequency's data, or the matrix row, has room for is refused at once.
     bool DataLine(std::string_view content, int line) {
-        const std::vector<std::string_view> tokens = Tokens(content);
-        std::vector<double> values;
-        values.reserve(tokens.size());
-        for (std::string_view t : tokens) values.push_back(Number(t, line));
         const TouchstoneOptions& o = load_.Options;
         const int n = o.Ports;
         const std::size_t blockValues = 2 * PairsPerFrequency();
         // Version 1 starts each row of a matrix of three or more ports on a line of its own.
         const bool rowsOnLines = o.Version == 1 && n > 2;
-
-        if (!open_) {
-            if (!OpenBlock(values, tokens[0], line)) return false;
-        } else {
-            if (values.size() % 2 != 0) {
-                Refuse(line, Count(values.size(), "value", "values") + " where the data of the frequency on line " +
-                                 std::to_string(block_.Line) + " go on in pairs (" +
-                                 std::to_string(blockValues - block_.Values.size()) + " values to come)");
+        TokenScanner tokens(content);
+        const bool opens = !open_;
+        if (opens) {
+            if (!OpenBlock(tokens, content, line)) return false;
+        } else if (rowsOnLines && rowLeft_ == 0) {
+            rowLeft_ = 2 * PairsOfRow(++row_);
+        }
+        const std::size_t before = block_.Values.size();
+        for (std::string_view token; tokens.Next(token);) {
+            const std::size_t onLine = block_.Values.size() - before;
+            if (block_.Values.size() == blockValues) {
+                const std::string room = Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
+                                         std::to_string(blockValues);
+                Refuse(line, opens ? "more than " + std::to_string(onLine) + " values after the frequency where " + room
+                                   : "more than " + std::to_string(blockValues) + " values for the frequency on line " +
+                                         std::to_string(block_.Line) + " where " + room);
             }
-            if (rowsOnLines && rowLeft_ == 0) rowLeft_ = 2 * PairsOfRow(++row_);
-        }
-        if (block_.Values.size() + values.size() > blockValues) {
-            Refuse(line, Count(block_.Values.size() + values.size(), "value", "values") +
-                             " for the frequency on line " + std::to_string(block_.Line) + " where " +
-                             Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
-                             std::to_string(blockValues));
-        }
-        if (rowsOnLines) {
-            if (values.size() > rowLeft_) {
+            if (rowsOnLines && onLine == rowLeft_) {
                 Refuse(line, "the values of matrix row " + std::to_string(row_ + 1) + " of the frequency on line " +
                                  std::to_string(block_.Line) + " run on into row " + std::to_string(row_ + 2) +
                                  ": each row starts a line");
             }
-            rowLeft_ -= values.size();
+            block_.Values.push_back(Number(token, line));
         }
-        block_.Values.insert(block_.Values.end(), values.begin(), values.end());
+        const std::size_t onLine = block_.Values.size() - before;
+        if (opens) {
+            // One- and two-port data stand on one line in version 1.
+            if (o.Version == 1 && n <= 2 && onLine != blockValues) {
+                Refuse(line, Count(onLine, "value", "values") + " after the frequency where " +
+                                 Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
+                                 std::to_string(blockValues));
+            }
+            if (onLine % 2 != 0) {
+                Refuse(line, Count(onLine, "value", "values") + " after the frequency: values come in pairs");
+            }
+        } else if (onLine % 2 != 0) {
+            Refuse(line, Count(onLine, "value", "values") + " where the data of the frequency on line " +
+                             std::to_string(block_.Line) + " go on in pairs (" +
+                             std::to_string(blockValues - before) + " values to come)");
+        }
+        if (rowsOnLines) rowLeft_ -= onLine;
         if (block_.Values.size() == blockValues) CloseBlock();
         return true;
     }
 
-    // The line that starts a frequency's data: values[0] is its frequency as
-    // written (frequencyToken), taken out of values. Returns false for a
-    // version 1 noise parameter line.
-    bool OpenBlock(std::vector<double>& values, std::string_view frequencyToken, int line) {
+    // The line that starts a frequency's data: its first token, the
+    // frequency, taken from tokens. Returns false for a version 1 noise
+    // parameter line.
+    bool OpenBlock(TokenScanner& tokens, std::string_view content, int line) {
         const TouchstoneOptions& o = load_.Options;
         const int n = o.Ports;
         const std::size_t blockValues = 2 * PairsPerFrequency();
-        const double f = FrequencyInGHz(values[0], o.Unit);
-        if (o.Version == 1 && n == 2 && values.size() == 5 && !load_.Samples.empty() &&
-            f <= load_.Samples.back().FrequencyGHz) {
+        std::string_view frequency;
+        tokens.Next(frequency);
+        const double value = Number(frequency, line);
+        const double f = FrequencyInGHz(value, o.Unit);
+        // A noise parameter line holds five numbers, the first its frequency.
+        if (o.Version == 1 && n == 2 && !load_.Samples.empty() && f <= load_.Samples.back().FrequencyGHz &&
+            CountTokens(content, 6) == 5) {
             return false;
         }
-        const std::string frequency(frequencyToken);
-        if (values[0] < 0) Refuse(line, "the frequency " + frequency + " is below 0");
+        if (value < 0) Refuse(line, "the frequency " + Cut(frequency) + " is below 0");
         if (!load_.Samples.empty() && !(f > load_.Samples.back().FrequencyGHz)) {
-            Refuse(line, "the frequency " + frequency + " is not above the one on line " +
+            Refuse(line, "the frequency " + Cut(frequency) + " is not above the one on line " +
                              std::to_string(load_.Samples.back().Line) + ": frequencies must increase");
         }
         if (load_.Samples.size() == MaximumLoadFrequencies) {
@@ -473,18 +557,10 @@ protected:
             Refuse(line, "more frequencies than the " + std::to_string(expectedFrequencies_) +
                              " that [Number of Frequencies] on line " + std::to_string(frequenciesLine_) + " gives");
         }
-        values.erase(values.begin());
-        // One- and two-port data stand on one line in version 1.
-        if (o.Version == 1 && n <= 2 && values.size() != blockValues) {
-            Refuse(line, Count(values.size(), "value", "values") + " after the frequency where " +
-                             Count(static_cast<std::size_t>(n), "port takes ", "ports take ") +
-                             std::to_string(blockValues));
-        }
-        if (values.size() % 2 != 0) {
-            Refuse(line, Count(values.size(), "value", "values") + " after the frequency: values come in pairs");
-        }
         open_ = true;
-        block_ = Block{line, f, {}};
+        block_.Line = line;
+        block_.FrequencyGHz = f;
+        block_.Values.clear();
         block_.Values.reserve(blockValues);
         row_ = 0;
         rowLeft_ = 2 * PairsOfRow(0);
@@ -539,10 +615,15 @@ protected:
     // source reflection as magnitude and angle, and the noise resistance. Read
     // for its form only.
     void NoiseLine(std::string_view content, int line) {
-        const std::vector<std::string_view> tokens = Tokens(content);
-        for (std::string_view t : tokens) Number(t, line);
-        if (tokens.size() != 5) {
-            Refuse(line, Count(tokens.size(), "value", "values") + " on a noise parameter line, which holds 5");
+        constexpr std::size_t NoiseValues = 5;
+        TokenScanner tokens(content);
+        std::size_t count = 0;
+        for (std::string_view t; tokens.Next(t); ++count) {
+            if (count == NoiseValues) Refuse(line, "more than 5 values on a noise parameter line, which holds 5");
+            Number(t, line);
+        }
+        if (count != NoiseValues) {
+            Refuse(line, Count(count, "value", "values") + " on a noise parameter line, which holds 5");
         }
     }
 
@@ -573,15 +654,17 @@ public:
 
     MeasuredLoad Read(int first) {
         load_.Options.Version = 1;
-        load_.Options.Ports = PortsOfName(fileName_);
-        if (load_.Options.Ports == 0) {
+        const PortsInName named = PortsOfName(fileName_);
+        if (!named.Named) {
             Refuse(0, "the file's name " + Quoted(fileName_) +
                           " does not end in .sNp, which gives a version 1 file's number of ports N");
         }
-        if (load_.Options.Ports > MaximumLoadPorts) {
-            Refuse(0, "the file's name gives " + std::to_string(load_.Options.Ports) + " ports, more than " +
+        if (named.Ports == 0) Refuse(0, "the file's name " + Quoted(fileName_) + " gives a file of 0 ports");
+        if (named.Ports > MaximumLoadPorts) {
+            Refuse(0, "the file's name gives " + NamedPorts(named) + " ports, more than " +
                           std::to_string(MaximumLoadPorts));
         }
+        load_.Options.Ports = named.Ports;
         load_.Port = port_;
         CheckPort();
         bool noise = false;
@@ -665,7 +748,8 @@ private:
         const bool referencesToCome =
             v2_.ReferenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports);
         if (referencesToCome && content.front() != '[' && content.front() != '#') {
-            for (std::string_view t : Tokens(content)) AddReference(t, line);
+            TokenScanner tokens(content);
+            for (std::string_view t; tokens.Next(t);) AddReference(t, line);
             return;
         }
         if (referencesToCome) {
@@ -742,10 +826,10 @@ private:
         if (optionLine_ == 0) Refuse(line, "[Number of Ports] before the option line");
         o.Ports = static_cast<int>(Whole(k.Rest, line, MaximumLoadPorts, "the number of ports"));
         if (o.Ports < 1) Refuse(line, "a file of 0 ports");
-        const int named = PortsOfName(fileName_);
-        if (named != 0 && named != o.Ports) {
+        const PortsInName named = PortsOfName(fileName_);
+        if (named.Named && named.Ports != o.Ports) {
             Refuse(line, "[Number of Ports] " + std::to_string(o.Ports) + " where the file's name says " +
-                             std::to_string(named));
+                             NamedPorts(named));
         }
         load_.Port = port_;
         CheckPort();
@@ -756,7 +840,7 @@ private:
         NeedsHeader(k, line);
         NeedsPorts(k, line);
         if (ports != 2) Refuse(line, "[Two-Port Data Order] in a file of " + Count(ports, "port", "ports"));
-        const std::string order = Lower(k.Rest);
+        const std::string_view order = k.Rest;
         if (order != "12_21" && order != "21_12") {
             Refuse(line, "the two-port data order " + Quoted(k.Rest) + " is neither 12_21 nor 21_12");
         }
@@ -782,17 +866,18 @@ private:
         NeedsHeader(k, line);
         NeedsPorts(k, line);
         v2_.ReferenceLine = line;
-        for (std::string_view t : Tokens(k.Rest)) AddReference(t, line);
+        TokenScanner tokens(k.Rest);
+        for (std::string_view t; tokens.Next(t);) AddReference(t, line);
     }
 
     void MatrixFormatKeyword(const Keyword& k, int line) {
         NeedsHeader(k, line);
-        const std::string format = Lower(k.Rest);
-        if (format == "full") {
+        const std::string_view format = k.Rest;
+        if (SameWord(format, "full")) {
             matrixFormat_ = MatrixFormat::Full;
-        } else if (format == "lower") {
+        } else if (SameWord(format, "lower")) {
             matrixFormat_ = MatrixFormat::Lower;
-        } else if (format == "upper") {
+        } else if (SameWord(format, "upper")) {
             matrixFormat_ = MatrixFormat::Upper;
         } else {
             Refuse(line, "the matrix format " + Quoted(k.Rest) + " is none of Full, Lower and Upper");
@@ -884,29 +969,21 @@ LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int
 }
 
 LoadReading ReadTouchstoneFile(const std::filesystem::path& file, int port) {
+    WholeFileReading read = ReadWholeFile(file, MaximumLoadFileBytes);
+    if (read.Read()) return ReadTouchstone(read.Text, file.filename().string(), port);
+    const std::string cause = read.Error != 0 ? std::string(" (") + std::strerror(read.Error) + ")" : "";
     LoadReading reading;
-    auto refuse = [&](std::string message) {
-        reading.Error = LoadDataError{0, std::move(message)};
-        return reading;
-    };
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) return refuse("the file " + file.string() + " does not exist");
-    if (!std::filesystem::is_regular_file(status)) return refuse(file.string() + " is not a regular file");
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return refuse("the size of " + file.string() + " cannot be read");
-    if (size > MaximumLoadFileBytes) {
-        return refuse("the file holds " + std::to_string(size) + " bytes, more than the " +
-                      std::to_string(MaximumLoadFileBytes >> 20) + " MiB that load data may have");
+    switch (read.Fault) {
+    case ReadFault::None: break;
+    case ReadFault::OpenFailed: reading.Error = LoadDataError{0, "the file cannot be opened" + cause}; break;
+    case ReadFault::NotARegularFile:
+        reading.Error = LoadDataError{0, "it is " + FileKindText(read.Kind) + ", not a plain file"};
+        break;
+    case ReadFault::TooLarge: reading.Error = LoadDataError{0, TooLargeText(read.Size)}; break;
+    case ReadFault::Grew: reading.Error = LoadDataError{0, "the file grew while it was read"}; break;
+    case ReadFault::ReadFailed: reading.Error = LoadDataError{0, "the file cannot be read" + cause}; break;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return refuse("the file " + file.string() + " cannot be read");
-    // At most one byte beyond the limit: a file that grew since its size was read is still refused.
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return refuse("the file " + file.string() + " cannot be read");
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return ReadTouchstone(text, file.filename().string(), port);
+    return reading;
 }
 
 BandSamples SamplesInBand(const MeasuredLoad& load, double f1GHz, double f2GHz) {

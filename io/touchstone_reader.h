@@ -77,8 +77,11 @@ inline constexpr int MaximumLoadPorts = 64;
 // and an extension of that form must then agree.
 LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int port);
 
-// Reads a file from disk the same way: a regular file of at most
-// MaximumLoadFileBytes.
+// Reads a file from disk the same way: a plain file of at most
+// MaximumLoadFileBytes, opened without waiting and asked what it is and how
+// large before it is read (ReadWholeFile), so that a pipe or a device at the
+// path is refused at once. A file that cannot be read says why in the
+// system's words ("the file cannot be opened (Permission denied)").
 LoadReading ReadTouchstoneFile(const std::filesystem::path& file, int port);
 
 // The fewest frequencies of the file a band must hold.

@@ -260,6 +260,70 @@ std::string WholeFileFaultText(const WholeFileResult& result) {
     return "";
 }
 
+WholeFileReading ReadWholeFile(const std::filesystem::path& file, std::size_t limit) {
+    WholeFileReading reading;
+    auto fail = [&](ReadFault fault, int error) {
+        reading.Text.clear();
+        reading.Text.shrink_to_fit();
+        reading.Fault = fault;
+        reading.Error = error;
+        return std::move(reading);
+    };
+    // Not waiting on the open: a pipe opens at once without a writer, a
+    // terminal does not become the process's own. Reads of a plain file do
+    // not wait either way.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(ReadFault::OpenFailed, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(ReadFault::ReadFailed, error);
+    }
+    reading.Kind = info.st_mode & S_IFMT;
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(ReadFault::NotARegularFile, 0);
+    }
+    reading.Size = static_cast<std::uintmax_t>(info.st_size);
+    if (reading.Size > limit) {
+        ::close(fd);
+        return fail(ReadFault::TooLarge, 0);
+    }
+    // One buffer of the size and a byte more: a byte read into the last
+    // place is one the file did not have when it was opened.
+    reading.Text.resize(static_cast<std::size_t>(reading.Size) + 1);
+    std::size_t got = 0;
+    while (got < reading.Text.size()) {
+        const ssize_t n = ::read(fd, reading.Text.data() + got, reading.Text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return fail(ReadFault::ReadFailed, error);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > reading.Size) return fail(ReadFault::Grew, 0);
+    reading.Text.resize(got);  // a file cut short meanwhile is read as it now is
+    return reading;
+}
+
+std::string FileKindText(mode_t kind) {
+    switch (kind & S_IFMT) {
+    case S_IFREG: return "a plain file";
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe";
+    case S_IFCHR:
+    case S_IFBLK: return "a device";
+    case S_IFSOCK: return "a socket";
+    case S_IFLNK: return "a symbolic link";
+    }
+    return "no plain file";
+}
+
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     if (EntryOf(a) == EntryOf(b)) return true;
     // One existing file, as std::filesystem::equivalent finds it, but with a's

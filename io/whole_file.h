@@ -1,5 +1,12 @@
 #pragma once
 
+// Every file Zembro reads, load data and designs, is read whole, and only a
+// plain file of a bounded size: the path is opened without waiting, and the
+// open file itself is asked what it is and how large, before a byte is read.
+// Nothing can take the file's place between the asking and the reading, and a
+// pipe, a device or a file too large is refused at once rather than waited on
+// or read into memory.
+//
 // Every file Zembro writes, the report and each export, is written whole or
 // not at all: the text goes into a new file of its own in the target's folder,
 // created exclusively, and that file then takes the target's name in one
@@ -13,6 +20,9 @@
 // installed (InstallTemporaryFileCleanup), and one that nothing could clean up
 // is removed from the folder by a later write a day on (io/temporary_files.h).
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -69,5 +79,34 @@ std::string WholeFileFaultText(const WholeFileResult& result);
 // the folders' own links are resolved, or, for files that exist, one file by
 // two names, a hard link or a symbolic link.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Why a file was not read.
+enum class ReadFault {
+    None,
+    OpenFailed,       // the path could not be opened: missing, a folder without search permission, ...
+    NotARegularFile,  // a folder, a pipe, a device or a socket
+    TooLarge,         // larger than the reader's limit, by the size the open file gives
+    Grew,             // it grew beyond that size while it was read: written meanwhile
+    ReadFailed,       // the system failed a read part way
+};
+
+struct WholeFileReading {
+    std::string Text;  // the whole file; empty unless it was read
+    ReadFault Fault = ReadFault::None;
+    int Error = 0;            // the system's error number of the call that failed; 0 where none did
+    mode_t Kind = 0;          // the file's type bits (S_IFMT of st_mode), where it was opened
+    std::uintmax_t Size = 0;  // its size when it was opened
+    bool Read() const { return Fault == ReadFault::None; }
+};
+
+// Reads the plain file at file whole, at most limit bytes. It is opened first
+// (without waiting, so that a pipe without a writer or a device cannot hold
+// the reader), the open file's type and size are taken, and only then is it
+// read, into one buffer of its size.
+WholeFileReading ReadWholeFile(const std::filesystem::path& file, std::size_t limit);
+
+// What a file of the type bits kind is, for a message: "a folder", "a named
+// pipe", "a device", "a socket"; "a plain file" for one.
+std::string FileKindText(mode_t kind);
 
 }  // namespace zembro

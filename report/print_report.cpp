@@ -1,23 +1,25 @@
 #include "report/print_report.h"
 
-#include <fstream>
-#include <system_error>
+#include <cerrno>
+#include <sstream>
 #include <vector>
+
+#include "io/whole_file.h"
 
 namespace zembro {
 
 PrintOutcome PrintReport(const std::filesystem::path& reportFile, PrintSink& printer) {
-    std::error_code error;
-    if (!std::filesystem::exists(reportFile, error)) return PrintOutcome::NoReportFile;
-    if (!std::filesystem::is_regular_file(reportFile, error)) return PrintOutcome::ReportUnreadable;
-    std::ifstream in(reportFile, std::ios::binary);
-    if (!in) return PrintOutcome::ReportUnreadable;
+    const WholeFileReading read = ReadWholeFile(reportFile, MaximumReportBytes);
+    if (read.Fault == ReadFault::OpenFailed && (read.Error == ENOENT || read.Error == ENOTDIR)) {
+        return PrintOutcome::NoReportFile;
+    }
+    if (!read.Read()) return PrintOutcome::ReportUnreadable;
     std::vector<std::string> lines;
+    std::istringstream in(read.Text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }
-    if (in.bad()) return PrintOutcome::ReportUnreadable;
 
     if (!printer.BeginDocument()) return PrintOutcome::PrinterUnavailable;
     bool printed = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -17,11 +18,15 @@ public:
     virtual bool EndDocument() = 0;
 };
 
+inline constexpr std::size_t MaximumReportBytes = std::size_t{16} << 20;
+
 enum class PrintOutcome { Printed, NoReportFile, ReportUnreadable, PrinterUnavailable, PrintFailed };
 
 // Copies the report file line by line, unchanged, to the printer. The whole
 // file is read before the document starts, so nothing is printed when it
-// cannot be read.
+// cannot be read; it is opened without waiting and asked what it is first
+// (ReadWholeFile), so that a pipe or a device at its path is refused at once,
+// and so is a file of more than MaximumReportBytes, which no report makes.
 PrintOutcome PrintReport(const std::filesystem::path& reportFile, PrintSink& printer);
 
 // The status text of a print that failed; empty when it printed.

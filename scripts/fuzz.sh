@@ -58,8 +58,14 @@ limits[touchstone_fuzz]="$(limit "${TOUCHSTONE_RUNS:-}" "${TOUCHSTONE_TIME:-}")"
 limits[design_fuzz]="$(limit "${DESIGN_RUNS:-}" "${DESIGN_TIME:-}")"
 options[engine_fuzz]="-dict=$root/fuzz/engine.dict"
 options[batch_fuzz]="-max_len=4096"
-options[touchstone_fuzz]="-dict=$root/fuzz/touchstone.dict -max_len=4096"
-options[design_fuzz]="-dict=$root/fuzz/design.dict -max_len=8192"
+# The readers take inputs up to a byte beyond their files' limits (64 MiB of
+# load data, 1 MiB of a design): libFuzzer lengthens its inputs step by step,
+# so that a minute's run spends its time on short ones and a longer search
+# reaches the limits. No single allocation may go beyond the input buffer
+# libFuzzer keeps of that length (64 MiB of the load target's): a reader
+# gathers no line whole.
+options[touchstone_fuzz]="-dict=$root/fuzz/touchstone.dict -max_len=67108865 -malloc_limit_mb=96"
+options[design_fuzz]="-dict=$root/fuzz/design.dict -max_len=1048577 -malloc_limit_mb=32"
 
 echo "== ${targets[*]}: $jobs at once"
 running=0

@@ -77,7 +77,7 @@ AbsorptionInputs AbsorptionWindow::Read() const {
     } else if (PRC->isChecked()) {
         in.Load = LoadType::PRC;
     }
-    in.LoadElementText = LC_text->text().toStdString();
+    in.LoadElementText = LC_text->Bytes();
     return in;
 }
 
@@ -109,11 +109,11 @@ void AbsorptionWindow::FitLoadsToFamily(Topology topology) {
     (highpass ? SRC : SRL)->setChecked(true);
 }
 
-void AbsorptionWindow::ShowChoices(LoadType load, bool automatic, const QString& loadElementText) {
+void AbsorptionWindow::ShowChoices(LoadType load, bool automatic, const std::string& loadElementText) {
     QRadioButton* loads[] = {SRL, SRC, PRL, PRC};
     loads[static_cast<int>(load)]->setChecked(true);
     (automatic ? LC_auto : LC_man)->setChecked(true);
-    LC_text->setText(loadElementText);
+    LC_text->ShowBytes(loadElementText);
 }
 
 void AbsorptionWindow::ChooseManual() { LC_man->setChecked(true); }

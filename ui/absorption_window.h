@@ -41,7 +41,7 @@ public:
     void ApplyTopology(Topology topology);
     void FitLoadsToFamily(Topology topology);
     // A design's choices: the load, the mode and the element value's text.
-    void ShowChoices(LoadType load, bool automatic, const QString& loadElementText);
+    void ShowChoices(LoadType load, bool automatic, const std::string& loadElementText);
     void ChooseManual();
     // The load entry's caption and background as the state gives them.
     void ShowLoadEntry(const SecondaryWindowsState& entry);

@@ -594,8 +594,8 @@ const MeasuredLoad* LoadWindow::CurrentLoad() const {
 
 MeasuredLoadInputs LoadWindow::Inputs() const {
     MeasuredLoadInputs inputs;
-    inputs.LowerFreqText = main_.LowerFreqText().toStdString();
-    inputs.UpperFreqText = main_.UpperFreqText().toStdString();
+    inputs.LowerFreqText = main_.LowerFreqText();
+    inputs.UpperFreqText = main_.UpperFreqText();
     inputs.SourceText = SourceText->text().toStdString();
     inputs.Order = main_.SelectedOrder();
     inputs.Model = ChosenModel();
@@ -628,8 +628,8 @@ void LoadWindow::ShowTypedLoad() {
         Say(refusal);
         return;
     }
-    const double f1 = ParseLeadingNumber(main_.LowerFreqText().toStdString());
-    const double f2 = ParseLeadingNumber(main_.UpperFreqText().toStdString());
+    const double f1 = ParseLeadingNumber(main_.LowerFreqText());
+    const double f2 = ParseLeadingNumber(main_.UpperFreqText());
     QString circuit = QString("%1 R-%2%3")
                           .arg(typed->Parallel ? "parallel" : "series")
                           .arg(typed->InductanceNh ? "L" : "")

@@ -356,10 +356,10 @@ int MainWindow::SelectedHalfOrder() const {
 
 DesignRequest MainWindow::ReadRequest() {
     DesignRequest r;
-    r.LowerFreqText = F1_text->text().toStdString();
-    r.UpperFreqText = F2_text->text().toStdString();
-    r.HighZText = Zhigh_text->text().toStdString();
-    r.LowZText = Zlow_text->text().toStdString();
+    r.LowerFreqText = F1_text->Bytes();
+    r.UpperFreqText = F2_text->Bytes();
+    r.HighZText = Zhigh_text->Bytes();
+    r.LowZText = Zlow_text->Bytes();
     r.Order = 2 * SelectedHalfOrder();
     r.Topology = QLP_select->isChecked() ? Topology::QuasiLowpass : Topology::QuasiHighpass;
     r.Absorb = LC_abs->isChecked();
@@ -387,7 +387,7 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
     const DesignRequest& r = design.Request;
     const std::pair<NumberBox*, const std::string*> texts[] = {
         {F1_text, &r.LowerFreqText}, {F2_text, &r.UpperFreqText}, {Zhigh_text, &r.HighZText}, {Zlow_text, &r.LowZText}};
-    for (const auto& [box, text] : texts) box->setText(QString::fromStdString(*text));
+    for (const auto& [box, text] : texts) box->ShowBytes(*text);
     QRadioButton* orders[] = {N2, N4, N6, N8, N10};
     orders[std::clamp(r.Order / 2, 1, MaximumHalfOrder) - 1]->setChecked(true);
     (r.Topology == Topology::QuasiHighpass ? QHP_select : QLP_select)->setChecked(true);
@@ -400,7 +400,7 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
     // which comes back so).
     AbsorptionWindow* a = Absorption();
     FitLoadsToFamily();
-    a->ShowChoices(r.LoadType, r.AbsorbAutomatic, QString::fromStdString(r.LoadElementText));
+    a->ShowChoices(r.LoadType, r.AbsorbAutomatic, r.LoadElementText);
     a->ShowLoadEntry(
         LoadEntryState(DeriveSecondaryWindows(r).LoadEntryExpected && design.Windows.Absorption, r.LoadType));
 
@@ -408,7 +408,7 @@ void MainWindow::ShowSavedDesign(const SavedDesign& design) {
     // its side; the rows of other orders on the left, as choosing Manual puts them.
     ManualWindow* m = Manual();
     const int halfOrder = std::clamp(r.Order / 2, 1, MaximumHalfOrder);
-    m->ShowChoices(halfOrder, r.ZeroRight, QString::fromStdString(r.OffsetText), r.OffsetUnit);
+    m->ShowChoices(halfOrder, r.ZeroRight, r.OffsetText, r.OffsetUnit);
     controller_->ChooseOrder(ReadRequest());
 
     // No Calculate has read the boxes: an empty one is not marked for it.

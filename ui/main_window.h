@@ -79,8 +79,8 @@ public:
 
     // What the Load window takes of the inputs: the band's texts
     // and the order, which its fits follow as they change.
-    QString LowerFreqText() const { return F1_text->text(); }
-    QString UpperFreqText() const { return F2_text->text(); }
+    std::string LowerFreqText() const { return F1_text->Bytes(); }
+    std::string UpperFreqText() const { return F2_text->Bytes(); }
     int SelectedOrder() const { return 2 * SelectedHalfOrder(); }
     void FollowBandAndOrder(QObject* receiver, const std::function<void()>& changed) {
         for (QLineEdit* box : {static_cast<QLineEdit*>(F1_text), static_cast<QLineEdit*>(F2_text)}) {

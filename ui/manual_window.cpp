@@ -119,7 +119,7 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
 
 ManualInputs ManualWindow::Read(int halfOrder) const {
     ManualInputs in;
-    in.OffsetText = Offset_text->text().toStdString();
+    in.OffsetText = Offset_text->Bytes();
     in.Unit = dB_select->isChecked() ? OffsetUnit::Decibel : OffsetUnit::Vswr;
     for (int zero = 1; zero <= halfOrder; ++zero) {
         in.ZeroRight[static_cast<std::size_t>(zero)] = Zero_R[RowOfZero(halfOrder, zero)]->isChecked();
@@ -128,13 +128,13 @@ ManualInputs ManualWindow::Read(int halfOrder) const {
 }
 
 void ManualWindow::ShowChoices(int halfOrder, const std::array<bool, MaximumHalfOrder + 1>& zeroRight,
-                               const QString& offsetText, OffsetUnit unit) {
+                               const std::string& offsetText, OffsetUnit unit) {
     PutZerosLeft();
     for (int zero = 1; zero <= halfOrder; ++zero) {
         if (zeroRight[static_cast<std::size_t>(zero)]) Zero_R[RowOfZero(halfOrder, zero)]->setChecked(true);
     }
     ShowRowsOfOrder(halfOrder);
-    Offset_text->setText(offsetText);
+    Offset_text->ShowBytes(offsetText);
     (unit == OffsetUnit::Vswr ? VSWR_select : dB_select)->setChecked(true);
 }
 

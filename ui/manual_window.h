@@ -33,7 +33,7 @@ public:
     // A design's choices: the rows of its half order, each zero pair on its
     // side and the rows of other orders on the left; its offset and unit.
     void ShowChoices(int halfOrder, const std::array<bool, MaximumHalfOrder + 1>& zeroRight,
-                     const QString& offsetText, OffsetUnit unit);
+                     const std::string& offsetText, OffsetUnit unit);
     // Every zero on the left: PutZerosLeft as the window is made afresh,
     // SelectZerosLeft as a click on each left option selects it.
     void PutZerosLeft();

@@ -14,6 +14,18 @@ NumberBox::NumberBox(const QString& text, QWidget* parent) : QLineEdit(text, par
 
 void NumberBox::CalculateRan(bool readTheBox) { ShowReading(readTheBox); }
 
+void NumberBox::ShowBytes(const std::string& bytes) {
+    setText(QString::fromStdString(bytes));
+    shownBytes_ = bytes;
+    shownText_ = text();
+    holdsBytes_ = true;
+}
+
+std::string NumberBox::Bytes() const {
+    const QString shown = text();
+    return holdsBytes_ && shown == shownText_ ? shownBytes_ : shown.toStdString();
+}
+
 void NumberBox::ShowReading(bool readByCalculate) {
     const std::string typed = text().toStdString();
     const LeadingNumber reading = ReadLeadingNumber(typed);

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include <string>
+
 namespace zembro::ui {
 
 // A box for a number text, read by the one reading rule (ParseLeadingNumber).
@@ -21,6 +23,15 @@ public:
     // drops what an earlier Calculate said.
     void CalculateRan(bool readTheBox);
 
+    // Shows a text given as bytes, as a design file holds it: bytes that are
+    // not UTF-8 show as the replacement character, and the box keeps the
+    // bytes themselves for as long as its text stays as shown, so that a
+    // design opened and saved again keeps its texts byte for byte.
+    void ShowBytes(const std::string& bytes);
+    // The box's text as bytes: those ShowBytes gave while the text is as it
+    // showed them, else the text as typed, in UTF-8.
+    std::string Bytes() const;
+
 protected:
     void initStyleOption(QStyleOptionFrame* option) const override;
 
@@ -28,6 +39,9 @@ private:
     void ShowReading(bool readByCalculate);
 
     bool marked_ = false;
+    std::string shownBytes_;
+    QString shownText_;
+    bool holdsBytes_ = false;
 };
 
 }  // namespace zembro::ui

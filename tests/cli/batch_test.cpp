@@ -182,6 +182,11 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
         {"--f1", std::string("2\0", 2)},
         {"--element", "1\x1b[2J"},
         {"--offset", "0.1\x7f"},
+        // And characters beyond ASCII that a text view takes for a line's end.
+        {"--f2", "4\xc2\x85" "5"},
+        {"--zhigh", "50\xc2\x9b" "2J"},
+        {"--zlow", "12.5\xe2\x80\xa8" "R=1 Ohm"},
+        {"--f1", "2\xe2\x80\xa9"},
     };
     const std::vector<std::string> design = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
                                              "--order", "4", "--dir", folder.Path().string()};

@@ -52,6 +52,9 @@ const std::vector<std::string> kAwkwardTexts = {
     "\xed\xa0\x80",                                                // a surrogate
     "\xf4\x90\x80\x80",                                            // beyond U+10FFFF
     "\x80",                                                        // a lone continuation byte
+    "1\x85" "2",                                                   // the byte of a next line, not UTF-8 of one
+    "\xe2\x80",                                                    // a line separator cut short
+    "\xc2\xa0" "2\xe2\x80\xaf",                                    // no-break spaces, which break no line
     std::string(32767, '9'),
 };
 
@@ -297,6 +300,17 @@ TEST(DesignFormat, EveryBadFileIsRefusedWithWhatIsWrong) {
         {"a carriage return within a line", Replaced("zlow", "zlow = \"1\r2\""), F::NotText,
          "not a text file: line 7 holds a control character"},
         {"a binary file", "\x7f" "ELF\x02\x01\x01", F::NotText, "not a text file: line 1 holds a control character"},
+        // Characters beyond ASCII that a text view takes for a line's end.
+        {"a next line", Replaced("f1", "f1 = \"2\xc2\x85" "4\""), F::NotText, "not a text file: line 4 holds a control character"},
+        {"a C1 control", Replaced("f1", "f1 = \"\xc2\x9b" "2J\""), F::NotText, "not a text file: line 4 holds a control character"},
+        {"a line separator", Replaced("f2", "f2 = \"2\xe2\x80\xa8" "4\""), F::NotText,
+         "not a text file: line 5 holds a line or paragraph separator"},
+        {"a paragraph separator in a comment", Replaced("f2", "# \xe2\x80\xa9"), F::NotText,
+         "not a text file: line 5 holds a line or paragraph separator"},
+        {"an escaped next line", Replaced("f1", "f1 = \"2\\xC2\\x85" "4\""), F::BadValue,
+         "line 4: f1 \"\"2\\xC2\\x854\"\" holds a control character, which no input box holds"},
+        {"an escaped line separator", Replaced("zlow", "zlow = \"\\xe2\\x80\\xa8\""), F::BadValue,
+         "line 7: zlow \"\"\\xe2\\x80\\xa8\"\" holds a line or paragraph separator, which no input box holds"},
         {"one byte beyond the largest file", example + std::string(MaxDesignFileBytes - example.size() + 1, '#'),
          F::TooLarge, "larger than 1 MiB, more than any design file holds"},
     };
@@ -318,7 +332,8 @@ TEST(DesignFormat, EveryBadFileIsRefusedWithWhatIsWrong) {
 // tab: written escaped, so that the file stays text, and refused on reading
 // as zembro-batch refuses them on its command line.
 TEST(DesignFormat, ControlCharactersAreWrittenEscapedAndRefusedOnReading) {
-    for (const std::string& text : {"a\nb"s, "1\r"s, "\0"s, "\x1b[2J"s, "9\x7f"s}) {
+    for (const std::string& text : {"a\nb"s, "1\r"s, "\0"s, "\x1b[2J"s, "9\x7f"s, "1\xc2\x85" "2"s, "\xc2\x80"s,
+                                    "\xc2\x9f"s, "2\xe2\x80\xa8" "4"s, "\xe2\x80\xa9"s}) {
         SCOPED_TRACE(Printable(text));
         SavedDesign d = ExampleDesign();
         d.Request.OffsetText = text;
@@ -327,12 +342,22 @@ TEST(DesignFormat, ControlCharactersAreWrittenEscapedAndRefusedOnReading) {
         EXPECT_TRUE(std::none_of(file.begin(), file.end(), [](char c) {
             return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
         }));
+        // Nor any character beyond ASCII of a line's end: the file is plain text of its lines.
+        EXPECT_EQ(ParseDesignFile(file).Fault, DesignFileFault::BadValue);
+        for (const char* wide : {"\xc2\x85", "\xc2\x80", "\xc2\x9f", "\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+            EXPECT_EQ(file.find(wide), std::string::npos);
+        }
         const DesignReading r = ParseDesignFile(file);
         EXPECT_EQ(r.Fault, DesignFileFault::BadValue);
         EXPECT_NE(r.Message.find("line 14: offset"), std::string::npos) << r.Message;
         EXPECT_FALSE(IsSingleLineText(text));
     }
-    EXPECT_TRUE(IsSingleLineText("\t2.4 GHz\xce\xa9"));
+    // Tabs, characters beyond ASCII and bytes that are not UTF-8 break no line.
+    for (const std::string& text : {"\t2.4 GHz\xce\xa9"s, "\xc2\xa0\xc2\xa1"s, "\xe2\x80\xa7\xe2\x80\xaa"s, "\x85"s,
+                                    "\xc2"s, "\xe2\x80"s}) {
+        SCOPED_TRACE(Printable(text));
+        EXPECT_TRUE(IsSingleLineText(text));
+    }
 }
 
 }  // namespace

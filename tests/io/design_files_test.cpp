@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "io/design_files.h"
+#include "support/file_faults.h"
+#include "support/swapped_file.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -91,15 +94,50 @@ TEST(DesignFiles, WhatIsNotAPlainDesignFileIsRefused) {
     }
 }
 
-TEST(DesignFiles, AFileWithoutReadPermissionIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+// A file the user may not open says so with the system's reason: without
+// read permission, or in a folder without search permission (no "missing
+// file"). Run as the user nobody where the tests run as root.
+TEST(DesignFiles, AFileThatMayNotBeOpenedIsRefusedWithWhy) {
+    const std::string design = DesignFileText(ManualDesign());
+    const std::string found = testing::InChildProcess([&]() -> std::string {
+        if (std::string why = testing::BecomeUnprivileged(); !why.empty()) return why;
+        const fs::path folder = testing::MakeChildFolder();
+        if (folder.empty()) return std::string(testing::SkipPrefix) + "no folder for an unprivileged user";
+        fs::create_directory(folder / "closed");
+        WriteText(folder / "closed" / "match.zembro", design);
+        WriteText(folder / "locked.zembro", design);
+        fs::permissions(folder / "closed", fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(folder / "locked.zembro", fs::perms::none);
+        std::string wrong;
+        for (const fs::path& file : {folder / "closed" / "match.zembro", folder / "locked.zembro"}) {
+            const DesignReading r = OpenDesignFile(file);
+            if (r.Fault != DesignFileFault::Unreadable || r.Message != "cannot be read (Permission denied)") {
+                wrong += file.string() + ": " + r.Message + "; ";
+            }
+        }
+        fs::permissions(folder / "closed", fs::perms::owner_all);
+        fs::remove_all(folder);
+        return wrong;
+    });
+    if (found.rfind(testing::SkipPrefix, 0) == 0) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
+}
+
+// The open file is asked what it is: a pipe renamed onto the path while it is
+// opened is refused as no plain file, never waited on.
+TEST(DesignFiles, APipeThatTakesThePathWhileItIsOpenedIsRefused) {
     TempDir folder;
-    const fs::path file = folder.Path() / "locked.zembro";
-    WriteText(file, DesignFileText(ManualDesign()));
-    fs::permissions(file, fs::perms::none);
-    const DesignReading r = OpenDesignFile(file);
-    EXPECT_EQ(r.Fault, DesignFileFault::Unreadable);
-    EXPECT_EQ(r.Message, "cannot be read (Permission denied)");
+    const fs::path path = folder.Path() / "match.zembro";
+    const SavedDesign d = ManualDesign();
+    const testing::SwappedReads found = testing::ReadWhilePipeAndFileSwap(path, DesignFileText(d), [&]() -> std::string {
+        const DesignReading r = OpenDesignFile(path);
+        if (r.Read() && r.Design == d) return "plain";
+        if (r.Fault == DesignFileFault::Unreadable && r.Message == "not a plain file") return "pipe";
+        return r.Read() ? "another design" : r.Message;
+    });
+    EXPECT_EQ(found.Others, std::vector<std::string>{});
+    EXPECT_GT(found.Plain, 0);
+    EXPECT_GT(found.Pipe, 0);
 }
 
 // A design is written whole or not at all, as every file of the program.

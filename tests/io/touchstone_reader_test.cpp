@@ -3,6 +3,7 @@
 // refused with the line of its fault.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "io/touchstone_reader.h"
+#include "support/file_faults.h"
 #include "support/load_data.h"
+#include "support/swapped_file.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -204,7 +207,8 @@ const std::vector<MalformedCase>& MalformedCases() {
         {"a frequency that does not increase", "# GHz S RI\n1 0 0\n2 0 0\n2 0 0\n", "a.s1p", 1, 4, "not above the one on line 3"},
         {"a frequency that goes back", "# GHz S RI\n1 0 0\n3 0 0\n2 0 0\n", "a.s1p", 1, 4, "frequencies must increase"},
         {"a frequency below 0", "# GHz S RI\n-1 0 0\n", "a.s1p", 1, 2, "below 0"},
-        {"a one-port row with three values after the frequency", "# GHz S RI\n1 0 0\n2 0 0 0\n", "a.s1p", 1, 3, "3 values after the frequency"},
+        {"a one-port row with three values after the frequency", "# GHz S RI\n1 0 0\n2 0 0 0\n", "a.s1p", 1, 3,
+         "more than 2 values after the frequency where 1 port takes 2"},
         {"a one-port row with one value", "# GHz S RI\n1 0\n", "a.s1p", 1, 2, "1 value after the frequency"},
         {"a two-port row with seven values", "# GHz S RI\n1 0 0 1 0 1 0 0\n", "a.s2p", 1, 2, "7 values after the frequency where 2 ports take 8"},
         {"a word for a number", "# GHz S RI\n1 0 zero\n", "a.s1p", 1, 2, "\"zero\" is not a number"},
@@ -223,10 +227,18 @@ const std::vector<MalformedCase>& MalformedCases() {
         {"R without a resistance", "# GHz S RI R\n", "a.s1p", 1, 1, "R gives no resistance"},
         {"a reference of 0 ohm", "# GHz S RI R 0\n", "a.s1p", 1, 1, "must be above 0"},
         {"a reference of -50 ohm", "# GHz S RI R -50\n", "a.s1p", 1, 1, "must be above 0"},
-        {"three references for two ports", "# GHz S RI R 50 50 50\n", "a.s2p", 1, 1, "3 reference resistances for 2 ports"},
+        {"three references for two ports", "# GHz S RI R 50 50 50\n", "a.s2p", 1, 1, "more reference resistances than the 2 ports"},
+        {"two references for three ports", "# GHz S RI R 50 50\n", "a.s3p", 1, 1, "2 reference resistances for 3 ports"},
         {"Y normalised to two references", "# GHz Y RI R 50 75\n", "a.s2p", 1, 1, "different references"},
         {"a keyword in a version 1 file", "# GHz S RI\n[Number of Ports] 1\n", "a.s1p", 1, 2, "a keyword in a file without [Version] 2.0"},
         {"a name that gives no ports", "# GHz S RI\n1 0 0\n", "load.txt", 1, 0, "does not end in .sNp"},
+        {"a name of 0 ports", "# GHz S RI\n1 0 0\n", "a.s0p", 1, 0, "the file's name \"a.s0p\" gives a file of 0 ports"},
+        {"a name of more ports than any integer", "# GHz S RI\n1 0 0\n", "x.s999999999999999999999p", 1, 0,
+         "the file's name gives 999999999999999999999 ports, more than 64"},
+        {"a name of more ports than read, written with zeros", "# GHz S RI\n1 0 0\n", "x.S00065P", 1, 0,
+         "the file's name gives 65 ports, more than 64"},
+        {"a name of more ports than [Number of Ports]", "[Version] 2.0\n# GHz S RI\n[Number of Ports] 2\n",
+         "x.s999999999999999999999p", 1, 3, "[Number of Ports] 2 where the file's name says 999999999999999999999"},
         {"a port the file does not have", "# GHz S RI\n1 0 0 0 0 0 0 0 0\n", "a.s2p", 3, 0, "port 3 was asked of a file of 2 ports"},
         {"port 0", "# GHz S RI\n1 0 0\n", "a.s1p", 0, 0, "port 0 was asked"},
         {"more ports than read", "# GHz S RI\n", "a.s65p", 1, 0, "65 ports, more than 64"},
@@ -268,6 +280,39 @@ const std::vector<MalformedCase>& MalformedCases() {
         {"text after [End]", V2Head + "[Network Data]\n1 0 0\n2 0 0\n[End]\n3 0 0\n", "a.ts", 1, 9, "text after [End]"},
         {"an information block that does not end", V2Head + "[Begin Information]\n[Network Data]\n", "a.ts", 1, 6, "without [End]"},
         {"a matrix format that is none", V2Head + "[Matrix Format] Diagonal\n", "a.ts", 1, 5, "none of Full, Lower and Upper"},
+        // Rows with more values than their ports take, refused at the first
+        // value beyond; and tokens too long to show whole.
+        {"a two-port row of a version 1 file with a tenth value", "# GHz S RI\n1 0 0 0 0 0 0 0 0 0 0 x\n", "a.s2p", 1,
+         2, "more than 8 values after the frequency where 2 ports take 8"},
+        {"a three-port row of too many values on a continuation line",
+         "# GHz S RI\n1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n", "a.s3p", 1, 3, "the values of matrix row 2 of the frequency on line 2 run on"},
+        {"a version 2 frequency with values beyond its matrix",
+         "[Version] 2.0\n# GHz S RI\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n[Number of Frequencies] 1\n"
+         "[Network Data]\n1 0 0 0 0\n 0 0 0 0 0 0\n", "a.ts", 1, 8,
+         "more than 8 values for the frequency on line 7 where 2 ports take 8"},
+        {"a noise line of six values", "# GHz S RI\n2 0 0 1 0 1 0 0 0\n1 1 0.5 30 40\n1.5 1 0.5 30 40 50\n", "a.s2p", 1, 4,
+         "more than 5 values on a noise parameter line"},
+        {"a version 2 noise line of six values",
+         "[Version] 2.0\n# GHz S RI\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n[Number of Frequencies] 1\n"
+         "[Number of Noise Frequencies] 1\n[Network Data]\n1 0 0 0 0 0 0 0 0\n[Noise Data]\n1 1 0.5 30 40 50\n[End]\n",
+         "a.ts", 1, 10, "more than 5 values on a noise parameter line"},
+        {"two references on the option line of a one-port", "# GHz S RI R 50 50 zero\n", "a.s1p", 1, 1,
+         "more reference resistances than the 1 port"},
+        {"a continued [Reference] beyond the ports", "[Version] 2.0\n# GHz S RI\n[Number of Ports] 2\n[Reference] 50\n50 50\n",
+         "a.ts", 1, 5, "[Reference] gives more resistances than the 2 ports"},
+        {"a frequency below 0 of a thousand digits", "# GHz S RI\n-" + std::string(1000, '0') + "1 0 0\n", "a.s1p", 1, 2,
+         "the frequency -00000000000000000000000... is below 0"},
+        {"a reference of 0 ohm of a thousand digits", "# GHz S RI R " + std::string(1000, '0') + "\n", "a.s1p", 1, 1,
+         "a reference resistance of 000000000000000000000000... ohm"},
+        {"a keyword named a second time with a thousand blanks in it",
+         V2Head + "[Number of" + std::string(1000, ' ') + "Frequencies] 2\n", "a.ts", 1, 5, "...] a second time"},
+        {"a keyword of a thousand letters", V2Head + "[" + std::string(1000, 'K') + "]\n", "a.ts", 1, 5,
+         "is not one of Touchstone 2.0"},
+        {"an option of a thousand letters", "# GHz S RI " + std::string(1000, 'm') + "a\n", "a.s1p", 1, 1,
+         "the option line's \"mmmmmmmmmmmmmmmmmmmmmmmm...\" is none of"},
+        {"a data order in lower case of a thousand letters", V2Head.substr(0, V2Head.find("[Number of Ports]")) +
+         "[Number of Ports] 2\n[Two-Port Data Order] " + std::string(1000, 'x') + "\n", "a.ts", 1, 4,
+         "neither 12_21 nor 21_12"},
     };
     return cases;
 }
@@ -282,6 +327,8 @@ TEST(TouchstoneReader, RefusesEveryMalformedFileNamingTheLine) {
         EXPECT_NE(reading.Error->Message.find(c.fragment), std::string::npos) << reading.Error->Text();
         EXPECT_EQ(reading.Error->Text().rfind(c.line > 0 ? "line " + std::to_string(c.line) + ": " : "", 0), 0u);
         EXPECT_TRUE(reading.Load.Samples.empty());
+        // A message tells the fault, never the file's text at length.
+        EXPECT_LE(reading.Error->Message.size(), 160u) << reading.Error->Text();
     }
 }
 
@@ -310,19 +357,92 @@ TEST(TouchstoneReader, RefusesFilesTooLargeToBeALoad) {
 
 TEST(TouchstoneReader, ReadsAFileFromDiskAndRefusesWhatIsNoFile) {
     testing::TempDir folder;
-    const std::filesystem::path file = folder.Path() / "antenna.s1p";
+    const std::filesystem::path d = folder.Path();
+    const std::filesystem::path file = d / "antenna.s1p";
     std::ofstream(file) << "# MHz S RI R 50\n100 0 0\n200 0.5 0\n";
     const LoadReading reading = ReadTouchstoneFile(file, 1);
     ASSERT_TRUE(reading.Ok()) << reading.Error->Text();
     ASSERT_EQ(reading.Load.Samples.size(), 2u);
     EXPECT_EQ(reading.Load.Samples[1].FrequencyGHz, 0.2);
 
-    const LoadReading missing = ReadTouchstoneFile(folder.Path() / "none.s1p", 1);
-    ASSERT_FALSE(missing.Ok());
-    EXPECT_NE(missing.Error->Message.find("does not exist"), std::string::npos);
-    const LoadReading folderRead = ReadTouchstoneFile(folder.Path(), 1);
-    ASSERT_FALSE(folderRead.Ok());
-    EXPECT_NE(folderRead.Error->Message.find("not a regular file"), std::string::npos);
+    // Whatever is at the path that is no plain file of at most 64 MiB is
+    // refused at once, and named: a pipe without a writer and an endless
+    // device are never read. A file one byte too large is refused by the
+    // size the open file gives (sparse: it takes no room on the disk).
+    ASSERT_EQ(::mkfifo((d / "pipe.s1p").c_str(), 0600), 0);
+    std::filesystem::create_directory(d / "folder.s1p");
+    std::filesystem::create_symlink(d / "pipe.s1p", d / "link.s1p");
+    std::ofstream(d / "large.s1p") << "# GHz S RI\n1 0 0\n";
+    std::filesystem::resize_file(d / "large.s1p", MaximumLoadFileBytes + 1);
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        std::string message;
+    } refused[] = {
+        {"no file", d / "none.s1p", "the file cannot be opened (No such file or directory)"},
+        {"no folder", d / "none" / "a.s1p", "the file cannot be opened (No such file or directory)"},
+        {"a file for a folder", file / "a.s1p", "the file cannot be opened (Not a directory)"},
+        {"a folder", d / "folder.s1p", "it is a folder, not a plain file"},
+        {"a named pipe", d / "pipe.s1p", "it is a named pipe, not a plain file"},
+        {"a link to a named pipe", d / "link.s1p", "it is a named pipe, not a plain file"},
+        {"an endless device", "/dev/zero", "it is a device, not a plain file"},
+        {"a file of 64 MiB and a byte", d / "large.s1p",
+         "the file holds 67108865 bytes, more than the 64 MiB that load data may have"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const LoadReading read = ReadTouchstoneFile(r.file, 1);
+        ASSERT_FALSE(read.Ok());
+        EXPECT_EQ(read.Error->Line, 0);
+        EXPECT_EQ(read.Error->Message, r.message);
+    }
+}
+
+// The open file is asked what it is, not the path before it is opened: a pipe
+// renamed onto the path in between would hold the reader for ever. Every read
+// finds the plain file's data or refuses the pipe.
+TEST(TouchstoneReader, APipeThatTakesThePathWhileItIsOpenedIsRefused) {
+    testing::TempDir folder;
+    const std::filesystem::path path = folder.Path() / "load.s1p";
+    const testing::SwappedReads found =
+        testing::ReadWhilePipeAndFileSwap(path, "# GHz S RI\n1 0.5 0\n", [&]() -> std::string {
+            const LoadReading r = ReadTouchstoneFile(path, 1);
+            if (r.Ok() && r.Load.Samples.size() == 1) return "plain";
+            if (!r.Ok() && r.Error->Message == "it is a named pipe, not a plain file") return "pipe";
+            return r.Ok() ? "a reading of " + std::to_string(r.Load.Samples.size()) + " samples" : r.Error->Text();
+        });
+    EXPECT_EQ(found.Others, std::vector<std::string>{});
+    EXPECT_GT(found.Plain, 0);
+    EXPECT_GT(found.Pipe, 0);
+}
+
+// A file the user may not open names the system's reason, not a missing
+// file: in a folder without search permission, or without read permission
+// itself. Run as the user nobody where the tests run as root, for whom
+// permissions do not hold.
+TEST(TouchstoneReader, AFileThatMayNotBeOpenedSaysWhy) {
+    const std::string found = testing::InChildProcess([]() -> std::string {
+        if (std::string why = testing::BecomeUnprivileged(); !why.empty()) return why;
+        const std::filesystem::path folder = testing::MakeChildFolder();
+        if (folder.empty()) return std::string(testing::SkipPrefix) + "no folder for an unprivileged user";
+        namespace fs = std::filesystem;
+        fs::create_directory(folder / "closed");
+        std::ofstream(folder / "closed" / "load.s1p") << "# GHz S RI\n1 0 0\n";
+        std::ofstream(folder / "locked.s1p") << "# GHz S RI\n1 0 0\n";
+        fs::permissions(folder / "closed", fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(folder / "locked.s1p", fs::perms::owner_write);
+        std::string wrong;
+        for (const fs::path& file : {folder / "closed" / "load.s1p", folder / "locked.s1p"}) {
+            const LoadReading r = ReadTouchstoneFile(file, 1);
+            const std::string message = r.Ok() ? "read" : r.Error->Text();
+            if (message != "the file cannot be opened (Permission denied)") wrong += file.string() + ": " + message + "; ";
+        }
+        fs::permissions(folder / "closed", fs::perms::owner_all);
+        fs::remove_all(folder);
+        return wrong;
+    });
+    if (found.rfind(testing::SkipPrefix, 0) == 0) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
 }
 
 // The band: the file must reach from F1 to F2, hold enough frequencies inside

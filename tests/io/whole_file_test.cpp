@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -535,6 +536,49 @@ TEST(WholeFile, SameFileComparesTheEntryAndTheFile) {
     // A relative name and the absolute one.
     const fs::path here = fs::current_path();
     EXPECT_TRUE(SameFile("zembro-relative.csv", here / "zembro-relative.csv"));
+}
+
+// A file read whole: a plain file up to the limit, by the size its open
+// descriptor gives; what is larger, what is no plain file and what does not
+// keep to its size refused, with why.
+TEST(WholeFileReading, ReadsAPlainFileOfAtMostTheLimit) {
+    TempDir folder;
+    const fs::path d = folder.Path();
+    Put(d / "limit", std::string(4096, 'x'));
+    Put(d / "beyond", std::string(4097, 'x'));
+    Put(d / "empty", "");
+    Put(d / "lines", NewText);
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        fs::path file;
+        ReadFault fault;
+        std::string text;
+        std::uintmax_t size;
+        mode_t kind;
+        int error;
+    } cases[] = {
+        {"a file of the limit", d / "limit", ReadFault::None, std::string(4096, 'x'), 4096, S_IFREG, 0},
+        {"an empty file", d / "empty", ReadFault::None, "", 0, S_IFREG, 0},
+        {"a file's bytes as they are", d / "lines", ReadFault::None, NewText, std::string(NewText).size(), S_IFREG, 0},
+        {"a byte beyond the limit", d / "beyond", ReadFault::TooLarge, "", 4097, S_IFREG, 0},
+        {"no file", d / "none", ReadFault::OpenFailed, "", 0, 0, ENOENT},
+        {"a named pipe", d / "pipe", ReadFault::NotARegularFile, "", 0, S_IFIFO, 0},
+        {"a folder", d, ReadFault::NotARegularFile, "", 0, S_IFDIR, 0},
+        {"a terminal's device, never made the process's own", "/dev/tty", ReadFault::NotARegularFile, "", 0, S_IFCHR, 0},
+        // A file of the system that says it is empty and holds more.
+        {"more bytes than its size", "/proc/self/status", ReadFault::Grew, "", 0, S_IFREG, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WholeFileReading r = ReadWholeFile(c.file, 4096);
+        if (c.file == "/dev/tty" && r.Fault == ReadFault::OpenFailed) continue;  // no terminal to open here
+        EXPECT_EQ(r.Fault, c.fault);
+        EXPECT_EQ(r.Text, c.text);
+        EXPECT_EQ(r.Size, c.size);
+        EXPECT_EQ(r.Kind, c.kind);
+        EXPECT_EQ(r.Error, c.error);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "report/print_report.h"
+#include "support/swapped_file.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -82,6 +87,26 @@ TEST(PrintReport, AnUnreadableFileIsReportedWhenPermissionsApply) {
     RecordingPrinter printer;
     EXPECT_EQ(PrintReport(file, printer), PrintOutcome::ReportUnreadable);
     EXPECT_EQ(printer.Documents, 0);
+}
+
+// The open file is asked what it is: a pipe renamed onto the report while
+// Print opens it is refused, never waited on (the windows would freeze), and
+// a pipe at the path from the start is refused at once.
+TEST(PrintReport, APipeAtTheReportsPathIsRefusedAtOnce) {
+    TempDir folder;
+    const auto path = folder.Path() / "zembro.prt";
+    const std::string report = "        ZEMBRO IMPEDANCE MATCH\r\n\r\n        R=50 Ohm\r\n";
+    const testing::SwappedReads found = testing::ReadWhilePipeAndFileSwap(path, report, [&]() -> std::string {
+        RecordingPrinter printer;
+        const PrintOutcome outcome = PrintReport(path, printer);
+        const std::vector<std::string> lines = {"        ZEMBRO IMPEDANCE MATCH", "", "        R=50 Ohm"};
+        if (outcome == PrintOutcome::Printed && printer.Lines == lines) return "plain";
+        if (outcome == PrintOutcome::ReportUnreadable && printer.Documents == 0) return "pipe";
+        return PrintStatus(outcome) + " after " + std::to_string(printer.Lines.size()) + " lines";
+    });
+    EXPECT_EQ(found.Others, std::vector<std::string>{});
+    EXPECT_GT(found.Plain, 0);
+    EXPECT_GT(found.Pipe, 0);
 }
 
 }  // namespace

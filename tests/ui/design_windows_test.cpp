@@ -267,6 +267,46 @@ private slots:
         QCOMPARE(ReadAll(f.ReportPath()), QByteArray::fromStdString(engine.Report()));
     }
 
+    // Texts of bytes that are not UTF-8, which the format keeps byte for
+    // byte: shown with the replacement character, saved again as they were
+    // opened, and read by Calculate as zembro-batch reads them; a box typed
+    // into afresh saves what was typed.
+    void textsThatAreNotUtf8AreSavedAsTheyWereOpened() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        SavedDesign design;
+        design.Request = zembro::testing::Request("2\xff", "4\x80", "50\xc3", "12.5\xed\xa0\x80", 4);
+        design.Request.Absorb = true;
+        design.Request.LoadElementText = "1.5\xf4\x90\x80\x80";
+        design.Request.OffsetText = "0.3\xfe";
+        design.Windows = {true, false, false};
+        const QString file = f.folder.filePath("bytes.zembro");
+        const QByteArray bytes = QByteArray::fromStdString(DesignFileText(design));
+        WriteAll(file, bytes);
+        f.window->Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+        d.Trigger("ActionOpenDesign");
+        QCOMPARE(d.Status(), QString());
+        QCOMPARE(d.Text("F1_text"), QString::fromUtf8("2\xef\xbf\xbd"));
+
+        const QString again = f.folder.filePath("again.zembro");
+        f.window->Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return again; });
+        d.Trigger("ActionSaveDesign");
+        QCOMPARE(d.Status(), QString());
+        QCOMPARE(ReadAll(again), bytes);
+
+        d.Calculate();
+        zembro::testing::DesignRun engine(design.Request);
+        QStringList expected;
+        for (const std::string& line : engine.View.Panel) expected << QString::fromStdString(line);
+        QCOMPARE(f.Panel(), expected);
+
+        d.Type("F1_text", "3");
+        d.Trigger("ActionSaveDesign");
+        SavedDesign typed = design;
+        typed.Request.LowerFreqText = "3";
+        QCOMPARE(ReadAll(again), QByteArray::fromStdString(DesignFileText(typed)));
+    }
+
     // Each file that is no design: its status text on the line, what is
     // wrong and where in the line's tooltip, and nothing else changed: every
     // control, the panel, the last design, the report file.

@@ -89,7 +89,7 @@ private slots:
         for (const auto& l : loads) {
             for (const bool automatic : {true, false}) {
                 const QString text = QString("%1.5").arg(static_cast<int>(l.load) + 1);
-                window.ShowChoices(l.load, automatic, text);
+                window.ShowChoices(l.load, automatic, text.toStdString());
                 QVERIFY2(window.findChild<QRadioButton*>(l.option)->isChecked(), l.option);
                 QCOMPARE(window.findChild<QRadioButton*>(automatic ? "LC_auto" : "LC_man")->isChecked(), true);
                 const AbsorptionInputs in = window.Read();
@@ -114,7 +114,7 @@ private slots:
                 for (int zero = 1; zero <= halfOrder; ++zero) right[static_cast<std::size_t>(zero)] = (pattern >> (zero - 1)) & 1u;
                 const OffsetUnit unit = pattern % 2 == 0 ? OffsetUnit::Decibel : OffsetUnit::Vswr;
                 const QString offset = QString("0.%1").arg(pattern + 1);
-                window.ShowChoices(halfOrder, right, offset, unit);
+                window.ShowChoices(halfOrder, right, offset.toStdString(), unit);
 
                 QList<int> rows;
                 for (int zero = 1; zero <= halfOrder; ++zero) {
