@@ -706,6 +706,48 @@ TEST(BatchOptions, EveryNumberOfAnOptionIsOneDecimalNumberInItsRange) {
     }
 }
 
+// Parts so lossy that no sample has a finite figure: the yield is 0, the
+// samples are counted apart, there are no percentiles; and where only some
+// overflow, the percentiles are those of the others.
+TEST(BatchBuild, SamplesWithoutFiniteFiguresFailTheLimitAndAreCountedApart) {
+    TempDir folder;
+    const std::vector<std::string> lossy =
+        With(kExampleDesign, {"--dir", folder.Path().string(), "--q-l", "1e-80", "--samples", "100",
+                              "--tolerance-l", "1"});
+    const BatchResult text = Batch(lossy);
+    EXPECT_EQ(text.Exit, 0) << text.Err;
+    EXPECT_NE(text.Out.find("Yield: 0 % of 100 samples at 10 dB return loss; 100 samples with no finite figure, "
+                            "failing the limit; no percentiles: no sample has a finite figure\n"),
+              std::string::npos)
+        << text.Out;
+    const BatchResult json = Batch(With(lossy, {"--json"}));
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    const nlohmann::json m = nlohmann::json::parse(json.Out)["build"]["monte_carlo"];
+    EXPECT_EQ(m["yield"], 0.0);
+    EXPECT_EQ(m["non_finite_samples"], 100);
+    for (const char* p : {"p1", "p10", "p50", "p90"}) EXPECT_TRUE(m["return_loss_db"][p].is_null()) << p;
+
+    const BatchResult some = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--json", "--q-l", "1e-76",
+                                                         "--samples", "200", "--tolerance-l", "50",
+                                                         "--tolerance-c", "50", "--rl-limit", "-1"}));
+    ASSERT_EQ(some.Exit, 0) << some.Err;
+    const nlohmann::json mc = nlohmann::json::parse(some.Out)["build"]["monte_carlo"];
+    const std::size_t apart = mc["non_finite_samples"].get<std::size_t>();
+    ASSERT_GT(apart, 0u);
+    ASSERT_LT(apart, 200u);
+    // Every finite figure of so lossy a ladder meets -1 dB; none of the others does.
+    EXPECT_EQ(mc["yield"].get<double>(), static_cast<double>(200 - apart) / 200);
+    EXPECT_TRUE(mc["return_loss_db"]["p50"].is_number());
+    const BatchResult someText = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--q-l", "1e-76",
+                                                             "--samples", "200", "--tolerance-l", "50",
+                                                             "--tolerance-c", "50", "--rl-limit", "-1"}));
+    EXPECT_NE(someText.Out.find(std::to_string(apart) + " samples with no finite figure, failing the limit; p1 "),
+              std::string::npos)
+        << someText.Out;
+    EXPECT_NE(someText.Out.find(" dB of the " + std::to_string(200 - apart) + " others\n"), std::string::npos)
+        << someText.Out;
+}
+
 // A seed beyond 64 bits is refused, the largest is the seed of the run.
 TEST(BatchOptions, TheLargestSeedIsTakenAsItIs) {
     TempDir folder;
