@@ -25,6 +25,7 @@
 #include "analysis/matching/refinement.h"
 #include "io/touchstone_reader.h"
 #include "core/input_checks.h"
+#include "design/load_matching.h"
 #include "design/measured_design.h"
 #include "design_cases.h"
 #include "report/design_report.h"
@@ -320,6 +321,53 @@ void BM_RefineMatchPoints(benchmark::State& s, int points) {
     s.SetLabel(label);
 }
 
+// The search over every ladder family and order up to ten elements for a
+// 201-point load that no model is (the transistor's input), on `threads`
+// threads (0: every core), and one of its routes alone: the ten-element
+// band-pass ladder from the search's own nine-element one, extended and
+// refined on one core.
+std::vector<LoadSample> SearchBand() {
+    std::vector<LoadSample> band;
+    const auto load = zembro::testing::TransistorInput(8, 0.6, 3, 0.4);
+    for (double f : zembro::testing::Frequencies(1.5, 2.5, 201)) band.push_back({f, load(f)});
+    return band;
+}
+
+void BM_MatchLoad(benchmark::State& s, unsigned threads) {
+    const std::vector<LoadSample> band = SearchBand();
+    LoadMatchSettings settings;
+    settings.LargestOrder = 10;
+    settings.Threads = threads;
+    double worst = 0;
+    for (auto _ : s) {
+        const LoadMatch match = MatchLoad(band, 50, settings);
+        if (!match.Chosen) s.SkipWithError("the search chose no route");
+        worst = match.Chosen ? match.Routes[*match.Chosen].Network->Evaluation.GammaMax : 0;
+        benchmark::DoNotOptimize(worst);
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "|Gamma| %.4f", worst);
+    s.SetLabel(label);
+}
+
+void BM_MatchOneRoute(benchmark::State& s) {
+    const std::vector<LoadSample> band = SearchBand();
+    LoadMatchSettings settings;
+    settings.LargestOrder = 9;
+    settings.Family = LadderFamily::Bandpass;
+    const LoadMatch smaller = MatchLoad(band, 50, settings);
+    if (!smaller.Routes.back().Network) {
+        s.SkipWithError("no nine-element ladder to extend");
+        return;
+    }
+    settings.Threads = 1;
+    for (auto _ : s) {
+        RouteOutcome route = MatchOneRoute(band, 50, LadderFamily::Bandpass, 10, settings, {},
+                                           &smaller.Routes.back().Network->Network);
+        benchmark::DoNotOptimize(route);
+    }
+}
+
 // --- the number-to-text rule
 
 void BM_FormatPattern(benchmark::State& s, double value, std::string_view pattern) {
@@ -473,6 +521,16 @@ void RegisterCases() {
         benchmark::RegisterBenchmark(("BM_RefineMatch/" + c.Name).c_str(), BM_RefineMatch, c)
             ->Unit(benchmark::kMillisecond);
     }
+
+    for (const unsigned threads : {1u, 0u}) {
+        benchmark::RegisterBenchmark(
+            ("BM_MatchLoad/transistor_201/" + std::string(threads == 0 ? "every_core" : "one_core")).c_str(),
+            BM_MatchLoad, threads)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_MatchOneRoute/transistor_201/bandpass_10", BM_MatchOneRoute)
+        ->Unit(benchmark::kMillisecond);
 
     for (int points : {333, 3'333, 33'333}) {
         benchmark::RegisterBenchmark(("BM_RefineMatchPoints/transistor_2_3GHz/" + std::to_string(points)).c_str(),

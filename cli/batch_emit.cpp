@@ -1,8 +1,11 @@
 // zembro-batch's run emitted: the exports written, the panel or one JSON
 // object printed, the status and the problems told.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <nlohmann/json.hpp>
 
 #include "analysis/build/standard_values.h"
@@ -34,6 +37,14 @@ std::string Short(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value + 0.0);  // a zero without its sign
     return text;
+}
+
+// A branch as the networks list it.
+Json BranchJson(const Branch& b) {
+    return {{"kind", std::string(1, b.Kind)},
+            {"connection", ConnectionName(b.Placement)},
+            {"value", Number(b.Value)},
+            {"unit", UnitOf(b.Kind)}};
 }
 
 std::string Dump(const Json& doc) {
@@ -141,14 +152,33 @@ void AddDesign(Json& doc, const DesignState& state, const SynthesisWorkspace& ws
     if (automatic) doc["limit"] = LimitJson(figures);
 }
 
+// The keys of a design where no analytic design ran: a load no model suits.
+void AddNoDesign(Json& doc) {
+    doc["mode"] = nullptr;
+    doc["outcome"] = nullptr;
+    doc["status"] = "";
+    doc["panel"] = Json::array();
+    doc["report_file"] = nullptr;
+    doc["report_written"] = false;
+    doc["state"] = nullptr;
+    doc["element_values"] = Json::array();
+    doc["elements"] = Json::array();
+    doc["limit"] = nullptr;
+}
+
 // --- a measured load
+
+Json LimitsJson(const ElementLimits& l) {
+    return {{"min_l_nh", l.MinNh}, {"max_l_nh", l.MaxNh}, {"min_c_pf", l.MinPf}, {"max_c_pf", l.MaxPf}};
+}
 
 Json MeasuredInputsJson(const BatchJob& o) {
     const DesignRequest& request = o.Request;
     return {{"load_file", *o.LoadFile}, {"load_port", o.LoadPort}, {"f1", request.LowerFreqText},
             {"f2", request.UpperFreqText}, {"zsource", o.SourceText}, {"order", request.Order},
             {"load_model", o.LoadModel ? Json(*o.LoadModel) : nullptr},
-            {"refine", !o.NoRefine}, {"dir", o.Directory}};
+            {"refine", !o.NoRefine}, {"family", o.Family}, {"rl_target_db", Optional(o.TargetReturnLossDb)},
+            {"limits", LimitsJson(o.Limits)}, {"dir", o.Directory}};
 }
 
 // One model's fit: its R, its elements (element and element_unit the one of
@@ -217,11 +247,7 @@ Json MatchedJson(const std::optional<MatchedNetwork>& matched) {
     if (!matched) return nullptr;
     Json network = Json::array();
     for (std::size_t i = 0; i < matched->Network.Branches.size(); ++i) {
-        const Branch& b = BranchFromLoad(matched->Network, i);
-        network.push_back({{"kind", std::string(1, b.Kind)},
-                           {"connection", ConnectionName(b.Placement)},
-                           {"value", Number(b.Value)},
-                           {"unit", UnitOf(b.Kind)}});
+        network.push_back(BranchJson(BranchFromLoad(matched->Network, i)));
     }
     const MatchEvaluation& e = matched->Evaluation;
     return {{"gamma_max", Number(e.GammaMax)},
@@ -229,6 +255,50 @@ Json MatchedJson(const std::optional<MatchedNetwork>& matched) {
             {"return_loss_db_min", Number(e.ReturnLossDbMin)},
             {"worst_frequency_ghz", Number(e.WorstFrequencyGHz)},
             {"network", network}};
+}
+
+// A refined network with the elements that stand at a limit (their position
+// from the load, the limit "least" or "largest") and those dropped.
+Json RefinedJson(const std::optional<MatchedNetwork>& matched, std::span<const LimitStanding> standing,
+                 std::span<const Branch> dropped) {
+    Json refined = MatchedJson(matched);
+    if (refined.is_null()) return refined;
+    Json atLimit = Json::array();
+    const std::size_t n = matched->Network.Branches.size();
+    for (std::size_t i = 0; i < n && standing.size() == n; ++i) {
+        const LimitStanding s = standing[n - 1 - i];
+        if (s == LimitStanding::Inside) continue;
+        Json element = BranchJson(BranchFromLoad(matched->Network, i));
+        element["position"] = i + 1;
+        element["limit"] = s == LimitStanding::AtLeast ? "least" : "largest";
+        atLimit.push_back(element);
+    }
+    Json droppedJson = Json::array();
+    for (const Branch& b : dropped) droppedJson.push_back(BranchJson(b));
+    refined["at_limit"] = atLimit;
+    refined["dropped"] = droppedJson;
+    return refined;
+}
+
+// Every route of the search: its family, its elements as started, where it
+// started, its worst |Gamma| and its network from the load (null and empty
+// where no start was found).
+Json RoutesJson(const LoadMatch& match) {
+    Json routes = Json::array();
+    for (const RouteOutcome& r : match.Routes) {
+        Json network = Json::array();
+        if (r.Network) {
+            for (std::size_t i = 0; i < r.Network->Network.Branches.size(); ++i) {
+                network.push_back(BranchJson(BranchFromLoad(r.Network->Network, i)));
+            }
+        }
+        routes.push_back({{"family", LadderFamilyName(r.Family)},
+                          {"order", r.Order},
+                          {"route", MatchRouteName(r.Route)},
+                          {"gamma_max", r.Network ? Number(r.Network->Evaluation.GammaMax) : Json(nullptr)},
+                          {"network", network}});
+    }
+    return routes;
 }
 
 void PrintMatched(std::ostream& out, const char* name, const std::optional<MatchedNetwork>& matched) {
@@ -243,16 +313,82 @@ void PrintMatched(std::ostream& out, const char* name, const std::optional<Match
     }
 }
 
+// The elements of a refined network at a limit and those dropped, in words:
+// "C3 0.05 pF sits at its least value", named by kind and position from the load.
+void PrintStanding(std::ostream& out, const MatchedNetwork& matched, std::span<const LimitStanding> standing,
+                   std::span<const Branch> dropped) {
+    const std::size_t n = matched.Network.Branches.size();
+    for (std::size_t i = 0; i < n && standing.size() == n; ++i) {
+        const LimitStanding s = standing[n - 1 - i];
+        if (s == LimitStanding::Inside) continue;
+        const Branch& b = BranchFromLoad(matched.Network, i);
+        out << "  " << b.Kind << i + 1 << " " << Short(b.Value) << " " << UnitOf(b.Kind) << " sits at its "
+            << (s == LimitStanding::AtLeast ? "least" : "largest") << " value\n";
+    }
+    for (const Branch& b : dropped) {
+        out << "  a " << ConnectionName(b.Placement) << " " << b.Kind << " of " << Short(b.Value) << " "
+            << UnitOf(b.Kind) << " was dropped: it no longer mattered\n";
+    }
+}
+
+// The routes as a table, one row per number of elements, one column per
+// family, each cell its worst |Gamma|, and the route chosen.
+void PrintRoutes(std::ostream& out, const LoadMatch& match) {
+    if (match.Routes.empty()) return;
+    std::vector<LadderFamily> families;
+    int largest = 0;
+    for (const RouteOutcome& r : match.Routes) {
+        if (std::find(families.begin(), families.end(), r.Family) == families.end()) families.push_back(r.Family);
+        largest = std::max(largest, r.Order);
+    }
+    out << "Routes, worst |Gamma| by elements and family:\n  elements";
+    for (const LadderFamily f : families) out << "  " << LadderFamilyName(f);
+    out << "\n";
+    for (int order = 1; order <= largest; ++order) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "  %8d", order);
+        out << cell;
+        for (const LadderFamily f : families) {
+            const auto r = std::find_if(match.Routes.begin(), match.Routes.end(),
+                                        [&](const RouteOutcome& o) { return o.Family == f && o.Order == order; });
+            const std::string shown = r != match.Routes.end() && r->Network ? Short(r->Network->Evaluation.GammaMax) : "-";
+            std::snprintf(cell, sizeof cell, "  %*s", static_cast<int>(std::strlen(LadderFamilyName(f))), shown.c_str());
+            out << cell;
+        }
+        out << "\n";
+    }
+    if (const RouteOutcome* chosen = match.ChosenRoute()) {
+        out << "Chosen: " << LadderFamilyName(chosen->Family) << ", " << chosen->Network->Network.Branches.size()
+            << " elements, from the " << MatchRouteName(chosen->Route) << " start\n";
+    }
+    if (match.Cancelled) out << "The search was stopped before its end\n";
+}
+
 void PrintMeasured(std::ostream& out, const MeasuredDesign& d, const std::string& file) {
     const LoadModelFit& fit = d.Fit.Of(d.Model);
     out << "Measured load " << file << ", port " << d.Load.Port << ": " << d.BandSamples.size()
         << " frequencies in the band\n";
-    out << "Fitted " << LoadModelName(fit.Model) << ": R=" << Short(fit.ResistanceOhms) << " ohm, "
-        << (HasInductance(fit.Model) ? "L=" : "C=") << Short(fit.Element()) << " "
-        << (HasInductance(fit.Model) ? "nH" : "pF") << ", fit error " << Short(fit.FitError) << "\n";
+    if (d.ModelFits) {
+        out << "Fitted " << LoadModelName(fit.Model) << ": R=" << Short(fit.ResistanceOhms) << " ohm, "
+            << (HasInductance(fit.Model) ? "L=" : "C=") << Short(fit.Element()) << " "
+            << (HasInductance(fit.Model) ? "nH" : "pF") << ", fit error " << Short(fit.FitError) << "\n";
+    } else {
+        out << "No load model suits the load: it is matched from its data alone\n";
+    }
     PrintMatched(out, "Analytic", d.Match.Analytic);
-    PrintMatched(out, "Refined", d.Match.Refined);
-    PrintModelBound(out, fit, d.Match.Limit);
+    if (d.ModelFits) PrintModelBound(out, fit, d.Match.Limit);
+    PrintRoutes(out, d.Routes);
+    PrintMatched(out, "Refined", d.Match.Chosen);
+    if (const RouteOutcome* chosen = d.Routes.ChosenRoute()) {
+        PrintStanding(out, *chosen->Network, chosen->Standing, chosen->Dropped);
+    }
+}
+
+// A typed automatic absorption's network to build against the typed load, and refined.
+void PrintTyped(std::ostream& out, const TypedRefinement& typed) {
+    PrintMatched(out, "Analytic", typed.Analytic);
+    PrintMatched(out, "Refined", typed.Refined);
+    PrintStanding(out, typed.Refined, typed.Standing, typed.Dropped);
 }
 
 // --- real parts
@@ -345,14 +481,27 @@ Json RunJson(const BatchJob& job, const BatchRun& run) {
     Json doc;
     if (const std::optional<MeasuredDesign>& d = run.Measured) {
         doc["inputs"] = MeasuredInputsJson(job);
-        AddDesign(doc, d->State, d->Workspace, d->Calculation, d->View, d->ReportFile, run.Figures);
+        if (d->ModelFits) {
+            AddDesign(doc, d->State, d->Workspace, d->Calculation, d->View, d->ReportFile, run.Figures);
+        } else {
+            AddNoDesign(doc);
+        }
         doc["measured_load"] = MeasuredLoadJson(*d, *job.LoadFile);
         if (doc.contains("limit")) AddModelOfLimit(doc["limit"], d->Fit.Of(d->Model));
         doc["analytic"] = MatchedJson(d->Match.Analytic);
-        doc["refined"] = MatchedJson(d->Match.Refined);
+        const RouteOutcome* chosen = d->Routes.ChosenRoute();
+        doc["refined"] = chosen ? RefinedJson(chosen->Network, chosen->Standing, chosen->Dropped) : Json(nullptr);
+        doc["route"] = chosen ? Json(MatchRouteName(chosen->Route)) : Json(nullptr);
+        doc["family"] = chosen ? Json(LadderFamilyName(chosen->Family)) : Json(nullptr);
+        doc["routes"] = RoutesJson(d->Routes);
     } else {
         doc["inputs"] = InputsJson(job, run.Request);
         AddDesign(doc, run.State, run.Workspace, run.Calculation, run.View, job.ReportFile, run.Figures);
+        if (job.Refine) {
+            const std::optional<TypedRefinement>& t = run.Typed;
+            doc["analytic"] = t ? MatchedJson(t->Analytic) : Json(nullptr);
+            doc["refined"] = t ? RefinedJson(t->Refined, t->Standing, t->Dropped) : Json(nullptr);
+        }
     }
     if (job.BuildAsked) doc["build"] = run.Analysis ? BuildJson(*run.Analysis) : Json(nullptr);
     return doc;
@@ -405,18 +554,21 @@ int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, st
         for (const std::string& line : shown.Panel) out << line << "\n";
         // The fit tells why a stopped design stopped, and which model to try instead.
         if (measured) PrintMeasured(out, *measured, OneLine(*job.LoadFile));
+        if (run.Typed) PrintTyped(out, *run.Typed);
         if (run.Analysis) PrintBuild(out, *run.Analysis, job.Build.ReturnLossLimitDb);
     }
     const TextReportView& view = measured ? measured->View : run.View;
     const DesignResult& calculation = measured ? measured->Calculation : run.Calculation;
     if (!view.Status.empty()) err << view.Status << "\n";
-    if (!calculation.ReportWritten) {
+    // A load no model suits has no analytic design and no report.
+    const bool reported = !measured || measured->ModelFits;
+    if (reported && !calculation.ReportWritten) {
         err << "zembro-batch: cannot write " << OneLine(job.ReportFile.string()) << ": "
             << WholeFileFaultText(calculation.ReportFile) << "\n";
     }
     for (const std::string& message : problems) err << message << "\n";
     if (!problems.empty()) return 1;
-    return run.Designed && calculation.ReportWritten ? 0 : 1;
+    return run.Designed && (!reported || calculation.ReportWritten) ? 0 : 1;
 }
 
 }  // namespace zembro

@@ -16,7 +16,9 @@
 #include "analysis/network/exports.h"
 #include "analysis/network/network_exports.h"
 #include "core/design_request.h"
+#include "analysis/matching/element_limits.h"
 #include "design/calculate.h"
+#include "design/load_matching.h"
 #include "design/measured_design.h"
 #include "report/report_view.h"
 #include "synthesis/listed_ladder.h"
@@ -44,6 +46,13 @@ struct BatchJob {
     std::string SourceText = "50";
     std::optional<std::string> LoadModel;
     bool NoRefine = false;
+    // The search over ladder families and orders: the family ("auto": all
+    // three), the element values' limits and the wanted return loss.
+    std::string Family = "auto";
+    ElementLimits Limits;
+    std::optional<double> TargetReturnLossDb;
+    // A typed automatic absorption's network refined against its load.
+    bool Refine = false;
     // Exports of the completed design, each written to its own file.
     std::optional<std::string> SpiceFile;
     std::optional<std::string> TouchstoneFile;
@@ -80,6 +89,11 @@ struct BatchCommand {
     int ExitStatus = 0;
 };
 
+// The order of a measured load's analytic design for the most elements a
+// route may have: the largest even order from 2 to 10 not above it (2 for
+// one element).
+int AnalyticOrderFor(int largestElements);
+
 BatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                                    std::ostream& err);
 
@@ -106,6 +120,8 @@ struct BatchRun {
     TextReportView View;
     DesignResult Calculation{};
     std::optional<MeasuredDesign> Measured;
+    // A typed automatic absorption's network refined against the typed load (--refine).
+    std::optional<TypedRefinement> Typed;
     DesignFigures Figures;
     bool Designed = false;  // a designed network to export and build
     std::vector<PlannedExport> Exports;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -20,6 +21,13 @@ namespace zembro {
 
 namespace {
 
+// A number as a message quotes it: its shortest digits.
+std::string Shown(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : std::string("?");
+}
+
 // The names --load-model takes: every model of a measured load.
 std::vector<std::string> LoadModelNames() {
     std::vector<std::string> names;
@@ -37,6 +45,8 @@ struct CommandLine {
     CLI::Option* F2 = nullptr;
     CLI::Option* Order = nullptr;
     CLI::Option* LoadFile = nullptr;
+    CLI::Option* Refine = nullptr;
+    std::vector<CLI::Option*> LimitOptions;  // --min-l to --max-c
     std::vector<CLI::Option*> DesignOnly;  // what a measured load replaces
     std::vector<CLI::Option*> Build;       // any of them asks for the build analysis
 };
@@ -79,13 +89,17 @@ CLI::Validator DecimalIn(const NumberRange& range) {
 }
 
 // An option whose number goes into value, once the range has taken it.
-CLI::Option* AddNumber(CLI::App& app, const std::string& name, double& value, const std::string& help,
+template <class Value>
+CLI::Option* AddNumber(CLI::App& app, const std::string& name, Value& value, const std::string& help,
                        const NumberRange& range) {
     return app
         .add_option_function<std::string>(
             name, [&value](const std::string& text) { value = *ReadOptionNumber(text); }, help)
         ->check(DecimalIn(range));
 }
+
+// A number above 0 and finite.
+bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 
 // A count of samples, or a seed: decimal digits, at most most.
 CLI::Validator WholeNumber(const std::string& what, std::uint64_t most) {
@@ -128,9 +142,10 @@ CLI::Option* AddDesignOptions(CLI::App& app, CommandLine& c) {
     BatchJob& o = c.Job;
     c.F1 = app.add_option("--f1", o.Request.LowerFreqText, "lower band edge F1, GHz, as typed")->check(SingleLineText);
     c.F2 = app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText);
-    c.Order = app.add_option("--order", o.Request.Order, "network order N")
+    c.Order = app.add_option("--order", o.Request.Order,
+                             "network order N (2, 4, 6, 8, 10); with --load-file the most elements, 1 to 12")
                   ->check(IntegerText)
-                  ->check(CLI::IsMember({2, 4, 6, 8, 10}));
+                  ->check(CLI::Range(1, LargestRouteOrder));
     c.DesignOnly = {
         app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")
             ->check(SingleLineText),
@@ -176,8 +191,43 @@ void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
                        "but no analytic design absorbs them")
             ->check(CLI::IsMember(LoadModelNames())),
         app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
+        app.add_option("--family", o.Family, "the ladder family to match with (default auto: every family)")
+            ->check(CLI::IsMember({"auto", "lowpass", "highpass", "bandpass"})),
+        AddNumber(app, "--rl-target", o.TargetReturnLossDb,
+                  "the wanted least in-band return loss, dB: the smallest network that reaches it",
+                  {"the wanted return loss", PositiveFinite, "a finite number of dB above 0"}),
     };
     for (CLI::Option* option : measuredOptions) option->needs(c.LoadFile);
+    c.Refine = app.add_flag("--refine", o.Refine,
+                            "refine an automatic absorption's network against its load (typed designs)");
+    c.Refine->excludes(c.LoadFile);
+    c.LimitOptions = {
+        AddNumber(app, "--min-l", o.Limits.MinNh, "the least inductance a refined network may take, nH (default 0.1)",
+                  {"the least inductance", PositiveFinite, "a finite number of nH above 0"}),
+        AddNumber(app, "--max-l", o.Limits.MaxNh, "the largest inductance, nH (default 1000)",
+                  {"the largest inductance", PositiveFinite, "a finite number of nH above 0"}),
+        AddNumber(app, "--min-c", o.Limits.MinPf, "the least capacitance, pF (default 0.05)",
+                  {"the least capacitance", PositiveFinite, "a finite number of pF above 0"}),
+        AddNumber(app, "--max-c", o.Limits.MaxPf, "the largest capacitance, pF (default 10000)",
+                  {"the largest capacitance", PositiveFinite, "a finite number of pF above 0"}),
+    };
+}
+
+// The limits of the element values as given: each a positive finite number,
+// each least below its largest. The message of a usage error, or empty.
+std::string LimitsProblem(const ElementLimits& l) {
+    const struct {
+        const char* name;
+        double value;
+    } values[] = {{"--min-l", l.MinNh}, {"--max-l", l.MaxNh}, {"--min-c", l.MinPf}, {"--max-c", l.MaxPf}};
+    for (const auto& v : values) {
+        if (!(v.value > 0) || !std::isfinite(v.value)) {
+            return std::string(v.name) + ": " + Shown(v.value) + " is not a positive number";
+        }
+    }
+    if (!(l.MinNh < l.MaxNh)) return "--min-l " + Shown(l.MinNh) + " nH is not below --max-l " + Shown(l.MaxNh) + " nH";
+    if (!(l.MinPf < l.MaxPf)) return "--min-c " + Shown(l.MinPf) + " pF is not below --max-c " + Shown(l.MaxPf) + " pF";
+    return "";
 }
 
 void AddOutputOptions(CLI::App& app, CommandLine& c) {
@@ -321,12 +371,25 @@ std::string ReadJob(CommandLine& c) {
         TakeDesign(reading.Design.Request, c);
     }
     DesignRequest& request = o.Request;
+    if (!o.LoadFile && (request.Order < 2 || request.Order > 10 || request.Order % 2 != 0)) {
+        return "--order: " + std::to_string(request.Order) + " is not one of 2, 4, 6, 8, 10";
+    }
+    const bool limitsGiven = std::any_of(c.LimitOptions.begin(), c.LimitOptions.end(),
+                                         [](const CLI::Option* option) { return option->count() > 0; });
+    if (limitsGiven && !o.LoadFile && !o.Refine) return "the element limits need --load-file or --refine";
+    if (const std::string problem = LimitsProblem(o.Limits); !problem.empty()) return problem;
+    if (o.TargetReturnLossDb && !(*o.TargetReturnLossDb > 0 && std::isfinite(*o.TargetReturnLossDb))) {
+        return "--rl-target: " + Shown(*o.TargetReturnLossDb) + " is not a positive number of dB";
+    }
     // Every text is one of its table's, as the options' checks and a design file's reading made sure.
     request.Topology = *FromText(TopologyNames, o.Topology);
     const DesignMode mode = *FromText<DesignModeOption>(DesignModeNames, o.Mode);
     request.Absorb = mode != DesignMode::NoAbsorption;
     request.AbsorbAutomatic = mode == DesignMode::AutomaticAbsorption;
     o.LoadName = c.Load.value_or(request.Topology == Topology::QuasiHighpass ? "SRC" : "SRL");
+    if (o.Refine && mode != DesignMode::AutomaticAbsorption) {
+        return "--refine refines the network of an automatic absorption: it needs --mode auto";
+    }
     request.LoadType = *FromText(LoadTypeNames, o.LoadName);
     request.OffsetUnit = *FromText(OffsetUnitNames, o.OffsetUnit);
     for (int k : o.Right) {

@@ -5,6 +5,7 @@
 
 #include "cli/batch_run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/build/bill_of_materials.h"
@@ -36,9 +37,15 @@ MeasuredDesignRequest MeasuredRequestOf(const BatchJob& job) {
     mr.Inputs.LowerFreqText = job.Request.LowerFreqText;
     mr.Inputs.UpperFreqText = job.Request.UpperFreqText;
     mr.Inputs.SourceText = job.SourceText;
-    mr.Inputs.Order = job.Request.Order;
+    mr.Inputs.Order = AnalyticOrderFor(job.Request.Order);
     if (job.LoadModel) mr.Inputs.Model = LoadModelFromName(*job.LoadModel);
     mr.Refine = !job.NoRefine;
+    mr.Search.LargestOrder = job.Request.Order;
+    mr.Search.Limits = job.Limits;
+    mr.Search.TargetReturnLossDb = job.TargetReturnLossDb;
+    for (const LadderFamily family : AllLadderFamilies) {
+        if (job.Family == LadderFamilyName(family)) mr.Search.Family = family;
+    }
     return mr;
 }
 
@@ -81,12 +88,15 @@ void RunDesign(const BatchJob& job, BatchRun& run) {
                                                                                                     run.State, run.Workspace.ElementValues)))
                                           : std::nullopt});
     }
+    if (job.Refine && run.Designed) run.Typed = RefineTypedDesign(run.Calculation, job.Limits);
     if (job.BuildAsked && run.Designed) {
         run.Analysis = AnalyseDesignBuild(run.Calculation.Ladder, DesignedBuildOf(run.Request, run.State), job.Build);
     }
 }
 
 }  // namespace
+
+int AnalyticOrderFor(int largestElements) { return std::clamp(largestElements - largestElements % 2, 2, 10); }
 
 void RunBatchJob(const BatchJob& job, BatchRun& run) {
     if (job.LoadFile) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "analysis/matching/refinement.h"
 #include "report/design_report.h"
 
 namespace zembro {
@@ -53,6 +54,7 @@ MeasuredDesign FitMeasuredLoad(MeasuredLoad load, const std::filesystem::path& l
     design.SourceOhms = start.SourceOhms;
     design.Fit = start.Fit;
     design.Model = start.Model;
+    design.ModelFits = start.ModelFits;
     design.Request = std::move(start.Request);
     design.Error = std::move(start.Error);
     return design;
@@ -62,10 +64,32 @@ MeasuredDesign DesignMeasuredLoad(MeasuredLoad load, const std::filesystem::path
                                   const MeasuredDesignRequest& request, const AnalyticDesigner& designAnalytic) {
     MeasuredDesign design = FitMeasuredLoad(std::move(load), loadFile, request.Inputs);
     if (!design.Ok()) return design;
-    designAnalytic(design);
-    design.Match = MatchMeasuredLoad(design.BandSamples, design.Calculation.Ladder, design.Request,
-                                     design.Calculation.Inputs, design.State, design.Calculation.Outcome,
-                                     request.Refine);
+    if (design.ModelFits) {
+        designAnalytic(design);
+        design.Match = MatchMeasuredLoad(design.BandSamples, design.Calculation.Ladder, design.Request,
+                                         design.Calculation.Inputs, design.State, design.Calculation.Outcome,
+                                         false);
+    } else if (!request.Refine) {
+        // Without a model there is no analytic network to keep.
+        design.Error = LoadDataError{0, NoModelSuitsText(design.Fit, design.SourceOhms)};
+        design.BandSamples.clear();
+        return design;
+    }
+    if (!request.Refine) return design;
+    if (design.Match.Analytic) {
+        // Branch for branch, so that its values stand beside the analytic ones.
+        RefinementSettings settings;
+        settings.Limits = request.Search.Limits;
+        settings.DropIdle = false;
+        settings.Cancel = request.Search.Cancel;
+        RefinedMatch refined = RefineMatch(design.Match.Analytic->Network, design.BandSamples, settings);
+        design.Match.RefinementEvaluations = refined.Evaluations;
+        design.Match.Refined = MatchedNetwork{std::move(refined.Network), std::move(refined.Evaluation)};
+    }
+    const std::vector<AnalyticStart> starts =
+        AnalyticStarts(design.Fit, request.Inputs, request.Search.LargestOrder);
+    design.Routes = MatchLoad(design.BandSamples, design.SourceOhms, request.Search, starts);
+    if (const RouteOutcome* chosen = design.Routes.ChosenRoute()) design.Match.Chosen = chosen->Network;
     return design;
 }
 
@@ -84,6 +108,7 @@ MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const M
 const MatchedNetwork* NetworkToExport(const MeasuredDesign& design) { return NetworkToExport(design.Match); }
 
 const MatchedNetwork* NetworkToExport(const MeasuredMatch& match) {
+    if (match.Chosen) return &*match.Chosen;
     if (match.Refined) return &*match.Refined;
     if (match.Analytic) return &*match.Analytic;
     return nullptr;

@@ -19,6 +19,7 @@
 #include "analysis/network/network_exports.h"
 #include "io/touchstone_reader.h"
 #include "design/calculate.h"
+#include "design/load_matching.h"
 #include "report/report_view.h"
 
 namespace zembro {
@@ -26,14 +27,21 @@ namespace zembro {
 struct MeasuredDesignRequest {
     int Port = 1;  // the load's port of the file
     MeasuredLoadInputs Inputs;
+    // The search over every ladder family and order refined against the
+    // data; without it the analytic network is the one to build.
     bool Refine = true;
+    LoadMatchSettings Search;
 };
 
 // Everything a measured design gives. When Error is set the data or the
 // inputs stopped it before the design: Calculate did not run, no report file
-// was written, and only what was read before the fault is filled. Otherwise
-// the analytic design ran: Calculation, Panel and Status are Calculate's, and
-// Match holds the networks when the design was completed.
+// was written, and only what was read before the fault is filled. Otherwise,
+// where a model suits the load (or was picked), the analytic design ran:
+// Calculation, Panel and Status are Calculate's, and Match.Analytic holds its
+// network when the design was completed. Where none does, nothing was
+// calculated and no report written. With the refinement, Routes holds every
+// family and order matched against the data and Match.Refined the chosen
+// one's network in Match.Chosen.
 struct MeasuredDesign {
     std::optional<LoadDataError> Error;
     std::string FileName;
@@ -45,6 +53,8 @@ struct MeasuredDesign {
     double SourceOhms = 0;
     LoadFit Fit;
     LoadModel Model = LoadModel::SRL;
+    // Whether Model suits the load or was picked, so that an analytic design ran.
+    bool ModelFits = true;
 
     // The analytic design, the automatic absorption of the model as if typed.
     DesignRequest Request;
@@ -55,6 +65,7 @@ struct MeasuredDesign {
     std::filesystem::path ReportFile;
 
     MeasuredMatch Match;
+    LoadMatch Routes;
 
     bool Ok() const { return !Error; }
 };
@@ -73,8 +84,12 @@ MeasuredDesign FitMeasuredLoad(MeasuredLoad load, const std::filesystem::path& l
                                const MeasuredLoadInputs& inputs);
 
 // The design for a load already read from loadFile: the fits over the band,
-// the model's analytic design by designAnalytic, and the network to build
-// matched against the data. designAnalytic runs only when the design can start.
+// the model's analytic design by designAnalytic, its network to build
+// evaluated against the data, and the search over every family and order
+// (request.Search, started from the automatic absorptions of the models that
+// suit the load). designAnalytic runs only when the design can start and a
+// model suits the load. A load no model suits is designed by the search
+// alone; without the refinement it is refused (NoModelSuitsText).
 MeasuredDesign DesignMeasuredLoad(MeasuredLoad load, const std::filesystem::path& loadFile,
                                   const MeasuredDesignRequest& request, const AnalyticDesigner& designAnalytic);
 
@@ -90,8 +105,8 @@ MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const M
                                       const std::filesystem::path& reportDirectory);
 
 // The network a measured design hands on to be built and exported: the
-// refined one where the refinement ran, else the analytic one; nothing when
-// no network was designed.
+// chosen route's where the search ran, else the refined or the analytic one;
+// nothing when no network was designed.
 const MatchedNetwork* NetworkToExport(const MeasuredDesign& design);
 // The same of a measured design's match.
 const MatchedNetwork* NetworkToExport(const MeasuredMatch& match);

@@ -81,41 +81,88 @@ void DesignController::ShowExportOutcome(ExportOutcome outcome) {
     }
 }
 
+namespace {
+
+// The main window's inputs with the wanted automatic absorption typed over
+// them, as a user would type and choose it.
+SavedDesign TypedAbsorption(SavedDesign typed, const DesignRequest& wanted) {
+    DesignRequest& r = typed.Request;
+    r.LowerFreqText = wanted.LowerFreqText;
+    r.UpperFreqText = wanted.UpperFreqText;
+    r.HighZText = wanted.HighZText;
+    r.LowZText = wanted.LowZText;
+    r.Order = wanted.Order;
+    r.Topology = wanted.Topology;
+    r.Absorb = wanted.Absorb;
+    r.AbsorbAutomatic = wanted.AbsorbAutomatic;
+    r.LoadType = wanted.LoadType;
+    r.LoadElementText = wanted.LoadElementText;
+    typed.Windows.Absorption = true;
+    typed.Windows.Manual = false;
+    return typed;
+}
+
+bool Cancelled(const RunControl& control) {
+    return control.Cancel != nullptr && control.Cancel->load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 std::shared_ptr<const MeasuredDesign> DesignController::DesignMeasuredLoad(const MeasuredLoad& load,
                                                                           const std::filesystem::path& loadFile,
                                                                           const MeasuredLoadInputs& inputs) {
-    MeasuredDesignRequest request;
-    request.Inputs = inputs;
-    request.Refine = true;
-    auto measured = std::make_shared<MeasuredDesign>(
-        zembro::DesignMeasuredLoad(load, loadFile, request, [this](MeasuredDesign& design) {
-            // The main window's inputs as a user would type and choose them
-            // for the model's automatic absorption, then its Calculate.
-            SavedDesign typed = window_.ReadSavedDesign();
-            DesignRequest& r = typed.Request;
-            const DesignRequest& wanted = design.Request;
-            r.LowerFreqText = wanted.LowerFreqText;
-            r.UpperFreqText = wanted.UpperFreqText;
-            r.HighZText = wanted.HighZText;
-            r.LowZText = wanted.LowZText;
-            r.Order = wanted.Order;
-            r.Topology = wanted.Topology;
-            r.Absorb = wanted.Absorb;
-            r.AbsorbAutomatic = wanted.AbsorbAutomatic;
-            r.LoadType = wanted.LoadType;
-            r.LoadElementText = wanted.LoadElementText;
-            typed.Windows.Absorption = true;
-            typed.Windows.Manual = false;
-            DesignTypedInputs(typed);
-            design.Request = last_.Request;
-            design.State = last_.State;
-            design.Calculation = last_.Result;
-            design.View.Panel = last_.Result.Panel;
-            design.View.Status = last_.Result.Status;
-            design.ReportFile = QDir::current().filePath(ReportFileName).toStdString();
-        }));
-    if (measured->Ok()) KeepMeasuredDesign(measured);
+    const MeasuredDesignJob job = PrepareMeasuredDesign(load, loadFile, inputs);
+    std::shared_ptr<MeasuredDesign> measured = RunMeasuredDesign(job, {});
+    FinishMeasuredDesign(job, measured);
     return measured;
+}
+
+MeasuredDesignJob DesignController::PrepareMeasuredDesign(const MeasuredLoad& load,
+                                                          const std::filesystem::path& loadFile,
+                                                          const MeasuredLoadInputs& inputs) const {
+    MeasuredDesignJob job;
+    job.Load = load;
+    job.LoadFile = loadFile;
+    job.Request.Inputs = inputs;
+    job.Request.Refine = true;
+    job.Typed = window_.ReadSavedDesign();
+    return job;
+}
+
+std::shared_ptr<MeasuredDesign> DesignController::RunMeasuredDesign(const MeasuredDesignJob& job,
+                                                                    const RunControl& control) {
+    MeasuredDesignRequest request = job.Request;
+    request.Search.Threads = control.Threads;
+    request.Search.Cancel = control.Cancel;
+    request.Search.Progress = control.Progress;
+    auto measured = std::make_shared<MeasuredDesign>(
+        zembro::DesignMeasuredLoad(job.Load, job.LoadFile, request, [&job](MeasuredDesign& design) {
+            // Calculate as the Calculate button will run it on these inputs,
+            // with the design's own workspace; the report file waits for the
+            // windows, which write it when the design is theirs.
+            design.Request = TypedAbsorption(job.Typed, design.Request).Request;
+            design.Calculation = zembro::Calculate(design.Request, design.Workspace);
+            design.State = design.Calculation.State;
+        }));
+    if (Cancelled(control)) return nullptr;
+    return measured;
+}
+
+void DesignController::FinishMeasuredDesign(const MeasuredDesignJob& job,
+                                            const std::shared_ptr<MeasuredDesign>& measured) {
+    if (!measured || !measured->Ok() || !measured->ModelFits) return;
+    // The main window's inputs as a user would type and choose them for the
+    // model's automatic absorption, then its Calculate: the design as the
+    // windows calculated it is the measured design's analytic one.
+    DesignTypedInputs(TypedAbsorption(job.Typed, measured->Request));
+    MeasuredDesign& design = *measured;
+    design.Request = last_.Request;
+    design.State = last_.State;
+    design.Calculation = last_.Result;
+    design.View.Panel = last_.Result.Panel;
+    design.View.Status = last_.Result.Status;
+    design.ReportFile = QDir::current().filePath(ReportFileName).toStdString();
+    KeepMeasuredDesign(measured);
 }
 
 void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured) {
@@ -127,7 +174,7 @@ void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> 
 
 void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
-    if (window_.HasMeasuredLoad()) window_.MeasuredLoad()->ShowDesign(last_);
+    if (window_.HasLoad()) window_.Load()->ShowDesign(last_);
     if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
 }
 

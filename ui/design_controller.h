@@ -8,6 +8,8 @@
 #include "core/design_request.h"
 #include "core/design_state.h"
 #include "design/calculate.h"
+#include "design/measured_design.h"
+#include "analysis/build/tolerance_analysis.h"
 #include "report/print_report.h"
 #include "report/report_view.h"
 #include "synthesis/workspace.h"
@@ -24,6 +26,18 @@ class MainWindow;
 QString DesignFileStatus(DesignFileFault fault);
 // The status text of a design that could not be saved.
 inline constexpr const char* DesignNotSavedStatus = "DESIGN FILE NOT WRITTEN";
+
+// A measured design as the windows hand it to its run: the load, its file
+// (empty for a typed load), the request with its search over ladder families
+// and orders (whose Cancel, Progress and Threads are the run's), and the main
+// window's inputs as they stood, which the analytic design types over with
+// its absorption.
+struct MeasuredDesignJob {
+    MeasuredLoad Load;
+    std::filesystem::path LoadFile;
+    MeasuredDesignRequest Request;
+    SavedDesign Typed;
+};
 
 // The windows' side of a design: it runs Calculate with its own synthesis
 // workspace, writes the report file, shows the result on the main window's
@@ -78,11 +92,29 @@ public:
     // the fitted model as a user would type and choose them, calculated as the
     // Calculate button does (report file, panel and status line), then the
     // network to build matched against the data and kept with that Calculate
-    // as the last design, which the Response and Measured load windows follow.
+    // as the last design, which the Response and Load windows follow.
     // When the design's Error is set nothing was calculated or kept.
+    // It runs in three steps so that its work can leave the windows' thread:
+    // PrepareMeasuredDesign and FinishMeasuredDesign on it, RunMeasuredDesign
+    // on any thread; DesignMeasuredLoad runs the three in turn.
     std::shared_ptr<const MeasuredDesign> DesignMeasuredLoad(const MeasuredLoad& load,
                                                              const std::filesystem::path& loadFile,
                                                              const MeasuredLoadInputs& inputs);
+    // What a measured design needs of the windows, read as they stand.
+    MeasuredDesignJob PrepareMeasuredDesign(const MeasuredLoad& load, const std::filesystem::path& loadFile,
+                                            const MeasuredLoadInputs& inputs) const;
+    // The analytic design is calculated as the Calculate button will, from
+    // the main window's inputs as the job holds them, without a file written
+    // or a window touched; then the routes are searched. A load that no
+    // model suits is matched by the search alone (ModelFits false): nothing
+    // is calculated. Nothing when the control's Cancel was set before the run
+    // ended.
+    static std::shared_ptr<MeasuredDesign> RunMeasuredDesign(const MeasuredDesignJob& job, const RunControl& control);
+    // A design that ran to its end, into the windows: the main window typed
+    // and calculated as the design's analytic route says, the design kept as
+    // the last. A design with its Error set, or without an analytic design
+    // (no model suits the load), changes nothing.
+    void FinishMeasuredDesign(const MeasuredDesignJob& job, const std::shared_ptr<MeasuredDesign>& measured);
     // The last Calculate stays the last design without its measured load's
     // networks, which belong to a load no longer open.
     void ForgetMeasuredDesign() { KeepMeasuredDesign(nullptr); }
@@ -109,10 +141,10 @@ private:
     // The Absorption and Manual placement windows as the request leaves them,
     // with the corrected offset text of the result.
     void ShowSecondaryWindows(const DesignRequest& request, const DesignResult& result);
-    // The Response and Measured load windows follow the last design.
+    // The Response and Load windows follow the last design.
     void ShowLastDesign();
     // The measured load's design of the last Calculate, which was its
-    // analytic design; the Response and Measured load windows follow it.
+    // analytic design; the Response and Load windows follow it.
     void KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured);
     // An export's fault in the status line, or after a file written the
     // last design's own status again.

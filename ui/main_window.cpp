@@ -181,7 +181,7 @@ MainWindow::~MainWindow() {
     delete absorption_;
     delete manual_;
     delete response_;
-    delete measuredLoad_;
+    delete loadWindow_;
     delete build_;  // stops its run and waits for it
 }
 
@@ -229,11 +229,16 @@ void MainWindow::BuildMenus() {
         Build()->activateWindow();
     });
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    ActionLoad = action(view, "ActionLoad", "&Load", [this] {
+        Load()->show();
+        Load()->raise();
+        Load()->activateWindow();
+    });
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
     for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
                        ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable, ActionExportBillOfMaterials,
-                       ActionQuit, ActionResponse, ActionBuild, ActionAbout}) {
+                       ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
@@ -258,21 +263,21 @@ ResponseWindow* MainWindow::Response() {
     return response_;
 }
 
-MeasuredLoadWindow* MainWindow::MeasuredLoad() {
-    if (!measuredLoad_) {
-        measuredLoad_ = new MeasuredLoadWindow(*this);
-        measuredLoad_->setAttribute(Qt::WA_DeleteOnClose);
-        PlaceMeasuredLoadWindow(*measuredLoad_, *this);
-        measuredLoad_->ShowDesign(controller_->LastDesign());
+LoadWindow* MainWindow::Load() {
+    if (!loadWindow_) {
+        loadWindow_ = new LoadWindow(*this);
+        loadWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceLoadWindow(*loadWindow_, *this);
+        loadWindow_->ShowDesign(controller_->LastDesign());
     }
-    return measuredLoad_;
+    return loadWindow_;
 }
 
 void MainWindow::OpenLoadData() {
     const QString chosen =
         chooseLoadFile_("Open load data", "", "Touchstone files (*.s?p *.s??p *.S?P *.S??P *.ts);;All files (*)");
     if (chosen.isEmpty()) return;
-    MeasuredLoadWindow* window = MeasuredLoad();
+    LoadWindow* window = Load();
     window->OpenFile(chosen);
     window->show();
     window->raise();
@@ -297,7 +302,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (manual_) manual_->hide();
     if (about_) about_->hide();
     if (response_) response_->hide();
-    if (measuredLoad_) measuredLoad_->hide();
+    if (loadWindow_) loadWindow_->hide();
     if (build_) build_->close();  // and its run stopped
     event->accept();
     QApplication::quit();

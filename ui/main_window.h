@@ -18,7 +18,7 @@
 #include "ui/build_window.h"
 #include "ui/design_controller.h"
 #include "ui/manual_window.h"
-#include "ui/measured_load_window.h"
+#include "ui/load_window.h"
 #include "ui/number_box.h"
 #include "ui/response_window.h"
 
@@ -46,11 +46,11 @@ public:
     AboutWindow* About();
     ResponseWindow* Response();
     bool HasResponse() const { return response_ != nullptr; }
-    MeasuredLoadWindow* MeasuredLoad();
-    bool HasMeasuredLoad() const { return measuredLoad_ != nullptr; }
+    LoadWindow* Load();
+    bool HasLoad() const { return loadWindow_ != nullptr; }
 
     // File > Open load data: the file that the user chooses (empty when
-    // cancelled) read into the Measured load window, which shows.
+    // cancelled) read into the Load window, which shows.
     void OpenLoadData();
     using FileChooser = DesignController::FileChooser;
     void SetLoadFileChooser(FileChooser chooser) { chooseLoadFile_ = std::move(chooser); }
@@ -77,7 +77,7 @@ public:
     // The boxes that a design of the mode read: an empty one says it was read as 0.
     void ShowInputsRead(DesignMode mode);
 
-    // What the Measured load window takes of the inputs: the band's texts
+    // What the Load window takes of the inputs: the band's texts
     // and the order, which its fits follow as they change.
     QString LowerFreqText() const { return F1_text->text(); }
     QString UpperFreqText() const { return F2_text->text(); }
@@ -135,6 +135,7 @@ private:
     QAction* ActionQuit;
     QAction* ActionResponse;
     QAction* ActionBuild;
+    QAction* ActionLoad;  // the Load window: a load from a file or typed, matched
     QAction* ActionAbout;
 
 public:
@@ -165,7 +166,7 @@ private:
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
     QPointer<ResponseWindow> response_;
-    QPointer<MeasuredLoadWindow> measuredLoad_;
+    QPointer<LoadWindow> loadWindow_;
     FileChooser chooseLoadFile_;
     QPointer<BuildWindow> build_;
 };

@@ -161,16 +161,22 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
     } else if (start.Fit.Best) {
         start.Model = *start.Fit.Best;
     } else {
-        std::string why = "no load model suits a source of " + TypedNumberText(start.SourceOhms) + " ohm:";
-        for (const LoadModelFit& fit : start.Fit.Models) {
-            why += std::string(" ") + LoadModelName(fit.Model) + ", " + FitStandingText(fit, start.SourceOhms) + " (" +
-                   FitValuesText(fit) + ");";
-        }
-        why.back() = '.';
-        return refuseModel(why);
+        // No model to design for: the load is matched from its data alone.
+        start.ModelFits = false;
+        return start;
     }
     start.Request = AbsorptionRequest(start.Fit.Of(start.Model), inputs);
     return start;
+}
+
+std::string NoModelSuitsText(const LoadFit& fit, double sourceOhms) {
+    std::string why = "no load model suits a source of " + TypedNumberText(sourceOhms) + " ohm:";
+    for (const LoadModelFit& f : fit.Models) {
+        why += std::string(" ") + LoadModelName(f.Model) + ", " + FitStandingText(f, sourceOhms) + " (" +
+               FitValuesText(f) + ");";
+    }
+    why.back() = '.';
+    return why;
 }
 
 double AbsorbedElementTolerance() {

@@ -55,18 +55,26 @@ DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInput
 // user's when it is absorbable, with a positive R and element on its side of
 // the source (a poor fit included), else the best candidate; an R-L-C model
 // cannot be designed analytically and is refused. Error says why no design can
-// start (the source's resistance, the band, the model); nothing is then
-// designed. A refusal of the model keeps the band's samples and the six fits.
+// start (the source's resistance, the band, a model picked that cannot be
+// designed); nothing is then designed. A refusal of the model keeps the
+// band's samples and the six fits. Where no model suits the load and none is
+// picked, ModelFits is false and there is no request: the load can only be
+// matched from its data.
 struct MeasuredLoadStart {
     std::vector<LoadSample> BandSamples;
     double SourceOhms = 0;
     LoadFit Fit;
     LoadModel Model = LoadModel::SRL;
+    bool ModelFits = true;
     DesignRequest Request;
     std::optional<LoadDataError> Error;
     bool Ok() const { return !Error; }
 };
 MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLoadInputs& inputs);
+
+// Why no model suits a load for a source, in a sentence naming each model's
+// standing: "no load model suits a source of 50 ohm: SRL, ...; PRC, ...".
+std::string NoModelSuitsText(const LoadFit& fit, double sourceOhms);
 
 // The network to build between a source and the load's terminals is a
 // Network from the source's side (port 1, SourceOhms the source's resistance)
@@ -170,9 +178,13 @@ struct MeasuredMatch {
     std::optional<MatchedNetwork> Analytic;
     EndElementFate EndElement = EndElementFate::Absorbed;
     double EndExcess = 0;
+    // The analytic network's own values refined, branch for branch.
     std::optional<MatchedNetwork> Refined;
     int RefinementEvaluations = 0;
     std::optional<AbsorptionLimit> Limit;
+    // The network a search over ladder families and orders chose, where one
+    // ran: the one handed on to be built and exported.
+    std::optional<MatchedNetwork> Chosen;
 };
 MeasuredMatch MatchMeasuredLoad(std::span<const LoadSample> bandSamples, const Network& ladder,
                                 const DesignRequest& request, const DesignInputs& inputs, const DesignState& state,

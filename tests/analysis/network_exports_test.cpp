@@ -379,9 +379,9 @@ TEST(NetworkExports, WhatADoubleCannotHoldIsRefusedWithoutText) {
     EXPECT_TRUE(NetworkElementTableCsv(infinite).Text.empty());
 }
 
-// MakeMeasuredExport hands on the refined network where the refinement ran
+// MakeMeasuredExport hands on the search's chosen network where it ran
 // and the analytic one where it did not, over the file's frequencies above
-// 0 Hz; after a design that stopped there is nothing to export.
+// 0 Hz; after a design that stopped, not refined, there is nothing to export.
 TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
     // A series R-L is finite at 0 Hz, where its file starts.
     const auto load = ModelLoad(LoadType::SRL, 12.5, 1.5);
@@ -393,7 +393,7 @@ TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
         ASSERT_EQ(d.Match.Refined.has_value(), refine);
         const MatchedNetwork* handed = NetworkToExport(d);
         ASSERT_NE(handed, nullptr);
-        EXPECT_EQ(handed, refine ? &*d.Match.Refined : &*d.Match.Analytic);
+        EXPECT_EQ(handed, refine ? &*d.Match.Chosen : &*d.Match.Analytic);
         // The file starts at 0 Hz, which the exports leave out.
         ASSERT_EQ(d.Load.Samples.front().FrequencyGHz, 0);
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
@@ -411,7 +411,8 @@ TEST(NetworkExports, AMeasuredDesignExportsTheNetworkItHandsOn) {
                   NetworkTouchstoneFile(handed->Network, frequencies).Text);
     }
     // 20 nH in series with 12.5 ohm is far beyond what order 2 absorbs over 2 to 4 GHz.
-    const MeasuredRun stopped(ModelLoad(LoadType::SRL, 12.5, 20), "2", "4", 2, 1.8, 4.4, 121);
+    // Without the search nothing else is designed.
+    const MeasuredRun stopped(ModelLoad(LoadType::SRL, 12.5, 20), "2", "4", 2, 1.8, 4.4, 121, "50", false);
     ASSERT_EQ(stopped.Design.Calculation.Outcome, Outcome::DesiredQTooLarge);
     EXPECT_EQ(NetworkToExport(stopped.Design), nullptr);
     EXPECT_FALSE(MakeMeasuredExport(NetworkExportFormat::Touchstone, stopped.Design));

@@ -59,6 +59,7 @@ struct LoadFolder {
         request.Inputs.LowerFreqText = "1.5";
         request.Inputs.UpperFreqText = "2.5";
         request.Inputs.Order = 6;
+        request.Search.LargestOrder = 6;
         request.Refine = refine;
         return DesignMeasuredLoadFile(File, request, Reference);
     }
@@ -84,9 +85,9 @@ void ExpectNetwork(const nlohmann::json& json, const MatchedNetwork& matched) {
 }
 
 // The run gives what DesignMeasuredLoad gives for the same file and inputs:
-// the fit and its candidates, both networks and their figures, the limit,
-// the analytic design's panel and report. Without the refinement "refined"
-// is null.
+// the fit and its candidates, the analytic network and the one the search
+// chose with their figures, the limit, the analytic design's panel and
+// report. Without the refinement "refined" is null.
 TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "--no-refine");
@@ -124,8 +125,8 @@ TEST(BatchMeasured, TheJsonIsTheEnginesMeasuredDesign) {
 
         ExpectNetwork(doc["analytic"], *d.Match.Analytic);
         if (refine) {
-            ASSERT_TRUE(d.Match.Refined);
-            ExpectNetwork(doc["refined"], *d.Match.Refined);
+            ASSERT_TRUE(d.Match.Chosen);
+            ExpectNetwork(doc["refined"], *d.Match.Chosen);
             EXPECT_LT(doc["refined"]["gamma_max"].get<double>(), doc["analytic"]["gamma_max"].get<double>());
         } else {
             EXPECT_TRUE(doc["refined"].is_null());
@@ -188,12 +189,13 @@ TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
         request.Inputs.LowerFreqText = "1.5";
         request.Inputs.UpperFreqText = "2.5";
         request.Inputs.Order = 4;
+        request.Search.LargestOrder = 4;
         TempDir reference;
         const MeasuredDesign d = DesignMeasuredLoadFile(file, request, reference.Path());
-        ASSERT_TRUE(d.Match.Refined);
+        ASSERT_TRUE(d.Match.Chosen);
         EXPECT_EQ(doc["measured_load"]["port"], port);
         EXPECT_EQ(doc["measured_load"]["model"], LoadModelName(d.Model));
-        ExpectNetwork(doc["refined"], *d.Match.Refined);
+        ExpectNetwork(doc["refined"], *d.Match.Chosen);
         networks.push_back(doc["refined"]["network"]);
     }
     // Two loads, two networks.
@@ -202,7 +204,7 @@ TEST(BatchMeasured, TheLoadPortPicksThePortOfTheFile) {
 }
 
 // The exports are the network the run hands on, as the engine exports it:
-// the refined one, or the analytic one with --no-refine.
+// the search's chosen one, or the analytic one with --no-refine.
 TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
     for (const bool refine : {true, false}) {
         SCOPED_TRACE(refine ? "refined" : "--no-refine");
@@ -216,7 +218,7 @@ TEST(BatchMeasured, TheExportsAreTheNetworkHandedOn) {
         const BatchResult r = Batch(arguments);
         ASSERT_EQ(r.Exit, 0) << r.Err;
         const MeasuredDesign d = load.Engine(refine);
-        const Network& handed = refine ? d.Match.Refined->Network : d.Match.Analytic->Network;
+        const Network& handed = refine ? d.Match.Chosen->Network : d.Match.Analytic->Network;
         const std::vector<double> frequencies = MatchExportFrequenciesGHz(d.Load);
         EXPECT_EQ(ReadFile(spice), NetworkSpiceSubcircuit(handed, d.Fit.Of(d.Model), frequencies).Text);
         EXPECT_EQ(ReadFile(touchstone), NetworkTouchstoneFile(handed, frequencies).Text);
@@ -267,7 +269,8 @@ TEST(BatchMeasured, FaultsOfTheDataExitOneAndWriteNothing) {
 }
 
 // After the data, the design or the build can stop the run: exit 1. A load
-// the order cannot absorb leaves no network and no export; a load with no
+// the order cannot absorb leaves no analytic network, and without the
+// refinement no network and no export; a load with no
 // resistance at one in-band frequency is matched, but no part is analysed
 // against it and no bill of materials written, and the message names its line.
 TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
@@ -275,7 +278,8 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
         SCOPED_TRACE("20 nH in series with 12.5 ohm at N=2");
         const LoadFolder load(testing::ModelLoad(LoadType::SRL, 12.5, 20));
         const fs::path touchstone = load.Folder.Path() / "match.s2p";
-        std::vector<std::string> arguments = load.Arguments({"--json", "--touchstone", touchstone.string()});
+        std::vector<std::string> arguments =
+            load.Arguments({"--json", "--no-refine", "--touchstone", touchstone.string()});
         arguments[7] = "2";  // the order
         const BatchResult r = Batch(arguments);
         EXPECT_EQ(r.Exit, 1);
@@ -314,7 +318,8 @@ TEST(BatchMeasured, ADesignThatStopsOrALoadNoPartSuitsExitsOne) {
 // fit error; a model that does not describe the load (picked by the user)
 // gives no bound for the data. A series resonance in the band, which none of
 // the four describes: an R-L-C model of it cannot be designed, and without a
-// pick the refusal lists all six fits.
+// pick it is matched by the search alone; without the refinement the refusal
+// lists all six fits.
 TEST(BatchMeasured, TheBoundIsTheFittedModels) {
     const auto resonant = [](double f) {
         const double w = testing::OmegaOf(f);
@@ -323,7 +328,8 @@ TEST(BatchMeasured, TheBoundIsTheFittedModels) {
     const LoadFolder exact(testing::ModelLoad(LoadType::SRL, 12.5, 1.5));
     const LoadFolder poor(resonant);
     const MeasuredDesign poorFit = poor.Engine();
-    ASSERT_FALSE(poorFit.Ok());  // no model suits it
+    ASSERT_TRUE(poorFit.Ok());
+    ASSERT_FALSE(poorFit.ModelFits);  // no model suits it: the search alone matches it
     const LoadModelFit* meaningless = nullptr;
     for (const LoadModelFit& f : poorFit.Fit.Models) {
         if (!meaningless && f.Standing == FitStanding::Meaningless) meaningless = &f;
@@ -383,7 +389,10 @@ TEST(BatchMeasured, TheBoundIsTheFittedModels) {
     }
     {
         SCOPED_TRACE("no model picked");
-        const BatchResult r = Batch(poor.Arguments());
+        const BatchResult searched = Batch(poor.Arguments());
+        EXPECT_EQ(searched.Exit, 0) << searched.Err;
+        EXPECT_NE(searched.Out.find("No load model suits the load"), std::string::npos) << searched.Out;
+        const BatchResult r = Batch(poor.Arguments({"--no-refine"}));
         EXPECT_EQ(r.Exit, 1);
         for (const char* name : {" SRL, ", " SRC, ", " PRL, ", " PRC, ", " SRLC, ", " PRLC, "}) {
             EXPECT_NE(r.Err.find(name), std::string::npos) << name << " in " << r.Err;
@@ -519,7 +528,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
     EXPECT_FALSE(nlohmann::json::parse(plain.Out).contains("build"));
 }
 
-// With a measured load the build is that of the refined network against the
+// With a measured load the build is that of the chosen network against the
 // measured load at the band's samples, counted from the load.
 TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     const LoadFolder load;
@@ -530,8 +539,8 @@ TEST(BatchBuild, AMeasuredLoadsNetworkIsBuiltAgainstTheMeasuredLoad) {
     ASSERT_EQ(r.Exit, 0) << r.Err;
     const nlohmann::json doc = nlohmann::json::parse(r.Out);
     const MeasuredDesign d = load.Engine();
-    ASSERT_TRUE(d.Match.Refined);
-    const BuildAnalysis a = AnalyseBuild(d.Match.Refined->Network,
+    ASSERT_TRUE(d.Match.Chosen);
+    const BuildAnalysis a = AnalyseBuild(d.Match.Chosen->Network,
                                          MeasuredBandTermination(d.SourceOhms, d.BandSamples), RealPartsSettings());
     ExpectBuild(doc["build"], a, true);
     // Lossless, as computed, the build's worst return loss is the refined network's.
@@ -652,7 +661,7 @@ TEST(BatchOptions, EveryNumberOfAnOptionIsOneDecimalNumberInItsRange) {
     const std::string seed = "the seed must";
     const std::string order = "--order";
     const std::string run = "";            // the run goes
-    const std::string designFails = "!";  // taken, and the design fails on it
+    const std::string taken = "!";        // taken: whatever the design makes of it, no usage error
     const struct Option {
         const char* name;
         const std::vector<std::string>* base;
@@ -661,6 +670,7 @@ TEST(BatchOptions, EveryNumberOfAnOptionIsOneDecimalNumberInItsRange) {
         {"--q-l", &example, "40"},      {"--tolerance-l", &example, "5"}, {"--rl-limit", &sampled, "10"},
         {"--samples", &example, "10"},  {"--seed", &sampled, "3"},        {"--order", &unordered, "4"},
         {"--load-port", &measured, "1"}, {"--zsource", &measured, "50"},  {"--right", &example, "1"},
+        {"--min-l", &measured, "0.2"},   {"--rl-target", &measured, "10"},
     };
     const char* texts[] = {"0x10", "inf", "nan", "1e999", "12,5", "5%", "18446744073709551616", "-0"};
     // Per option, what each text of texts gives.
@@ -678,10 +688,15 @@ TEST(BatchOptions, EveryNumberOfAnOptionIsOneDecimalNumberInItsRange) {
          seed + " be at most 18446744073709551615", seed + " not be negative"},
         {notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, order},
         {notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, "--load-port"},
-        {notDecimal, notDecimal, notDecimal, source, notDecimal, notDecimal, designFails, source},
+        {notDecimal, notDecimal, notDecimal, source, notDecimal, notDecimal, taken, source},
         // A list of zero pairs: "12,5" is pairs 12 and 5.
         {notWhole, notWhole, notWhole, notWhole, "zero pair 12 is not one of 1 to 2", notWhole, notWhole,
          "--right: zero pair 0"},
+        {notDecimal, notDecimal, notDecimal, "the least inductance must be a finite number of nH above 0", notDecimal,
+         notDecimal, "--min-l 18446744073709551616 nH is not below --max-l 1000 nH",
+         "the least inductance must be a finite number of nH above 0"},
+        {notDecimal, notDecimal, notDecimal, "the wanted return loss must be a finite number of dB above 0", notDecimal,
+         notDecimal, taken, "the wanted return loss must be a finite number of dB above 0"},
     };
     ASSERT_EQ(std::size(options), expected.size());
     for (std::size_t o = 0; o < std::size(options); ++o) {
@@ -694,8 +709,12 @@ TEST(BatchOptions, EveryNumberOfAnOptionIsOneDecimalNumberInItsRange) {
         for (std::size_t t = 0; t < std::size(texts); ++t) {
             SCOPED_TRACE(std::string(option.name) + " " + texts[t]);
             const BatchResult r = Batch(With(*option.base, {option.name, texts[t]}));
-            if (expected[o][t].empty() || expected[o][t] == designFails) {
-                EXPECT_EQ(r.Exit, expected[o][t].empty() ? 0 : 1) << r.Err;
+            if (expected[o][t].empty()) {
+                EXPECT_EQ(r.Exit, 0) << r.Err;
+                continue;
+            }
+            if (expected[o][t] == taken) {
+                EXPECT_NE(r.Exit, 2) << r.Err;
                 continue;
             }
             EXPECT_EQ(r.Exit, 2);

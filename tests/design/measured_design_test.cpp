@@ -39,6 +39,11 @@ MeasuredDesignRequest Inputs(const char* f1, const char* f2, int order, const ch
     return r;
 }
 
+MeasuredDesignRequest NotRefined(MeasuredDesignRequest request) {
+    request.Refine = false;
+    return request;
+}
+
 struct TypedCase {
     LoadType model;
     double r, element;
@@ -162,7 +167,8 @@ TEST(MeasuredDesign, DataThatCannotBeDesignedChangeNothing) {
         {"a band the file does not cover", good, Inputs("1", "4", 4), 0, "do not cover the band"},
         {"a band of too few points", good, Inputs("3", "3.1", 4), 0, "fewer than 5"},
         {"a source of no resistance", good, Inputs("2", "4", 4, "0"), 0, "the source's resistance \"0\""},
-        {"a load no model describes", resonant, Inputs("2", "4", 4), 0, "no load model suits a source of 50 ohm: SRL, the fit error"},
+        {"a load no model describes, not to be refined", resonant, NotRefined(Inputs("2", "4", 4)), 0,
+         "no load model suits a source of 50 ohm: SRL, the fit error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +183,10 @@ TEST(MeasuredDesign, DataThatCannotBeDesignedChangeNothing) {
 }
 
 // A design that stops (the load's Q beyond what the order absorbs) has its
-// report, panel and status as always, the limit of its load, and no network.
-TEST(MeasuredDesign, AStoppedDesignListsNoNetwork) {
+// report, panel and status as always, the limit of its load, and no analytic
+// network; the search over the families and orders still matches the load,
+// and its chosen route is the network handed on.
+TEST(MeasuredDesign, AStoppedDesignListsNoAnalyticNetwork) {
     TempDir folder;
     TouchstoneLayout layout;
     const std::string text = WriteTouchstone(OnePort(ModelLoad(LoadType::PRC, 150, 1)), layout, Frequencies(2, 4, 41));
@@ -188,10 +196,48 @@ TEST(MeasuredDesign, AStoppedDesignListsNoNetwork) {
     EXPECT_EQ(d.View.Status, OutcomeStatus(Outcome::DesiredQTooLarge, DesignMode::AutomaticAbsorption));
     EXPECT_TRUE(std::filesystem::exists(d.ReportFile));
     EXPECT_FALSE(d.Match.Analytic);
-    EXPECT_FALSE(d.Match.Refined);
     ASSERT_TRUE(d.Match.Limit);
     EXPECT_FALSE(d.Match.Limit->Design);
     EXPECT_NEAR(d.Match.Limit->Bound.Gamma, BodeFanoBound(LoadType::PRC, 150, 1, 2, 4)->Gamma, 1e-12);
+    const RouteOutcome* chosen = d.Routes.ChosenRoute();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_FALSE(d.Match.Refined);
+    ASSERT_TRUE(d.Match.Chosen);
+    EXPECT_EQ(d.Match.Chosen->Evaluation.GammaMax, chosen->Network->Evaluation.GammaMax);
+    EXPECT_EQ(NetworkToExport(d), &*d.Match.Chosen);
+    // No lossless network beats the load's own gain-bandwidth bound.
+    EXPECT_GT(d.Match.Chosen->Evaluation.GammaMax, d.Match.Limit->Bound.Gamma);
+
+    const MeasuredDesign kept = DesignMeasuredLoad(text, "load.s1p", NotRefined(Inputs("2", "4", 6)), folder.Path());
+    EXPECT_FALSE(kept.Match.Chosen);
+    EXPECT_TRUE(kept.Routes.Routes.empty());
+    EXPECT_EQ(NetworkToExport(kept), nullptr);
+}
+
+// A load that no model describes is matched from its data alone: nothing is
+// calculated and no report written, the network handed on is the chosen
+// route's, and it matches the load better than leaving it unmatched.
+TEST(MeasuredDesign, ALoadNoModelDescribesIsMatchedByTheSearchAlone) {
+    TempDir folder;
+    TouchstoneLayout layout;
+    // A series R-L-C below its resonance, 5 ohm: far from every model against 50 ohm.
+    const std::string text = WriteTouchstone(
+        OnePort([](double f) { return testing::Complex{5, testing::OmegaOf(f) * 8e-9 - 1 / (testing::OmegaOf(f) * 0.5e-12)}; }),
+        layout, Frequencies(2, 4, 41));
+    const MeasuredDesign d = DesignMeasuredLoad(text, "load.s1p", Inputs("2", "4", 4), folder.Path());
+    ASSERT_TRUE(d.Ok()) << d.Error->Text();
+    EXPECT_FALSE(d.ModelFits);
+    EXPECT_FALSE(d.Match.Analytic);
+    EXPECT_TRUE(d.View.Panel.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / ReportFileName));
+    EXPECT_FALSE(d.Match.Refined);
+    ASSERT_TRUE(d.Match.Chosen);
+    EXPECT_EQ(NetworkToExport(d), &*d.Match.Chosen);
+    const Network unmatched{{}, d.SourceOhms, MatchLoadPortOhms};
+    EXPECT_LT(d.Match.Chosen->Evaluation.GammaMax, EvaluateMatch(unmatched, d.BandSamples).GammaMax);
+    for (const RouteOutcome& route : d.Routes.Routes) {
+        if (route.Network) { EXPECT_LE(std::ssize(route.Network->Network.Branches), route.Order); }
+    }
 }
 
 // The file read from disk designs as its text does; without refinement the

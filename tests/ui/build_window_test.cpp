@@ -832,7 +832,7 @@ private slots:
     }
 
     // After a measured load's design the window builds the network the
-    // Measured load window hands on, against the measured load, its elements
+    // Load window hands on, against the measured load, its elements
     // counted from the load, as zembro-batch builds it; the Response window
     // draws it on the load at the file's frequencies, and the bill of
     // materials is of that network.
@@ -853,8 +853,8 @@ private slots:
         }
         w.SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
         ui.Trigger("ActionOpenLoad");
-        QVERIFY(w.HasMeasuredLoad());
-        ui.MeasuredLoad().Click("DesignButton");
+        QVERIFY(w.HasLoad());
+        ui.Load().Design();
         const DesignSnapshot& d = w.Controller().LastDesign();
         QVERIFY(d.Listed() && d.Measured);
         const MatchedNetwork* network = NetworkToExport(d.Measured->Match);

@@ -118,7 +118,7 @@ private slots:
     // whichever window of the program is active.
     void theMenuShortcutsWorkFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
-        for (const char* window : {"main", "absorption", "manual", "about", "response", "measured load", "build"}) {
+        for (const char* window : {"main", "absorption", "manual", "about", "response", "load", "build"}) {
             QTest::newRow(window) << QString(window);
         }
     }
@@ -135,7 +135,7 @@ private slots:
                           : window == "manual"   ? static_cast<QWidget*>(w.Manual())
                           : window == "about"    ? static_cast<QWidget*>(w.About())
                           : window == "response" ? static_cast<QWidget*>(w.Response())
-                          : window == "measured load" ? static_cast<QWidget*>(w.MeasuredLoad())
+                          : window == "load" ? static_cast<QWidget*>(w.Load())
                           : window == "build"         ? static_cast<QWidget*>(w.Build())
                                                       : &w;
         QVERIFY(Activate(active));
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(!w.Absorption()->isVisible());
         QVERIFY(!w.Manual()->isVisible());
         QVERIFY(!w.Response()->isVisible());
-        QVERIFY(!w.HasMeasuredLoad() || !w.MeasuredLoad()->isVisible());
+        QVERIFY(!w.HasLoad() || !w.Load()->isVisible());
         QVERIFY(!w.HasBuild() || !w.Build()->isVisible());
     }
 

@@ -206,11 +206,13 @@ int main(int argc, char** argv) {
     d.Click("N6");
     w.SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
     d.Trigger("ActionOpenLoad");
-    MeasuredLoadWindow* measured = w.MeasuredLoad();
-    const MeasuredLoadDriver measuredLoad(measured);
+    LoadWindow* measured = w.Load();
+    const LoadDriver measuredLoad(measured);
     saved &= Save(measured, folder, "measured_load_fits");
-    measuredLoad.Click("DesignButton");
-    saved &= Save(measured, folder, "measured_load_window");
+    // The whole column in view, clear of the main window.
+    measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
+    measuredLoad.Design();
+    saved &= Save(measured, folder, "load_window");
     r->SetView(ResponseView::Smith);
     saved &= Save(r, folder, "response_measured_smith");
     r->SetView(ResponseView::ReturnLoss);
@@ -237,8 +239,20 @@ int main(int argc, char** argv) {
     b->hide();
     // The most rows a network has, N = 10, in the smallest window the layout allows.
     d.Click("N10");
-    measuredLoad.Click("DesignButton");
+    measuredLoad.Design();
     measured->resize(measured->minimumSizeHint());
-    saved &= Save(measured, folder, "measured_load_window_n10_smallest");
+    saved &= Save(measured, folder, "load_window_n10_smallest");
+    // A typed load: 40 ohm in series with 120 nH, matched to 50 ohm over 295
+    // to 405 MHz at N = 10, its routes searched up to ten elements.
+    d.Type("F1_text", "0.295");
+    d.Type("F2_text", "0.405");
+    measuredLoad.Click("LoadTyped");
+    measuredLoad.Type("TypedR", "40");
+    measuredLoad.Type("TypedL", "120");
+    measuredLoad.Type("TypedC", "");
+    measuredLoad.TypeLargestOrder(10);
+    measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
+    measuredLoad.Design();
+    saved &= Save(measured, folder, "load_window_typed_example");
     return saved ? 0 : 1;
 }

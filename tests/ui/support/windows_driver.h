@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -192,7 +193,7 @@ public:
     QString Message() const { return Text("Message"); }
 };
 
-class MeasuredLoadDriver : public WindowDriver<MeasuredLoadWindow> {
+class LoadDriver : public WindowDriver<LoadWindow> {
 public:
     using WindowDriver::WindowDriver;
 
@@ -202,6 +203,26 @@ public:
     // The one line that says what went wrong, or what was done.
     QString Message() const { return Text("LoadMessage"); }
     QString FileName() const { return Text("LoadFileName"); }
+    QTableWidget* Routes() const { return Table("Routes"); }
+
+    // The most elements the route search may try, typed into its box.
+    void TypeLargestOrder(int elements) const {
+        auto* box = Find<QSpinBox>("LargestOrder");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(elements));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Design, as a click on its button, and the wait until its run has ended
+    // and the windows show what became of it.
+    void Design() const {
+        Click("DesignButton");
+        WaitForDesign();
+    }
+    void WaitForDesign() const {
+        while ((*this)->Designing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 };
 
 // The main window, and the secondary windows it holds: each made, hidden,
@@ -236,7 +257,7 @@ public:
     AboutDriver About() const { return AboutDriver((*this)->About()); }
     ResponseDriver Response() const { return ResponseDriver((*this)->Response()); }
     BuildDriver Build() const { return BuildDriver((*this)->Build()); }
-    MeasuredLoadDriver MeasuredLoad() const { return MeasuredLoadDriver((*this)->MeasuredLoad()); }
+    LoadDriver Load() const { return LoadDriver((*this)->Load()); }
 };
 
 }  // namespace zembro::ui::testing

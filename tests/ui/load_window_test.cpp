@@ -1,4 +1,4 @@
-// The Measured load window: a load file read into it and fitted in the main
+// The Load window: a load file read into it and fitted in the main
 // window's band, "Design" filling the main window with the automatic
 // absorption a user would type for the chosen model and calculating it as
 // Calculate does, the networks to build as the engine designs and refines
@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "analysis/measured/measured_match.h"
+#include "design/load_matching.h"
 #include "analysis/network/network_exports.h"
 #include "support/load_data.h"
 #include "ui/build_window.h"
@@ -70,19 +71,23 @@ const ModelCase ModelCases[] = {
 };
 
 // The main window in its folder, and a load file there that File > Open load
-// data reads into the Measured load window.
+// data reads into the Load window.
 struct LoadFixture : MainWindowFixture {
     QString LoadPath(const char* name) const { return folder.filePath(name); }
 
-    MeasuredLoadDriver Open(const QString& path) {
+    LoadDriver Open(const QString& path) {
         window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
         Driver().Trigger("ActionOpenLoad");
-        return MeasuredLoadDriver(window->HasMeasuredLoad() ? window->MeasuredLoad() : nullptr);
+        const LoadDriver load(window->HasLoad() ? window->Load() : nullptr);
+        // The analytic design is what these tests look at: the route search
+        // beside it tries the smallest ladders alone.
+        if (load) load.TypeLargestOrder(2);
+        return load;
     }
 
     // The band and order in the main window, then the file of the load over
     // a quarter of the band beyond each edge.
-    MeasuredLoadDriver OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
+    LoadDriver OpenModel(const std::function<Complex(double)>& load, const char* f1, const char* f2,
                                  int order, int points = 241) {
         Driver().Type("F1_text", f1);
         Driver().Type("F2_text", f2);
@@ -131,9 +136,17 @@ std::string KeywordFile(const std::function<Complex(double)>& load, const std::v
            std::to_string(frequenciesGHz.size()) + "\n[Network Data]\n" + plain.substr(data) + "[End]\n";
 }
 
+// Clicks a row of a table as a user does, in its first cell.
+void ClickRow(QTableWidget* table, int row) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
+}
+
 // The shown networks and figures against the engine's own match of the last design.
-void CompareWithEngine(const MeasuredLoadDriver& m, const MeasuredMatch& engine) {
+void CompareWithEngine(const LoadDriver& m, const MeasuredMatch& engine) {
     QVERIFY(engine.Analytic);
+    // The analytic design's own route, first in the routes table.
+    QVERIFY(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("));
+    ClickRow(m.Routes(), 0);
     QVERIFY(engine.Refined);
     // The window lists the networks from the load's terminals.
     const std::vector<Branch>& analyticFromSource = engine.Analytic->Network.Branches;
@@ -162,17 +175,52 @@ void CompareWithEngine(const MeasuredLoadDriver& m, const MeasuredMatch& engine)
 }
 
 // Picks a model in the window's list as a user does, with the keyboard.
-void Pick(const MeasuredLoadDriver& m, LoadType model) {
+void Pick(const LoadDriver& m, LoadType model) {
     m.Focus("ModelChoice");
     m.Key("ModelChoice", Qt::Key_Home);
-    for (int step = 0; step < 4 && m.Chosen("ModelChoice") != static_cast<int>(model); ++step) {
+    for (int step = 0; step < 6 && m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(model)); ++step) {
         m.Key("ModelChoice", Qt::Key_Down);
     }
 }
 
+// The Load window of the main window, opened from its View menu as a user
+// does, with a load typed into it over the main window's band.
+LoadDriver OpenTyped(const MainWindowFixture& f, const char* f1, const char* f2, int order, bool parallel,
+                     const char* r, const char* l, const char* c) {
+    const MainWindowDriver d = f.Driver();
+    d.Type("F1_text", f1);
+    d.Type("F2_text", f2);
+    d.Click(OrderOption(order));
+    d.Trigger("ActionLoad");
+    const LoadDriver m(f.window->Load());
+    m.Click("LoadTyped");
+    if (parallel) {
+        m.Focus("TypedCircuit");
+        m.Key("TypedCircuit", Qt::Key_End);
+    }
+    m.Type("TypedR", r);
+    m.Type("TypedL", l);
+    m.Type("TypedC", c);
+    return m;
+}
+
+// The networks' element values as the window lists them from the load, in
+// one of its columns.
+std::vector<double> ColumnValues(QTableWidget* table, int column) {
+    std::vector<double> values;
+    for (int row = 0; row < table->rowCount(); ++row) values.push_back(CellValue(table, row, column));
+    return values;
+}
+
+std::vector<double> ValuesFromLoad(const Network& network) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < network.Branches.size(); ++i) values.push_back(BranchFromLoad(network, i).Value);
+    return values;
+}
+
 }  // namespace
 
-class MeasuredLoadWindowTest : public QObject {
+class LoadWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -185,7 +233,7 @@ private slots:
         for (const ModelCase& c : ModelCases) {
             const QByteArray trace = c.name;
             LoadFixture f;
-            const MeasuredLoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            const LoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m && m->isVisible(), trace);
             QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
             QVERIFY2(m.FileName().startsWith("load.s1p"), trace);
@@ -220,11 +268,12 @@ private slots:
 
     // A series resonance in the band, which no absorbable model describes:
     // the window says no model suits, yet the table holds all six fits with
-    // their numbers, the poor ones greyed; the series R-L-C is the load, not
-    // greyed, and no analytic design takes it; the choice offers the four only.
+    // their numbers, greyed where no analytic design takes them; the series
+    // R-L-C is the load, and no analytic design takes it; the best route is
+    // chosen.
     void theFitTableHoldsEveryFitWhenNoneSuits() {
         LoadFixture f;
-        const MeasuredLoadDriver m = f.OpenModel(
+        const LoadDriver m = f.OpenModel(
             [](double fGHz) {
                 const double w = zembro::testing::OmegaOf(fGHz);
                 return Complex{5, w * 8e-9 - 1 / (w * 0.5e-12)};
@@ -241,8 +290,9 @@ private slots:
             QVERIFY2(CellText(m.Fits(), row, FitElementColumn) != "-", trace);
             QVERIFY2(!CellText(m.Fits(), row, FitErrorColumn).isEmpty(), trace);
             QVERIFY2(!CellText(m.Fits(), row, FitStandingColumn).isEmpty(), trace);
-            const bool poor = !(CellValue(m.Fits(), row, FitErrorColumn) <= MeaningfulFitError);
-            QCOMPARE(m.Fits()->item(row, FitResistanceColumn)->foreground() == grey, poor);
+            // Greyed where no analytic design takes it, offered where one does.
+            const bool offered = m.Find<QComboBox>("ModelChoice")->findText(CellText(m.Fits(), row, FitModelColumn)) >= 0;
+            QCOMPARE(m.Fits()->item(row, FitResistanceColumn)->foreground() == grey, !offered);
         }
         const int series = static_cast<int>(LoadModel::SRLC);
         QVERIFY(CellText(m.Fits(), series, FitModelColumn).contains("SRLC"));
@@ -250,7 +300,8 @@ private slots:
         QCOMPARE(CellText(m.Fits(), series, FitStandingColumn),
                  QString("no analytic design absorbs a series R-L-C load"));
         QVERIFY(CellValue(m.Fits(), series, FitErrorColumn) < 1e-9);
-        QCOMPARE(m.Find<QComboBox>("ModelChoice")->count(), 4);
+        QVERIFY(m.Fits()->item(series, FitModelColumn)->foreground() == grey);
+        QCOMPARE(m.Find<QComboBox>("ModelChoice")->itemData(0).toInt(), -1);  // the best route
         QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
     }
 
@@ -275,7 +326,7 @@ private slots:
                 d.Manual().Type("Offset_text", "0.3");
                 QVERIFY2(w.Manual()->isVisible(), trace);
             }
-            const MeasuredLoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
+            const LoadDriver m = f.OpenModel(ModelLoad(c.model, c.r, c.element), c.f1, c.f2, c.order);
             QVERIFY2(m, trace);
             const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
             MeasuredLoadInputs inputs;
@@ -286,7 +337,7 @@ private slots:
             QVERIFY2(start.Ok(), trace);
             const DesignRequest& r = start.Request;
 
-            m.Click("DesignButton");
+            m.Design();
             QCOMPARE(d.Text("Zhigh_text"), QString::fromStdString(r.HighZText));
             QCOMPARE(d.Text("Zlow_text"), QString::fromStdString(r.LowZText));
             QCOMPARE(d.Text("F1_text"), QString(c.f1));
@@ -338,11 +389,11 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
         d.Trigger("ActionResponse");
         const ResponseDriver r = d.Response();
-        m.Click("DesignButton");
+        m.Design();
         QVERIFY(m.Network()->rowCount() > 0);
         r->SetView(ResponseView::ReturnLoss);
         QCOMPARE(r.Chart()->Content().Curves.size(), std::size_t(4));
@@ -360,7 +411,7 @@ private slots:
 
         // Design again: they come back; a design file opened takes them away
         // too, and so does another load file.
-        m.Click("DesignButton");
+        m.Design();
         QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(7));
         QVERIFY(m->ShownDesign());
         const QString saved = f.folder.filePath("match.zembro");
@@ -375,7 +426,7 @@ private slots:
         QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(0));
 
         d.Calculate();
-        m.Click("DesignButton");
+        m.Design();
         QVERIFY(m->ShownDesign());
         Write(f.LoadPath("other.s1p"), OnePortFile(ModelLoad(LoadType::SRL, 10, 1), Frequencies(1.5, 4.5, 241)));
         QCOMPARE(f.Open(f.LoadPath("other.s1p")).get(), m.get());
@@ -384,7 +435,7 @@ private slots:
         QVERIFY(!w.Controller().LastDesign().Measured);
         QVERIFY(w.Controller().LastDesign().Listed());
         QCOMPARE(r.Smith()->Content().Traces.size(), std::size_t(4));
-        QVERIFY(m.Text("NetworkNote").startsWith("Design fills the main window"));
+        QVERIFY(m.Text("NetworkNote").startsWith("Design matches the load"));
     }
 
     // The Response window shows the return loss and VSWR of both networks on
@@ -394,10 +445,10 @@ private slots:
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
         // A short antenna, which no model is: the refinement gains.
-        const MeasuredLoadDriver m =
+        const LoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
-        m.Click("DesignButton");
+        m.Design();
         const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
         QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
@@ -470,11 +521,11 @@ private slots:
     void theRefinedNetworkIsExported() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m =
+        const LoadDriver m =
             f.OpenModel(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), "0.95", "1", 6);
         QVERIFY(m);
         QVERIFY(!m.Enabled("ExportSpiceButton"));
-        m.Click("DesignButton");
+        m.Design();
         const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Refined);
         const LoadReading reading = ReadTouchstoneFile(f.LoadPath("load.s1p").toStdString(), 1);
@@ -489,6 +540,8 @@ private slots:
         } exports[] = {{NetworkExportFormat::SpiceNetlist, "ExportSpiceButton", "match.cir"},
                        {NetworkExportFormat::Touchstone, "ExportTouchstoneButton", "match.s2p"},
                        {NetworkExportFormat::ElementTable, "ExportTableButton", "match.csv"}};
+        // The analytic design's route, refined branch for branch.
+        ClickRow(m.Routes(), 0);
         for (const auto& e : exports) {
             const QByteArray trace = e.file;
             chosen = f.folder.filePath(e.file);
@@ -538,19 +591,19 @@ private slots:
     // the four of the ladder, the saved design, the bill of materials of a
     // Build run, and the Response window's picture and sweep (the load file
     // named as each of those is saved). Each is refused with its text, and
-    // the file keeps its bytes; so too where the Measured load window was
+    // the file keeps its bytes; so too where the Load window was
     // closed after the design and opened again on a file that cannot be
     // read, which leaves it showing the old design's networks without a load.
     void noWriterReplacesTheLoadData() {
         using Shown = std::function<QString(const MainWindowDriver&)>;
-        const Shown measuredMessage = [](const MainWindowDriver& d) { return d.MeasuredLoad().Message(); };
+        const Shown measuredMessage = [](const MainWindowDriver& d) { return d.Load().Message(); };
         const Shown status = [](const MainWindowDriver& d) { return d.Status(); };
         const Shown readout = [](const MainWindowDriver& d) { return d.Response().Readout(); };
         const auto menu = [](const char* action) {
             return [action](const MainWindowDriver& d) { d.Trigger(action); };
         };
         const auto button = [](const char* control) {
-            return [control](const MainWindowDriver& d) { d.MeasuredLoad().Click(control); };
+            return [control](const MainWindowDriver& d) { d.Load().Click(control); };
         };
         const auto save = [](const MainWindowDriver& d) { d.Response().Click("SaveButton"); };
         const struct {
@@ -593,9 +646,9 @@ private slots:
                 d.Click("N4");
                 const QString load = f.LoadPath(writer.loadName);
                 Write(load, KeywordFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(1.5, 4.5, 241)));
-                MeasuredLoadDriver m = f.Open(load);
+                LoadDriver m = f.Open(load);
                 QVERIFY2(m && m->HasLoad(), trace);
-                m.Click("DesignButton");
+                m.Design();
                 QVERIFY2(w.Controller().LastDesign().Listed() && m->ShownDesign(), trace);
                 if (reopened) {
                     m->close();
@@ -674,11 +727,11 @@ private slots:
                 opened = f.LoadPath(c.linkName);
                 QVERIFY2(QFile::link(data, opened), trace);
             }
-            const MeasuredLoadDriver m = f.Open(opened);
+            const LoadDriver m = f.Open(opened);
             QVERIFY2(m, trace);
             QCOMPARE(m->HasLoad(), c.moveIn);
             if (c.moveIn) QDir::setCurrent(f.folder.filePath("sub"));
-            m.Click("DesignButton");
+            m.Design();
             QCOMPARE(m.Message(), QString(c.message));
             QCOMPARE(m.Find<QLabel>("LoadMessage")->palette().color(QPalette::Active, QPalette::WindowText), Red);
             QVERIFY2(!w.Controller().LastDesign().Present && f.Panel().isEmpty(), trace);
@@ -692,7 +745,7 @@ private slots:
     // leaves the main window's inputs and panel in view.
     void theWindowOpensBesideTheMainWindow() {
         LoadFixture f;
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
         QVERIFY(QTest::qWaitForWindowExposed(m.get()));
         const QRect screen = m->screen()->availableGeometry();
@@ -728,9 +781,9 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
         QVERIFY(m);
-        m.Click("DesignButton");
+        m.Design();
         const SeenDesign before = SeenOf(f);
         const QString zlow = d.Text("Zlow_text");
         const QString file = m.FileName();
@@ -760,10 +813,10 @@ private slots:
         g.Driver().Type("F2_text", "4");
         const QString narrow = g.LoadPath("narrow.s1p");
         Write(narrow, OnePortFile(ModelLoad(LoadType::SRL, 12.5, 1.5), Frequencies(2.5, 3.5, 51)));
-        const MeasuredLoadDriver n = g.Open(narrow);
+        const LoadDriver n = g.Open(narrow);
         QVERIFY(n);
         QVERIFY2(!n.Message().isEmpty(), "the band is not covered");
-        n.Click("DesignButton");
+        n.Design();
         QVERIFY(n.Message().startsWith("No design: "));
         QVERIFY(!g.window->Controller().LastDesign().Present);
         QVERIFY(g.Panel().isEmpty());
@@ -771,18 +824,21 @@ private slots:
     }
 
     // A load too large for the order: the main window says so as a Calculate
-    // does, and the window that no network was designed.
+    // does, and the window that no analytic network was designed; the
+    // search's chosen route is the network to build.
     void aStoppedDesignHasNoNetwork() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 5, 20), "2", "4", 2);
         QVERIFY(m);
         QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
-        m.Click("DesignButton");
+        m.Design();
         QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
         QVERIFY(m->ShownDesign() && !m->ShownDesign()->Match.Analytic);
-        QCOMPARE(m.Network()->rowCount(), 0);
-        QVERIFY2(m.Text("NetworkNote").startsWith("No network was designed"), qPrintable(m.Text("NetworkNote")));
+        QVERIFY(m->SelectedNetwork());
+        QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(m->SelectedNetwork()->Network));
+        QVERIFY2(m.Text("NetworkNote").startsWith("No analytic network was designed"),
+                 qPrintable(m.Text("NetworkNote")));
         QVERIFY(m.Text("NetworkNote").contains("DESIRED Q IS TOO LARGE"));
         QCOMPARE(m.Find<QLabel>("NetworkNote")->palette().color(QPalette::Active, QPalette::WindowText), Red);
     }
@@ -792,7 +848,7 @@ private slots:
     // number fits the load again.
     void theSourceBoxTakesOneDecimalNumber() {
         LoadFixture f;
-        const MeasuredLoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 20, 2), "2", "4", 4);
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 20, 2), "2", "4", 4);
         QVERIFY(m);
         QVERIFY(m.Enabled("DesignButton"));
         const struct {
@@ -826,21 +882,20 @@ private slots:
         LoadFixture f;
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
-        const MeasuredLoadDriver m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
+        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(8, 0.6, 3, 0.4), "1.5", "2.5", 4);
         QVERIFY(m);
         int picked = 0;
         for (LoadType model : {LoadType::SRL, LoadType::SRC, LoadType::PRL, LoadType::PRC}) {
             const QByteArray trace = LoadModelName(model);
-            const auto* items = qobject_cast<QStandardItemModel*>(m.Find<QComboBox>("ModelChoice")->model());
-            QVERIFY(items);
-            const bool offered = items->item(static_cast<int>(model))->isEnabled();
+            // Only the models that can be designed are offered, beside the best route.
+            const bool offered = m.Find<QComboBox>("ModelChoice")->findData(static_cast<int>(model)) >= 0;
             Pick(m, model);
             if (!offered) {
                 QVERIFY2(m->ChosenModel() != std::optional<LoadModel>(ModelOfLoad(model)), trace);
                 continue;
             }
             QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
-            m.Click("DesignButton");
+            m.Design();
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
             QCOMPARE(w.Controller().LastDesign().Measured->Model, ModelOfLoad(model));
@@ -850,7 +905,335 @@ private slots:
         }
         QVERIFY(picked >= 2);
     }
+
+    // A load typed as an R-L-C: its samples over the main window's band are
+    // the circuit's impedance, the model it is fits it exactly and is
+    // designed in the main window; every route listed has the worst
+    // reflection its network has on that circuit. The analytic design is the
+    // chosen route, first; where it stops, the search's choice is.
+    void aTypedLoadIsDesignedWithItsRoutes() {
+        const struct {
+            const char* name;
+            bool parallel;
+            const char *r, *l, *c;
+            const char *f1, *f2;
+            int order;
+            LoadType model;
+            double ohms, element;
+            bool analytic;  // the model's absorption is completed
+        } cases[] = {
+            {"series R-L, 12.5 ohm and 1.5 nH", false, "12.5", "1.5", "", "2", "4", 4, LoadType::SRL, 12.5, 1.5, true},
+            {"parallel R-C, 150 ohm across 0.8 pF", true, " 150 ", "", "0.8", "2", "4", 6, LoadType::PRC, 150, 0.8,
+             true},
+            {"series R-L, 40 ohm and 120 nH at 295 to 405 MHz", false, "40", "120", "", "0.295", "0.405", 10,
+             LoadType::SRL, 40, 120, false},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = c.name;
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            const MainWindowDriver d = f.Driver();
+            const LoadDriver m = OpenTyped(f, c.f1, c.f2, c.order, c.parallel, c.r, c.l, c.c);
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+            const int row = static_cast<int>(c.model);
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitResistanceColumn))),
+                     QString::fromStdString(TypedNumberText(c.ohms)));
+            QCOMPARE(QString::fromStdString(TypedNumberText(CellValue(m.Fits(), row, FitElementColumn))),
+                     QString::fromStdString(TypedNumberText(c.element)));
+            QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(c.model)));
+            m.TypeLargestOrder(3);
+            m.Design();
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+
+            // The main window holds the model's absorption, calculated.
+            QVERIFY2(d.Checked("LC_abs") && d.Absorption().Checked(LoadOption(c.model)), trace);
+            QCOMPARE(d.Text(IsSeriesLoad(c.model) ? "Zlow_text" : "Zhigh_text"), QString(c.r).trimmed());
+            QCOMPARE(d.Absorption().Text("LC_text"), QString(c.l[0] ? c.l : c.c));
+            QCOMPARE(IsCompleted(w.Controller().LastDesign().Result.Outcome), c.analytic);
+            const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
+            QVERIFY2(shown && shown == w.Controller().LastDesign().Measured, trace);
+
+            // The circuit's own impedance at the window's frequencies, by the
+            // engine's formula for the model.
+            std::vector<LoadSample> circuit = shown->BandSamples;
+            QVERIFY2(circuit.size() >= 100, trace);
+            QCOMPARE(circuit.front().FrequencyGHz, std::stod(c.f1));
+            QCOMPARE(circuit.back().FrequencyGHz, std::stod(c.f2));
+            for (LoadSample& sample : circuit) {
+                sample.ImpedanceOhms = ModelImpedance(c.model, c.ohms, c.element, sample.FrequencyGHz);
+            }
+            QVERIFY2(m.Routes()->rowCount() >= 3, trace);
+            QCOMPARE(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("), c.analytic);
+            // The search's choice, the network handed on, is marked and
+            // selected as the design ends: the least worst reflection of its routes.
+            const MatchedNetwork* handed = NetworkToExport(*shown);
+            QVERIFY2(handed && m->SelectedNetwork(), trace);
+            QCOMPARE(ValuesFromLoad(m->SelectedNetwork()->Network), ValuesFromLoad(handed->Network));
+            int marked = 0;
+            double least = 2;
+            for (int r = c.analytic ? 1 : 0; r < m.Routes()->rowCount(); ++r) {
+                least = std::min(least, CellValue(m.Routes(), r, RouteGammaColumn));
+            }
+            for (int r = 0; r < m.Routes()->rowCount(); ++r) {
+                const bool chosen = CellText(m.Routes(), r, RouteChosenColumn) == QString::fromUtf8("\u2714");
+                marked += chosen;
+                if (chosen) QCOMPARE(m.Routes()->currentRow(), r);
+                if (chosen) QCOMPARE(CellValue(m.Routes(), r, RouteGammaColumn), least);
+            }
+            QCOMPARE(marked, 1);
+            for (int r = 0; r < m.Routes()->rowCount(); ++r) {
+                ClickRow(m.Routes(), r);
+                const MatchedNetwork* network = m->SelectedNetwork();
+                QVERIFY2(network, trace);
+                QCOMPARE(CellValue(m.Routes(), r, RouteElementsColumn), double(network->Network.Branches.size()));
+                QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(network->Network));
+                // The window's samples and the engine's formula agree to rounding.
+                const double gamma = EvaluateMatch(network->Network, circuit).GammaMax;
+                QVERIFY2(std::abs(CellValue(m.Routes(), r, RouteGammaColumn) - gamma) <= 1e-9 * (1 + gamma), trace);
+            }
+        }
+    }
+
+    // Every model of a load that none describes still has its fitted values
+    // and fit error in the table, greyed where it is not offered; the best
+    // route designs it without the main window: its panel and report file
+    // stay, the least reflection of the routes is chosen and exported.
+    void theFitTableIsFilledForALoadNoModelSuits() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        // A transistor's input across its series resonance, 2.5 GHz, its
+        // package's capacitance across it: no model is a candidate.
+        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(5, 8, 0.5, 0.1), "2", "4", 4);
+        QVERIFY(m);
+        // Said, not as a fault: the search designs it.
+        QVERIFY2(m.Message().startsWith("no load model suits"), qPrintable(m.Message()));
+        QCOMPARE(m.Find<QLabel>("LoadMessage")->palette().color(QPalette::Active, QPalette::WindowText), Black);
+        const auto* choice = m.Find<QComboBox>("ModelChoice");
+        int greyed = 0;
+        for (int row = 0; row < m.Fits()->rowCount(); ++row) {
+            const QByteArray trace = qPrintable(CellText(m.Fits(), row, FitModelColumn));
+            for (int column : {FitResistanceColumn, FitElementColumn, FitErrorColumn}) {
+                QVERIFY2(std::isfinite(CellValue(m.Fits(), row, column)), trace);
+            }
+            const bool offered = choice->findText(CellText(m.Fits(), row, FitModelColumn)) >= 0;
+            const bool grey =
+                m.Fits()->item(row, FitModelColumn)->foreground() == m.Fits()->palette().brush(QPalette::Disabled, QPalette::Text);
+            QVERIFY2(offered != grey, trace);
+            greyed += grey;
+        }
+        QVERIFY(greyed >= 2);
+        const DesignSnapshot before = w.Controller().LastDesign();
+        QVERIFY(!before.Present);
+        m.Focus("ModelChoice");
+        m.Key("ModelChoice", Qt::Key_Home);
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
+        m.Design();
+        QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+        QVERIFY(!w.Controller().LastDesign().Present);
+        QVERIFY(!QFile::exists(f.ReportPath()));
+        QVERIFY(f.Panel().isEmpty());
+        // Every family up to two elements that found a start, the least worst reflection chosen.
+        QVERIFY(m.Routes()->rowCount() >= 3);
+        int chosen = -1;
+        double least = 2;
+        for (int r = 0; r < m.Routes()->rowCount(); ++r) {
+            QVERIFY(CellValue(m.Routes(), r, RouteElementsColumn) <= 2);
+            if (!CellText(m.Routes(), r, RouteChosenColumn).isEmpty()) chosen = r;
+            least = std::min(least, CellValue(m.Routes(), r, RouteGammaColumn));
+        }
+        QVERIFY(chosen >= 0);
+        QCOMPARE(CellValue(m.Routes(), chosen, RouteGammaColumn), least);
+        QVERIFY(m->SelectedNetwork());
+        QCOMPARE(m->SelectedNetwork()->Evaluation.GammaMax, least);
+        QVERIFY(m.Enabled("ExportTableButton"));
+    }
+
+    // Cancel stops a design: the panel, the status line, the report file,
+    // the last design and the window's networks and routes stay as they were.
+    void aCancelledDesignChangesNothingShown() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        m.Design();
+        const SeenDesign before = SeenOf(f);
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
+        QVERIFY(shown);
+        auto texts = [](QTableWidget* table) {
+            QStringList all;
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) all << CellText(table, row, column);
+            }
+            return all;
+        };
+        const QStringList network = texts(m.Network()), routes = texts(m.Routes());
+        QVERIFY(!network.isEmpty() && !routes.isEmpty());
+
+        // The best route and more elements: a design that would change all of it.
+        m.Focus("ModelChoice");
+        m.Key("ModelChoice", Qt::Key_Home);
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>());
+        m.TypeLargestOrder(8);
+        m.Click("DesignButton");
+        QVERIFY(m->Designing());
+        QVERIFY(!m.Enabled("DesignButton"));
+        QVERIFY(m.Enabled("CancelButton"));
+        m.Click("CancelButton");
+        m.WaitForDesign();
+        QCOMPARE(m.Message(), QString("Design cancelled: nothing changed."));
+        const SeenDesign after = SeenOf(f);
+        QCOMPARE(after.Panel, before.Panel);
+        QCOMPARE(after.Status, before.Status);
+        QCOMPARE(after.Report, before.Report);
+        QVERIFY(m->ShownDesign() == shown);
+        QVERIFY(w.Controller().LastDesign().Measured == shown);
+        QCOMPARE(texts(m.Network()), network);
+        QCOMPARE(texts(m.Routes()), routes);
+        QVERIFY(m.Enabled("DesignButton"));
+        QVERIFY(!m.Enabled("CancelButton"));
+    }
+
+    // Each box of the window takes one number and nothing else: a text that
+    // is not one says so with the box's own message, the box shows it, and
+    // Design designs nothing.
+    void aBoxRefusesWhatIsNotOneNumber() {
+        const QString ohm = QString::fromUtf8("\u03A9");
+        const struct {
+            const char* box;
+            const char* text;
+            QString message;
+        } cases[] = {
+            {"TypedR", "12,5", "R (" + ohm + "): \"12,5\" is not one number"},
+            {"TypedR", "", "R (" + ohm + "): it is empty"},
+            {"TypedR", "-3", "R (" + ohm + "): a load to match has a resistance above 0 ohm"},
+            {"TypedL", "1.5nH", "L (nH): \"1.5nH\" is not one number; leave it empty for none"},
+            {"TypedC", "2 3", "C (pF): \"2 3\" is not one number; leave it empty for none"},
+            {"TypedC", "0", "C (pF): an element is above 0; leave it empty for none"},
+            {"MinNh", "0,1", "The least L (nH): \"0,1\" is not one number"},
+            {"MaxPf", "1e99999", "The largest C (pF): \"1e99999\" is not one number"},
+            {"TargetReturnLoss", "15 dB", "The target return loss (dB): \"15 dB\" is not one number"},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = QByteArray(c.box) + " \"" + c.text + "\"";
+            MainWindowFixture f;
+            const LoadDriver m = OpenTyped(f, "2", "4", 4, false, "12.5", "1.5", "");
+            QVERIFY2(m.Message().isEmpty(), qPrintable(m.Message()));
+            m.Type(c.box, c.text);
+            QCOMPARE(m.Message(), c.message);
+            QCOMPARE(m.Background(c.box), Warning);
+            QCOMPARE(m.ToolTip(c.box), c.message);
+            if (QByteArray(c.box).startsWith("Typed")) {
+                // A typed load with a box refused is no load: nothing is fitted or designed.
+                QVERIFY2(CellText(m.Fits(), 0, FitResistanceColumn).isEmpty(), trace);
+                QVERIFY2(!m.Enabled("DesignButton"), trace);
+            } else {
+                m.Click("DesignButton");
+                QVERIFY2(!m->Designing(), trace);
+                QCOMPARE(m.Message(), "No design: " + c.message);
+            }
+            QVERIFY2(!f.window->Controller().LastDesign().Present, trace);
+            QVERIFY2(!QFile::exists(f.ReportPath()), trace);
+        }
+    }
+
+    // A route selected in the table is the network shown and exported.
+    void selectingARouteChangesTheExportedNetwork() {
+        MainWindowFixture f;
+        const LoadDriver m = OpenTyped(f, "2", "4", 4, false, "12.5", "1.5", "");
+        m.TypeLargestOrder(3);
+        m.Design();
+        const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
+        QVERIFY(shown);
+        QVERIFY(m.Routes()->rowCount() >= 3);
+        const std::vector<double> frequencies = MatchExportFrequenciesGHz(shown->Load);
+        const LoadModelFit& model = shown->Fit.Of(shown->Model);
+        QString chosen;
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+        auto exported = [&](const char* name) {
+            chosen = f.folder.filePath(name);
+            m.Click("ExportTableButton");
+            return ReadAll(chosen);
+        };
+        // The chosen route's network, the one the design hands on, is selected first.
+        const MatchedNetwork* first = m->SelectedNetwork();
+        QVERIFY(first && NetworkToExport(*shown));
+        QCOMPARE(ValuesFromLoad(first->Network), ValuesFromLoad(NetworkToExport(*shown)->Network));
+        const QByteArray analytic = exported("analytic.csv");
+        QCOMPARE(analytic, QByteArray::fromStdString(
+                               MakeNetworkExport(NetworkExportFormat::ElementTable, first->Network, model, frequencies)
+                                   .Text));
+        // Another route: the first whose network differs from the chosen one.
+        int last = 0;
+        while (last < m.Routes()->rowCount() &&
+               CellText(m.Routes(), last, RouteChosenColumn) == QString::fromUtf8("\u2714")) {
+            ++last;
+        }
+        ClickRow(m.Routes(), last);
+        const MatchedNetwork* other = m->SelectedNetwork();
+        QVERIFY(other && other != first);
+        QCOMPARE(CellValue(m.Routes(), last, RouteGammaColumn), other->Evaluation.GammaMax);
+        QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(other->Network));
+        const QByteArray routed = exported("route.csv");
+        QVERIFY(routed != analytic);
+        QCOMPARE(routed, QByteArray::fromStdString(
+                             MakeNetworkExport(NetworkExportFormat::ElementTable, other->Network, model, frequencies)
+                                 .Text));
+        QVERIFY2(m.Message().endsWith("is in " + chosen + "."), qPrintable(m.Message()));
+    }
+
+    // The main window's own automatic absorption, refined against the load it
+    // names: the window shows the analytic and refined networks and their
+    // worst reflections as the engine refines them, the report file and the
+    // panel stay the analytic design, and the export is the refined network.
+    // Offered only while the last Calculate is a completed automatic absorption.
+    void theMainWindowsAbsorptionIsRefinedAgainstItsLoad() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        d.Trigger("ActionLoad");
+        const LoadDriver m(f.window->Load());
+        QVERIFY(!m.Enabled("RefineTypedButton"));
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        d.Calculate();
+        QVERIFY(!m.Enabled("RefineTypedButton"));  // no absorption
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_auto");
+        d.Absorption().Click(LoadOption(LoadType::SRL));
+        d.Absorption().Type("LC_text", "1.5");
+        d.Calculate();
+        QVERIFY(IsCompleted(f.window->Controller().LastDesign().Result.Outcome));
+        const SeenDesign before = SeenOf(f);
+        QVERIFY(m.Enabled("RefineTypedButton"));
+        m.Click("RefineTypedButton");
+        const std::optional<TypedRefinement> engine =
+            zembro::RefineTypedDesign(f.window->Controller().LastDesign().Result, ElementLimits{});
+        QVERIFY(engine);
+        QCOMPARE(ColumnValues(m.Network(), NetworkAnalyticColumn), ValuesFromLoad(engine->Analytic.Network));
+        QCOMPARE(ColumnValues(m.Network(), NetworkRefinedColumn), ValuesFromLoad(engine->Refined.Network));
+        QCOMPARE(CellValue(m.Figures(), FigureAnalyticRow, MatchGammaColumn), engine->Analytic.Evaluation.GammaMax);
+        QCOMPARE(CellValue(m.Figures(), FigureRefinedRow, MatchGammaColumn), engine->Refined.Evaluation.GammaMax);
+        QVERIFY(engine->Refined.Evaluation.GammaMax < engine->Analytic.Evaluation.GammaMax);
+        const SeenDesign after = SeenOf(f);
+        QCOMPARE(after.Panel, before.Panel);
+        QCOMPARE(after.Report, before.Report);
+        QVERIFY(!f.window->Controller().LastDesign().Measured);
+        const QString file = f.folder.filePath("refined.csv");
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+        m.Click("ExportTableButton");
+        const std::vector<LoadSample> samples = TypedLoadSamples(f.window->Controller().LastDesign().Result);
+        QVERIFY(!samples.empty());
+        LoadModelFit model;
+        QCOMPARE(ReadAll(file), QByteArray::fromStdString(MakeNetworkExport(NetworkExportFormat::ElementTable,
+                                                                            engine->Refined.Network, model, {})
+                                                              .Text));
+        // The next Calculate is another design: its refinement goes.
+        d.Click("LC_noabs");
+        d.Calculate();
+        QVERIFY(!m.Enabled("RefineTypedButton"));
+        QCOMPARE(m.Network()->rowCount(), 0);
+    }
 };
 
-QTEST_MAIN(MeasuredLoadWindowTest)
-#include "measured_load_test.moc"
+QTEST_MAIN(LoadWindowTest)
+#include "load_window_test.moc"
