@@ -133,7 +133,7 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
     if (!source) return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a number"});
     start.SourceOhms = *source;
     if (!(start.SourceOhms > 0) || !std::isfinite(start.SourceOhms)) {
-        return refuse({0, "the source's resistance must be a finite number of ohms above 0"});
+        return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a finite number of ohms above 0"});
     }
     BandSamples band =
         SamplesInBand(load, ParseLeadingNumber(inputs.LowerFreqText), ParseLeadingNumber(inputs.UpperFreqText));

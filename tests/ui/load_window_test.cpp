@@ -861,9 +861,9 @@ private slots:
             {"12,5", "the source's resistance \"12,5\" is not a number"},
             {"5%", "the source's resistance \"5%\" is not a number"},
             {"50 ohm", "the source's resistance \"50 ohm\" is not a number"},
-            {"1e999", "the source's resistance must be a finite number of ohms above 0"},
-            {"-0", "the source's resistance must be a finite number of ohms above 0"},
-            {"-50", "the source's resistance must be a finite number of ohms above 0"},
+            {"1e999", "the source's resistance \"1e999\" is not a finite number of ohms above 0"},
+            {"-0", "the source's resistance \"-0\" is not a finite number of ohms above 0"},
+            {"-50", "the source's resistance \"-50\" is not a finite number of ohms above 0"},
         };
         for (const auto& c : cases) {
             m.Type("SourceText", c.text);
