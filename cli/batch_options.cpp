@@ -94,7 +94,8 @@ CLI::Option* AddNumber(CLI::App& app, const std::string& name, Value& value, con
                        const NumberRange& range) {
     return app
         .add_option_function<std::string>(
-            name, [&value](const std::string& text) { value = *ReadOptionNumber(text); }, help)
+            // -0 is the setting 0.
+            name, [&value](const std::string& text) { value = *ReadOptionNumber(text) + 0.0; }, help)
         ->check(DecimalIn(range));
 }
 
