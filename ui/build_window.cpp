@@ -587,6 +587,10 @@ void BuildWindow::ShowResults() {
                 QString("The tightest part: %1 (%2), %3 dB per %.")
                     .arg(ElementName(e), ShownName(ToText(BranchPlacementNames, e.Placement)))
                     .arg(tightest->DbPerPercent, 0, 'f', 3));
+        } else if (std::any_of(a->Sensitivity.begin(), a->Sensitivity.end(),
+                               [](const ElementSensitivity& e) { return !std::isfinite(e.DbPerPercent); })) {
+            // A sensitivity that is not a number says nothing of the part.
+            SensitivityText->setText("No sensitivity: the worst return loss moves by no finite figure.");
         } else {
             SensitivityText->setText("No part loses return loss when it moves by 1 %.");
         }

@@ -497,6 +497,7 @@ private slots:
             for (const auto& [key, count] : entries) bars += count;
         }
         QCOMPARE(bars, 0.0);
+        QCOMPARE(b.Text("SensitivityText"), QString("No sensitivity: the worst return loss moves by no finite figure."));
         const auto* figures = b.Find<QTableWidget>("Figures");
         for (int row = 0; row < figures->rowCount(); ++row) {
             for (int column = 0; column < figures->columnCount(); ++column) {
