@@ -507,20 +507,6 @@ Json RunJson(const BatchJob& job, const BatchRun& run) {
     return doc;
 }
 
-// Writes one export's text to file, or says why it was not written:
-// nothing to export, a refused export, or a file that cannot be written.
-void WriteExport(const PlannedExport& e, std::vector<std::string>& problems) {
-    const std::string name = OneLine(e.File);
-    if (!e.Text) {
-        problems.push_back("zembro-batch: no design to write to " + name);
-    } else if (e.Text->Refused()) {
-        problems.push_back("zembro-batch: not exported to " + name + ": " +
-                           std::string(ExportRefusalText(e.Text->Refusal)));
-    } else if (const WholeFileResult written = WriteExportFile(e.File, e.Text->Text); !written.Written()) {
-        problems.push_back("zembro-batch: cannot write " + name + ": " + WholeFileFaultText(written));
-    }
-}
-
 // The measured load's data or inputs stopped it before the design: nothing
 // is written, every output named as having no design.
 int EmitStoppedMeasured(const BatchJob& job, const MeasuredDesign& d, std::ostream& out, std::ostream& err) {
@@ -543,10 +529,8 @@ int EmitStoppedMeasured(const BatchJob& job, const MeasuredDesign& d, std::ostre
 int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, std::ostream& err) {
     const MeasuredDesign* measured = run.Measured ? &*run.Measured : nullptr;
     if (measured && !measured->Ok()) return EmitStoppedMeasured(job, *measured, out, err);
-    std::vector<std::string> problems;  // messages of what stopped or failed, one line each
-    for (const PlannedExport& e : run.Exports) WriteExport(e, problems);
+    std::vector<std::string> problems = run.WriteProblems;  // what stopped or failed, one line each
     if (run.Unbuildable) problems.push_back("zembro-batch: " + OneLine(*job.LoadFile) + ": " + *run.Unbuildable);
-    if (run.Bom) WriteExport(*run.Bom, problems);
     if (job.Json) {
         out << Dump(RunJson(job, run));
     } else {
@@ -556,6 +540,7 @@ int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, st
         if (measured) PrintMeasured(out, *measured, OneLine(*job.LoadFile));
         if (run.Typed) PrintTyped(out, *run.Typed);
         if (run.Analysis) PrintBuild(out, *run.Analysis, job.Build.ReturnLossLimitDb);
+        if (run.StandardOutputText) out << *run.StandardOutputText;
     }
     const TextReportView& view = measured ? measured->View : run.View;
     const DesignResult& calculation = measured ? measured->Calculation : run.Calculation;

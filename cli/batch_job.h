@@ -1,8 +1,8 @@
 #pragma once
 
 // zembro-batch in four steps: the command line parsed into a BatchJob, the job
-// run through the engine into a BatchRun, and the run emitted as text or JSON
-// and as the files it asked for.
+// run through the engine into a BatchRun, the files it asked for written once
+// everything is computed, and the run emitted as text or JSON.
 
 #include <filesystem>
 #include <optional>
@@ -110,7 +110,10 @@ struct PlannedExport {
     std::optional<ExportText> Text;
 };
 
-// The job run through the engine; nothing written but the report file.
+// The name that stands for standard output in place of an export's file.
+inline constexpr std::string_view StandardOutputName = "-";
+
+// The job run through the engine, then its files written.
 struct BatchRun {
     // The design's own run of Calculate (its request as read, the offset text
     // corrected), or the measured design that owns its own.
@@ -128,14 +131,22 @@ struct BatchRun {
     std::optional<std::string> Unbuildable;  // why the measured network's build was not analysed
     std::optional<BuildAnalysis> Analysis;
     std::optional<PlannedExport> Bom;
+    // Filled by WriteBatchOutputs: what could not be written, one line each,
+    // and the export asked for on standard output.
+    std::vector<std::string> WriteProblems;
+    std::optional<std::string> StandardOutputText;
 };
 
 // Runs the job into run (a fresh one): the design's or the measured load's
 // engine, the exports' texts and the build analysis.
 void RunBatchJob(const BatchJob& job, BatchRun& run);
 
-// Writes the run's exports, prints the panel (or the JSON) to out and the
-// status and every problem to err; returns the exit status.
+// Writes the run's report file, its exports and its bill of materials, in
+// that order, after the whole run was computed.
+void WriteBatchOutputs(const BatchJob& job, BatchRun& run);
+
+// Prints the panel (or the JSON) and an export asked for on standard output
+// to out, the status and every problem to err; returns the exit status.
 int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, std::ostream& err);
 
 // A text for a message of one line: every control character it holds (a line

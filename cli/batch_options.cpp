@@ -236,15 +236,15 @@ void AddOutputOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--dir", o.Directory, "folder of the report file zembro.prt");
     app.add_flag("--json", o.Json, "print one JSON object instead of the panel");
     app.add_option("--spice", o.SpiceFile,
-                   "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE");
+                   "write the ladder (or the measured load's network) as a SPICE subcircuit to FILE, - for standard output");
     app.add_option("--touchstone", o.TouchstoneFile,
                    "write the ladder's S-parameters, each port referred to its termination (Touchstone 2.0), to "
                    "FILE; a measured load's network with port 1 at the source, port 2 at the load (50 ohm)");
     CLI::Option* touchstone50 =
         app.add_option("--touchstone-50", o.Touchstone50File,
-                       "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE");
-    app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE");
-    CLI::Option* response = app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE");
+                       "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE, - for standard output");
+    app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE, - for standard output");
+    CLI::Option* response = app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE, - for standard output");
     // The design's own ladder between its terminations has these; a measured load's network has not.
     c.LoadFile->excludes(touchstone50)->excludes(response);
 }
@@ -282,7 +282,7 @@ void AddBuildOptions(CLI::App& app, CommandLine& c) {
                   "the yield's limit on the worst in-band return loss, dB (default 10)",
                   {"the return-loss limit", [](double db) { return std::isfinite(db); }, "a finite number of dB"})
             ->needs(samples),
-        app.add_option("--bom", c.Job.BomFile, "write the bill of materials as CSV to FILE"),
+        app.add_option("--bom", c.Job.BomFile, "write the bill of materials as CSV to FILE, - for standard output"),
     };
 }
 
@@ -330,13 +330,26 @@ struct OutputOption {
 // export in place of the report, or the measured data or the design file lost
 // under an output: the message that refuses the run, or empty.
 std::string CollidingOutputs(const std::filesystem::path& reportFile, const std::optional<std::string>& loadFile,
-                             const std::optional<std::string>& designFile, std::span<const OutputOption> options) {
+                             const std::optional<std::string>& designFile, std::span<const OutputOption> options,
+                             bool json) {
     if (loadFile && SameFile(*loadFile, reportFile)) {
         return "--load-file names the report file " + OneLine(reportFile.string()) + ", which the design would replace";
     }
+    // "-" is standard output: one export may go there after the panel, whose
+    // text it follows, but not into the one JSON object.
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    const char* onStandardOutput = nullptr;
     for (const OutputOption& e : options) {
-        if (*e.File) outputs.emplace_back(e.Name, **e.File);
+        if (!*e.File) continue;
+        if (**e.File != StandardOutputName) {
+            outputs.emplace_back(e.Name, **e.File);
+        } else if (json) {
+            return std::string(e.Name) + " -: standard output holds the JSON object; name a file";
+        } else if (onStandardOutput) {
+            return std::string(onStandardOutput) + " and " + e.Name + " both name standard output (-)";
+        } else {
+            onStandardOutput = e.Name;
+        }
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const auto& [name, file] = outputs[i];
@@ -405,7 +418,7 @@ std::string ReadJob(CommandLine& c) {
     for (const ExportOption& e : BatchExports) outputs.push_back({e.Name, &(o.*e.File)});
     outputs.push_back({"--bom", &o.BomFile});
     // Before anything is written.
-    return CollidingOutputs(o.ReportFile, o.LoadFile, o.DesignFile, outputs);
+    return CollidingOutputs(o.ReportFile, o.LoadFile, o.DesignFile, outputs, o.Json);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ MeasuredDesignRequest MeasuredRequestOf(const BatchJob& job) {
 // A measured load: its fit and design, the network's exports and, for a
 // passive load, its build. Nothing more when the data stopped it.
 void RunMeasured(const BatchJob& job, BatchRun& run) {
-    run.Measured = DesignMeasuredLoadFile(*job.LoadFile, MeasuredRequestOf(job), job.Directory);
+    run.Measured = DesignMeasuredLoadFile(*job.LoadFile, MeasuredRequestOf(job));
     const MeasuredDesign& d = *run.Measured;
     if (!d.Ok()) return;
     run.Figures = FiguresOf(d.Request, d.State, d.Calculation);
@@ -74,7 +74,6 @@ void RunMeasured(const BatchJob& job, BatchRun& run) {
 // a completed design only) and its build.
 void RunDesign(const BatchJob& job, BatchRun& run) {
     run.Calculation = Calculate(job.Request, run.Workspace);
-    WriteReportFile(run.Calculation, job.Directory);
     run.Request = run.Calculation.Request;  // as designed: a corrected offset text in place
     run.State = run.Calculation.State;
     run.View.Panel = run.Calculation.Panel;
@@ -117,6 +116,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     if (!command.Job) return command.ExitStatus;
     auto run = std::make_unique<BatchRun>();
     RunBatchJob(*command.Job, *run);
+    WriteBatchOutputs(*command.Job, *run);
     return EmitBatchRun(*command.Job, *run, out, err);
 }
 

@@ -18,8 +18,9 @@ std::filesystem::path AbsoluteLoadFile(const std::filesystem::path& file) {
     return absent ? file : absolute;
 }
 
+// The report file is written into reportDirectory, or not at all when there is none.
 MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, const MeasuredDesignRequest& request,
-                                 const std::filesystem::path& reportDirectory) {
+                                 const std::filesystem::path* reportDirectory) {
     if (!reading.Ok()) {
         MeasuredDesign design;
         design.FileName = std::move(fileName);
@@ -29,13 +30,15 @@ MeasuredDesign DesignFromReading(LoadReading reading, std::string fileName, cons
     }
     // The analytic design as a Calculate from the windows runs it.
     MeasuredDesign design = DesignMeasuredLoad(
-        std::move(reading.Load), fileName, request, [&reportDirectory](MeasuredDesign& d) {
+        std::move(reading.Load), fileName, request, [reportDirectory](MeasuredDesign& d) {
             d.Calculation = Calculate(d.Request, d.Workspace);
-            WriteReportFile(d.Calculation, reportDirectory);
+            if (reportDirectory) {
+                WriteReportFile(d.Calculation, *reportDirectory);
+                d.ReportFile = *reportDirectory / ReportFileName;
+            }
             d.State = d.Calculation.State;
             d.View.Panel = d.Calculation.Panel;
             d.View.Status = d.Calculation.Status;
-            d.ReportFile = reportDirectory / ReportFileName;
         });
     design.FileName = std::move(fileName);
     return design;
@@ -97,12 +100,16 @@ MeasuredDesign DesignMeasuredLoad(std::string_view fileText, std::string_view fi
                                   const MeasuredDesignRequest& request,
                                   const std::filesystem::path& reportDirectory) {
     return DesignFromReading(ReadTouchstone(fileText, fileName, request.Port), std::string(fileName), request,
-                             reportDirectory);
+                             &reportDirectory);
 }
 
 MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request,
                                       const std::filesystem::path& reportDirectory) {
-    return DesignFromReading(ReadTouchstoneFile(file, request.Port), file.string(), request, reportDirectory);
+    return DesignFromReading(ReadTouchstoneFile(file, request.Port), file.string(), request, &reportDirectory);
+}
+
+MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request) {
+    return DesignFromReading(ReadTouchstoneFile(file, request.Port), file.string(), request, nullptr);
 }
 
 const MatchedNetwork* NetworkToExport(const MeasuredDesign& design) { return NetworkToExport(design.Match); }

@@ -104,6 +104,11 @@ MeasuredDesign DesignMeasuredLoad(std::string_view fileText, std::string_view fi
 MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request,
                                       const std::filesystem::path& reportDirectory);
 
+// The same with no report file written: the analytic design's Calculation
+// holds the report's text for the caller to write (WriteReportFile) once
+// everything else is done.
+MeasuredDesign DesignMeasuredLoadFile(const std::filesystem::path& file, const MeasuredDesignRequest& request);
+
 // The network a measured design hands on to be built and exported: the
 // chosen route's where the search ran, else the refined or the analytic one;
 // nothing when no network was designed.
