@@ -35,7 +35,7 @@ const char* UnitOf(char kind) { return kind == 'L' ? "nH" : "pF"; }
 std::string Short(double value) {
     if (!std::isfinite(value)) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
+    std::snprintf(text, sizeof text, "%.6g", value + 0.0);  // a zero without its sign
     return text;
 }
 
@@ -416,6 +416,7 @@ Json MonteCarloJson(const MonteCarloResult& m) {
     return {{"samples", m.Samples},
             {"seed", m.Seed},
             {"yield", Number(m.Yield)},
+            {"non_finite_samples", m.NonFiniteSamples},
             {"return_loss_db",
              {{"p1", Number(m.ReturnLossDb.P1)},
               {"p10", Number(m.ReturnLossDb.P10)},
@@ -458,8 +459,18 @@ void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
     if (a.MonteCarlo) {
         const MonteCarloResult& m = *a.MonteCarlo;
         out << "Yield: " << Short(100 * m.Yield) << " % of " << m.Samples << " samples at " << Short(limitDb)
-            << " dB return loss; p1 " << Short(m.ReturnLossDb.P1) << " dB, p50 " << Short(m.ReturnLossDb.P50)
-            << " dB\n";
+            << " dB return loss; ";
+        if (m.NonFiniteSamples > 0) {
+            out << m.NonFiniteSamples << (m.NonFiniteSamples == 1 ? " sample" : " samples")
+                << " with no finite figure, failing the limit; ";
+        }
+        if (m.FiniteSamples() == 0) {
+            out << "no percentiles: no sample has a finite figure\n";
+        } else {
+            out << "p1 " << Short(m.ReturnLossDb.P1) << " dB, p50 " << Short(m.ReturnLossDb.P50) << " dB";
+            if (m.NonFiniteSamples > 0) out << " of the " << m.FiniteSamples() << " others";
+            out << "\n";
+        }
     }
 }
 

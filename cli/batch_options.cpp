@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <span>
 
 #include "analysis/build/standard_values.h"
 #include "analysis/measured/load_fit.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
+#include "core/option_numbers.h"
 #include "io/design_files.h"
 #include "io/whole_file.h"
 #include "report/design_report.h"
@@ -59,20 +62,82 @@ const CLI::Validator SingleLineText(
     },
     "TEXT");
 
-// A count of samples, or a seed, is a whole number of at least 0 in decimal
-// digits: CLI11 would take "-1" round to the largest count, and read "0x10"
-// as sixteen.
-CLI::Validator WholeNumber(const std::string& what) {
+// Every number that an option gives is read by one rule (ReadOptionNumber,
+// ReadOptionCount, ReadOptionInteger): the whole text one decimal number.
+// CLI11's own reading would take "0x10" as sixteen, "inf" as an infinity and
+// a seed beyond 64 bits as the largest one. The design's texts (--f1 to
+// --offset) are read as the windows read them, at the point of use.
+
+// The text as a message quotes it.
+std::string Quoted(const std::string& text) { return "\"" + OneLine(text) + "\""; }
+
+// A number of a setting within its range: what it is (for the message), the
+// range as a test and as the message says it.
+struct NumberRange {
+    std::string What;
+    std::function<bool(double)> Holds;
+    std::string Range;  // "must be ..."
+};
+
+CLI::Validator DecimalIn(const NumberRange& range) {
     return CLI::Validator(
-        [what](std::string& text) -> std::string {
+        [range](std::string& text) -> std::string {
+            const std::optional<double> value = ReadOptionNumber(text);
+            if (!value) return range.What + ": " + Quoted(text) + " is not a decimal number";
+            if (!range.Holds(*value)) return range.What + " must be " + range.Range;
+            return "";
+        },
+        "NUMBER");
+}
+
+// An option whose number goes into value, once the range has taken it.
+template <class Value>
+CLI::Option* AddNumber(CLI::App& app, const std::string& name, Value& value, const std::string& help,
+                       const NumberRange& range) {
+    return app
+        .add_option_function<std::string>(
+            // -0 is the setting 0.
+            name, [&value](const std::string& text) { value = *ReadOptionNumber(text) + 0.0; }, help)
+        ->check(DecimalIn(range));
+}
+
+// A number above 0 and finite.
+bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
+
+// A count of samples, or a seed: decimal digits, at most most.
+CLI::Validator WholeNumber(const std::string& what, std::uint64_t most) {
+    return CLI::Validator(
+        [what, most](std::string& text) -> std::string {
+            const std::optional<std::uint64_t> count = ReadOptionCount(text);
+            if (count && *count <= most) return "";
+            const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+            const bool digits = std::any_of(text.begin(), text.end(), digit) &&
+                                std::all_of(text.begin(), text.end(),
+                                            [&](char c) { return digit(c) || c == ' ' || c == '\t'; });
+            // Digits beyond the count's range, those of a 64-bit count among them.
+            if (digits) return what + " must be at most " + std::to_string(most);
             if (text.find('-') != std::string::npos) return what + " must not be negative";
-            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
-            return digits ? "" : what + " must be a whole number in decimal digits";
+            return what + " must be a whole number in decimal digits";
         },
         "COUNT");
 }
+
+template <class Count>
+CLI::Option* AddCount(CLI::App& app, const std::string& name, Count& value, const std::string& help,
+                      const std::string& what, std::uint64_t most) {
+    return app
+        .add_option_function<std::string>(
+            name, [&value](const std::string& text) { value = static_cast<Count>(*ReadOptionCount(text)); }, help)
+        ->check(WholeNumber(what, most));
+}
+
+// A whole number with a sign, in decimal digits, before the option's own
+// check of its value: CLI11 reads "0x4" as four.
+const CLI::Validator IntegerText(
+    [](std::string& text) -> std::string {
+        return ReadOptionInteger(text) ? "" : Quoted(text) + " is not a whole number in decimal digits";
+    },
+    "INTEGER");
 
 // The band, the order and what a measured load replaces: the terminations,
 // the family, the mode and its load; a design file in place of them all.
@@ -82,6 +147,7 @@ CLI::Option* AddDesignOptions(CLI::App& app, CommandLine& c) {
     c.F2 = app.add_option("--f2", o.Request.UpperFreqText, "upper band edge F2, GHz, as typed")->check(SingleLineText);
     c.Order = app.add_option("--order", o.Request.Order,
                              "network order N (2, 4, 6, 8, 10); with --load-file the most elements, 1 to 12")
+                  ->check(IntegerText)
                   ->check(CLI::Range(1, LargestRouteOrder));
     c.DesignOnly = {
         app.add_option("--zhigh", o.Request.HighZText, "high-impedance termination, ohms, as typed")
@@ -98,7 +164,9 @@ CLI::Option* AddDesignOptions(CLI::App& app, CommandLine& c) {
         app.add_option("--offset", o.Request.OffsetText, "passband offset (manual mode), as typed")
             ->check(SingleLineText),
         app.add_option("--offset-unit", o.OffsetUnit, "how the offset is read")->check(CLI::IsMember(AllTexts(OffsetUnitNames))),
-        app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")->delimiter(','),
+        app.add_option("--right", o.Right, "zero pairs (1 to N/2) in the right half plane")
+            ->delimiter(',')
+            ->check(IntegerText),
     };
     CLI::Option* design =
         app.add_option("--design", o.DesignFile, "a design file saved by the windows, in place of --f1 to --right");
@@ -116,9 +184,11 @@ void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
     for (CLI::Option* option : c.DesignOnly) c.LoadFile->excludes(option);
     const std::vector<CLI::Option*> measuredOptions = {
         app.add_option("--load-port", o.LoadPort, "the load's port of the file (default 1)")
+            ->check(IntegerText)
             ->check(CLI::Range(1, MaximumLoadPorts)),
-        app.add_option("--zsource", o.SourceText, "the source's resistance, ohms, as typed (default 50)")
-            ->check(SingleLineText),
+        app.add_option("--zsource", o.SourceText, "the source's resistance, ohms (default 50)")
+            ->check(DecimalIn({"the source's resistance", [](double r) { return r > 0 && std::isfinite(r); },
+                               "a finite number of ohms above 0"})),
         app.add_option("--load-model", o.LoadModel,
                        "the load model to design for (default: the best fit); SRLC and PRLC are fitted "
                        "but no analytic design absorbs them")
@@ -126,18 +196,23 @@ void AddMeasuredOptions(CLI::App& app, CommandLine& c, CLI::Option* design) {
         app.add_flag("--no-refine", o.NoRefine, "keep the analytic network, without its refinement"),
         app.add_option("--family", o.Family, "the ladder family to match with (default auto: every family)")
             ->check(CLI::IsMember({"auto", "lowpass", "highpass", "bandpass"})),
-        app.add_option("--rl-target", o.TargetReturnLossDb,
-                       "the wanted least in-band return loss, dB: the smallest network that reaches it"),
+        AddNumber(app, "--rl-target", o.TargetReturnLossDb,
+                  "the wanted least in-band return loss, dB: the smallest network that reaches it",
+                  {"the wanted return loss", PositiveFinite, "a finite number of dB above 0"}),
     };
     for (CLI::Option* option : measuredOptions) option->needs(c.LoadFile);
     c.Refine = app.add_flag("--refine", o.Refine,
                             "refine an automatic absorption's network against its load (typed designs)");
     c.Refine->excludes(c.LoadFile);
     c.LimitOptions = {
-        app.add_option("--min-l", o.Limits.MinNh, "the least inductance a refined network may take, nH (default 0.1)"),
-        app.add_option("--max-l", o.Limits.MaxNh, "the largest inductance, nH (default 1000)"),
-        app.add_option("--min-c", o.Limits.MinPf, "the least capacitance, pF (default 0.05)"),
-        app.add_option("--max-c", o.Limits.MaxPf, "the largest capacitance, pF (default 10000)"),
+        AddNumber(app, "--min-l", o.Limits.MinNh, "the least inductance a refined network may take, nH (default 0.1)",
+                  {"the least inductance", PositiveFinite, "a finite number of nH above 0"}),
+        AddNumber(app, "--max-l", o.Limits.MaxNh, "the largest inductance, nH (default 1000)",
+                  {"the largest inductance", PositiveFinite, "a finite number of nH above 0"}),
+        AddNumber(app, "--min-c", o.Limits.MinPf, "the least capacitance, pF (default 0.05)",
+                  {"the least capacitance", PositiveFinite, "a finite number of pF above 0"}),
+        AddNumber(app, "--max-c", o.Limits.MaxPf, "the largest capacitance, pF (default 10000)",
+                  {"the largest capacitance", PositiveFinite, "a finite number of pF above 0"}),
     };
 }
 
@@ -179,23 +254,35 @@ void AddOutputOptions(CLI::App& app, CommandLine& c) {
 void AddBuildOptions(CLI::App& app, CommandLine& c) {
     const std::vector<std::string> seriesNames = AllTexts(SeriesNames);
     BuildSettings& build = c.Job.Build;
-    CLI::Option* samples = app.add_option("--samples", build.Samples, "Monte Carlo samples of toleranced parts")
-                               ->check(WholeNumber("the number of samples"));
+    const auto quality = [](const char* kind) {
+        return NumberRange{std::string("the Q of the ") + kind, [](double q) { return q > 0 && std::isfinite(q); },
+                           "a number above 0, and finite (without the option the parts are lossless)"};
+    };
+    const auto tolerance = [](const char* kind) {
+        return NumberRange{std::string("the tolerance of the ") + kind,
+                           [](double t) { return t >= 0 && t < 100; }, "at least 0 and below 100 percent"};
+    };
+    CLI::Option* samples = AddCount(app, "--samples", build.Samples, "Monte Carlo samples of toleranced parts",
+                                    "the number of samples", MostMonteCarloSamples);
     c.Build = {
         app.add_option("--series-l", c.SeriesL, "standard values of the inductors")->check(CLI::IsMember(seriesNames)),
         app.add_option("--series-c", c.SeriesC, "standard values of the capacitors")->check(CLI::IsMember(seriesNames)),
         app.add_flag("--best-combination", build.BestCombination,
                      "choose the best of the standard neighbours of every element"),
-        app.add_option("--q-l", build.Q.Inductor, "quality factor of the inductors (default lossless)"),
-        app.add_option("--q-c", build.Q.Capacitor, "quality factor of the capacitors (default lossless)"),
-        app.add_option("--tolerance-l", build.Tolerance.Inductor, "tolerance of the inductors, percent"),
-        app.add_option("--tolerance-c", build.Tolerance.Capacitor, "tolerance of the capacitors, percent"),
+        AddNumber(app, "--q-l", build.Q.Inductor, "quality factor of the inductors (default lossless)",
+                  quality("inductors")),
+        AddNumber(app, "--q-c", build.Q.Capacitor, "quality factor of the capacitors (default lossless)",
+                  quality("capacitors")),
+        AddNumber(app, "--tolerance-l", build.Tolerance.Inductor, "tolerance of the inductors, percent",
+                  tolerance("inductors")),
+        AddNumber(app, "--tolerance-c", build.Tolerance.Capacitor, "tolerance of the capacitors, percent",
+                  tolerance("capacitors")),
         samples,
-        app.add_option("--seed", build.Seed, "seed of the Monte Carlo draws (default 1)")
-            ->check(WholeNumber("the seed"))
-            ->needs(samples),
-        app.add_option("--rl-limit", build.ReturnLossLimitDb,
-                       "the yield's limit on the worst in-band return loss, dB (default 10)")
+        AddCount(app, "--seed", build.Seed, "seed of the Monte Carlo draws (default 1)", "the seed",
+                 std::numeric_limits<std::uint64_t>::max())->needs(samples),
+        AddNumber(app, "--rl-limit", build.ReturnLossLimitDb,
+                  "the yield's limit on the worst in-band return loss, dB (default 10)",
+                  {"the return-loss limit", [](double db) { return std::isfinite(db); }, "a finite number of dB"})
             ->needs(samples),
         app.add_option("--bom", c.Job.BomFile, "write the bill of materials as CSV to FILE, - for standard output"),
     };

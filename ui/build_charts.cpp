@@ -125,7 +125,19 @@ void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result,
         ShowMessage(chart, message);
         return;
     }
-    const ReturnLossBins bins = BinReturnLoss(result->WorstReturnLossDb, limit);
+    // The samples with finite figures: the others have no place on the axis.
+    std::vector<double> finite;
+    for (std::size_t k = 0; k < result->WorstReturnLossDb.size(); ++k) {
+        if (FiniteSample(result->WorstReturnLossDb[k], result->MaxInsertionLossDb[k])) {
+            finite.push_back(result->WorstReturnLossDb[k]);
+        }
+    }
+    if (finite.empty()) {
+        title->setText(QString("Yield %1 % of %2 samples").arg(100 * result->Yield, 0, 'f', 2).arg(result->Samples));
+        ShowMessage(chart, "No sample has a finite figure");
+        return;
+    }
+    const ReturnLossBins bins = BinReturnLoss(finite, limit);
     QVector<double> meetsKeys, meetsCounts, belowKeys, belowCounts;
     double most = 0;
     for (std::size_t k = 0; k < bins.Counts.size(); ++k) {
@@ -167,7 +179,11 @@ void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result,
     chart.legend->setVisible(true);
     FitLegendColumns(chart);
 
-    title->setText(QString("Yield %1 % of %2 samples").arg(100 * result->Yield, 0, 'f', 2).arg(result->Samples));
+    QString heading = QString("Yield %1 % of %2 samples").arg(100 * result->Yield, 0, 'f', 2).arg(result->Samples);
+    if (result->NonFiniteSamples > 0) {
+        heading += QString(", %1 with no finite figure not shown").arg(result->NonFiniteSamples);
+    }
+    title->setText(heading);
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) axis->setTickLabels(true);
     const double end = bins.First + static_cast<double>(bins.Counts.size()) * bins.Width;
     chart.xAxis->setRange(bins.First - bins.Width / 2, end + bins.Width / 2);

@@ -5,16 +5,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
 #include "analysis/build/standard_values.h"
 #include "core/enum_names.h"
+#include "core/option_numbers.h"
 #include "ui/build_charts.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
@@ -91,27 +92,26 @@ void ChooseSeries(QComboBox* choice, std::optional<ESeries> series) {
     choice->setCurrentIndex(series ? static_cast<int>(*series) + 1 : 0);
 }
 
-// A number as typed: the whole text, in the C locale; not a number otherwise.
-double ReadNumber(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? value : std::numeric_limits<double>::quiet_NaN();
-}
+// A box's text as the message quotes it.
+std::string Quoted(const QString& text) { return "\"" + text.trimmed().toStdString() + "\""; }
 
-// A quality factor: empty, "inf" or "infinity" is a lossless part.
-double ReadQuality(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.compare("inf", Qt::CaseInsensitive) == 0 || t.compare("infinity", Qt::CaseInsensitive) == 0) {
-        return Lossless;
-    }
-    return ReadNumber(t);
-}
-
-std::optional<unsigned long long> ReadWhole(const QString& text) {
-    bool ok = false;
-    const qulonglong value = QLocale::c().toULongLong(text.trimmed(), &ok);
-    if (!ok) return std::nullopt;
+// A box's number by the settings' rule (ReadOptionNumber): the whole text one
+// decimal number; otherwise the box's own sentence, "what: "text" is not a number".
+std::optional<double> ReadNumberBox(const QString& text, const char* what, std::optional<std::string>& problem) {
+    const std::optional<double> value = ReadOptionNumber(text.toStdString());
+    if (!value && !problem) problem = std::string(what) + ": " + Quoted(text) + " is not a number";
     return value;
+}
+
+// A quality factor: an empty box is a lossless part; a number beyond a
+// double's range is no Q at all, not a lossless one.
+double ReadQualityBox(const QString& text, const char* what, std::optional<std::string>& problem) {
+    if (text.trimmed().isEmpty()) return Lossless;
+    const std::optional<double> q = ReadNumberBox(text, what, problem);
+    if (q && std::isinf(*q) && !problem) {
+        problem = std::string(what) + " must be a number above 0, and finite (an empty box is a lossless part)";
+    }
+    return q.value_or(Lossless);
 }
 
 QString NumberText(double value) { return QString::number(value, 'g', 12); }
@@ -354,23 +354,25 @@ BuildSettingsReading BuildWindow::ReadSettings() const {
     BuildSettings& s = r.Settings;
     s.Series.Inductors = ChosenSeries(InductorSeries);
     s.Series.Capacitors = ChosenSeries(CapacitorSeries);
-    s.Q.Inductor = ReadQuality(InductorQ->text());
-    s.Q.Capacitor = ReadQuality(CapacitorQ->text());
-    s.Tolerance.Inductor = ReadNumber(InductorTolerance->text());
-    s.Tolerance.Capacitor = ReadNumber(CapacitorTolerance->text());
     s.BestCombination = BestCombination->isChecked();
-    s.ReturnLossLimitDb = ReadNumber(ReturnLossLimit->text());
-    const std::optional<unsigned long long> samples = ReadWhole(Samples->text());
-    const std::optional<unsigned long long> seed = ReadWhole(Seed->text());
-    if (samples) s.Samples = static_cast<std::size_t>(*samples);
-    if (seed) s.Seed = *seed;
-    // The settings' own sense is the engine's to judge; a count that is no
-    // whole number never reaches it.
-    r.Problem = BuildSettingsProblem(s);
-    if (!r.Problem && !samples) {
-        r.Problem = "the number of samples must be a whole number from 0 to " + std::to_string(MostMonteCarloSamples);
+    // A box whose text is no number says so in its own words, the first of
+    // them; the settings' sense is then the engine's to judge.
+    std::optional<std::string> box;
+    s.Q.Inductor = ReadQualityBox(InductorQ->text(), "the Q of the inductors", box);
+    s.Q.Capacitor = ReadQualityBox(CapacitorQ->text(), "the Q of the capacitors", box);
+    s.Tolerance.Inductor = ReadNumberBox(InductorTolerance->text(), "the tolerance of the inductors", box).value_or(0);
+    s.Tolerance.Capacitor =
+        ReadNumberBox(CapacitorTolerance->text(), "the tolerance of the capacitors", box).value_or(0);
+    const std::optional<std::uint64_t> samples = ReadOptionCount(Samples->text().toStdString());
+    if (!samples && !box) {
+        box = "the number of samples must be a whole number from 0 to " + std::to_string(MostMonteCarloSamples);
     }
-    if (!r.Problem && !seed) r.Problem = "the seed must be a whole number from 0 to 18446744073709551615";
+    const std::optional<std::uint64_t> seed = ReadOptionCount(Seed->text().toStdString());
+    if (!seed && !box) box = "the seed must be a whole number from 0 to 18446744073709551615";
+    s.ReturnLossLimitDb = ReadNumberBox(ReturnLossLimit->text(), "the return-loss limit", box).value_or(0);
+    if (samples) s.Samples = static_cast<std::size_t>(std::min<std::uint64_t>(*samples, SIZE_MAX));
+    if (seed) s.Seed = *seed;
+    r.Problem = box ? box : BuildSettingsProblem(s);
     return r;
 }
 
@@ -551,16 +553,26 @@ void BuildWindow::ShowResults() {
     ShowReturnLossHistogram(*Histogram, mc, limit, histogramMessage);
     if (mc && !mc->Cancelled) {
         const Percentiles& p = mc->ReturnLossDb;
-        YieldText->setText(QString("Yield %1 % \u00B1 %2 % of %3 samples at or above %4 dB.\n"
-                                   "Worst return loss: p1 %5, p10 %6, p50 %7, p90 %8 dB.")
-                               .arg(100 * mc->Yield, 0, 'f', 2)
-                               .arg(100 * mc->YieldStandardError, 0, 'f', 2)
-                               .arg(mc->Samples)
-                               .arg(limit, 0, 'g', 6)
-                               .arg(p.P1, 0, 'f', 2)
-                               .arg(p.P10, 0, 'f', 2)
-                               .arg(p.P50, 0, 'f', 2)
-                               .arg(p.P90, 0, 'f', 2));
+        QString yield = QString("Yield %1 % \u00B1 %2 % of %3 samples at or above %4 dB")
+                            .arg(100 * mc->Yield, 0, 'f', 2)
+                            .arg(100 * mc->YieldStandardError, 0, 'f', 2)
+                            .arg(mc->Samples)
+                            .arg(limit, 0, 'g', 6);
+        // Samples without a finite figure fail the limit; the percentiles are the others'.
+        if (mc->NonFiniteSamples > 0) yield += QString("; %1 with no finite figure").arg(mc->NonFiniteSamples);
+        QString spread;
+        if (mc->FiniteSamples() == 0) {
+            spread = "Worst return loss: no sample has a finite figure.";
+        } else {
+            spread = QString("Worst return loss%1: p1 %2, p10 %3, p50 %4, p90 %5 dB.")
+                         .arg(mc->NonFiniteSamples > 0 ? QString(" of the other %1").arg(mc->FiniteSamples())
+                                                       : QString())
+                         .arg(p.P1, 0, 'f', 2)
+                         .arg(p.P10, 0, 'f', 2)
+                         .arg(p.P50, 0, 'f', 2)
+                         .arg(p.P90, 0, 'f', 2);
+        }
+        YieldText->setText(yield + ".\n" + spread);
     } else {
         YieldText->setText(a ? "No yield." : "");
     }
@@ -575,6 +587,10 @@ void BuildWindow::ShowResults() {
                 QString("The tightest part: %1 (%2), %3 dB per %.")
                     .arg(ElementName(e), ShownName(ToText(BranchPlacementNames, e.Placement)))
                     .arg(tightest->DbPerPercent, 0, 'f', 3));
+        } else if (std::any_of(a->Sensitivity.begin(), a->Sensitivity.end(),
+                               [](const ElementSensitivity& e) { return !std::isfinite(e.DbPerPercent); })) {
+            // A sensitivity that is not a number says nothing of the part.
+            SensitivityText->setText("No sensitivity: the worst return loss moves by no finite figure.");
         } else {
             SensitivityText->setText("No part loses return loss when it moves by 1 %.");
         }

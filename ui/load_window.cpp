@@ -22,6 +22,7 @@
 #include "analysis/network/exports.h"
 #include "core/enum_names.h"
 #include "core/number_parsing.h"
+#include "core/option_numbers.h"
 #include "io/whole_file.h"
 #include "report/design_report.h"
 #include "ui/build_run.h"
@@ -166,13 +167,12 @@ LoadModel TypedLoad::Model() const {
 StrictNumber ReadStrictNumber(const QString& text) {
     const std::string t = text.trimmed().toStdString();
     if (t.empty()) return {std::nullopt, "it is empty"};
-    double value = 0;
-    const char* end = t.data() + t.size();
-    const auto [stop, fault] = std::from_chars(t.data(), end, value);
-    if (fault != std::errc() || stop != end || !std::isfinite(value)) {
+    // The settings' one rule; a number beyond a double's range is none either.
+    const std::optional<double> value = ReadOptionNumber(t);
+    if (!value || !std::isfinite(*value)) {
         return {std::nullopt, QString("\"%1\" is not one number").arg(OneLine(text.trimmed()))};
     }
-    return {value, {}};
+    return {*value, {}};
 }
 
 LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(main) {

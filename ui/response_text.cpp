@@ -17,8 +17,12 @@ QString Number(double value, int decimals) {
 
 QString Trimmed(const std::string& text) { return QString::fromStdString(text).trimmed(); }
 
+// A figure that is not a number: the analysis gave none.
+QString NoFigure() { return "no figure"; }
+
 // The bound or the design's largest reflection, and its VSWR.
 QString ReflectionBoundText(const GainBandwidthBound& bound) {
+    if (std::isnan(bound.Gamma) || std::isnan(bound.Vswr)) return NoFigure();
     if (!(bound.Gamma < 1) || !std::isfinite(bound.Vswr)) return "total reflection";
     // A bound far below what four decimals show, as a narrow band's, in three digits.
     const QString gamma = bound.Gamma > 0 && bound.Gamma < 1e-3 ? QString::number(bound.Gamma, 'g', 3)
@@ -29,16 +33,19 @@ QString ReflectionBoundText(const GainBandwidthBound& bound) {
 }  // namespace
 
 QString InsertionLossText(double db) {
+    if (std::isnan(db)) return NoFigure();
     if (!std::isfinite(db)) return "no transmission";
     return Number(db, 4) + " dB";
 }
 
 QString ReturnLossText(double db) {
+    if (std::isnan(db)) return NoFigure();
     if (!std::isfinite(db)) return "perfect match";
     return Number(db, 2) + " dB";
 }
 
 QString VswrText(double vswr) {
+    if (std::isnan(vswr)) return NoFigure();
     if (!std::isfinite(vswr)) return "total reflection";
     return Number(vswr, 3) + ":1";
 }

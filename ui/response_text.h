@@ -13,9 +13,9 @@
 
 namespace zembro::ui {
 
-QString InsertionLossText(double db);    // "0.1161 dB", or "no transmission"
-QString ReturnLossText(double db);       // "19.08 dB", or "perfect match"
-QString VswrText(double vswr);           // "1.250:1", or "total reflection"
+QString InsertionLossText(double db);    // "0.1161 dB", "no transmission", or "no figure" (not a number)
+QString ReturnLossText(double db);       // "19.08 dB", "perfect match", or "no figure" (not a number)
+QString VswrText(double vswr);           // "1.250:1", "total reflection", or "no figure"
 QString PhaseText(double degrees);       // "-123.45°"
 QString GroupDelayText(double ns);       // "0.2512 ns"
 QString FrequencyText(double ghz);       // "2.9500 GHz"

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "analysis/network/exports.h"
+#include "core/option_numbers.h"
 #include "report/design_report.h"
 #include "io/whole_file.h"
 #include "ui/look.h"
@@ -560,13 +561,18 @@ void ResponseWindow::AddMarker(double frequencyGHz) {
 }
 
 void ResponseWindow::AddTypedMarker() {
-    bool number = false;
-    const double f = QLocale::c().toDouble(MarkerEntry->text().trimmed(), &number);
-    if (!number || !std::isfinite(f) || f < 0) {
+    // The typed frequency is read as a setting: one decimal number, the whole text.
+    const std::optional<double> f = ReadOptionNumber(MarkerEntry->text().toStdString());
+    if (!f) {
+        Readout->setText(QString("The marker's \"%1\" is not a number: a marker needs a frequency in GHz, 0 or above.")
+                             .arg(MarkerEntry->text().trimmed()));
+        return;
+    }
+    if (!std::isfinite(*f) || *f < 0) {
         Readout->setText("A marker needs a frequency in GHz, 0 or above.");
         return;
     }
-    AddMarker(f);
+    AddMarker(*f + 0.0);  // -0 is the marker at 0
     MarkerEntry->clear();
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/units.h"
+#include "core/worst_figures.h"
 
 namespace zembro {
 
@@ -19,7 +20,7 @@ double PowerRatioDb(double ratio) { return 10 * std::log10(ratio); }
 
 double BandWorst::ReturnLossLowDb() const { return -PowerRatioDb(ReflectionLowSq); }
 double BandWorst::ReturnLossHighDb() const { return -PowerRatioDb(ReflectionHighSq); }
-double BandWorst::ReturnLossDb() const { return -PowerRatioDb(std::max(ReflectionLowSq, ReflectionHighSq)); }
+double BandWorst::ReturnLossDb() const { return -PowerRatioDb(WorseLarger(ReflectionLowSq, ReflectionHighSq)); }
 double BandWorst::InsertionLossDb() const { return PowerRatioDb(InverseGain); }
 
 BandEvaluator::BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band)
@@ -121,8 +122,8 @@ BandWorst BandEvaluator::Evaluate(std::span<const double> values) const {
             const double ri = w.Vi[l] - rs * w.Ii[l];
             const double emf = er * er + ei * ei;
             const double reflected = rr * rr + ri * ri;
-            worstLow[l] = std::max(worstLow[l], reflected / emf);
-            worstInverseGain[l] = std::max(worstInverseGain[l], emf * gainScale[l]);
+            worstLow[l] = WorseLarger(worstLow[l], reflected / emf);
+            worstInverseGain[l] = WorseLarger(worstInverseGain[l], emf * gainScale[l]);
         }
         if (lossless_) continue;
         // From the source towards the load, a unit current into the source
@@ -149,15 +150,15 @@ BandWorst BandEvaluator::Evaluate(std::span<const double> values) const {
             const double ai = w.Vi[l] - (zri - ziR);
             const double dr = w.Vr[l] + (zir - zii);
             const double di = w.Vi[l] + (zri + ziR);
-            worstHigh[l] = std::max(worstHigh[l], (ar * ar + ai * ai) / (dr * dr + di * di));
+            worstHigh[l] = WorseLarger(worstHigh[l], (ar * ar + ai * ai) / (dr * dr + di * di));
         }
     }
     BandWorst worst;
     worst.InverseGain = 0;
     for (std::size_t l = 0; l < Lanes; ++l) {
-        worst.ReflectionLowSq = std::max(worst.ReflectionLowSq, worstLow[l]);
-        worst.ReflectionHighSq = std::max(worst.ReflectionHighSq, worstHigh[l]);
-        worst.InverseGain = std::max(worst.InverseGain, worstInverseGain[l]);
+        worst.ReflectionLowSq = WorseLarger(worst.ReflectionLowSq, worstLow[l]);
+        worst.ReflectionHighSq = WorseLarger(worst.ReflectionHighSq, worstHigh[l]);
+        worst.InverseGain = WorseLarger(worst.InverseGain, worstInverseGain[l]);
     }
     // A lossless ladder takes in what it does not reflect and passes all it
     // takes in: the same power is reflected at both ports.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/build/band_evaluator.h"
+#include "core/worst_figures.h"
 
 namespace zembro {
 
@@ -79,7 +80,7 @@ private:
             ratio[l] = (rr * rr + ri * ri) / (er * er + ei * ei);
         }
         double largest = worst_[index];
-        for (double r : ratio) largest = std::max(largest, r);
+        for (double r : ratio) largest = WorseLarger(largest, r);
         worst_[index] = largest;
     }
 
@@ -125,12 +126,14 @@ std::optional<BestCombination> FindBestCombination(const Network& computed, cons
         CombinationSearch(evaluator, candidates, worst).Run();
     }
 
-    // The smallest worst reflection; of equals, the fewest elements off their
+    // The smallest worst reflection, a combination whose reflection is not
+    // a number worse than any; of equals, the fewest elements off their
     // nearest standard value (the index's bits are the elements that take the
     // other neighbour), then the first.
     std::size_t best = 0;
     for (std::size_t index = 1; index < combinations; ++index) {
-        if (worst[index] < worst[best] ||
+        if (std::isnan(worst[index])) continue;
+        if (worst[index] < worst[best] || std::isnan(worst[best]) ||
             (worst[index] == worst[best] && std::popcount(index) < std::popcount(best))) {
             best = index;
         }

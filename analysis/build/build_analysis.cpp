@@ -33,7 +33,7 @@ std::optional<std::string> BuildSettingsProblem(const BuildSettings& settings) {
     if (settings.Samples > MostMonteCarloSamples) {
         return "the number of samples must be at most " + std::to_string(MostMonteCarloSamples);
     }
-    if (!std::isfinite(settings.ReturnLossLimitDb)) return std::string("the return-loss limit must be a number");
+    if (!std::isfinite(settings.ReturnLossLimitDb)) return std::string("the return-loss limit must be a finite number of dB");
     if (settings.BestCombination && !settings.Series.Any()) {
         return std::string("the best combination needs a series for the inductors or the capacitors");
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/units.h"
+#include "core/worst_figures.h"
 
 namespace zembro {
 
@@ -135,12 +136,12 @@ InBandFigures AnalyseInBand(const Network& network, const QualityFactors& q, con
     for (std::size_t k = 0; k < count; ++k) {
         const LossyResponse r =
             AnalyseLossyNetwork(network, q, band.FrequenciesGHz[k], band.SourceOhms, band.LoadOhms[k]);
-        figures.WorstReturnLossLowDb = std::min(figures.WorstReturnLossLowDb, r.ReturnLossLowDb);
-        figures.WorstReturnLossHighDb = std::min(figures.WorstReturnLossHighDb, r.ReturnLossHighDb);
-        figures.MaxInsertionLossDb = std::max(figures.MaxInsertionLossDb, r.InsertionLossDb);
-        figures.MaxDissipatedFraction = std::max(figures.MaxDissipatedFraction, r.DissipatedFraction);
+        figures.WorstReturnLossLowDb = WorseSmaller(figures.WorstReturnLossLowDb, r.ReturnLossLowDb);
+        figures.WorstReturnLossHighDb = WorseSmaller(figures.WorstReturnLossHighDb, r.ReturnLossHighDb);
+        figures.MaxInsertionLossDb = WorseLarger(figures.MaxInsertionLossDb, r.InsertionLossDb);
+        figures.MaxDissipatedFraction = WorseLarger(figures.MaxDissipatedFraction, r.DissipatedFraction);
     }
-    figures.WorstReturnLossDb = std::min(figures.WorstReturnLossLowDb, figures.WorstReturnLossHighDb);
+    figures.WorstReturnLossDb = WorseSmaller(figures.WorstReturnLossLowDb, figures.WorstReturnLossHighDb);
     return figures;
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
 
 #include "analysis/build/band_evaluator.h"
+#include "core/worst_figures.h"
 
 namespace zembro {
 
@@ -30,6 +32,10 @@ unsigned ThreadCount(const RunControl& control, std::size_t batches) {
 }
 
 }  // namespace
+
+bool FiniteSample(double worstReturnLossDb, double maxInsertionLossDb) {
+    return std::isfinite(worstReturnLossDb) && std::isfinite(maxInsertionLossDb);
+}
 
 double UnitInterval(std::uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
@@ -107,12 +113,28 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
         result.MaxInsertionLossDb.clear();
         return result;
     }
-    const auto meeting = std::count_if(result.WorstReturnLossDb.begin(), result.WorstReturnLossDb.end(),
-                                       [&](double rl) { return rl >= settings.ReturnLossLimitDb; });
+    // The finite samples' figures; all of them, as drawn, where every one is.
+    std::vector<double> finiteReturnLoss;
+    std::vector<double> finiteInsertionLoss;
+    std::size_t meeting = 0;
+    for (std::size_t s = 0; s < samples; ++s) {
+        const double rl = result.WorstReturnLossDb[s];
+        const double il = result.MaxInsertionLossDb[s];
+        if (!FiniteSample(rl, il)) continue;
+        if (rl >= settings.ReturnLossLimitDb) ++meeting;
+        finiteReturnLoss.push_back(rl);
+        finiteInsertionLoss.push_back(il);
+    }
+    result.NonFiniteSamples = samples - finiteReturnLoss.size();
     result.Yield = static_cast<double>(meeting) / static_cast<double>(samples);
     result.YieldStandardError = std::sqrt(result.Yield * (1 - result.Yield) / static_cast<double>(samples));
-    result.ReturnLossDb = PercentilesOf(result.WorstReturnLossDb);
-    result.InsertionLossDb = PercentilesOf(result.MaxInsertionLossDb);
+    if (finiteReturnLoss.empty()) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        result.ReturnLossDb = result.InsertionLossDb = {none, none, none, none};
+    } else {
+        result.ReturnLossDb = PercentilesOf(std::move(finiteReturnLoss));
+        result.InsertionLossDb = PercentilesOf(std::move(finiteInsertionLoss));
+    }
     return result;
 }
 
@@ -130,7 +152,7 @@ std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, co
         values[i] = value * (1 - SensitivityStepPercent / 100);
         const double lowered = evaluator.Evaluate(values).ReturnLossDb();
         values[i] = value;
-        sensitivities.push_back({i + 1, (std::min(raised, lowered) - nominal) / SensitivityStepPercent});
+        sensitivities.push_back({i + 1, (WorseSmaller(raised, lowered) - nominal) / SensitivityStepPercent});
     }
     return sensitivities;
 }

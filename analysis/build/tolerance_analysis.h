@@ -67,11 +67,22 @@ struct MonteCarloResult {
     // smaller of the two ports') and the largest in-band insertion loss.
     std::vector<double> WorstReturnLossDb;
     std::vector<double> MaxInsertionLossDb;
-    double Yield = 0;               // fraction of samples whose worst return loss meets the limit
+    // Samples whose worst return loss or largest insertion loss is not a
+    // finite number (an evaluation that overflowed, or no reflection at all
+    // at any frequency): no sample with such a figure meets the limit.
+    std::size_t NonFiniteSamples = 0;
+    double Yield = 0;               // fraction of samples with finite figures whose worst return loss meets the limit
     double YieldStandardError = 0;  // sqrt(Yield (1 - Yield) / Samples)
+    // Of the samples with finite figures only; when there is none, not numbers.
     Percentiles ReturnLossDb;       // of WorstReturnLossDb
     Percentiles InsertionLossDb;    // of MaxInsertionLossDb
+
+    std::size_t FiniteSamples() const { return SamplesDone - NonFiniteSamples; }
 };
+
+// Whether a sample's figures are finite numbers, as the yield and the
+// percentiles count it.
+bool FiniteSample(double worstReturnLossDb, double maxInsertionLossDb);
 
 // The draws of a Monte Carlo analysis, the same on every machine and with any
 // number of threads: one std::mt19937_64 seeded with the seed gives, in turn,

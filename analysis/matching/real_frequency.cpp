@@ -13,6 +13,7 @@
 #include "analysis/matching/polynomial.h"
 #include "analysis/measured/measured_match.h"
 #include "analysis/network/network_analysis.h"
+#include "core/worst_figures.h"
 
 namespace zembro {
 
@@ -142,7 +143,7 @@ public:
         double worst = 0;
         for (const NormalisedSample& s : samples_) {
             const Walked w = Walk(branches, s);
-            worst = std::max(worst, w.Blocked ? 1.0 : std::norm(w.Gamma));
+            worst = WorseLarger(worst, w.Blocked ? 1.0 : std::norm(w.Gamma));
         }
         return worst;
     }

@@ -11,6 +11,7 @@
 
 #include "analysis/matching/active_samples.h"
 #include "analysis/matching/ladder_reflection.h"
+#include "core/worst_figures.h"
 
 namespace zembro {
 
@@ -182,7 +183,7 @@ private:
         double worst = 0;
         for (std::size_t i = 0; i < reflection2_.size(); ++i) {
             reflection2_[i] = walk_.Reflection2(i, nullptr);
-            worst = std::max(worst, reflection2_[i]);
+            worst = WorseLarger(worst, reflection2_[i]);
         }
         counters_.SampleEvaluations += static_cast<long long>(reflection2_.size());
         if (worst < bestWorst2_) {
@@ -265,7 +266,7 @@ private:
                 row[n - 1] = -1;
             }
             result[i] = g2 * r.scale_ - t;
-            worst = std::max(worst, g2);
+            worst = WorseLarger(worst, g2);
         }
         if (worst < r.runBestWorst2_) {
             r.runBestWorst2_ = worst;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/number_parsing.h"
+#include "core/option_numbers.h"
 #include "core/units.h"
 #include "analysis/matching/refinement.h"
 #include "synthesis/absorption_search.h"
@@ -126,9 +127,13 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
         start.Error = std::move(error);
         return start;
     };
-    start.SourceOhms = ParseLeadingNumber(inputs.SourceText);
+    // The source's resistance is a setting of the match, read strictly; the
+    // band's edges are the design's texts.
+    const std::optional<double> source = ReadOptionNumber(inputs.SourceText);
+    if (!source) return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a number"});
+    start.SourceOhms = *source;
     if (!(start.SourceOhms > 0) || !std::isfinite(start.SourceOhms)) {
-        return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a positive number of ohms"});
+        return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a finite number of ohms above 0"});
     }
     BandSamples band =
         SamplesInBand(load, ParseLeadingNumber(inputs.LowerFreqText), ParseLeadingNumber(inputs.UpperFreqText));

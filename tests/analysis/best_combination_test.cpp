@@ -155,6 +155,19 @@ TEST(BestCombination, IsNeverWorseThanPlainSnapping) {
     }
 }
 
+// A band frequency whose figures are not numbers leaves no combination a
+// finite worst reflection: the search says so rather than choose one as if
+// that frequency reflected nothing.
+TEST(BestCombination, AFrequencyWithoutFiguresGivesNoFiniteWorst) {
+    const testing::DesignedNetwork d = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    BandTermination band = DesignBandTermination(d.Network, d.State);
+    band.LoadOhms[300] = {std::nan(""), 0};
+    const std::optional<BestCombination> best = FindBestCombination(d.Network, {ESeries::E12, ESeries::E24}, band);
+    ASSERT_TRUE(best.has_value());
+    EXPECT_TRUE(std::isnan(best->WorstReturnLossDb)) << best->WorstReturnLossDb;
+    EXPECT_TRUE(std::isnan(best->WorstReflection)) << best->WorstReflection;
+}
+
 // A ladder of standard values has one combination, itself; more than ten
 // elements with a choice are not searched; an empty band gives nothing.
 TEST(BestCombination, StandardValuesStayAndTooManyChoicesAreRefused) {

@@ -184,7 +184,7 @@ TEST(Build, SettingsThatMakeNoSenseAreRefusedWithAMessage) {
         {"too many samples", [](BuildSettings& s) { s.Samples = MostMonteCarloSamples + 1; },
          "the number of samples must be at most 1000000"},
         {"limit not a number", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); },
-         "the return-loss limit must be a number"},
+         "the return-loss limit must be a finite number of dB"},
         {"infinite limit", [](BuildSettings& s) { s.ReturnLossLimitDb = Infinity; }, "the return-loss limit"},
         {"best without a series", [](BuildSettings& s) { s.Series = {}; },
          "the best combination needs a series for the inductors or the capacitors"},

@@ -269,5 +269,29 @@ TEST(BandEvaluator, ABandFromDcIsTotallyReflectedOnlyByALadderThatBlocksDc) {
     EXPECT_GT(passing.ReturnLossDb(), 1);
 }
 
+// A frequency whose figures are not numbers (here a load that is none) is
+// the worst of the band wherever it lies, for the fast evaluator and the
+// analysis alike: never passed over as if it reflected nothing.
+TEST(BandEvaluator, AFrequencyWithoutFiguresIsTheWorstOfTheBand) {
+    const testing::DesignedNetwork d = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    std::vector<double> values;
+    for (const Branch& b : d.Network.Branches) values.push_back(b.Value);
+    const BandTermination band = DesignBandTermination(d.Network, d.State);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{500}, band.FrequenciesGHz.size() - 1}) {
+        for (const QualityFactors q : {QualityFactors{}, QualityFactors{40, 300}}) {
+            SCOPED_TRACE("frequency " + std::to_string(k) + (q.Lossless() ? ", lossless" : ", lossy"));
+            BandTermination broken = band;
+            broken.LoadOhms[k] = {nan, 0};
+            const BandWorst w = BandEvaluator(d.Network, q, broken).Evaluate(values);
+            EXPECT_TRUE(std::isnan(w.ReturnLossDb())) << w.ReturnLossDb();
+            EXPECT_TRUE(std::isnan(w.InsertionLossDb())) << w.InsertionLossDb();
+            const InBandFigures a = AnalyseInBand(d.Network, q, broken);
+            EXPECT_TRUE(std::isnan(a.WorstReturnLossDb)) << a.WorstReturnLossDb;
+            EXPECT_TRUE(std::isnan(a.MaxInsertionLossDb)) << a.MaxInsertionLossDb;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zembro

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -193,6 +194,50 @@ TEST(MonteCarlo, NoToleranceYieldsExactlyZeroOrOne) {
             EXPECT_NEAR(p, nominal.WorstReturnLossDb, 1e-9);
         }
         EXPECT_NEAR(r.InsertionLossDb.P50, nominal.MaxInsertionLossDb, 1e-9);
+    }
+}
+
+// Parts so lossy that the evaluation of a sample overflows: such a sample
+// has no finite figure, fails the limit whatever it is, and is counted
+// apart; the percentiles are those of the others, or none when there are
+// none. Below a Q of about 1e-76 every sample of the example overflows;
+// with 50 % tolerances at 1e-76 some do.
+TEST(MonteCarlo, ASampleWithoutFiniteFiguresFailsAndIsCountedApart) {
+    const testing::DesignedNetwork d = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    const BandTermination band = DesignBandTermination(d.Network, d.State);
+    for (const double q : {1e-80, 1e-76}) {
+        SCOPED_TRACE("Q of the inductors " + std::to_string(std::log10(q)));
+        MonteCarloSettings settings;
+        settings.Q.Inductor = q;
+        settings.Tolerance = {50, 50};
+        settings.Samples = 200;
+        settings.ReturnLossLimitDb = -1;  // met by every finite figure of such a ladder
+        const MonteCarloResult r = RunMonteCarlo(d.Network, band, settings);
+        std::vector<double> finiteReturnLoss, finiteInsertionLoss;
+        for (std::size_t s = 0; s < r.Samples; ++s) {
+            if (std::isfinite(r.WorstReturnLossDb[s]) && std::isfinite(r.MaxInsertionLossDb[s])) {
+                finiteReturnLoss.push_back(r.WorstReturnLossDb[s]);
+                finiteInsertionLoss.push_back(r.MaxInsertionLossDb[s]);
+            }
+        }
+        EXPECT_EQ(r.NonFiniteSamples, r.Samples - finiteReturnLoss.size());
+        EXPECT_EQ(r.FiniteSamples(), finiteReturnLoss.size());
+        EXPECT_EQ(r.Yield, static_cast<double>(finiteReturnLoss.size()) / 200);
+        if (q == 1e-80) {
+            EXPECT_EQ(r.NonFiniteSamples, r.Samples);
+            for (const double p : {r.ReturnLossDb.P1, r.ReturnLossDb.P10, r.ReturnLossDb.P50, r.ReturnLossDb.P90,
+                                   r.InsertionLossDb.P1, r.InsertionLossDb.P90}) {
+                EXPECT_TRUE(std::isnan(p)) << p;
+            }
+            continue;
+        }
+        ASSERT_GT(r.NonFiniteSamples, 0u);
+        ASSERT_LT(r.NonFiniteSamples, r.Samples);
+        std::sort(finiteReturnLoss.begin(), finiteReturnLoss.end());
+        std::sort(finiteInsertionLoss.begin(), finiteInsertionLoss.end());
+        EXPECT_EQ(r.ReturnLossDb.P1, PercentileOfSorted(finiteReturnLoss, 1));
+        EXPECT_EQ(r.ReturnLossDb.P90, PercentileOfSorted(finiteReturnLoss, 90));
+        EXPECT_EQ(r.InsertionLossDb.P50, PercentileOfSorted(finiteInsertionLoss, 50));
     }
 }
 

@@ -500,7 +500,7 @@ TEST(BatchBuild, TheJsonIsTheEnginesAnalysisOfTheDesign) {
              s.Series.Inductors = ESeries::E6;
              return s;
          }()},
-        {"lossy parts alone", {"--q-l", "25", "--q-c", "inf"}, [] {
+        {"lossy parts alone", {"--q-l", "25"}, [] {
              BuildSettings s;
              s.Q.Inductor = 25;
              return s;
@@ -603,11 +603,13 @@ TEST(BatchMeasured, UsageErrorsOfTheNewOptionsExitTwoAndWriteNothing) {
         {"a Q that is no number", With(example, {"--q-c", "nan"}), "the Q of the capacitors"},
         {"a tolerance of 100 %", With(example, {"--tolerance-l", "100"}), "the tolerance of the inductors"},
         {"a negative tolerance", With(example, {"--tolerance-c", "-1"}), "the tolerance of the capacitors"},
-        {"too many samples", With(example, {"--samples", "1000001"}), "the number of samples must be at most"},
+        {"too many samples", With(example, {"--samples", "1000001"}), "the number of samples must be at most 1000000"},
         {"a negative sample count", With(example, {"--samples", "-1"}), "must not be negative"},
         {"a sample count that is no whole number", With(example, {"--samples", "1e3"}), "--samples"},
         {"a limit that is no number", With(example, {"--samples", "10", "--rl-limit", "inf"}),
-         "the return-loss limit must be a number"},
+         "the return-loss limit: \"inf\" is not a decimal number"},
+        {"a limit beyond any double", With(example, {"--samples", "10", "--rl-limit", "1e999"}),
+         "the return-loss limit must be a finite number of dB"},
         {"a seed without samples", With(example, {"--seed", "3"}), "--seed requires --samples"},
         {"a negative seed", With(example, {"--samples", "10", "--seed", "-1"}), "the seed must not be negative"},
         {"a sample count in hexadecimal", With(example, {"--samples", "0x10"}),
@@ -637,6 +639,142 @@ TEST(BatchMeasured, UsageErrorsOfTheNewOptionsExitTwoAndWriteNothing) {
     // The same runs without the fault design.
     EXPECT_EQ(Batch(measured).Exit, 0);
     EXPECT_EQ(Batch(With(example, {"--samples", "10", "--seed", "3", "--rl-limit", "12"})).Exit, 0);
+}
+
+// Every number an option gives is one plain decimal number, the whole text,
+// within its range: nothing read as something else. Each text of the table
+// against each option: a usage error that names the reason, or a run.
+TEST(BatchOptions, EveryNumberOfAnOptionIsOneDecimalNumberInItsRange) {
+    const LoadFolder load;
+    const std::vector<std::string> measured = load.Arguments();
+    const std::vector<std::string> example = With(kExampleDesign, {"--dir", load.Folder.Path().string()});
+    const std::vector<std::string> sampled = With(example, {"--samples", "10"});
+    const std::vector<std::string> unordered = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
+                                                "--dir", load.Folder.Path().string()};
+    const std::string notDecimal = "is not a decimal number";
+    const std::string notWhole = "is not a whole number in decimal digits";
+    const std::string q = "the Q of the inductors must be a number above 0, and finite";
+    const std::string tolerance = "the tolerance of the inductors must be at least 0 and below 100 percent";
+    const std::string limit = "the return-loss limit must be a finite number of dB";
+    const std::string source = "the source's resistance must be a finite number of ohms above 0";
+    const std::string samples = "the number of samples must";
+    const std::string seed = "the seed must";
+    const std::string order = "--order";
+    const std::string run = "";            // the run goes
+    const std::string taken = "!";        // taken: whatever the design makes of it, no usage error
+    const struct Option {
+        const char* name;
+        const std::vector<std::string>* base;
+        const char* good;  // a text the option takes, for the option's run
+    } options[] = {
+        {"--q-l", &example, "40"},      {"--tolerance-l", &example, "5"}, {"--rl-limit", &sampled, "10"},
+        {"--samples", &example, "10"},  {"--seed", &sampled, "3"},        {"--order", &unordered, "4"},
+        {"--load-port", &measured, "1"}, {"--zsource", &measured, "50"},  {"--right", &example, "1"},
+        {"--min-l", &measured, "0.2"},   {"--rl-target", &measured, "10"},
+    };
+    const char* texts[] = {"0x10", "inf", "nan", "1e999", "12,5", "5%", "18446744073709551616", "-0"};
+    // Per option, what each text of texts gives.
+    const std::vector<std::vector<std::string>> expected = {
+        {notDecimal, notDecimal, notDecimal, q, notDecimal, notDecimal, run, q},
+        {notDecimal, notDecimal, notDecimal, tolerance, notDecimal, notDecimal, tolerance, run},
+        {notDecimal, notDecimal, notDecimal, limit, notDecimal, notDecimal, run, run},
+        {samples + " be a whole number in decimal digits", samples + " be a whole number in decimal digits",
+         samples + " be a whole number in decimal digits", samples + " be a whole number in decimal digits",
+         samples + " be a whole number in decimal digits", samples + " be a whole number in decimal digits",
+         samples + " be at most 1000000", samples + " not be negative"},
+        {seed + " be a whole number in decimal digits", seed + " be a whole number in decimal digits",
+         seed + " be a whole number in decimal digits", seed + " be a whole number in decimal digits",
+         seed + " be a whole number in decimal digits", seed + " be a whole number in decimal digits",
+         seed + " be at most 18446744073709551615", seed + " not be negative"},
+        {notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, order},
+        {notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, notWhole, "--load-port"},
+        {notDecimal, notDecimal, notDecimal, source, notDecimal, notDecimal, taken, source},
+        // A list of zero pairs: "12,5" is pairs 12 and 5.
+        {notWhole, notWhole, notWhole, notWhole, "zero pair 12 is not one of 1 to 2", notWhole, notWhole,
+         "--right: zero pair 0"},
+        {notDecimal, notDecimal, notDecimal, "the least inductance must be a finite number of nH above 0", notDecimal,
+         notDecimal, "--min-l 18446744073709551616 nH is not below --max-l 1000 nH",
+         "the least inductance must be a finite number of nH above 0"},
+        {notDecimal, notDecimal, notDecimal, "the wanted return loss must be a finite number of dB above 0", notDecimal,
+         notDecimal, taken, "the wanted return loss must be a finite number of dB above 0"},
+    };
+    ASSERT_EQ(std::size(options), expected.size());
+    for (std::size_t o = 0; o < std::size(options); ++o) {
+        const Option& option = options[o];
+        {
+            SCOPED_TRACE(std::string(option.name) + " " + option.good);
+            const BatchResult good = Batch(With(*option.base, {option.name, option.good}));
+            EXPECT_EQ(good.Exit, 0) << good.Err;
+        }
+        for (std::size_t t = 0; t < std::size(texts); ++t) {
+            SCOPED_TRACE(std::string(option.name) + " " + texts[t]);
+            const BatchResult r = Batch(With(*option.base, {option.name, texts[t]}));
+            if (expected[o][t].empty()) {
+                EXPECT_EQ(r.Exit, 0) << r.Err;
+                continue;
+            }
+            if (expected[o][t] == taken) {
+                EXPECT_NE(r.Exit, 2) << r.Err;
+                continue;
+            }
+            EXPECT_EQ(r.Exit, 2);
+            EXPECT_EQ(r.Out, "");
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+            EXPECT_NE(r.Err.find(expected[o][t]), std::string::npos) << r.Err;
+        }
+    }
+}
+
+// Parts so lossy that no sample has a finite figure: the yield is 0, the
+// samples are counted apart, there are no percentiles; and where only some
+// overflow, the percentiles are those of the others.
+TEST(BatchBuild, SamplesWithoutFiniteFiguresFailTheLimitAndAreCountedApart) {
+    TempDir folder;
+    const std::vector<std::string> lossy =
+        With(kExampleDesign, {"--dir", folder.Path().string(), "--q-l", "1e-80", "--samples", "100",
+                              "--tolerance-l", "1"});
+    const BatchResult text = Batch(lossy);
+    EXPECT_EQ(text.Exit, 0) << text.Err;
+    EXPECT_NE(text.Out.find("Yield: 0 % of 100 samples at 10 dB return loss; 100 samples with no finite figure, "
+                            "failing the limit; no percentiles: no sample has a finite figure\n"),
+              std::string::npos)
+        << text.Out;
+    const BatchResult json = Batch(With(lossy, {"--json"}));
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    const nlohmann::json m = nlohmann::json::parse(json.Out)["build"]["monte_carlo"];
+    EXPECT_EQ(m["yield"], 0.0);
+    EXPECT_EQ(m["non_finite_samples"], 100);
+    for (const char* p : {"p1", "p10", "p50", "p90"}) EXPECT_TRUE(m["return_loss_db"][p].is_null()) << p;
+
+    const BatchResult some = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--json", "--q-l", "1e-76",
+                                                         "--samples", "200", "--tolerance-l", "50",
+                                                         "--tolerance-c", "50", "--rl-limit", "-1"}));
+    ASSERT_EQ(some.Exit, 0) << some.Err;
+    const nlohmann::json mc = nlohmann::json::parse(some.Out)["build"]["monte_carlo"];
+    const std::size_t apart = mc["non_finite_samples"].get<std::size_t>();
+    ASSERT_GT(apart, 0u);
+    ASSERT_LT(apart, 200u);
+    // Every finite figure of so lossy a ladder meets -1 dB; none of the others does.
+    EXPECT_EQ(mc["yield"].get<double>(), static_cast<double>(200 - apart) / 200);
+    EXPECT_TRUE(mc["return_loss_db"]["p50"].is_number());
+    const BatchResult someText = Batch(With(kExampleDesign, {"--dir", folder.Path().string(), "--q-l", "1e-76",
+                                                             "--samples", "200", "--tolerance-l", "50",
+                                                             "--tolerance-c", "50", "--rl-limit", "-1"}));
+    EXPECT_NE(someText.Out.find(std::to_string(apart) + " samples with no finite figure, failing the limit; p1 "),
+              std::string::npos)
+        << someText.Out;
+    EXPECT_NE(someText.Out.find(" dB of the " + std::to_string(200 - apart) + " others\n"), std::string::npos)
+        << someText.Out;
+}
+
+// A seed beyond 64 bits is refused, the largest is the seed of the run.
+TEST(BatchOptions, TheLargestSeedIsTakenAsItIs) {
+    TempDir folder;
+    const BatchResult r = Batch(With(kExampleDesign, {"--json", "--dir", folder.Path().string(), "--samples", "10",
+                                                      "--seed", "18446744073709551615"}));
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(nlohmann::json::parse(r.Out)["build"]["monte_carlo"]["seed"].get<std::uint64_t>(),
+              18446744073709551615u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/load_data.h"
 #include "ui/build_charts.h"
 #include "ui/build_window.h"
+#include "ui/response_text.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -214,12 +215,12 @@ private slots:
             {"highpass 6, capacitors on E6 only, lossless",
              6,
              Family::Highpass,
-             {0, 1, "", "inf", "1", "10", true, "0", "1", "12.5"},
+             {0, 1, "", " ", "1", "10", true, "0", "1", "12.5"},
              b},
             {"lowpass 10, no series, the largest seed",
              10,
              Family::Lowpass,
-             {0, 0, " Infinity ", "80", "2", "0", false, "200", "18446744073709551615", "-3"},
+             {0, 0, "", "80", "2", "0", false, "200", "18446744073709551615", "-3"},
              c},
             {"highpass 10, fine series, spaces and exponents",
              10,
@@ -327,20 +328,17 @@ private slots:
             const char* Box;  // or nothing: the series and the check box
             QString Text;
             std::function<void(BuildSettings&)> Means;  // what the engine is asked to judge
-            QString Own;                                // the window's sentence, where the text is no whole number
+            QString Own;                                // the window's sentence, where the text is no number
         };
         const Case cases[] = {
             {"InductorQ", "0", [](BuildSettings& s) { s.Q.Inductor = 0; }, {}},
             {"CapacitorQ", "-5", [](BuildSettings& s) { s.Q.Capacitor = -5; }, {}},
-            {"InductorQ", "fifty", [](BuildSettings& s) { s.Q.Inductor = std::nan(""); }, {}},
-            {"CapacitorQ", "-inf", [](BuildSettings& s) { s.Q.Capacitor = -Inf; }, {}},
             {"InductorTolerance", "100", [](BuildSettings& s) { s.Tolerance.Inductor = 100; }, {}},
             {"CapacitorTolerance", "-1", [](BuildSettings& s) { s.Tolerance.Capacitor = -1; }, {}},
-            {"CapacitorTolerance", "", [](BuildSettings& s) { s.Tolerance.Capacitor = std::nan(""); }, {}},
-            {"InductorTolerance", "5%", [](BuildSettings& s) { s.Tolerance.Inductor = std::nan(""); }, {}},
+            {"InductorTolerance", "1e999", [](BuildSettings& s) { s.Tolerance.Inductor = Inf; }, {}},
             {"Samples", "1000001", [](BuildSettings& s) { s.Samples = 1'000'001; }, {}},
-            {"ReturnLossLimit", "inf", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
-            {"ReturnLossLimit", "ten", [](BuildSettings& s) { s.ReturnLossLimitDb = std::nan(""); }, {}},
+            {"ReturnLossLimit", "1e999", [](BuildSettings& s) { s.ReturnLossLimitDb = Inf; }, {}},
+            {"CapacitorQ", "-0", [](BuildSettings& s) { s.Q.Capacitor = -0.0; }, {}},
             {nullptr,
              "",
              [](BuildSettings& s) {
@@ -348,7 +346,24 @@ private slots:
                  s.BestCombination = true;
              },
              {}},
+            // A text that is no number says so in its box's words, never a range.
+            {"InductorQ", "fifty", nullptr, "the Q of the inductors: \"fifty\" is not a number"},
+            {"CapacitorQ", "-inf", nullptr, "the Q of the capacitors: \"-inf\" is not a number"},
+            {"CapacitorQ", "inf", nullptr, "the Q of the capacitors: \"inf\" is not a number"},
+            {"InductorQ", "0x10", nullptr, "the Q of the inductors: \"0x10\" is not a number"},
+            {"InductorQ", "1e999", nullptr,
+             "the Q of the inductors must be a number above 0, and finite (an empty box is a lossless part)"},
+            {"CapacitorTolerance", "", nullptr, "the tolerance of the capacitors: \"\" is not a number"},
+            {"InductorTolerance", "5%", nullptr, "the tolerance of the inductors: \"5%\" is not a number"},
+            {"InductorTolerance", "12,5", nullptr, "the tolerance of the inductors: \"12,5\" is not a number"},
+            {"CapacitorTolerance", "nan", nullptr, "the tolerance of the capacitors: \"nan\" is not a number"},
+            {"ReturnLossLimit", "inf", nullptr, "the return-loss limit: \"inf\" is not a number"},
+            {"ReturnLossLimit", "ten", nullptr, "the return-loss limit: \"ten\" is not a number"},
+            {"ReturnLossLimit", "10 dB", nullptr, "the return-loss limit: \"10 dB\" is not a number"},
             {"Samples", "-1", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
+            {"Samples", "0x10", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
+            {"Samples", "18446744073709551616", nullptr,
+             "the number of samples must be a whole number from 0 to 1000000"},
             {"Samples", "1e4", nullptr, "the number of samples must be a whole number from 0 to 1000000"},
             {"Seed", "-1", nullptr, "the seed must be a whole number from 0 to 18446744073709551615"},
             {"Seed", "18446744073709551616", nullptr,
@@ -458,6 +473,66 @@ private slots:
             const QString yield = QString::number(100 * engine.MonteCarlo->Yield, 'f', 2);
             QVERIFY2(b.Text("YieldText").startsWith("Yield " + yield + " %"), qPrintable(b.Text("YieldText")));
         }
+    }
+
+    // Parts so lossy that no sample of the Monte Carlo analysis has a finite
+    // figure: the window shows a yield of 0, the samples counted apart, no
+    // percentiles and no bars; and where some samples overflow, the
+    // percentiles and the bars are those of the others. No figure reads as
+    // a perfect match.
+    void samplesWithoutFiniteFiguresAreNoPass() {
+        MainWindowFixture f;
+        const BuildDriver b = Design(f, "N4");
+        Enter(b, Typed{0, 0, "1e-80", "", "1", "0", false, "100", "1", "10"});
+        b.Click("RunButton");
+        QVERIFY(Finishes(b));
+        const MonteCarloResult& all = *b->Shown()->Analysis.MonteCarlo;
+        QCOMPARE(all.NonFiniteSamples, std::size_t(100));
+        QCOMPARE(all.Yield, 0.0);
+        QCOMPARE(b.Text("YieldText"), QString::fromUtf8("Yield 0.00 % \u00B1 0.00 % of 100 samples at or above 10 dB; "
+                                                        "100 with no finite figure.\n"
+                                                        "Worst return loss: no sample has a finite figure."));
+        double bars = 0;
+        for (const auto& [name, entries] : Bars(b.Histogram())) {
+            for (const auto& [key, count] : entries) bars += count;
+        }
+        QCOMPARE(bars, 0.0);
+        QCOMPARE(b.Text("SensitivityText"), QString("No sensitivity: the worst return loss moves by no finite figure."));
+        const auto* figures = b.Find<QTableWidget>("Figures");
+        for (int row = 0; row < figures->rowCount(); ++row) {
+            for (int column = 0; column < figures->columnCount(); ++column) {
+                const QTableWidgetItem* item = figures->item(row, column);
+                if (item != nullptr) QVERIFY2(!item->text().contains("perfect match"), qPrintable(item->text()));
+            }
+        }
+
+        Enter(b, Typed{0, 0, "1e-76", "", "50", "50", false, "200", "1", "-1"});
+        b.Click("RunButton");
+        QVERIFY(Finishes(b));
+        const MonteCarloResult& some = *b->Shown()->Analysis.MonteCarlo;
+        QVERIFY(some.NonFiniteSamples > 0 && some.NonFiniteSamples < 200);
+        const QString text = b.Text("YieldText");
+        QVERIFY2(text.contains(QString("; %1 with no finite figure.\nWorst return loss of the other %2: p1 ")
+                                   .arg(some.NonFiniteSamples)
+                                   .arg(200 - some.NonFiniteSamples)),
+                 qPrintable(text));
+        bars = 0;
+        for (const auto& [name, entries] : Bars(b.Histogram())) {
+            for (const auto& [key, count] : entries) bars += count;
+        }
+        QCOMPARE(bars, double(200 - some.NonFiniteSamples));
+    }
+
+    // Texts of figures that are not numbers: none is a perfect match, a
+    // total reflection or no transmission.
+    void aFigureThatIsNoNumberReadsAsNone() {
+        const double nan = std::nan("");
+        QCOMPARE(ReturnLossText(nan), QString("no figure"));
+        QCOMPARE(InsertionLossText(nan), QString("no figure"));
+        QCOMPARE(VswrText(nan), QString("no figure"));
+        QCOMPARE(ReturnLossText(Inf), QString("perfect match"));
+        QCOMPARE(InsertionLossText(Inf), QString("no transmission"));
+        QCOMPARE(VswrText(Inf), QString("total reflection"));
     }
 
     // The bins of the histogram: the limit on an edge, a sample at the limit
@@ -852,7 +927,7 @@ private slots:
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
         const BuildDriver b = Design(f, "N4");
-        Enter(b, Typed{5, 1, "35", "inf", "3", "7", true, "400", "21", "12"});
+        Enter(b, Typed{5, 1, "35", "", "3", "7", true, "400", "21", "12"});
         b.Click("RunButton");
         QVERIFY(Finishes(b));
         const std::shared_ptr<const DesignBuild> build = b->Shown();

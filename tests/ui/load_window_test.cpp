@@ -843,6 +843,39 @@ private slots:
         QCOMPARE(m.Find<QLabel>("NetworkNote")->palette().color(QPalette::Active, QPalette::WindowText), Red);
     }
 
+    // The source box takes one decimal number, the whole text: a text that
+    // is none says so, a number out of range names the range; a plain
+    // number fits the load again.
+    void theSourceBoxTakesOneDecimalNumber() {
+        LoadFixture f;
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 20, 2), "2", "4", 4);
+        QVERIFY(m);
+        QVERIFY(m.Enabled("DesignButton"));
+        const struct {
+            const char* text;
+            const char* expected;
+        } cases[] = {
+            {"0x10", "the source's resistance \"0x10\" is not a number"},
+            {"inf", "the source's resistance \"inf\" is not a number"},
+            {"nan", "the source's resistance \"nan\" is not a number"},
+            {"12,5", "the source's resistance \"12,5\" is not a number"},
+            {"5%", "the source's resistance \"5%\" is not a number"},
+            {"50 ohm", "the source's resistance \"50 ohm\" is not a number"},
+            {"1e999", "the source's resistance \"1e999\" is not a finite number of ohms above 0"},
+            {"-0", "the source's resistance \"-0\" is not a finite number of ohms above 0"},
+            {"-50", "the source's resistance \"-50\" is not a finite number of ohms above 0"},
+        };
+        for (const auto& c : cases) {
+            m.Type("SourceText", c.text);
+            m.Key("SourceText", Qt::Key_Return);
+            QVERIFY2(m.Text("LoadMessage").contains(c.expected), qPrintable(c.text + (": " + m.Text("LoadMessage"))));
+        }
+        m.Type("SourceText", "5e1");
+        m.Key("SourceText", Qt::Key_Return);
+        QVERIFY2(m.Text("LoadMessage").isEmpty(), qPrintable(m.Text("LoadMessage")));
+        QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
+    }
+
     // Every model that can be designed may be picked in place of the best
     // one: the main window then designs that model's absorption.
     void aPickedModelIsTheOneDesigned() {

@@ -439,11 +439,25 @@ private slots:
         QCOMPARE(r->MarkerFrequencies(), (std::vector<double>{2.5, 0, r->MarkerFrequencies()[2]}));
         r.Click("ClearMarkersButton");
         QCOMPARE(r.Markers()->rowCount(), 0);
-        // A text that is no frequency places none and says so.
-        r.Type("MarkerEntry", "two");
+        // A text that is no frequency places none and says so: one decimal
+        // number, the whole text, 0 or above.
+        const struct {
+            const char* text;
+            bool number;
+        } refused[] = {{"two", false},     {"0x10", false}, {"inf", false},  {"nan", false},
+                       {"1,000", false},   {"12,5", false}, {"5%", false},   {"2.5 GHz", false},
+                       {"1e999", true},    {"-1", true},    {"-1e-9", true}};
+        for (const auto& c : refused) {
+            r.Type("MarkerEntry", c.text);
+            r.Click("AddMarkerButton");
+            QVERIFY2(r->MarkerFrequencies().empty(), c.text);
+            QVERIFY2(r.Readout().contains("a marker needs a frequency in GHz, 0 or above", Qt::CaseInsensitive),
+                     qPrintable(r.Readout()));
+            QCOMPARE(r.Readout().contains("is not a number"), !c.number);
+        }
+        r.Type("MarkerEntry", "-0");
         r.Click("AddMarkerButton");
-        QVERIFY(r->MarkerFrequencies().empty());
-        QVERIFY(r.Readout().contains("frequency in GHz"));
+        QCOMPARE(r->MarkerFrequencies(), std::vector<double>{0});
     }
 
     void theSmithChartShowsEachPortsReflectionOnItsTermination() {
