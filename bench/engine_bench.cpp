@@ -532,7 +532,7 @@ void RegisterCases() {
     benchmark::RegisterBenchmark("BM_MatchOneRoute/transistor_201/bandpass_10", BM_MatchOneRoute)
         ->Unit(benchmark::kMillisecond);
 
-    for (int points : {333, 3'333, 33'333}) {
+    for (int points : {333, 3'333, 33'333, 100'001}) {
         benchmark::RegisterBenchmark(("BM_RefineMatchPoints/transistor_2_3GHz/" + std::to_string(points)).c_str(),
                                      BM_RefineMatchPoints, points)
             ->Unit(benchmark::kMillisecond);

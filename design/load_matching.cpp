@@ -82,6 +82,10 @@ double ElementForImmittance(BranchPlacement placement, char kind, double x, doub
 }
 
 struct SearchContext {
+    // The samples the search works on: the band's, thinned where they are
+    // denser than a refinement needs; Band is every one, which judges each
+    // route's result.
+    std::span<const LoadSample> Working;
     std::span<const LoadSample> Band;
     double SourceOhms = 0;
     const LoadMatchSettings* Settings = nullptr;
@@ -152,7 +156,7 @@ std::optional<Candidate> Extend(const Network& smaller, LadderFamily family, con
         std::vector<std::optional<Candidate>> refined(starts.size());
         ParallelFor(starts.size(), context.ThreadsPerRoute, [&](std::size_t i) {
             if (context.Cancelled()) return;
-            refined[i] = Candidate{MatchRoute::Extended, RefineMatch(starts[i], context.Band, context.Refinement())};
+            refined[i] = Candidate{MatchRoute::Extended, RefineMatch(starts[i], context.Working, context.Refinement())};
         });
         for (const std::optional<Candidate>& c : refined) {
             if (c) evaluations += c->Refined.Evaluations;
@@ -196,7 +200,7 @@ std::optional<Candidate> OwnStarts(RouteOutcome& route, std::span<const Analytic
     for (const AnalyticStart& start : analyticStarts) {
         if (context.Cancelled()) break;
         if (start.Family != route.Family || std::ssize(start.Network.Branches) != route.Order) continue;
-        Candidate c{MatchRoute::Analytic, RefineMatch(start.Network, context.Band, context.Refinement())};
+        Candidate c{MatchRoute::Analytic, RefineMatch(start.Network, context.Working, context.Refinement())};
         route.Evaluations += c.Refined.Evaluations;
         if (Better(c, best)) best = std::move(c);
     }
@@ -205,8 +209,8 @@ std::optional<Candidate> OwnStarts(RouteOutcome& route, std::span<const Analytic
         rf.Limits = context.Settings->Limits;
         rf.Cancel = context.Settings->Cancel;
         if (std::optional<Network> start =
-                RealFrequencyStart(context.Band, context.SourceOhms, route.Family, route.Order, rf)) {
-            Candidate c{MatchRoute::RealFrequency, RefineMatch(*start, context.Band, context.Refinement())};
+                RealFrequencyStart(context.Working, context.SourceOhms, route.Family, route.Order, rf)) {
+            Candidate c{MatchRoute::RealFrequency, RefineMatch(*start, context.Working, context.Refinement())};
             route.Evaluations += c.Refined.Evaluations;
             if (Better(c, best)) best = std::move(c);
         }
@@ -231,6 +235,7 @@ void FinishRoute(RouteOutcome& route, std::optional<Candidate> best, const Netwo
                          ? std::move(refined.Standing)
                          : StandingOf(refined.Network, context.Settings->Limits);
     route.Dropped = std::move(refined.Dropped);
+    if (context.Working.size() != context.Band.size()) refined.Evaluation = EvaluateMatch(refined.Network, context.Band);
     route.Network = MatchedNetwork{std::move(refined.Network), std::move(refined.Evaluation)};
 }
 
@@ -238,8 +243,10 @@ unsigned ThreadsOf(const LoadMatchSettings& settings) {
     return settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
 }
 
-SearchContext ContextOf(std::span<const LoadSample> band, double sourceOhms, const LoadMatchSettings& settings) {
+SearchContext ContextOf(std::span<const LoadSample> working, std::span<const LoadSample> band, double sourceOhms,
+                        const LoadMatchSettings& settings) {
     SearchContext context;
+    context.Working = working;
     context.Band = band;
     context.SourceOhms = sourceOhms;
     context.Settings = &settings;
@@ -334,7 +341,8 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
     }
     if (match.Routes.empty() || band.empty()) return match;
 
-    SearchContext context = ContextOf(band, sourceOhms, settings);
+    const std::vector<LoadSample> working = EvenlyChosenSamples(band, RefinementWorkingSamples);
+    SearchContext context = ContextOf(working, band, sourceOhms, settings);
     // A route extends the one of its family with an element fewer; the
     // routes are taken smallest first, so that the one a route waits for has
     // always been taken before it.
@@ -399,7 +407,8 @@ RouteOutcome MatchOneRoute(std::span<const LoadSample> band, double sourceOhms, 
     route.Family = family;
     route.Order = order;
     if (band.empty() || order < 1 || order > LargestRouteOrder) return route;
-    const SearchContext context = ContextOf(band, sourceOhms, settings);
+    const std::vector<LoadSample> working = EvenlyChosenSamples(band, RefinementWorkingSamples);
+    const SearchContext context = ContextOf(working, band, sourceOhms, settings);
     if (context.Cancelled()) return route;
     FinishRoute(route, OwnStarts(route, analyticStarts, context), smaller, context);
     return route;

@@ -352,6 +352,14 @@ Network Without(const Network& network, std::size_t index) {
 
 }  // namespace
 
+std::vector<LoadSample> EvenlyChosenSamples(std::span<const LoadSample> samples, std::size_t most) {
+    if (samples.size() <= most || most < 2) return {samples.begin(), samples.end()};
+    std::vector<LoadSample> chosen;
+    chosen.reserve(most);
+    for (std::size_t i = 0; i < most; ++i) chosen.push_back(samples[i * (samples.size() - 1) / (most - 1)]);
+    return chosen;
+}
+
 RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> samples, const RefinementSettings& settings) {
     const ElementLimits limits = AreUsable(settings.Limits) ? settings.Limits : ElementLimits{};
     const Network within = WithinLimits(start, limits);
@@ -360,10 +368,14 @@ RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> sampl
     refined.Evaluation = EvaluateMatch(within, samples);
     const double startWorst = refined.Evaluation.GammaMax;
     if (!within.Branches.empty() && !samples.empty()) {
+        // The search's samples; the result is judged over every one.
+        std::vector<LoadSample> thinned;
+        if (samples.size() > RefinementWorkingSamples) thinned = EvenlyChosenSamples(samples, RefinementWorkingSamples);
+        const std::span<const LoadSample> working = thinned.empty() ? samples : std::span<const LoadSample>(thinned);
         Network current = within;
-        double currentWorst2 = startWorst * startWorst;
+        double currentWorst2 = thinned.empty() ? startWorst * startWorst : std::pow(EvaluateMatch(within, working).GammaMax, 2);
         for (;;) {
-            LadderRefinement ladder(current, currentWorst2, samples, limits, settings, refined);
+            LadderRefinement ladder(current, currentWorst2, working, limits, settings, refined);
             ladder.Refine();
             current = ladder.Best();
             currentWorst2 = ladder.BestWorst2();
@@ -373,7 +385,7 @@ RefinedMatch RefineMatch(const Network& start, std::span<const LoadSample> sampl
             const std::size_t index = current.Branches.size() - 1 - *idle;
             refined.Dropped.push_back(current.Branches[index]);
             current = Without(current, index);
-            currentWorst2 = std::pow(EvaluateMatch(current, samples).GammaMax, 2);
+            currentWorst2 = std::pow(EvaluateMatch(current, working).GammaMax, 2);
         }
         MatchEvaluation evaluation = EvaluateMatch(current, samples);
         if (evaluation.GammaMax < startWorst || (!refined.Dropped.empty() && evaluation.GammaMax <= startWorst)) {

@@ -39,10 +39,15 @@ namespace zembro {
 // runs go on. RefinementMaximumEvaluations evaluations of the active samples
 // bound the refinement of each ladder.
 //
+// Denser data than RefinementWorkingSamples samples are thinned to that many,
+// evenly by index with both band edges kept, for the search; the result is
+// judged over every sample.
+//
 // An element whose removal (a series branch shorted, a shunt branch opened)
 // raises the worst |Gamma| by no more than RefinementIdleChange relative is
 // idle: the one that matters least is dropped and the rest refined again,
 // while one is idle and more than one branch remains.
+inline constexpr std::size_t RefinementWorkingSamples = 2001;
 inline constexpr std::size_t RefinementActiveSamples = 200;
 inline constexpr std::size_t RefinementSpreadSamples = 16;
 inline constexpr std::size_t RefinementSurveySamples = 2000;
@@ -81,6 +86,10 @@ struct RefinedMatch {
     // The start's branches that were dropped, as they stood when dropped.
     std::vector<Branch> Dropped;
 };
+
+// At most `most` (two or more) of the samples, evenly by index, the first
+// and the last among them; all of them when there are no more.
+std::vector<LoadSample> EvenlyChosenSamples(std::span<const LoadSample> samples, std::size_t most);
 
 // The start's values are first brought within their limits; the result is
 // never worse than that start and never outside the limits.

@@ -265,6 +265,29 @@ TEST(Refinement, ItsWorkGrowsFarLessThanTheSamples) {
     ExpectIndependently(many, dense);
 }
 
+// A band measured at 100,001 frequencies is refined on the 2,001 chosen
+// evenly from it, both edges kept, and judged on every one of its samples.
+TEST(Refinement, DenseDataAreRefinedOnAnEvenChoiceAndJudgedOnEverySample) {
+    const Network start = AnalyticNetwork(6).Start;
+    const std::vector<LoadSample> dense = Samples(Transistor(), 2, 3, 100'001);
+    const std::vector<LoadSample> chosen = EvenlyChosenSamples(dense, RefinementWorkingSamples);
+    ASSERT_EQ(chosen.size(), RefinementWorkingSamples);
+    EXPECT_EQ(chosen.front().FrequencyGHz, dense.front().FrequencyGHz);
+    EXPECT_EQ(chosen.back().FrequencyGHz, dense.back().FrequencyGHz);
+    EXPECT_EQ(chosen[1].FrequencyGHz, dense[50].FrequencyGHz);
+
+    const RefinedMatch onDense = RefineMatch(start, dense);
+    const RefinedMatch onChosen = RefineMatch(start, chosen);
+    ASSERT_TRUE(onDense.Improved);
+    EXPECT_EQ(onDense.SampleEvaluations, onChosen.SampleEvaluations);
+    ASSERT_EQ(onDense.Network.Branches.size(), onChosen.Network.Branches.size());
+    for (std::size_t k = 0; k < onDense.Network.Branches.size(); ++k) {
+        EXPECT_EQ(onDense.Network.Branches[k].Value, onChosen.Network.Branches[k].Value) << "branch " << k;
+    }
+    ExpectIndependently(onDense, dense);
+    EXPECT_GE(onDense.Evaluation.GammaMax, onChosen.Evaluation.GammaMax);
+}
+
 // Limits that the unbounded optimum crosses (it wants a series inductor of
 // some 13 nH and a shunt capacitor below 0.06 pF) and limits the analytic
 // start crosses: no value goes beyond them, the ones held say so, and the

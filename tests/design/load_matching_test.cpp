@@ -122,6 +122,23 @@ TEST(LoadMatching, TheResultDoesNotDependOnTheThreads) {
     }
 }
 
+// Data far denser than the search needs: the search works on an even choice
+// of them, and each route's figure is its network's worst over every sample,
+// a peak between the chosen ones included.
+TEST(LoadMatching, ARouteOfDenseDataIsJudgedOnEverySample) {
+    const std::vector<LoadSample> band = Sampled(testing::TransistorInput(8, 0.6, 3, 0.4), 1.5, 2.5, 60'001);
+    LoadMatchSettings settings = Settings(3);
+    settings.Family = LadderFamily::Lowpass;
+    const LoadMatch match = MatchLoad(band, 50, settings);
+    ASSERT_EQ(match.Routes.size(), 3u);
+    for (const RouteOutcome& r : match.Routes) {
+        SCOPED_TRACE(r.Order);
+        ASSERT_TRUE(r.Network);
+        EXPECT_EQ(r.Network->Evaluation.Points.size(), band.size());
+        EXPECT_NEAR(r.Network->Evaluation.GammaMax, WorstReflection(r.Network->Network, band), 1e-9);
+    }
+}
+
 // With a wanted return loss the smallest ladder that reaches it is chosen:
 // none with fewer elements reaches it, none of as many is better; a return
 // loss no route reaches leaves the best.
