@@ -187,6 +187,33 @@ std::string Read(const fs::path& file) {
     return text.str();
 }
 
+// The panel's yield counts no sample without a finite figure as a pass:
+// with M such samples of N, at most (N - M) / N of them passed, and no
+// percentile is infinite or no number. The problem, or nothing.
+const char* YieldProblem(const std::string& panel) {
+    const std::size_t at = panel.find("\nYield: ");
+    if (at == std::string::npos) return nullptr;
+    const std::string line = panel.substr(at + 1, panel.find('\n', at + 1) - at - 1);
+    const double percent = std::strtod(line.c_str() + 7, nullptr);
+    const std::size_t of = line.find(" % of ");
+    if (of == std::string::npos) return "a yield line without its count";
+    const double samples = std::strtod(line.c_str() + of + 6, nullptr);
+    double nonFinite = 0;
+    if (const std::size_t m = line.find(" with no finite figure"); m != std::string::npos) {
+        const std::size_t start = line.rfind("; ", m);
+        if (start == std::string::npos) return "a count of samples without finite figures out of place";
+        nonFinite = std::strtod(line.c_str() + start + 2, nullptr);
+    }
+    // Short() prints six significant digits: a part in 1e5 of rounding.
+    if (!(percent <= 100 * (samples - nonFinite) / samples * (1 + 1e-5))) {
+        return "a yield that counts samples without finite figures as passes";
+    }
+    if (line.find("inf") != std::string::npos || line.find("nan") != std::string::npos) {
+        return "a yield line with a figure that is no finite number";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -284,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (end == std::string::npos) Fail("a message without its line end", message);
         if (!KnownLine(message.substr(at, end - at), loadFiles)) Fail("a line that is no message of its own", message);
     }
+    if (const char* problem = YieldProblem(out.str())) Fail(problem, out.str());
     for (const auto& [file, option] : exports) {
         // An export that names the planted load is refused before anything is written.
         if (loadFiles.count(file) > 0) continue;
