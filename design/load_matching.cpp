@@ -12,6 +12,7 @@
 #include "analysis/matching/real_frequency.h"
 #include "analysis/matching/refinement.h"
 #include "core/units.h"
+#include "core/worker_threads.h"
 
 namespace zembro {
 
@@ -111,7 +112,7 @@ void ParallelFor(std::size_t count, unsigned threads, const Task& task) {
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i);
     };
-    const std::size_t helpers = std::min<std::size_t>(threads, count);
+    const std::size_t helpers = WorkerThreads(threads, count);
     std::vector<std::jthread> pool;
     for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(work);
     work();
@@ -240,7 +241,7 @@ void FinishRoute(RouteOutcome& route, std::optional<Candidate> best, const Netwo
 }
 
 unsigned ThreadsOf(const LoadMatchSettings& settings) {
-    return settings.Threads ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+    return settings.Threads ? settings.Threads : AvailableCores();
 }
 
 SearchContext ContextOf(std::span<const LoadSample> working, std::span<const LoadSample> band, double sourceOhms,
@@ -385,8 +386,7 @@ LoadMatch MatchLoad(std::span<const LoadSample> band, double sourceOhms, const L
             if (settings.Progress) settings.Progress(routesDone, match.Routes.size());
         }
     };
-    unsigned threads = ThreadsOf(settings);
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, match.Routes.size()));
+    const unsigned threads = WorkerThreads(settings.Threads, match.Routes.size());
     // The routes of a family wait for each other, so each family's chain may
     // use its share of the threads for the extensions of its ladder.
     context.ThreadsPerRoute = std::max(1u, threads / static_cast<unsigned>(families.size()));

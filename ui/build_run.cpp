@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "core/worker_threads.h"
 #include "ui/design_build.h"
 
 namespace zembro::ui {
@@ -42,7 +43,7 @@ std::optional<BuildAnalysis> BuildRun::Take() {
 }
 
 unsigned WindowRunThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = AvailableCores();
     return cores > 1 ? cores - 1 : 1;
 }
 

@@ -23,8 +23,54 @@ double BandWorst::ReturnLossHighDb() const { return -PowerRatioDb(ReflectionHigh
 double BandWorst::ReturnLossDb() const { return -PowerRatioDb(WorseLarger(ReflectionLowSq, ReflectionHighSq)); }
 double BandWorst::InsertionLossDb() const { return PowerRatioDb(InverseGain); }
 
-BandEvaluator::BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band)
-    : sourceOhms_(band.SourceOhms), lossless_(q.Lossless()) {
+// x86-64 with a compiler that compiles a function for an instruction set of its own.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZEMBRO_X86_PATHS 1
+#endif
+
+const char* EvaluationPathName(EvaluationPath path) {
+    switch (path) {
+        case EvaluationPath::Baseline: return "baseline";
+        case EvaluationPath::Avx2: return "avx2";
+        case EvaluationPath::Avx512: return "avx512";
+    }
+    return "baseline";
+}
+
+bool EvaluationPathSupported(EvaluationPath path) {
+    switch (path) {
+        case EvaluationPath::Baseline: return true;
+#ifdef ZEMBRO_X86_PATHS
+        case EvaluationPath::Avx2: return __builtin_cpu_supports("avx2");
+        case EvaluationPath::Avx512: return __builtin_cpu_supports("avx512f");
+#else
+        case EvaluationPath::Avx2:
+        case EvaluationPath::Avx512: return false;
+#endif
+    }
+    return false;
+}
+
+EvaluationPath FastestEvaluationPath() {
+    for (EvaluationPath path : {EvaluationPath::Avx512, EvaluationPath::Avx2}) {
+        if (EvaluationPathSupported(path)) return path;
+    }
+    return EvaluationPath::Baseline;
+}
+
+std::vector<EvaluationPath> SupportedEvaluationPaths() {
+    std::vector<EvaluationPath> paths;
+    for (EvaluationPath path : {EvaluationPath::Baseline, EvaluationPath::Avx2, EvaluationPath::Avx512}) {
+        if (EvaluationPathSupported(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+BandEvaluator::BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band,
+                             EvaluationPath path)
+    : sourceOhms_(band.SourceOhms),
+      lossless_(q.Lossless()),
+      path_(EvaluationPathSupported(path) ? path : EvaluationPath::Baseline) {
     const std::size_t count = std::min(band.FrequenciesGHz.size(), band.LoadOhms.size());
     const std::size_t n = shape.Branches.size();
     for (const zembro::Branch& b : shape.Branches) {
@@ -79,7 +125,7 @@ double BandEvaluator::Scale(std::size_t branch, double value) const {
     return b.Inverse ? 1 / si : si;
 }
 
-BandWorst BandEvaluator::Evaluate(std::span<const double> values) const {
+BandWorst BandEvaluator::EvaluateHere(std::span<const double> values) const {
     const std::size_t n = branches_.size();
     std::array<double, 64> fixedScales;
     std::vector<double> moreScales;
@@ -168,6 +214,36 @@ BandWorst BandEvaluator::Evaluate(std::span<const double> values) const {
         worst.InverseGain = Infinity;
     }
     return worst;
+}
+
+// The evaluation compiled once for each instruction set: the same source,
+// so the same operations in the same order, in registers of other widths.
+struct BandEvaluatorPaths {
+    static BandWorst Baseline(const BandEvaluator& e, std::span<const double> values) {
+        return e.EvaluateHere(values);
+    }
+#ifdef ZEMBRO_X86_PATHS
+    [[gnu::target("avx2")]] static BandWorst Avx2(const BandEvaluator& e, std::span<const double> values) {
+        return e.EvaluateHere(values);
+    }
+    [[gnu::target("avx512f")]] static BandWorst Avx512(const BandEvaluator& e, std::span<const double> values) {
+        return e.EvaluateHere(values);
+    }
+#endif
+};
+
+BandWorst BandEvaluator::Evaluate(std::span<const double> values) const {
+    switch (path_) {
+        case EvaluationPath::Baseline: break;
+#ifdef ZEMBRO_X86_PATHS
+        case EvaluationPath::Avx2: return BandEvaluatorPaths::Avx2(*this, values);
+        case EvaluationPath::Avx512: return BandEvaluatorPaths::Avx512(*this, values);
+#else
+        case EvaluationPath::Avx2:
+        case EvaluationPath::Avx512: break;
+#endif
+    }
+    return BandEvaluatorPaths::Baseline(*this, values);
 }
 
 }  // namespace zembro

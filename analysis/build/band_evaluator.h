@@ -15,6 +15,12 @@
 // blocks of one real product and one complex multiply-add per branch and
 // frequency and port, without allocation; an evaluation only reads the
 // evaluator, so that any number of threads may share one.
+//
+// The evaluation is compiled for several instruction sets of x86-64 (the
+// baseline of SSE2, AVX2, AVX-512), each evaluator taking the widest its
+// processor has; every path performs the same operations in the same order
+// on each frequency, without fused multiply-adds, so that every path gives
+// the same figures to the last bit.
 
 #include <cstddef>
 #include <span>
@@ -24,6 +30,17 @@
 #include "analysis/network/network_analysis.h"
 
 namespace zembro {
+
+// The instruction sets an evaluation is compiled for.
+enum class EvaluationPath { Baseline, Avx2, Avx512 };
+
+const char* EvaluationPathName(EvaluationPath path);  // "baseline", "avx2", "avx512"
+// Whether this build has the path and this processor runs it; the baseline always.
+bool EvaluationPathSupported(EvaluationPath path);
+// The widest path supported here.
+EvaluationPath FastestEvaluationPath();
+// Every path supported here, the baseline first.
+std::vector<EvaluationPath> SupportedEvaluationPaths();
 
 // The worst in-band figures as power ratios: the largest |Gamma|^2 at each
 // port and the largest inverse transducer gain (1 / |S21|^2 for a resistive load).
@@ -46,7 +63,7 @@ struct alignas(64) BandWaves {
 
 // Through a series branch of unit immittance x (Lanes real parts, then Lanes
 // imaginary parts) times s, towards the source: V += s x I, I unchanged.
-inline void StepThroughSeries(const BandWaves& from, BandWaves& to, double s, const double* unit) {
+[[gnu::always_inline]] inline void StepThroughSeries(const BandWaves& from, BandWaves& to, double s, const double* unit) {
     const double* xr = unit;
     const double* xi = unit + BandWaves::Lanes;
     for (std::size_t l = 0; l < BandWaves::Lanes; ++l) {
@@ -62,7 +79,7 @@ inline void StepThroughSeries(const BandWaves& from, BandWaves& to, double s, co
 }
 
 // Through a shunt branch of unit immittance y times s: I += s y V, V unchanged.
-inline void StepThroughShunt(const BandWaves& from, BandWaves& to, double s, const double* unit) {
+[[gnu::always_inline]] inline void StepThroughShunt(const BandWaves& from, BandWaves& to, double s, const double* unit) {
     const double* yr = unit;
     const double* yi = unit + BandWaves::Lanes;
     for (std::size_t l = 0; l < BandWaves::Lanes; ++l) {
@@ -82,8 +99,12 @@ public:
     static constexpr std::size_t Lanes = BandWaves::Lanes;  // frequencies per block
 
     // The shape's kinds and placements (its values are not used), the Q of
-    // each kind, the source and load over the band (at least one frequency).
-    BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band);
+    // each kind, the source and load over the band (at least one frequency);
+    // the path of its evaluations (one not supported here is the baseline).
+    BandEvaluator(const Network& shape, const QualityFactors& q, const BandTermination& band,
+                  EvaluationPath path = FastestEvaluationPath());
+
+    EvaluationPath Path() const { return path_; }
 
     std::size_t BranchCount() const { return branches_.size(); }
 
@@ -110,6 +131,10 @@ public:
     const double* Load(std::size_t block) const { return &load_[block * 3 * Lanes]; }
 
 private:
+    friend struct BandEvaluatorPaths;
+    // The evaluation as compiled for the instruction set of its caller.
+    [[gnu::always_inline]] inline BandWorst EvaluateHere(std::span<const double> values) const;
+
     struct BranchShape {
         bool Series = true;
         bool Inverse = false;  // the immittance goes with 1 / value
@@ -122,6 +147,7 @@ private:
     double sourceOhms_ = 0;
     bool lossless_ = true;
     bool blocked_ = false;
+    EvaluationPath path_ = EvaluationPath::Baseline;
 };
 
 }  // namespace zembro

@@ -92,7 +92,8 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
         mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
         analysis.MonteCarlo = RunMonteCarlo(built, band, mc, control);
     }
-    analysis.Sensitivity = ReturnLossSensitivities(built, band, settings.Q);
+    analysis.Sensitivity =
+        ReturnLossSensitivities(built, band, settings.Q, control.Path.value_or(FastestEvaluationPath()));
     return analysis;
 }
 

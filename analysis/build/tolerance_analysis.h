@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "analysis/build/band_evaluator.h"
 #include "analysis/build/lossy_analysis.h"
 #include "analysis/network/network_analysis.h"
 
@@ -38,8 +40,12 @@ struct MonteCarloSettings {
 
 // How a long analysis runs beside a caller that must stay responsive.
 struct RunControl {
-    // Threads to share the work; 0 takes every core the machine offers.
+    // Threads to share the work; 0 takes every core the process may run on
+    // (its CPU affinity). Never more threads than batches of work.
     unsigned Threads = 0;
+    // The instruction set of the evaluations; none: the fastest this
+    // processor has. Every path gives the same figures to the last bit.
+    std::optional<EvaluationPath> Path;
     // Set by the caller to stop the analysis early; read between batches of samples.
     const std::atomic<bool>* Cancel = nullptr;
     // Told the samples done so far and the total, after each batch: from the
@@ -63,10 +69,13 @@ struct MonteCarloResult {
     std::size_t Samples = 0;      // samples asked for
     std::size_t SamplesDone = 0;
     std::uint64_t Seed = 0;
-    // Per sample, in the order drawn: the worst in-band return loss (the
-    // smaller of the two ports') and the largest in-band insertion loss.
-    std::vector<double> WorstReturnLossDb;
-    std::vector<double> MaxInsertionLossDb;
+    // Per sample, in the order drawn, to the precision of a float (which is
+    // what a histogram needs, in 8 bytes a sample): the worst in-band return
+    // loss (the smaller of the two ports') and the largest in-band insertion
+    // loss, as KeptReturnLoss and KeptInsertionLoss round them. The yield and
+    // the percentiles below are those of the exact figures.
+    std::vector<float> WorstReturnLossDb;
+    std::vector<float> MaxInsertionLossDb;
     // Samples whose worst return loss or largest insertion loss is not a
     // finite number (an evaluation that overflowed, or no reflection at all
     // at any frequency): no sample with such a figure meets the limit.
@@ -84,6 +93,15 @@ struct MonteCarloResult {
 // percentiles count it.
 bool FiniteSample(double worstReturnLossDb, double maxInsertionLossDb);
 
+// A sample's figures as MonteCarloResult keeps them: the nearest float; a
+// return loss on the other side of the limit from the exact figure moves one
+// float back to its own side, so that a kept figure meets the limit exactly
+// when the sample does. Both keep the order of the exact figures (a larger
+// figure is never kept as a smaller one) and a figure that is not finite as
+// it is.
+float KeptReturnLoss(double worstReturnLossDb, double limitDb);
+float KeptInsertionLoss(double maxInsertionLossDb);
+
 // The draws of a Monte Carlo analysis, the same on every machine and with any
 // number of threads: one std::mt19937_64 seeded with the seed gives, in turn,
 // one number for every element of sample 0 (from the low-impedance end), then
@@ -97,6 +115,18 @@ double UnitInterval(std::uint64_t bits);  // the top 53 bits over 2^53
 // the tolerances) over the band, each sample with the parts' losses.
 MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control = {});
+
+// The exact figures of some of an analysis's samples (indices in the order
+// drawn, ascending), drawn again from the seed and evaluated as the analysis
+// evaluates them.
+struct SampleFigures {
+    double WorstReturnLossDb = 0;
+    double MaxInsertionLossDb = 0;
+};
+std::vector<SampleFigures> MonteCarloSamples(const Network& built, const BandTermination& band,
+                                             const MonteCarloSettings& settings,
+                                             std::span<const std::size_t> samples,
+                                             EvaluationPath path = FastestEvaluationPath());
 
 // percent (0 to 100) of sorted samples (at least one), as Percentiles computes them.
 double PercentileOfSorted(std::span<const double> sorted, double percent);
@@ -114,6 +144,7 @@ struct ElementSensitivity {
     double DbPerPercent = 0;
 };
 std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
-                                                        const QualityFactors& q);
+                                                        const QualityFactors& q,
+                                                        EvaluationPath path = FastestEvaluationPath());
 
 }  // namespace zembro

@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +58,8 @@ BuiltLadder OrderSixOnStandardValues() {
 }
 
 // Each sample's elements as the documented draws give them, analysed by the
-// test's chain matrix over the band: the engine's sample figures to 1e-9 dB.
+// test's chain matrix over the band: the engine's exact sample figures to
+// 1e-9 dB, and the figures the result keeps those rounded to floats.
 // Inductors and capacitors have their own tolerance and Q.
 TEST(MonteCarlo, EachSampleIsTheDocumentedDrawOfEveryElementInTurn) {
     const BuiltLadder ladder = OrderSixOnStandardValues();
@@ -68,6 +73,10 @@ TEST(MonteCarlo, EachSampleIsTheDocumentedDrawOfEveryElementInTurn) {
     ASSERT_EQ(result.WorstReturnLossDb.size(), 60u);
     ASSERT_EQ(result.MaxInsertionLossDb.size(), 60u);
     EXPECT_EQ(result.Seed, 20261222u);
+    std::vector<std::size_t> indices(60);
+    for (std::size_t s = 0; s < 60; ++s) indices[s] = s;
+    const std::vector<SampleFigures> exact = MonteCarloSamples(ladder.Network, ladder.Band, settings, indices);
+    ASSERT_EQ(exact.size(), 60u);
     std::mt19937_64 draws(20261222);
     for (std::size_t s = 0; s < 60; ++s) {
         Network sample = ladder.Network;
@@ -77,8 +86,18 @@ TEST(MonteCarlo, EachSampleIsTheDocumentedDrawOfEveryElementInTurn) {
         }
         const testing::WorstFigures w = testing::WorstOver(sample, 40, 300, ladder.Band.SourceOhms,
                                                            ladder.Band.FrequenciesGHz, ladder.Band.LoadOhms);
-        EXPECT_NEAR(result.WorstReturnLossDb[s], w.ReturnLossDb(), 1e-9) << "sample " << s;
-        EXPECT_NEAR(result.MaxInsertionLossDb[s], w.InsertionLossDb, 1e-9) << "sample " << s;
+        EXPECT_NEAR(exact[s].WorstReturnLossDb, w.ReturnLossDb(), 1e-9) << "sample " << s;
+        EXPECT_NEAR(exact[s].MaxInsertionLossDb, w.InsertionLossDb, 1e-9) << "sample " << s;
+        EXPECT_EQ(result.WorstReturnLossDb[s], KeptReturnLoss(exact[s].WorstReturnLossDb, settings.ReturnLossLimitDb))
+            << "sample " << s;
+        EXPECT_EQ(result.MaxInsertionLossDb[s], KeptInsertionLoss(exact[s].MaxInsertionLossDb)) << "sample " << s;
+    }
+    // A few samples alone, far into the stream, are those of the whole run.
+    const std::vector<std::size_t> some{3, 4, 41, 59};
+    const std::vector<SampleFigures> few = MonteCarloSamples(ladder.Network, ladder.Band, settings, some);
+    for (std::size_t k = 0; k < some.size(); ++k) {
+        EXPECT_EQ(few[k].WorstReturnLossDb, exact[some[k]].WorstReturnLossDb);
+        EXPECT_EQ(few[k].MaxInsertionLossDb, exact[some[k]].MaxInsertionLossDb);
     }
 }
 
@@ -119,6 +138,168 @@ TEST(MonteCarlo, ASeedGivesTheSameSamplesWithAnyNumberOfThreads) {
     MonteCarloSettings other = settings;
     other.Seed = 8;
     EXPECT_NE(RunMonteCarlo(ladder.Network, ladder.Band, other).WorstReturnLossDb, reference.WorstReturnLossDb);
+}
+
+// Bit for bit: two doubles alike in every bit (a NaN too), two float vectors likewise.
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+void ExpectSameResult(const MonteCarloResult& r, const MonteCarloResult& reference) {
+    EXPECT_TRUE(SameBits(r.Yield, reference.Yield));
+    EXPECT_TRUE(SameBits(r.YieldStandardError, reference.YieldStandardError));
+    EXPECT_EQ(r.NonFiniteSamples, reference.NonFiniteSamples);
+    const double mine[] = {r.ReturnLossDb.P1, r.ReturnLossDb.P10, r.ReturnLossDb.P50, r.ReturnLossDb.P90,
+                           r.InsertionLossDb.P1, r.InsertionLossDb.P10, r.InsertionLossDb.P50, r.InsertionLossDb.P90};
+    const double theirs[] = {reference.ReturnLossDb.P1, reference.ReturnLossDb.P10, reference.ReturnLossDb.P50,
+                             reference.ReturnLossDb.P90, reference.InsertionLossDb.P1, reference.InsertionLossDb.P10,
+                             reference.InsertionLossDb.P50, reference.InsertionLossDb.P90};
+    for (std::size_t k = 0; k < std::size(mine); ++k) EXPECT_TRUE(SameBits(mine[k], theirs[k])) << "percentile " << k;
+    EXPECT_TRUE(SameBits(r.WorstReturnLossDb, reference.WorstReturnLossDb));
+    EXPECT_TRUE(SameBits(r.MaxInsertionLossDb, reference.MaxInsertionLossDb));
+}
+
+// Ladders that take every branch of the evaluation: lossy and lossless, a
+// band of 1001 frequencies and one of 77 (a last block filled up), and parts
+// so lossy that some samples have no finite figure.
+struct PathCase {
+    const char* Name;
+    Network Built;
+    BandTermination Band;
+    MonteCarloSettings Settings;
+};
+std::vector<PathCase> PathCases() {
+    const BuiltLadder six = OrderSixOnStandardValues();
+    const testing::DesignedNetwork ten = DesignNetwork(Request("2", "4", "50", "12.5", 10));
+    const testing::DesignedNetwork four = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    MonteCarloSettings lossy;
+    lossy.Tolerance = {5, 2};
+    lossy.Q = {40, 300};
+    lossy.Samples = 2000;
+    lossy.Seed = 11;
+    lossy.ReturnLossLimitDb = 14;
+    MonteCarloSettings lossless = lossy;
+    lossless.Q = {};
+    MonteCarloSettings overflowing = lossy;
+    overflowing.Q = {1e-76, 300};
+    overflowing.Tolerance = {50, 50};
+    overflowing.Samples = 300;
+    overflowing.ReturnLossLimitDb = -1;
+    return {{"order 6, lossy", six.Network, six.Band, lossy},
+            {"order 6, lossless", six.Network, six.Band, lossless},
+            {"order 10, lossy, 77 frequencies", ten.Network, ResistiveBandTermination(50, 12.5, 2, 4, 77), lossy},
+            {"order 4, some samples without finite figures", four.Network,
+             DesignBandTermination(four.Network, four.State), overflowing}};
+}
+
+// Every instruction set this processor has gives the figures of the
+// baseline's single thread to the last bit, on any number of threads: the
+// yield, the percentiles, every kept sample and the sensitivities. A path the
+// processor lacks is said and left out.
+TEST(MonteCarlo, EveryEvaluationPathGivesTheSameFiguresToTheLastBit) {
+    for (EvaluationPath path : {EvaluationPath::Avx2, EvaluationPath::Avx512}) {
+        if (!EvaluationPathSupported(path)) std::printf("path %s: not on this processor\n", EvaluationPathName(path));
+    }
+    const std::vector<EvaluationPath> paths = SupportedEvaluationPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), EvaluationPath::Baseline);
+    EXPECT_EQ(FastestEvaluationPath(), paths.back());
+    for (const PathCase& c : PathCases()) {
+        SCOPED_TRACE(c.Name);
+        RunControl baseline;
+        baseline.Threads = 1;
+        baseline.Path = EvaluationPath::Baseline;
+        const MonteCarloResult reference = RunMonteCarlo(c.Built, c.Band, c.Settings, baseline);
+        const std::vector<ElementSensitivity> sensitivities =
+            ReturnLossSensitivities(c.Built, c.Band, c.Settings.Q, EvaluationPath::Baseline);
+        for (EvaluationPath path : paths) {
+            EXPECT_EQ(BandEvaluator(c.Built, c.Settings.Q, c.Band, path).Path(), path);
+            for (unsigned threads : {1u, 3u, 0u}) {
+                SCOPED_TRACE(std::string(EvaluationPathName(path)) + ", " + std::to_string(threads) + " threads");
+                RunControl control;
+                control.Threads = threads;
+                control.Path = path;
+                ExpectSameResult(RunMonteCarlo(c.Built, c.Band, c.Settings, control), reference);
+            }
+            const std::vector<ElementSensitivity> s = ReturnLossSensitivities(c.Built, c.Band, c.Settings.Q, path);
+            ASSERT_EQ(s.size(), sensitivities.size());
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                EXPECT_TRUE(SameBits(s[i].DbPerPercent, sensitivities[i].DbPerPercent)) << "element " << i + 1;
+            }
+        }
+    }
+}
+
+// The percentiles are those of the exact figures, sorted, though only
+// floats of them are kept: with tolerances so small that thousands of
+// samples keep the same float, and with ordinary ones.
+TEST(MonteCarlo, ThePercentilesAreThoseOfTheExactFiguresWhereTheirFloatsTie) {
+    const BuiltLadder ladder = OrderSixOnStandardValues();
+    for (const double tolerance : {5.0, 1e-6, 1e-9}) {
+        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + " %");
+        MonteCarloSettings settings;
+        settings.Tolerance = {tolerance, tolerance};
+        settings.Q = {40, 300};
+        settings.Samples = 3000;
+        settings.Seed = 5;
+        const MonteCarloResult r = RunMonteCarlo(ladder.Network, ladder.Band, settings);
+        std::vector<std::size_t> every(settings.Samples);
+        for (std::size_t s = 0; s < every.size(); ++s) every[s] = s;
+        std::vector<double> returnLoss, insertionLoss;
+        for (const SampleFigures& f : MonteCarloSamples(ladder.Network, ladder.Band, settings, every)) {
+            returnLoss.push_back(f.WorstReturnLossDb);
+            insertionLoss.push_back(f.MaxInsertionLossDb);
+        }
+        if (tolerance < 1e-3) {
+            // Most samples share their float with others, and their exact figures differ.
+            EXPECT_LT(std::set<float>(r.WorstReturnLossDb.begin(), r.WorstReturnLossDb.end()).size(), 100u);
+            EXPECT_GT(std::set<double>(returnLoss.begin(), returnLoss.end()).size(), 1000u);
+        }
+        std::sort(returnLoss.begin(), returnLoss.end());
+        std::sort(insertionLoss.begin(), insertionLoss.end());
+        const struct {
+            double Percent, ReturnLoss, InsertionLoss;
+        } cases[] = {{1, r.ReturnLossDb.P1, r.InsertionLossDb.P1},
+                     {10, r.ReturnLossDb.P10, r.InsertionLossDb.P10},
+                     {50, r.ReturnLossDb.P50, r.InsertionLossDb.P50},
+                     {90, r.ReturnLossDb.P90, r.InsertionLossDb.P90}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.ReturnLoss, PercentileOfSorted(returnLoss, c.Percent)) << c.Percent;
+            EXPECT_EQ(c.InsertionLoss, PercentileOfSorted(insertionLoss, c.Percent)) << c.Percent;
+        }
+    }
+}
+
+// A kept return loss lies on the limit's side of the exact figure, even
+// where the nearest float lies across it; a kept figure keeps the order.
+TEST(MonteCarlo, AKeptReturnLossStaysOnItsSideOfTheLimit) {
+    const double limit = 10.1;  // no float: the nearest floats lie either side
+    const float above = std::nextafter(static_cast<float>(limit), 100.0f);
+    const float below = std::nextafter(above, 0.0f);
+    ASSERT_LT(static_cast<double>(below), limit);
+    ASSERT_GT(static_cast<double>(above), limit);
+    const struct {
+        double Figure;
+        bool Meets;
+    } cases[] = {{limit, true},
+                 {std::nextafter(limit, 0.0), false},
+                 {std::nextafter(limit, 100.0), true},
+                 {static_cast<double>(below), false},
+                 {static_cast<double>(above), true},
+                 {10, false},
+                 {20, true}};
+    for (const auto& c : cases) {
+        const float kept = KeptReturnLoss(c.Figure, limit);
+        EXPECT_EQ(kept >= limit, c.Meets) << c.Figure;
+        // Half a float step of rounding and at most one step back: 1.4e-6 dB at 10 dB.
+        EXPECT_LE(std::abs(static_cast<double>(kept) - c.Figure), 1.5e-6) << c.Figure;
+    }
+    EXPECT_TRUE(std::isnan(KeptReturnLoss(std::nan(""), limit)));
+    EXPECT_EQ(KeptReturnLoss(std::numeric_limits<double>::infinity(), limit), std::numeric_limits<float>::infinity());
+    // At a limit that is a float, the figure just below it keeps the float below.
+    EXPECT_LT(KeptReturnLoss(std::nextafter(10.0, 0.0), 10), 10.0f);
+    EXPECT_EQ(KeptReturnLoss(10.0, 10), 10.0f);
 }
 
 // One toleranced element between equal terminations R: a series inductance L
@@ -213,13 +394,18 @@ TEST(MonteCarlo, ASampleWithoutFiniteFiguresFailsAndIsCountedApart) {
         settings.Samples = 200;
         settings.ReturnLossLimitDb = -1;  // met by every finite figure of such a ladder
         const MonteCarloResult r = RunMonteCarlo(d.Network, band, settings);
+        std::vector<std::size_t> every(r.Samples);
+        for (std::size_t s = 0; s < r.Samples; ++s) every[s] = s;
         std::vector<double> finiteReturnLoss, finiteInsertionLoss;
-        for (std::size_t s = 0; s < r.Samples; ++s) {
-            if (std::isfinite(r.WorstReturnLossDb[s]) && std::isfinite(r.MaxInsertionLossDb[s])) {
-                finiteReturnLoss.push_back(r.WorstReturnLossDb[s]);
-                finiteInsertionLoss.push_back(r.MaxInsertionLossDb[s]);
+        std::size_t kept = 0;
+        for (const SampleFigures& f : MonteCarloSamples(d.Network, band, settings, every)) {
+            if (std::isfinite(f.WorstReturnLossDb) && std::isfinite(f.MaxInsertionLossDb)) {
+                finiteReturnLoss.push_back(f.WorstReturnLossDb);
+                finiteInsertionLoss.push_back(f.MaxInsertionLossDb);
             }
         }
+        for (std::size_t s = 0; s < r.Samples; ++s) kept += FiniteSample(r.WorstReturnLossDb[s], r.MaxInsertionLossDb[s]);
+        EXPECT_EQ(kept, finiteReturnLoss.size());
         EXPECT_EQ(r.NonFiniteSamples, r.Samples - finiteReturnLoss.size());
         EXPECT_EQ(r.FiniteSamples(), finiteReturnLoss.size());
         EXPECT_EQ(r.Yield, static_cast<double>(finiteReturnLoss.size()) / 200);

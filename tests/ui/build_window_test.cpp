@@ -422,7 +422,7 @@ private slots:
         MainWindowFixture f;
         MainWindow& w = *f.window;
         const BuildDriver b = Design(f, "N6");
-        std::vector<double> earlier;
+        std::vector<float> earlier;
         for (const char* seed : {"11", "12"}) {
             const Typed typed{2, 3, "60", "300", "5", "5", true, "3000", seed, "13.5"};
             Enter(b, typed);
