@@ -275,7 +275,8 @@ TEST(MonteCarlo, ThePercentilesAreThoseOfTheExactFiguresWhereTheirFloatsTie) {
 // where the nearest float lies across it; a kept figure keeps the order.
 TEST(MonteCarlo, AKeptReturnLossStaysOnItsSideOfTheLimit) {
     const double limit = 10.1;  // no float: the nearest floats lie either side
-    const float above = std::nextafter(static_cast<float>(limit), 100.0f);
+    const float nearest = static_cast<float>(limit);
+    const float above = nearest > limit ? nearest : std::nextafter(nearest, 100.0f);
     const float below = std::nextafter(above, 0.0f);
     ASSERT_LT(static_cast<double>(below), limit);
     ASSERT_GT(static_cast<double>(above), limit);
