@@ -419,6 +419,41 @@ void BM_MonteCarlo(benchmark::State& s) {
 }
 BENCHMARK(BM_MonteCarlo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same on one instruction set, range(0) (0 the baseline, 1 AVX2, 2
+// AVX-512), on range(1) threads (0: every core); a path this processor lacks
+// is skipped. The counters give the arithmetic rate: 233 floating-point
+// operations per frequency of a lossy order-10 sample (10 per branch and
+// port, 14 and 19 for the two ports' figures), over the band's 1001.
+void BM_MonteCarloPath(benchmark::State& s) {
+    const auto path = static_cast<EvaluationPath>(s.range(0));
+    if (!EvaluationPathSupported(path)) {
+        s.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    const BuildCase c = OrderTenBuild();
+    const Network built = SnapToStandardValues(c.Computed, BenchSeries);
+    MonteCarloSettings settings;
+    settings.Tolerance = {5, 2};
+    settings.Q = {40, 300};
+    settings.Samples = 10'000;
+    settings.Seed = 1;
+    RunControl control;
+    control.Threads = static_cast<unsigned>(s.range(1));
+    control.Path = path;
+    for (auto _ : s) {
+        MonteCarloResult result = RunMonteCarlo(built, c.Band, settings, control);
+        benchmark::DoNotOptimize(result.Yield);
+    }
+    const double flops = (20.0 * 10 + 14 + 19) * 1001 * static_cast<double>(settings.Samples);
+    s.counters["GFLOPs"] = benchmark::Counter(flops * 1e-9 * static_cast<double>(s.iterations()),
+                                              benchmark::Counter::kIsRate);
+    s.SetLabel(EvaluationPathName(path));
+}
+BENCHMARK(BM_MonteCarloPath)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The same with lossless parts, where one port's reflection gives the other's.
 void BM_MonteCarloLossless(benchmark::State& s) {
     const BuildCase c = OrderTenBuild();
