@@ -421,9 +421,9 @@ BENCHMARK(BM_MonteCarlo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()-
 
 // The same on one instruction set, range(0) (0 the baseline, 1 AVX2, 2
 // AVX-512), on range(1) threads (0: every core); a path this processor lacks
-// is skipped. The counters give the arithmetic rate: 233 floating-point
+// is skipped. The counters give the arithmetic rate: 235 floating-point
 // operations per frequency of a lossy order-10 sample (10 per branch and
-// port, 14 and 19 for the two ports' figures), over the band's 1001.
+// port, 16 and 19 for the two ports' figures), over the band's 1001.
 void BM_MonteCarloPath(benchmark::State& s) {
     const auto path = static_cast<EvaluationPath>(s.range(0));
     if (!EvaluationPathSupported(path)) {
@@ -444,7 +444,7 @@ void BM_MonteCarloPath(benchmark::State& s) {
         MonteCarloResult result = RunMonteCarlo(built, c.Band, settings, control);
         benchmark::DoNotOptimize(result.Yield);
     }
-    const double flops = (20.0 * 10 + 14 + 19) * 1001 * static_cast<double>(settings.Samples);
+    const double flops = (20.0 * 10 + 16 + 19) * 1001 * static_cast<double>(settings.Samples);
     s.counters["GFLOPs"] = benchmark::Counter(flops * 1e-9 * static_cast<double>(s.iterations()),
                                               benchmark::Counter::kIsRate);
     s.SetLabel(EvaluationPathName(path));

@@ -85,6 +85,14 @@ awk -v cores="$(nproc)" '
     printf "%-44s %s %9.2f\n", "lossless parts, 1 thread", ms("BM_MonteCarloLossless/1/real_time"), 1
     printf "%-44s %s %9.2f\n", "lossless parts, every core", ms("BM_MonteCarloLossless/0/real_time"),
            ratio("BM_MonteCarloLossless/1/real_time", "BM_MonteCarloLossless/0/real_time")
+    printf "\n%-44s %13s %13s %9s\n", "the same per instruction set (lossy)", "1 thread", "every core", "GFLOP/s"
+    split("baseline avx2 avx512", paths, " ")
+    for (i = 1; i <= 3; ++i) {
+      one = "BM_MonteCarloPath/" (i - 1) "/1/real_time"; all = "BM_MonteCarloPath/" (i - 1) "/0/real_time"
+      # 235 operations per frequency of a sample, 1001 frequencies, 10,000 samples
+      printf "%-44s %s %s %4.1f/%4.0f\n", paths[i], ms(one), ms(all), has(one) ? 2.35235e9 / v[one] : 0,
+             has(all) ? 2.35235e9 / v[all] : 0
+    }
     printf "%-44s %s\n", "best of 1024 combinations, N=10", ms("BM_BestCombination/real_time")
     printf "\n%-30s %13s %13s\n", "measured load, 201 points, N=10", "transistor", "antenna"
     printf "%-30s %s %s\n", "read the file", us("BM_ReadTouchstone/transistor"), us("BM_ReadTouchstone/antenna")
@@ -116,8 +124,10 @@ awk -v cores="$(nproc)" '
     printf "  measured design N=10 from a 201-point file within 50 ms (the slower load): %.2f ms  %s\n", m, verdict(m > 0 && m <= 50)
     s = v["BM_RunBasePass/10"] / 1000
     printf "  base synthesis N=10 well under 5 us: %.2f us  %s\n", s, verdict(s < 2.5)
+    m = has("BM_MonteCarlo/1/real_time") ? v["BM_MonteCarlo/1/real_time"] / 1e6 : -1
+    printf "  Monte Carlo of 10,000 samples N=10 on one thread within 100 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 100)
     m = has("BM_MonteCarlo/0/real_time") ? v["BM_MonteCarlo/0/real_time"] / 1e6 : -1
-    printf "  Monte Carlo of 10,000 samples N=10 on every core within 50 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 50)
+    printf "  Monte Carlo of 10,000 samples N=10 on every core within 15 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 15)
     b = has("BM_BestCombination/real_time") ? v["BM_BestCombination/real_time"] / 1e6 : -1
     printf "  best combination N=10 within 20 ms: %.2f ms  %s\n", b, verdict(b >= 0 && b <= 20)
     if (has("startup_time_ratio")) {
