@@ -17,17 +17,6 @@ const QColor SensitivityColour(70, 110, 190);
 const QColor TightestColour(210, 60, 50);
 const QColor LimitColour(0, 0, 0);
 
-// 1, 2 or 5 times a power of ten, the first at least span / count.
-double ReadableWidth(double span, int count) {
-    const double raw = span / std::max(count, 1);
-    if (!(raw > 0) || !std::isfinite(raw)) return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0}) {
-        if (m * power >= raw * (1 - 1e-9)) return m * power;
-    }
-    return 10 * power;
-}
-
 // Clears what an earlier content left: plottables, items, the legend and a title.
 void ClearChart(QCustomPlot& chart) {
     chart.clearPlottables();
@@ -83,38 +72,6 @@ std::optional<ElementSensitivity> TightestElement(const std::vector<ElementSensi
     return tightest;
 }
 
-ReturnLossBins BinReturnLoss(std::span<const double> samples, double limit, int bins) {
-    double low = limit, high = limit;
-    for (double s : samples) {
-        if (!std::isfinite(s)) continue;
-        low = std::min(low, s);
-        high = std::max(high, s);
-    }
-    ReturnLossBins result;
-    result.Width = ReadableWidth(high - low, bins);
-    const double w = result.Width;
-    // The edges counted from the limit, so that it is one of them.
-    result.BelowLimit = static_cast<std::size_t>(std::ceil((limit - low) / w - 1e-9));
-    const std::size_t above = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor((high - limit) / w)) + 1);
-    result.First = limit - static_cast<double>(result.BelowLimit) * w;
-    result.Counts.assign(result.BelowLimit + above, 0);
-    const auto last = static_cast<long long>(result.Counts.size()) - 1;
-    for (double s : samples) {
-        if (std::isnan(s)) continue;
-        long long k = 0;
-        if (s >= limit) {
-            // At or above the limit: bin 0, 1, ... from it; infinity to the last.
-            k = std::isfinite(s) ? static_cast<long long>(std::floor((s - limit) / w)) : last;
-        } else {
-            // Below it: never the bin that starts at the limit, however close.
-            k = std::min(-1LL, static_cast<long long>(std::floor((s - limit) / w)));
-        }
-        k += static_cast<long long>(result.BelowLimit);
-        result.Counts[static_cast<std::size_t>(std::clamp(k, 0LL, last))]++;
-    }
-    return result;
-}
-
 void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result, double limit, const QString& message) {
     ClearChart(chart);
     QCPTextElement* title = Title(chart);
@@ -126,18 +83,12 @@ void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result,
         return;
     }
     // The samples with finite figures: the others have no place on the axis.
-    std::vector<double> finite;
-    for (std::size_t k = 0; k < result->WorstReturnLossDb.size(); ++k) {
-        if (FiniteSample(result->WorstReturnLossDb[k], result->MaxInsertionLossDb[k])) {
-            finite.push_back(result->WorstReturnLossDb[k]);
-        }
-    }
-    if (finite.empty()) {
+    if (result->FiniteSamples() == 0) {
         title->setText(QString("Yield %1 % of %2 samples").arg(100 * result->Yield, 0, 'f', 2).arg(result->Samples));
         ShowMessage(chart, "No sample has a finite figure");
         return;
     }
-    const ReturnLossBins bins = BinReturnLoss(finite, limit);
+    const ReturnLossBins& bins = result->ReturnLossHistogram;
     QVector<double> meetsKeys, meetsCounts, belowKeys, belowCounts;
     double most = 0;
     for (std::size_t k = 0; k < bins.Counts.size(); ++k) {

@@ -15,21 +15,6 @@
 
 namespace zembro::ui {
 
-// Samples counted in bins of one width, the limit on a bin edge, so that
-// every bin lies wholly below the limit or wholly at or above it: bin k
-// holds the samples from First + k Width up to the next edge. A sample
-// exactly at the limit goes to the first bin at or above it, as it meets the
-// limit; one with an infinite return loss (a perfect match) to the last bin.
-struct ReturnLossBins {
-    double First = 0;            // dB, the lower edge of bin 0
-    double Width = 1;            // dB
-    std::size_t BelowLimit = 0;  // the bins below the limit come first
-    std::vector<std::size_t> Counts;
-};
-// About `bins` bins of a readable width (1, 2 or 5 times a power of ten dB)
-// over the samples and the limit.
-ReturnLossBins BinReturnLoss(std::span<const double> worstReturnLossDb, double limitDb, int bins = 30);
-
 // Lays a chart out for the window: a title above the axes, the legend below.
 void PrepareBuildChart(QCustomPlot& chart);
 

@@ -140,6 +140,47 @@ private:
     std::vector<std::vector<std::size_t>> tied_;  // per float: the samples that keep it
 };
 
+// 1, 2 or 5 times a power of ten, the first at least span / count.
+double ReadableWidth(double span, int count) {
+    const double raw = span / std::max(count, 1);
+    if (!(raw > 0) || !std::isfinite(raw)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw * (1 - 1e-9)) return m * power;
+    }
+    return 10 * power;
+}
+
+// The bins over the samples from low to high and the limit, none counted yet.
+ReturnLossBins LayOutBins(double low, double high, double limit, int bins) {
+    ReturnLossBins result;
+    result.Width = ReadableWidth(high - low, bins);
+    const double w = result.Width;
+    // The edges counted from the limit, so that it is one of them.
+    result.BelowLimit = static_cast<std::size_t>(std::ceil((limit - low) / w - 1e-9));
+    const std::size_t above = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor((high - limit) / w)) + 1);
+    result.First = limit - static_cast<double>(result.BelowLimit) * w;
+    result.Counts.assign(result.BelowLimit + above, 0);
+    return result;
+}
+
+// The bin of a sample that is a number. It never falls as the sample rises,
+// so that a sample between two figures of one bin lies in that bin.
+std::size_t BinOf(const ReturnLossBins& bins, double s, double limit) {
+    const double w = bins.Width;
+    const auto last = static_cast<long long>(bins.Counts.size()) - 1;
+    long long k = 0;
+    if (s >= limit) {
+        // At or above the limit: bin 0, 1, ... from it; infinity to the last.
+        k = std::isfinite(s) ? static_cast<long long>(std::floor((s - limit) / w)) : last;
+    } else {
+        // Below it: never the bin that starts at the limit, however close.
+        k = std::min(-1LL, static_cast<long long>(std::floor((s - limit) / w)));
+    }
+    k += static_cast<long long>(bins.BelowLimit);
+    return static_cast<std::size_t>(std::clamp(k, 0LL, last));
+}
+
 std::vector<SampleFigures> SamplesOf(const BandEvaluator& evaluator, const Network& built,
                                      const MonteCarloSettings& settings, std::span<const std::size_t> samples) {
     const std::vector<double> spreads = SpreadsOf(built, settings.Tolerance);
@@ -160,6 +201,20 @@ std::vector<SampleFigures> SamplesOf(const BandEvaluator& evaluator, const Netwo
 }
 
 }  // namespace
+
+ReturnLossBins BinReturnLoss(std::span<const double> samples, double limit, int bins) {
+    double low = limit, high = limit;
+    for (double s : samples) {
+        if (!std::isfinite(s)) continue;
+        low = std::min(low, s);
+        high = std::max(high, s);
+    }
+    ReturnLossBins result = LayOutBins(low, high, limit, bins);
+    for (double s : samples) {
+        if (!std::isnan(s)) result.Counts[BinOf(result, s, limit)]++;
+    }
+    return result;
+}
 
 bool FiniteSample(double worstReturnLossDb, double maxInsertionLossDb) {
     return std::isfinite(worstReturnLossDb) && std::isfinite(maxInsertionLossDb);
@@ -216,6 +271,9 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     std::size_t done = 0;
     std::size_t meeting = 0;
     std::size_t nonFinite = 0;
+    // The least and greatest finite worst return loss, and the limit.
+    double lowest = limit;
+    double highest = limit;
     auto work = [&] {
         std::vector<double> values(BatchSamples * n);
         std::mt19937_64 draws;
@@ -234,6 +292,8 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
             for (std::size_t s = first; s < last; ++s) DrawSample(draws, built, spreads, &values[(s - first) * n]);
             std::size_t batchMeeting = 0;
             std::size_t batchNonFinite = 0;
+            double batchLowest = limit;
+            double batchHighest = limit;
             for (std::size_t s = first; s < last; ++s) {
                 const BandWorst worst = evaluator.Evaluate(std::span<const double>(&values[(s - first) * n], n));
                 const double rl = worst.ReturnLossDb();
@@ -242,14 +302,18 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
                 result.MaxInsertionLossDb[s] = KeptInsertionLoss(il);
                 if (!FiniteSample(rl, il)) {
                     ++batchNonFinite;
-                } else if (rl >= limit) {
-                    ++batchMeeting;
+                    continue;
                 }
+                if (rl >= limit) ++batchMeeting;
+                batchLowest = std::min(batchLowest, rl);
+                batchHighest = std::max(batchHighest, rl);
             }
             const std::lock_guard<std::mutex> lock(progressMutex);
             done += last - first;
             meeting += batchMeeting;
             nonFinite += batchNonFinite;
+            lowest = std::min(lowest, batchLowest);
+            highest = std::max(highest, batchHighest);
             if (control.Progress) control.Progress(done, samples);
         }
     };
@@ -293,12 +357,31 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     std::vector<std::size_t> needed;
     returnLoss.AddSamples(needed);
     insertionLoss.AddSamples(needed);
+    // The histogram: a sample goes to the bin of its kept float where every
+    // figure that keeps that float lies in one bin (between the floats either
+    // side); the few others, which lie that close to an edge, by their exact figure.
+    result.ReturnLossHistogram = LayOutBins(lowest, highest, limit, HistogramBins);
+    ReturnLossBins& histogram = result.ReturnLossHistogram;
+    std::vector<std::size_t> nearEdges;
+    for (std::size_t s = 0; s < samples; ++s) {
+        if (!finite[s]) continue;
+        const float kept = result.WorstReturnLossDb[s];
+        const std::size_t below = BinOf(histogram, std::nextafter(kept, -std::numeric_limits<float>::infinity()), limit);
+        const std::size_t above = BinOf(histogram, std::nextafter(kept, std::numeric_limits<float>::infinity()), limit);
+        if (below == above) {
+            histogram.Counts[below]++;
+        } else {
+            nearEdges.push_back(s);
+        }
+    }
+    needed.insert(needed.end(), nearEdges.begin(), nearEdges.end());
     std::sort(needed.begin(), needed.end());
     needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
     const std::vector<SampleFigures> exact = SamplesOf(evaluator, built, settings, needed);
     auto figureOf = [&](std::size_t s) -> const SampleFigures& {
         return exact[static_cast<std::size_t>(std::lower_bound(needed.begin(), needed.end(), s) - needed.begin())];
     };
+    for (std::size_t s : nearEdges) histogram.Counts[BinOf(histogram, figureOf(s).WorstReturnLossDb, limit)]++;
     result.ReturnLossDb = returnLoss.Finish([&](std::size_t s) { return figureOf(s).WorstReturnLossDb; });
     result.InsertionLossDb = insertionLoss.Finish([&](std::size_t s) { return figureOf(s).MaxInsertionLossDb; });
     return result;

@@ -64,6 +64,23 @@ struct Percentiles {
     double P90 = 0;
 };
 
+// Samples counted in bins of one width, the limit on a bin edge, so that
+// every bin lies wholly below the limit or wholly at or above it: bin k
+// holds the samples from First + k Width up to the next edge. A sample
+// exactly at the limit goes to the first bin at or above it, as it meets the
+// limit; one with an infinite return loss (a perfect match) to the last bin.
+struct ReturnLossBins {
+    double First = 0;            // dB, the lower edge of bin 0
+    double Width = 1;            // dB
+    std::size_t BelowLimit = 0;  // the bins below the limit come first
+    std::vector<std::size_t> Counts;
+};
+// The bins a histogram of the worst return loss takes.
+inline constexpr int HistogramBins = 30;
+// About `bins` bins of a readable width (1, 2 or 5 times a power of ten dB)
+// over the samples and the limit; a sample that is not a number is left out.
+ReturnLossBins BinReturnLoss(std::span<const double> worstReturnLossDb, double limitDb, int bins = HistogramBins);
+
 struct MonteCarloResult {
     bool Cancelled = false;       // stopped before all samples: no figures below
     std::size_t Samples = 0;      // samples asked for
@@ -85,6 +102,9 @@ struct MonteCarloResult {
     // Of the samples with finite figures only; when there is none, not numbers.
     Percentiles ReturnLossDb;       // of WorstReturnLossDb
     Percentiles InsertionLossDb;    // of MaxInsertionLossDb
+    // The histogram of the exact worst return loss of the samples with
+    // finite figures, as BinReturnLoss bins them; no bins when there is none.
+    ReturnLossBins ReturnLossHistogram;
 
     std::size_t FiniteSamples() const { return SamplesDone - NonFiniteSamples; }
 };

@@ -271,6 +271,60 @@ TEST(MonteCarlo, ThePercentilesAreThoseOfTheExactFiguresWhereTheirFloatsTie) {
     }
 }
 
+// The histogram is that of the exact figures of the samples with finite
+// figures, though only floats of them are kept: with ordinary tolerances,
+// with tolerances so small that the bins are a few floats wide (the limit at
+// the ladder's own worst return loss), and with samples without finite figures.
+TEST(MonteCarlo, TheHistogramIsThatOfTheExactFigures) {
+    const BuiltLadder six = OrderSixOnStandardValues();
+    const QualityFactors q{40, 300};
+    const double nominal = AnalyseInBand(six.Network, q, six.Band).WorstReturnLossDb;
+    const testing::DesignedNetwork four = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    const struct {
+        const char* Name;
+        Network Built;
+        BandTermination Band;
+        double Tolerance, Limit;
+        QualityFactors Q;
+        bool Narrow;  // bins of a few float steps
+    } cases[] = {
+        {"5 %", six.Network, six.Band, 5, 14, q, false},
+        {"1e-6 % about the ladder's own figure", six.Network, six.Band, 1e-6, nominal, q, true},
+        {"1e-8 % about the ladder's own figure", six.Network, six.Band, 1e-8, nominal, q, true},
+        {"some samples without finite figures", four.Network, DesignBandTermination(four.Network, four.State), 50, -1,
+         {1e-76, 300}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MonteCarloSettings settings;
+        settings.Tolerance = {c.Tolerance, c.Tolerance};
+        settings.Q = c.Q;
+        settings.Samples = 3000;
+        settings.Seed = 9;
+        settings.ReturnLossLimitDb = c.Limit;
+        const MonteCarloResult r = RunMonteCarlo(c.Built, c.Band, settings);
+        std::vector<std::size_t> every(settings.Samples);
+        for (std::size_t s = 0; s < every.size(); ++s) every[s] = s;
+        std::vector<double> finite;
+        for (const SampleFigures& f : MonteCarloSamples(c.Built, c.Band, settings, every)) {
+            if (FiniteSample(f.WorstReturnLossDb, f.MaxInsertionLossDb)) finite.push_back(f.WorstReturnLossDb);
+        }
+        ASSERT_EQ(finite.size(), r.FiniteSamples());
+        ASSERT_FALSE(finite.empty());
+        const ReturnLossBins expected = BinReturnLoss(finite, c.Limit);
+        const ReturnLossBins& found = r.ReturnLossHistogram;
+        EXPECT_EQ(found.First, expected.First);
+        EXPECT_EQ(found.Width, expected.Width);
+        EXPECT_EQ(found.BelowLimit, expected.BelowLimit);
+        EXPECT_EQ(found.Counts, expected.Counts);
+        if (c.Narrow) {
+            const float step = std::nextafter(static_cast<float>(nominal), 100.0f) - static_cast<float>(nominal);
+            EXPECT_LT(found.Width, 20 * static_cast<double>(step));
+            EXPECT_GT(found.Counts.size(), 3u);
+        }
+    }
+}
+
 // A kept return loss lies on the limit's side of the exact figure, even
 // where the nearest float lies across it; a kept figure keeps the order.
 TEST(MonteCarlo, AKeptReturnLossStaysOnItsSideOfTheLimit) {
