@@ -1,5 +1,7 @@
 #include "ui/absorption_window.h"
 
+#include <QKeyEvent>
+
 #include "ui/look.h"
 
 namespace zembro::ui {
@@ -63,6 +65,20 @@ AbsorptionWindow::AbsorptionWindow() : LayoutWindow("Absorption", 10275, 7425, 3
     connect(LC_auto, &QRadioButton::clicked, this, &AbsorptionWindow::AutomaticClicked);
     connect(LC_man, &QRadioButton::clicked, this, &AbsorptionWindow::ManualClicked);
     connect(LC_text, &QLineEdit::returnPressed, this, &AbsorptionWindow::CalculateAsked);
+    connect(LC_text, &QLineEdit::textChanged, this, &AbsorptionWindow::InputsChanged);
+    for (QRadioButton* option : {SRL, SRC, PRC, PRL, LC_auto}) {
+        connect(option, &QRadioButton::toggled, this, &AbsorptionWindow::InputsChanged);
+    }
+}
+
+void AbsorptionWindow::keyPressEvent(QKeyEvent* event) {
+    // A box has asked already (its Enter comes on here unused).
+    const bool fromBox = qobject_cast<QLineEdit*>(focusWidget()) != nullptr;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !fromBox) {
+        emit CalculateAsked();
+        return;
+    }
+    LayoutWindow::keyPressEvent(event);
 }
 
 AbsorptionInputs AbsorptionWindow::Read() const {

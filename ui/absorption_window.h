@@ -57,6 +57,12 @@ signals:
     void AutomaticClicked();
     void ManualClicked();
     void CalculateAsked();
+    // The load, the mode or the element value changed.
+    void InputsChanged();
+
+protected:
+    // Enter designs what the windows show, wherever the focus is in this one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QGroupBox* LC_load;

@@ -45,15 +45,33 @@ void DesignController::Calculate(const DesignRequest& request) {
     SetStatus(result.Status);
     designStatus_ = result.Status;
     last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr, designFile_};
+    designedInputs_ = request;
     build_.reset();
     ShowLastDesign();
+    RefreshStale();
 }
 
 void DesignController::CalculateShownDesign() {
     const DesignRequest request = window_.ReadRequest();
     Calculate(request);
     window_.ShowInputsRead(DecideMode(request));
+    // The inputs as the design left them in the windows (a corrected offset
+    // among them) are those the panel lists.
+    designedInputs_ = window_.ReadRequest();
+    RefreshStale();
     window_.RefreshCommands();
+}
+
+bool DesignController::PanelStale() {
+    return last_.Listed() && window_.ReadRequest() != designedInputs_;
+}
+
+void DesignController::RefreshStale() {
+    // Reading the windows may make one afresh, whose options then report their change.
+    if (refreshingStale_) return;
+    refreshingStale_ = true;
+    window_.MarkPanelStale(PanelStale());
+    refreshingStale_ = false;
 }
 
 void DesignController::DesignTypedInputs(const SavedDesign& typed) {
@@ -252,6 +270,7 @@ void DesignController::OpenDesign() {
     SetStatus("");
     ShowLastDesign();
     window_.ShowSavedDesign(reading.Design);
+    RefreshStale();
 }
 
 void DesignController::ChooseOrder(const DesignRequest& request) {

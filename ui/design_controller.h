@@ -87,6 +87,11 @@ public:
     // opened is the design's own from then on: no export replaces it.
     void OpenDesign();
 
+    // Whether the panel lists a design of other inputs than the windows
+    // show: an input changed since its Calculate. The main window marks it.
+    bool PanelStale();
+    void RefreshStale();
+
     // An order chosen: the Manual placement window shows the zero rows of it.
     void ChooseOrder(const DesignRequest& request);
 
@@ -161,6 +166,8 @@ private:
     SynthesisWorkspace workspace_;
     DesignSnapshot last_;
     std::string designStatus_;  // the status line as the last Calculate left it
+    DesignRequest designedInputs_;  // the inputs as the windows showed them after the last Calculate
+    bool refreshingStale_ = false;
     std::filesystem::path designFile_;  // the design file opened or last saved; empty before one
     std::shared_ptr<const DesignBuild> build_;
     QStringList panelLines_;

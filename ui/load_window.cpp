@@ -397,7 +397,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     const int line = FileName->fontMetrics().lineSpacing();
     FileName->setFixedHeight(2 * line);
     BandNote->setFixedHeight(2 * line);
-    NetworkNote->setFixedHeight(4 * line);
+    NetworkNote->setFixedHeight(6 * line);
     Message->setFixedHeight(2 * line);
     Fits->setMinimumWidth(MinimumTableWidth);
     // As narrow as the column's widest row, never scrolled across; as low
@@ -1040,9 +1040,12 @@ void LoadWindow::ShowNetworks() {
         const DesignSnapshot& last = main_.Controller().LastDesign();
         const QString status = QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
         SetTextColour(NetworkNote, Red);
-        NetworkNote->setText(QString("No network was designed for the %1: the design stopped (%2). "
-                                     "A higher order or a wider band may absorb it.")
-                                 .arg(model, status.isEmpty() ? QString("no ladder") : status));
+        // What would absorb the load, in the engine's words, as the Response window says it.
+        const std::optional<QTooLargeAdvice> advice = AdviceFor(last);
+        NetworkNote->setText(
+            QString("No network was designed for the %1: the design stopped (%2).")
+                .arg(model, status.isEmpty() ? QString("no ladder") : status) +
+            (advice ? " " + QString::fromStdString(QTooLargeAdviceText(*advice, last.Request, last.State)) : QString()));
         return;
     }
     const ShownRoute& route = routes_[static_cast<std::size_t>(selectedRoute_)];
@@ -1108,6 +1111,9 @@ void LoadWindow::ShowNetworks() {
                 QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
             stopped = QString("No analytic network was designed for the %1: the design stopped (%2). ")
                           .arg(model, status.isEmpty() ? QString("no ladder") : status);
+            if (const std::optional<QTooLargeAdvice> advice = AdviceFor(last)) {
+                stopped += QString::fromStdString(QTooLargeAdviceText(*advice, last.Request, last.State)) + " ";
+            }
         }
         SetTextColour(NetworkNote, stopped.isEmpty() ? Black : Red);
         NetworkNote->setText(stopped +

@@ -153,6 +153,10 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     for (int i = 0; i + 1 < tabs.size(); ++i) QWidget::setTabOrder(tabs[i], tabs[i + 1]);
     for (QLineEdit* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) {
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+        connect(box, &QLineEdit::textChanged, this, [this] { controller_->RefreshStale(); });
+    }
+    for (QRadioButton* option : {N2, N4, N6, N8, N10, LC_abs, QLP_select}) {
+        connect(option, &QRadioButton::toggled, this, [this] { controller_->RefreshStale(); });
     }
     F1_text->setFocus();
 
@@ -325,6 +329,7 @@ ManualWindow* MainWindow::Manual() {
     if (!manual_) {
         manual_ = new ManualWindow();
         connect(manual_, &ManualWindow::CalculateAsked, this, &MainWindow::Calculate);
+        connect(manual_, &ManualWindow::InputsChanged, this, [this] { controller_->RefreshStale(); });
         // Made afresh, it shows the rows of the selected order, and with manual
         // placement chosen every zero on the left, as choosing "Manual" puts them.
         manual_->ShowRowsOfOrder(SelectedHalfOrder());
@@ -344,6 +349,7 @@ void MainWindow::WireAbsorption() {
     connect(a, &AbsorptionWindow::AutomaticClicked, this, &MainWindow::OnAutomatic);
     connect(a, &AbsorptionWindow::ManualClicked, this, &MainWindow::OnManual);
     connect(a, &AbsorptionWindow::CalculateAsked, this, &MainWindow::Calculate);
+    connect(a, &AbsorptionWindow::InputsChanged, this, [this] { controller_->RefreshStale(); });
 }
 
 int MainWindow::SelectedHalfOrder() const {
@@ -443,6 +449,19 @@ void MainWindow::ShowPanel(const QStringList& lines) {
     } else {
         Zembro_Out->setPlainText(lines.join('\n'));
     }
+}
+
+void MainWindow::MarkPanelStale(bool stale) {
+    if (stale == panelStale_) return;
+    panelStale_ = stale;
+    QPalette palette = QApplication::palette(Zembro_Out);
+    if (stale) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+        }
+    }
+    Zembro_Out->setPalette(palette);
+    Zembro_Out->setToolTip(stale ? "The inputs have changed since this design: Calculate designs them." : QString());
 }
 
 void MainWindow::ShowStatus(const QString& text, const QString& tip) {

@@ -76,6 +76,10 @@ public:
     void ShowStatus(const QString& text, const QString& tip = {});
     // The boxes that a design of the mode read: an empty one says it was read as 0.
     void ShowInputsRead(DesignMode mode);
+    // The panel lists a design of other inputs than the windows show: its
+    // text in the system's colour of text not current, its tooltip says why.
+    void MarkPanelStale(bool stale);
+    bool PanelMarkedStale() const { return panelStale_; }
 
     // What the Load window takes of the inputs: the band's texts
     // and the order, which its fits follow as they change.
@@ -161,6 +165,7 @@ private:
     void WireAbsorption();
     void BuildMenus();
 
+    bool panelStale_ = false;
     std::unique_ptr<DesignController> controller_;
     QPointer<AbsorptionWindow> absorption_;
     QPointer<ManualWindow> manual_;

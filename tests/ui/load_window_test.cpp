@@ -19,6 +19,7 @@
 #include "ui/build_window.h"
 #include "ui/look.h"
 #include "ui/response_placement.h"
+#include "ui/response_text.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -841,6 +842,19 @@ private slots:
                  qPrintable(m.Text("NetworkNote")));
         QVERIFY(m.Text("NetworkNote").contains("DESIRED Q IS TOO LARGE"));
         QCOMPARE(m.Find<QLabel>("NetworkNote")->palette().color(QPalette::Active, QPalette::WindowText), Red);
+        // One hint, the engine's, in this window and in the Response window:
+        // no order absorbs a Q of 75 in an octave, and only a narrower band
+        // could, never a wider one.
+        const DesignSnapshot& last = f.window->Controller().LastDesign();
+        const std::optional<QTooLargeAdvice> advice = AdviceFor(last);
+        QVERIFY(advice && !advice->SmallestOrder);
+        const QString hint = QString::fromStdString(QTooLargeAdviceText(*advice, last.Request, last.State));
+        QVERIFY2(hint.contains("No order up to 10 absorbs the requested load: a narrower band"), qPrintable(hint));
+        QVERIFY2(m.Text("NetworkNote").contains(hint), qPrintable(m.Text("NetworkNote")));
+        QVERIFY2(d.Response().Readout().contains(hint), qPrintable(d.Response().Readout()));
+        for (const QString& said : {m.Text("NetworkNote"), d.Response().Readout()}) {
+            QVERIFY2(!said.contains("wider band"), qPrintable(said));
+        }
     }
 
     // The source box takes one decimal number, the whole text: a text that
