@@ -415,6 +415,63 @@ private slots:
         QCOMPARE(d.Manual().Text("Offset_text"), QString("0.5"));
     }
 
+    // A zero clicked in the Manual window, then Enter there: the placement
+    // shown is designed, whichever control of the window has the focus. While
+    // a shown input differs from the listed design the panel says so; the
+    // design of them takes the mark away.
+    void enterInTheManualWindowDesignsThePlacementShown() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N6");
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Calculate();
+        QCOMPARE(f.Panel(), PanelOf(zembro::testing::DesignRun(zembro::testing::ManualRequest("0.0", 6))));
+        QVERIFY(!w.PanelMarkedStale());
+
+        const ManualDriver m = d.Manual();
+        m.Click(ZeroRight(3));  // the second zero pair of N = 6
+        QVERIFY(w.PanelMarkedStale());
+        QVERIFY(!d.ToolTip("Zembro_Out").isEmpty());
+        m.Key(ZeroRight(3), Qt::Key_Return);
+        const zembro::testing::DesignRun placed(zembro::testing::ManualRequest("0.0", 6, {2}));
+        QCOMPARE(f.Panel(), PanelOf(placed));
+        QVERIFY(ReadAll(f.ReportPath()) == QByteArray::fromStdString(placed.Report()));
+        QVERIFY(!w.PanelMarkedStale());
+        QVERIFY(d.ToolTip("Zembro_Out").isEmpty());
+
+        // Enter in the offset box designs once, as before; the panel's mark
+        // follows each kind of input, and going back to the design's inputs
+        // takes it away without a Calculate.
+        m.Type("Offset_text", "0.1");
+        QVERIFY(w.PanelMarkedStale());
+        m.Key("Offset_text", Qt::Key_Return);
+        QCOMPARE(f.Panel(), PanelOf(zembro::testing::DesignRun(zembro::testing::ManualRequest("0.1", 6, {2}))));
+        QVERIFY(!w.PanelMarkedStale());
+        const std::pair<const char*, const char*> andBack[] = {
+            {"N4", "N6"}, {"QHP_select", "QLP_select"}, {"LC_noabs", "LC_abs"}};
+        for (const auto& [option, back] : andBack) {
+            d.Click(option);
+            QVERIFY2(w.PanelMarkedStale(), option);
+            d.Click(back);
+            QVERIFY2(!w.PanelMarkedStale(), back);
+        }
+        d.Type("F2_text", "4.5");
+        QVERIFY(w.PanelMarkedStale());
+        d.Type("F2_text", "4");
+        QVERIFY(!w.PanelMarkedStale());
+
+        // Enter in the Absorption window, after an option clicked there, designs too.
+        d.Absorption().Click("LC_auto");
+        d.Absorption().Type("LC_text", "1");
+        QVERIFY(w.PanelMarkedStale());
+        d.Absorption().Key("SRL", Qt::Key_Return);
+        QCOMPARE(w.Controller().LastDesign().Result.Mode, DesignMode::AutomaticAbsorption);
+        QVERIFY(!w.PanelMarkedStale());
+    }
+
     // A number text read only in part shows it as it is typed: the box turns
     // the warning colour and its tooltip tells the value read. The design
     // still follows the reading rule, and the report prints the texts as typed.
