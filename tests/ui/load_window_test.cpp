@@ -205,6 +205,12 @@ LoadDriver OpenTyped(const MainWindowFixture& f, const char* f1, const char* f2,
     return m;
 }
 
+// Whether a box shows its whole text: the text's width within the box's
+// text area (its margins and the cursor's pixel aside).
+bool ShowsWhole(const QLineEdit* box) {
+    return box->fontMetrics().horizontalAdvance(box->text()) <= box->width() - 4;
+}
+
 // The networks' element values as the window lists them from the load, in
 // one of its columns.
 std::vector<double> ColumnValues(QTableWidget* table, int column) {
@@ -350,6 +356,8 @@ private slots:
             QVERIFY2(a.Checked("LC_auto"), trace);
             QVERIFY2(a.Checked(LoadOption(c.model)) && a.Enabled(LoadOption(c.model)), trace);
             QCOMPARE(a.Text("LC_text"), QString::fromStdString(r.LoadElementText));
+            QVERIFY2(ShowsWhole(a.Find<QLineEdit>("LC_text")), trace);
+            QVERIFY2(!a.Marked("LC_text"), trace);
             QCOMPARE(a.Text("LC_label"), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
             QCOMPARE(a.Background("LC_text"), White);
             QVERIFY2(!w.HasManual() || !w.Manual()->isVisible(), trace);
@@ -911,6 +919,8 @@ private slots:
             QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             m.Design();
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
+            // A fitted element of a measured load shows whole, its first digits first.
+            QVERIFY2(ShowsWhole(d.Absorption().Find<QLineEdit>("LC_text")), qPrintable(d.Absorption().Text("LC_text")));
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
             QCOMPARE(w.Controller().LastDesign().Measured->Model, ModelOfLoad(model));
             // The pick stands through the Calculate it made.

@@ -157,6 +157,69 @@ private slots:
         QVERIFY(a.Text("LC_label").isEmpty());
     }
 
+    // A load of the other kind keeps the value's number, as its click
+    // leaves the text, but the box says that the number now stands for the
+    // other unit, until it is typed again or the kind comes back; a Calculate
+    // reads the number as it stands.
+    void aValueTypedForOneKindIsMarkedUnderTheOther() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        a.Type("LC_text", "1");
+        QVERIFY(!a.Marked("LC_text"));
+        const struct {
+            const char* click;
+            bool window;  // an option of the main window, else of the Absorption window
+            const char* caption;
+            bool marked;
+        } steps[] = {
+            {"QHP_select", true, "C(pF)=", true},  // the family's series R-C replaces the series R-L
+            {"PRL", false, "L(nH)=", false},       // an inductance again: as typed
+            {"SRC", false, "C(pF)=", true},
+            {"QLP_select", true, "L(nH)=", false},
+            {"PRC", false, "C(pF)=", true},
+        };
+        for (const auto& step : steps) {
+            if (step.window) d.Click(step.click); else a.Click(step.click);
+            QCOMPARE(a.Text("LC_label"), QString(step.caption));
+            QCOMPARE(a.Text("LC_text"), QString("1"));
+            QCOMPARE(a.Marked("LC_text"), step.marked);
+            QCOMPARE(a.ToolTip("LC_text").contains("typed in nH"), step.marked);
+        }
+        d.Calculate();
+        QCOMPARE(w.Controller().LastDesign().Request.LoadType, LoadType::PRC);
+        QCOMPARE(w.Controller().LastDesign().Request.LoadElementText, std::string("1"));
+        QVERIFY(a.Marked("LC_text"));  // still the other kind's number
+        a.Type("LC_text", "2");          // typed for the capacitance
+        QVERIFY(!a.Marked("LC_text"));
+        d.Click("QHP_select");
+        a.Click("PRL");
+        QVERIFY(a.Marked("LC_text"));
+        QVERIFY(a.ToolTip("LC_text").contains("typed in pF"));
+        a.Click("LC_man");  // emptied: nothing to caution
+        QVERIFY(!a.Marked("LC_text"));
+    }
+
+    // The family headers are flat cells with a black line round them, not
+    // a white frame as a button's, in either column's colours.
+    void theFamilyHeadersAreNoButtons() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        for (const char* header : {"QLP_label", "QHP_label"}) {
+            const QImage picture = a.Find(header)->grab().toImage();
+            for (int x = 0; x < picture.width(); ++x) {
+                QCOMPARE(picture.pixelColor(x, 0), QColor(Qt::black));
+                QCOMPARE(picture.pixelColor(x, picture.height() - 1), QColor(Qt::black));
+            }
+            QCOMPARE(picture.pixelColor(picture.width() / 2, 2), BackgroundOf(a.Find(header)));
+        }
+    }
+
     void manualAndAutomaticSwitchTheWindows() {
         MainWindowFixture f;
         const MainWindowDriver d = f.Driver();
