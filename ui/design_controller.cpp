@@ -222,24 +222,40 @@ void DesignController::Export(ExportKind kind) {
     ShowExportOutcome(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
 }
 
-void DesignController::SaveDesign() {
+bool DesignController::SaveDesign() {
     const QString chosen = chooseFile_("Save design", "design.zembro", "Zembro designs (*.zembro)");
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     const std::filesystem::path file = chosen.toStdString();
     if (const auto refused =
             RefusedTarget(file, QDir::current().filePath(ReportFileName).toStdString(), last_.Measured.get())) {
         SetStatus(ExportStatus(*refused).toStdString());
-        return;
+        return false;
     }
-    const WholeFileResult written = SaveDesignFile(file, window_.ReadSavedDesign());
+    const SavedDesign saved = window_.ReadSavedDesign();
+    const WholeFileResult written = SaveDesignFile(file, saved);
     if (!written.Written()) {
         window_.ShowStatus(DesignNotSavedStatus, QString::fromStdString(WholeFileFaultText(written)));
-    } else {
-        // The design now lives in this file: no export of it replaces it.
-        designFile_ = file;
-        last_.DesignFile = file;
-        SetStatus(designStatus_);
+        return false;
     }
+    // The design now lives in this file: no export of it replaces it.
+    designFile_ = file;
+    last_.DesignFile = file;
+    savedInputs_ = saved.Request;
+    savedMeasured_ = last_.Measured.get();
+    SetStatus(designStatus_);
+    return true;
+}
+
+QString DesignController::UnsavedWork() {
+    QStringList unsaved;
+    if (window_.ReadRequest() != savedInputs_) unsaved << "The inputs have changed since they were last saved.";
+    if (last_.Measured && last_.Measured.get() != savedMeasured_) {
+        const std::filesystem::path& load = last_.Measured->LoadFile;
+        unsaved << (load.empty() ? QString("The typed load's measured design is not saved.")
+                                 : QString("The measured design of %1 is not saved.")
+                                       .arg(QString::fromStdString(load.filename().string())));
+    }
+    return unsaved.join(' ');
 }
 
 void DesignController::OpenDesign() {
@@ -263,6 +279,8 @@ void DesignController::OpenDesign() {
     // No design of the opened inputs has been calculated: nothing listed,
     // nothing to export, no response to show, until Calculate.
     last_ = {};
+    savedInputs_ = reading.Design.Request;
+    savedMeasured_ = nullptr;
     designFile_ = chosen.toStdString();
     designStatus_.clear();
     build_.reset();

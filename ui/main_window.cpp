@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <algorithm>
 
 #include "report/design_report.h"
@@ -60,6 +61,14 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     };
     chooseLoadFile_ = [this](const QString& caption, const QString&, const QString& filter) {
         return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+    };
+    askQuit_ = [this](const QString& unsaved) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, "Quit Zembro", unsaved + "\n\nSave the design before quitting?",
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        return answer == QMessageBox::Save      ? QuitAnswer::Save
+               : answer == QMessageBox::Discard ? QuitAnswer::Discard
+                                                : QuitAnswer::Cancel;
     };
     controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile),
                                                      std::move(chooseOpenFile));
@@ -301,6 +310,14 @@ BuildWindow* MainWindow::Build() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Work that is not saved is saved first, or let go, or the program goes on.
+    if (const QString unsaved = controller_->UnsavedWork(); !unsaved.isEmpty()) {
+        const QuitAnswer answer = askQuit_(unsaved);
+        if (answer == QuitAnswer::Cancel || (answer == QuitAnswer::Save && !controller_->SaveDesign())) {
+            event->ignore();
+            return;
+        }
+    }
     // The program ends with its main window, and the secondary windows with it.
     if (absorption_) absorption_->hide();
     if (manual_) manual_->hide();

@@ -49,6 +49,12 @@ public:
     LoadWindow* Load();
     bool HasLoad() const { return loadWindow_ != nullptr; }
 
+    // Quitting (Ctrl+Q, File > Quit, the close box) with work not saved asks
+    // whether to save it first; Cancel goes on with the program.
+    enum class QuitAnswer { Save, Discard, Cancel };
+    using QuitQuestion = std::function<QuitAnswer(const QString& unsaved)>;
+    void SetQuitQuestion(QuitQuestion question) { askQuit_ = std::move(question); }
+
     // File > Open load data: the file that the user chooses (empty when
     // cancelled) read into the Load window, which shows.
     void OpenLoadData();
@@ -173,6 +179,7 @@ private:
     QPointer<ResponseWindow> response_;
     QPointer<LoadWindow> loadWindow_;
     FileChooser chooseLoadFile_;
+    QuitQuestion askQuit_;
     QPointer<BuildWindow> build_;
 };
 

@@ -863,6 +863,15 @@ private slots:
         for (const QString& said : {m.Text("NetworkNote"), d.Response().Readout()}) {
             QVERIFY2(!said.contains("wider band"), qPrintable(said));
         }
+
+        // A measured design is work that quitting would lose until the design is saved.
+        MainWindow& w = *f.window;
+        QVERIFY2(w.Controller().UnsavedWork().contains("The measured design of load.s1p is not saved."),
+                 qPrintable(w.Controller().UnsavedWork()));
+        const QString saved = f.folder.filePath("measured.zembro");
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return saved; });
+        QVERIFY(w.Controller().SaveDesign());
+        QCOMPARE(w.Controller().UnsavedWork(), QString());
     }
 
     // The source box takes one decimal number, the whole text: a text that

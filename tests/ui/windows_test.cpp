@@ -893,6 +893,7 @@ private slots:
         d.Click("LC_abs");
         d.Absorption().Click("LC_man");
         QVERIFY(f.window->Manual()->isVisible());
+        f.window->SetQuitQuestion([](const QString&) { return MainWindow::QuitAnswer::Discard; });
         f.window->close();
         QVERIFY(!f.window->Absorption()->isVisible());
         QVERIFY(!f.window->Manual()->isVisible());
