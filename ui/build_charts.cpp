@@ -49,7 +49,8 @@ QCPTextElement* Title(QCustomPlot& chart) { return qobject_cast<QCPTextElement*>
 }  // namespace
 
 void PrepareBuildChart(QCustomPlot& chart) {
-    chart.setMinimumSize(240, 200);
+    // Two side by side fit the Build window in the room beside the layout's windows.
+    chart.setMinimumSize(200, 200);
     // A title above the axes, the legend in a row of its own below them.
     chart.plotLayout()->insertRow(0);
     auto* title = new QCPTextElement(&chart, "", chart.font());

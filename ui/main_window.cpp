@@ -231,22 +231,11 @@ void MainWindow::BuildMenus() {
     ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
     ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* view = menuBar()->addMenu("&View");
-    ActionResponse = action(view, "ActionResponse", "&Response", [this] {
-        Response()->show();
-        Response()->raise();
-    });
+    ActionResponse = action(view, "ActionResponse", "&Response", [this] { ShowInFront(*Response()); });
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    ActionBuild = action(view, "ActionBuild", "&Build", [this] {
-        Build()->show();
-        Build()->raise();
-        Build()->activateWindow();
-    });
+    ActionBuild = action(view, "ActionBuild", "&Build", [this] { ShowInFront(*Build()); });
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    ActionLoad = action(view, "ActionLoad", "&Load", [this] {
-        Load()->show();
-        Load()->raise();
-        Load()->activateWindow();
-    });
+    ActionLoad = action(view, "ActionLoad", "&Load", [this] { ShowInFront(*Load()); });
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
     for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
@@ -292,8 +281,7 @@ void MainWindow::OpenLoadData() {
     if (chosen.isEmpty()) return;
     LoadWindow* window = Load();
     window->OpenFile(chosen);
-    window->show();
-    window->raise();
+    ShowInFront(*window);
 }
 
 BuildWindow* MainWindow::Build() {

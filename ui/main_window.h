@@ -66,6 +66,7 @@ public:
     bool HasBuild() const { return build_ != nullptr; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
+    bool HasAbout() const { return about_ != nullptr; }
 
     // The request as the controls stand.
     DesignRequest ReadRequest();

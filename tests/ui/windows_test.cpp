@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 #include "report/design_report.h"
 #include "support/designs.h"
@@ -885,6 +886,65 @@ private slots:
         QVERIFY(reached.contains(d.Find("QHP_select")));
         QVERIFY(reached.indexOf(d.Find("N6")) < reached.indexOf(d.Find("QHP_select")));
         QCOMPARE(QFontInfo(d.Find<QRadioButton>("QLP_select")->font()).family(), QString("Liberation Sans Narrow"));
+    }
+
+    // On a 1366 x 768 screen under a window manager the Response, Load and
+    // Build windows open beside the main, Absorption, Manual and About
+    // windows, never over them, each whole on the screen; each one's command
+    // brings it in front and active, a minimised one too.
+    void theAnalysisWindowsOpenBesideTheLayout() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Calculate();
+        d.Trigger("ActionAbout");
+        QList<QWidget*> layout = {&w, w.Absorption(), w.Manual(), w.About()};
+        for (QWidget* window : layout) QVERIFY(QTest::qWaitForWindowExposed(window));
+        const struct {
+            const char* action;
+            std::function<QWidget*()> window;
+        } analyses[] = {
+            {"ActionResponse", [&] { return static_cast<QWidget*>(w.Response()); }},
+            {"ActionLoad", [&] { return static_cast<QWidget*>(w.Load()); }},
+            {"ActionBuild", [&] { return static_cast<QWidget*>(w.Build()); }},
+        };
+        const bool managed = QGuiApplication::platformName() == "xcb";
+        for (const auto& a : analyses) {
+            d.Trigger(a.action);
+            QWidget* window = a.window();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTRY_COMPARE(QApplication::activeWindow(), window);
+            if (!managed) continue;  // the offscreen screen has no room beside the layout
+            const QRect screen = window->screen()->availableGeometry();
+            QTRY_VERIFY2(screen.contains(window->frameGeometry()), a.action);
+            for (QWidget* other : layout) {
+                QVERIFY2(!window->frameGeometry().intersects(other->frameGeometry()),
+                         qPrintable(QString("%1 at %2,%3 %4x%5 covers %6")
+                                        .arg(a.action)
+                                        .arg(window->frameGeometry().x())
+                                        .arg(window->frameGeometry().y())
+                                        .arg(window->frameGeometry().width())
+                                        .arg(window->frameGeometry().height())
+                                        .arg(other->windowTitle())));
+            }
+        }
+        if (managed) {
+            QCOMPARE(w.screen()->size(), QSize(1366, 768));
+        }
+        // Minimised, each comes back in front and active by its command.
+        for (const auto& a : analyses) {
+            QWidget* window = a.window();
+            window->showMinimized();
+            QTRY_VERIFY(window->isMinimized() || !managed);
+            QVERIFY(Activate(&w));
+            d.Trigger(a.action);
+            QTRY_VERIFY2(!window->isMinimized(), a.action);
+            QTRY_COMPARE(QApplication::activeWindow(), window);
+        }
     }
 
     void closingTheMainWindowClosesTheOthers() {
