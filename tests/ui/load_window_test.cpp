@@ -527,6 +527,51 @@ private slots:
     // Each export holds the refined network exactly as the engine writes it,
     // over the file's frequencies; the report file and the load data are
     // never written over, and a place that takes no file says so.
+    // What a command did, or why it did nothing, goes to the message line
+    // at the window's foot: no line comes and goes above the buttons, which
+    // stay where the pointer found them, whatever the message.
+    void confirmationsGoToTheMessageLineAndNoButtonMoves() {
+        LoadFixture f;
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        m.Design();
+        const QStringList buttons = {"OpenFileButton", "DesignButton", "CancelButton", "ExportSpiceButton",
+                                     "ExportTouchstoneButton", "ExportTableButton", "RefineTypedButton"};
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (const QString& name : buttons) {
+                QWidget* button = m.Find(name);
+                rects << QRect(button->mapTo(m.get(), QPoint()), button->size());
+            }
+            return rects;
+        };
+        const QList<QRect> before = places();
+        QString chosen;
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+        const struct {
+            const char* button;
+            QString file;
+            const char* said;
+        } commands[] = {
+            {"ExportSpiceButton", f.folder.filePath("match.cir"), "is in"},
+            {"ExportTableButton", f.ReportPath(), "CHOSEN FILE IS THE REPORT"},
+            {"ExportTouchstoneButton", f.LoadPath("load.s1p"), "CHOSEN FILE IS THE LOAD DATA"},
+            {"ExportTableButton", f.folder.filePath("no/such/folder/match.csv"), "EXPORT FILE NOT WRITTEN"},
+        };
+        for (const auto& c : commands) {
+            chosen = c.file;
+            m.Click(c.button);
+            QVERIFY2(m.Message().contains(c.said), qPrintable(m.Message()));
+            QCOMPARE(places(), before);
+        }
+        m.Type("MinNh", "1,5");  // a refusal as it is typed
+        QVERIFY(m.Message().contains("is not one number"));
+        QCOMPARE(places(), before);
+        m.Type("MinNh", "0.1");
+        QVERIFY(m.Message().isEmpty());
+        QCOMPARE(places(), before);
+    }
+
     void theRefinedNetworkIsExported() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
