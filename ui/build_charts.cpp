@@ -40,7 +40,18 @@ void ShowMessage(QCustomPlot& chart, const QString& message) {
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) axis->setTickLabels(false);
     chart.xAxis->setRange(0, 1);
     chart.yAxis->setRange(0, 1);
-    AddChartMessage(chart, message);
+    // A long message on two lines, broken at the blank nearest its middle,
+    // so that the chart of a narrow window shows it whole.
+    QString shown = message;
+    constexpr qsizetype LongestLine = 30;
+    if (message.size() > LongestLine && !message.contains('\n')) {
+        const int middle = static_cast<int>(message.size()) / 2;
+        const int before = static_cast<int>(message.lastIndexOf(' ', middle));
+        const int after = static_cast<int>(message.indexOf(' ', middle));
+        const int at = before < 0 ? after : after < 0 ? before : (middle - before <= after - middle ? before : after);
+        if (at > 0) shown[at] = '\n';
+    }
+    AddChartMessage(chart, shown);
     chart.replot();
 }
 
