@@ -693,6 +693,13 @@ void LoadWindow::Refit() {
     }
     MeasuredLoadInputs inputs = Inputs();
     inputs.Model.reset();
+    // The source box is marked, as the other boxes are, while its text is no
+    // resistance; the engine's words say why in the message line.
+    const StrictNumber source = ReadStrictNumber(SourceText->text());
+    MarkBox(SourceText, source.Value && *source.Value > 0
+                            ? QString()
+                            : QString("The source's resistance: %1")
+                                  .arg(source.Value ? QString("a resistance above 0 ohm") : source.Refusal));
     fitted_ = FitMeasuredLoad(*load, FromTyped->isChecked() ? std::string() : path_.toStdString(), inputs);
     const QString band = QString("%1 to %2 GHz")
                              .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),

@@ -945,10 +945,12 @@ private slots:
             m.Type("SourceText", c.text);
             m.Key("SourceText", Qt::Key_Return);
             QVERIFY2(m.Text("LoadMessage").contains(c.expected), qPrintable(c.text + (": " + m.Text("LoadMessage"))));
+            QCOMPARE(m.Background("SourceText"), Warning);  // marked as the other boxes are
         }
         m.Type("SourceText", "5e1");
         m.Key("SourceText", Qt::Key_Return);
         QVERIFY2(m.Text("LoadMessage").isEmpty(), qPrintable(m.Text("LoadMessage")));
+        QCOMPARE(m.Background("SourceText"), White);
         QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
     }
 
