@@ -241,7 +241,7 @@ bool DesignController::SaveDesign() {
     designFile_ = file;
     last_.DesignFile = file;
     savedInputs_ = saved.Request;
-    savedMeasured_ = last_.Measured.get();
+    savedMeasured_ = last_.Measured;
     SetStatus(designStatus_);
     return true;
 }
@@ -249,7 +249,7 @@ bool DesignController::SaveDesign() {
 QString DesignController::UnsavedWork() {
     QStringList unsaved;
     if (window_.ReadRequest() != savedInputs_) unsaved << "The inputs have changed since they were last saved.";
-    if (last_.Measured && last_.Measured.get() != savedMeasured_) {
+    if (last_.Measured && last_.Measured != savedMeasured_.lock()) {
         const std::filesystem::path& load = last_.Measured->LoadFile;
         unsaved << (load.empty() ? QString("The typed load's measured design is not saved.")
                                  : QString("The measured design of %1 is not saved.")
@@ -280,7 +280,7 @@ void DesignController::OpenDesign() {
     // nothing to export, no response to show, until Calculate.
     last_ = {};
     savedInputs_ = reading.Design.Request;
-    savedMeasured_ = nullptr;
+    savedMeasured_.reset();
     designFile_ = chosen.toStdString();
     designStatus_.clear();
     build_.reset();

@@ -173,7 +173,7 @@ private:
     std::string designStatus_;  // the status line as the last Calculate left it
     DesignRequest designedInputs_;
     DesignRequest savedInputs_;  // as last saved or opened; a fresh window's before
-    const MeasuredDesign* savedMeasured_ = nullptr;  // the measured design of the last save  // the inputs as the windows showed them after the last Calculate
+    std::weak_ptr<const MeasuredDesign> savedMeasured_;  // the measured design of the last save  // the inputs as the windows showed them after the last Calculate
     bool refreshingStale_ = false;
     std::filesystem::path designFile_;  // the design file opened or last saved; empty before one
     std::shared_ptr<const DesignBuild> build_;

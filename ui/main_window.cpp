@@ -189,8 +189,9 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
 }
 
 MainWindow::~MainWindow() {
-    // No more looks at the commands while the window's parts go.
+    // No more looks at the commands, nor at the inputs, while the window's parts go.
     disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* part : findChildren<QObject*>()) disconnect(part, nullptr, this, nullptr);
     delete absorption_;
     delete manual_;
     delete response_;
