@@ -174,7 +174,6 @@ TuningPanel::TuningPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(steps);
     layout->addWidget(Rows);
     layout->addWidget(Figures);
-    layout->addStretch();
     layout->addLayout(exports);
     layout->addWidget(Message);
     resize(PreferredSize());
@@ -211,6 +210,8 @@ void TuningPanel::ShowDesign(const DesignSnapshot& design, const std::vector<dou
     Message->clear();
     BuildRows();
     Evaluate(false);
+    // As tall as its rows, until the user sizes it.
+    if (!isVisible()) resize(PreferredSize().width(), sizeHint().height());
 }
 
 void TuningPanel::SetSweep(const std::vector<double>& sweepGHz) {

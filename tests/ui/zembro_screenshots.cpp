@@ -134,6 +134,21 @@ int main(int argc, char** argv) {
     PlaceResponseWindow(*r, w);  // back where it opens on this screen
     saved &= SaveViews(r, folder, "response");
 
+    // Live tuning of the example: two elements moved, the tuned curve beside the design's.
+    {
+        TuningPanel* tuning = r->Tuning();
+        response.Click("TuneButton");
+        tuning->SetValue(1, tuning->Values()[0] * 1.12);
+        tuning->SetValue(3, tuning->Values()[2] * 0.9);
+        saved &= Save(tuning, folder, "tuning_window");
+        r->SetView(ResponseView::ReturnLoss);
+        saved &= Save(r, folder, "response_tuned_return_loss");
+        r->SetView(ResponseView::Smith);
+        saved &= Save(r, folder, "response_tuned_smith");
+        r->SetView(ResponseView::InsertionLoss);
+        tuning->close();
+    }
+
     // The example built from E12 inductors and E24 capacitors with their Q's,
     // the best combination, and 20 000 samples of 5 % parts against 13 dB.
     d.Trigger("ActionBuild");
