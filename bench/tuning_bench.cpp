@@ -67,22 +67,31 @@ void BM_TunedEvaluation(benchmark::State& s) {
 }
 BENCHMARK(BM_TunedEvaluation)->Unit(benchmark::kMicrosecond);
 
-// The whole update of one step in the view range(0) (0 return loss, 1 the
-// Smith chart): the element's box set, the evaluation, the figures, the
-// chart replotted and painted.
+// One step of an element in the view range(0) (0 return loss, 1 the Smith
+// chart) as the windows make it: the element's box set, the evaluation, the
+// figures, and the chart painted while the element moves: the tuned curve
+// drawn alone over the rest as drawn. range(1) 1: the whole chart drawn
+// again instead, as once the values stand still (every curve, the scale
+// fitted, the marks beyond it), without a step.
 void BM_TuningUpdate(benchmark::State& s) {
     TunedWindows& w = Windows();
     w.response->SetView(s.range(0) == 0 ? ResponseView::ReturnLoss : ResponseView::Smith);
+    w.tuning->Settle();
     QCoreApplication::processEvents();
+    const bool whole = s.range(1) == 1;
     const double designed = w.tuning->Values()[0];
     std::size_t k = 0;
     for (auto _ : s) {
-        w.tuning->SetValue(1, designed * (k++ % 2 == 0 ? 1.05 : 0.95));
+        if (whole) {
+            w.tuning->Settle();
+        } else {
+            w.tuning->SetValue(1, designed * (k++ % 2 == 0 ? 1.05 : 0.95));
+        }
         QCoreApplication::processEvents();
     }
     if (w.response->Frequencies().size() != SweepPoints) s.SkipWithError("not a sweep of 1001 points");
 }
-BENCHMARK(BM_TuningUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TuningUpdate)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"smith", "whole"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

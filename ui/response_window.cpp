@@ -490,10 +490,27 @@ TuningPanel* ResponseWindow::Tuning() {
         tuning_->SetFileChooser([this](const QString& caption, const QString& suggestion, const QString& filter) {
             return chooseFile_(caption, suggestion, filter);
         });
-        tuning_->SetTunedHandler([this] { Redraw(true); });
+        tuning_->SetTunedHandler([this](bool settled) {
+            if (settled || !ReplotTuned()) Redraw(true);
+        });
         PlaceTuning(*tuning_, *this);
     }
     return tuning_;
+}
+
+bool ResponseWindow::ReplotTuned() {
+    const TunedResponse* tuned = ShownTuning();
+    if (!tuned) return false;
+    if (View() == ResponseView::Smith) {
+        const std::size_t n = Smith->Content().Traces.size();
+        return n > 0 && ReplotTunedTrace(*Smith, Smith->TraceCurve(n - 1), TunedSmithTrace(*tuned, 0));
+    }
+    const std::size_t n = Chart->Content().Curves.size();
+    if (n == 0 || Chart->Content().Curves.back().Name != "tuned") return false;
+    const ChartCurve curve = TunedChartCurve(*tuned, View() == ResponseView::InsertionLoss ? TunedQuantity::InsertionLoss
+                                                     : View() == ResponseView::ReturnLoss  ? TunedQuantity::ReturnLoss
+                                                                                           : TunedQuantity::Vswr);
+    return ReplotTunedGraph(*Chart, Chart->CurveGraph(n - 1), curve);
 }
 
 const TunedResponse* ResponseWindow::ShownTuning() const {

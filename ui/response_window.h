@@ -150,6 +150,9 @@ private:
     TuningPanel* tuning_ = nullptr;
     // The tuned response while the tuning shows.
     const TunedResponse* ShownTuning() const;
+    // The tuned curve of the chart shown drawn anew alone, while an element
+    // moves; false where the whole chart is to be drawn.
+    bool ReplotTuned();
 };
 
 }  // namespace zembro::ui

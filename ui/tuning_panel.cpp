@@ -58,6 +58,60 @@ SmithTrace TunedSmithTrace(const TunedResponse& tuned, double sourceOhms) {
     return trace;
 }
 
+namespace {
+
+const QString TunedLayer = "tuned";
+
+QCPLayer* TunedLayerOf(QCustomPlot& chart) {
+    if (QCPLayer* layer = chart.layer(TunedLayer)) return layer;
+    chart.addLayer(TunedLayer, chart.layer("main"), QCustomPlot::limAbove);
+    QCPLayer* layer = chart.layer(TunedLayer);
+    layer->setMode(QCPLayer::lmBuffered);
+    return layer;
+}
+
+}  // namespace
+
+namespace {
+
+// The tuned curve on its layer: drawn alone when it was there already, else
+// moved there and the whole chart drawn, every layer's picture anew.
+bool ReplotTunedLayer(QCustomPlot& chart, QCPAbstractPlottable& tuned) {
+    QCPLayer* layer = TunedLayerOf(chart);
+    if (tuned.layer() == layer) {
+        layer->replot();
+    } else {
+        tuned.setLayer(layer);
+        chart.replot();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplotTunedGraph(QCustomPlot& chart, QCPGraph* graph, const ChartCurve& curve) {
+    if (graph == nullptr || graph->dataCount() != static_cast<int>(curve.Values.size())) return false;
+    QVector<double> keys(curve.FrequenciesGHz.begin(), curve.FrequenciesGHz.end());
+    QVector<double> values;
+    values.reserve(keys.size());
+    // A value with no finite figure is a gap, as the chart draws it.
+    for (double v : curve.Values) values << (std::isfinite(v) ? v : qQNaN());
+    graph->setData(keys, values, true);
+    return ReplotTunedLayer(chart, *graph);
+}
+
+bool ReplotTunedTrace(QCustomPlot& chart, QCPCurve* curve, const SmithTrace& trace) {
+    if (curve == nullptr || curve->dataCount() != static_cast<int>(trace.Reflection.size())) return false;
+    QVector<double> t, re, im;
+    for (std::size_t i = 0; i < trace.Reflection.size(); ++i) {
+        t << double(i);
+        re << trace.Reflection[i].real();
+        im << trace.Reflection[i].imag();
+    }
+    curve->setData(t, re, im, true);
+    return ReplotTunedLayer(chart, *curve);
+}
+
 void SteppedSpinBox::stepBy(int steps) {
     if (!stepper_) {
         QDoubleSpinBox::stepBy(steps);
@@ -184,6 +238,9 @@ TuningPanel::TuningPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(ExportTouchstoneButton, &QPushButton::clicked, this, [this] { Export(TunedExport::Touchstone); });
     connect(ExportTableButton, &QPushButton::clicked, this, [this] { Export(TunedExport::ElementTable); });
     chooseFile_ = [](const QString&, const QString&, const QString&) { return QString(); };
+    settle_.setSingleShot(true);
+    settle_.setInterval(SettleMs);
+    connect(&settle_, &QTimer::timeout, this, &TuningPanel::Settle);
     ShowDesign({}, {});
 }
 
@@ -371,17 +428,25 @@ Network TuningPanel::TunedNetwork() const {
 void TuningPanel::Evaluate(bool tell) {
     if (evaluator_) evaluator_->Evaluate(values_, response_);
     ShowFigures();
-    if (tell && handler_) handler_();
+    if (!tell) return;
+    settle_.start();
+    if (handler_) handler_(false);
+}
+
+void TuningPanel::Settle() {
+    settle_.stop();
+    if (handler_) handler_(true);
 }
 
 void TuningPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (handler_) handler_();
+    if (handler_) handler_(true);
 }
 
 void TuningPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (handler_) handler_();
+    settle_.stop();
+    if (handler_) handler_(true);
 }
 
 void TuningPanel::ShowFigures() {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -29,6 +30,15 @@ TuningSubject SnapshotTuningSubject(const DesignSnapshot& design);
 enum class TunedQuantity { InsertionLoss, ReturnLoss, Vswr };
 ChartCurve TunedChartCurve(const TunedResponse& tuned, TunedQuantity quantity);
 SmithTrace TunedSmithTrace(const TunedResponse& tuned, double sourceOhms);
+
+// While an element moves, only its curve is drawn anew: the chart keeps the
+// rest as drawn. The tuned curve as a chart drew it (its last curve) takes
+// the new points and a buffered layer of its own above the other curves,
+// and that layer alone is drawn; the first time, the whole chart. They do
+// nothing and say false where the curve's points are not as many as before:
+// the whole chart is then to be drawn.
+bool ReplotTunedGraph(QCustomPlot& chart, QCPGraph* graph, const ChartCurve& curve);
+bool ReplotTunedTrace(QCustomPlot& chart, QCPCurve* curve, const SmithTrace& trace);
 
 // The formats a tuned network is exported in, as its design's exports are.
 enum class TunedExport { Spice, Touchstone, ElementTable };
@@ -57,9 +67,12 @@ private:
 // window draws.
 class TuningPanel : public QWidget {
 public:
-    // Told when the user has tuned, reset or chosen the steps, and when the
-    // panel shows or hides: what Response() holds is to be drawn again.
-    using TunedHandler = std::function<void()>;
+    // Told when the user has tuned, reset or chosen the steps (settled
+    // false, at once), when the values have stood still for SettleMs
+    // (settled true), and when the panel shows or hides (true): what
+    // Response() holds is to be drawn again, at once in part while it moves.
+    using TunedHandler = std::function<void(bool settled)>;
+    static constexpr int SettleMs = 150;
     using FileChooser = DesignExporter::FileChooser;
 
     explicit TuningPanel(QWidget* parent = nullptr);
@@ -82,6 +95,8 @@ public:
     const TuningSubject* Subject() const { return evaluator_ ? &evaluator_->Subject() : nullptr; }
     // The tuned network from its port 1.
     Network TunedNetwork() const;
+    // The values taken as standing still now, as SettleMs after the last change.
+    void Settle();
     // Every element at its designed value again, stepped finely.
     void ResetToDesign();
     // The tuned network into a file that the user chooses, never onto the
@@ -133,6 +148,7 @@ private:
     std::vector<Row> rows_;
     TunedHandler handler_;
     FileChooser chooseFile_;
+    QTimer settle_;
 };
 
 // Beside the window it tunes for, on the side where the screen has room;

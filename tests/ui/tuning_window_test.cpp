@@ -149,6 +149,23 @@ void ExpectTunedResponse(const TunedDesign& t, const std::vector<double>& tuned)
     QVERIFY2(figures.contains(VswrText(band.VswrMax)), qPrintable(figures));
 }
 
+// While an element moves, the tuned curve as drawn on the chart, before the
+// chart is drawn whole again: the insertion loss of the values tuned.
+void ExpectDrawnTunedLoss(const TunedDesign& t, const std::vector<double>& tuned) {
+    QCOMPARE(t.response->View(), ResponseView::InsertionLoss);
+    const TuningSubject& subject = *t.Panel().Subject();
+    const Network network = WithValues(subject, tuned);
+    const std::size_t n = t.response.Chart()->Content().Curves.size();
+    QCPGraph* graph = t.response.Chart()->CurveGraph(n - 1);
+    QCOMPARE(graph->name(), QString("tuned"));
+    QCOMPARE(graph->layer()->name(), QString("tuned"));  // drawn alone, the rest kept as drawn
+    QCOMPARE(graph->dataCount(), int(t.response->Frequencies().size()));
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        const double gamma = std::abs(IndependentGamma(network, {it->key, LoadOf(subject, it->key), 0}));
+        QVERIFY(std::abs(std::pow(10, -it->value / 10) - (1 - gamma * gamma)) < 1e-12);
+    }
+}
+
 class Tuning : public QObject {
     Q_OBJECT
 
@@ -176,6 +193,7 @@ private slots:
             for (int k = 0; k < 3; ++k) QTest::keyClick(t.Slider(2), Qt::Key_PageUp);
             tuned[t.Branch(2)] = ShownNumber(t.Box(2));
             QVERIFY(std::abs(tuned[t.Branch(2)] / designed[t.Branch(2)] - 1.03) < 1e-5);
+            ExpectDrawnTunedLoss(t, tuned);
             QCOMPARE(t.tuning.Text("TuneChange2"), QString("+3.00 %"));
             // Element 3 a fine step down: a thousandth of its designed value.
             t.Box(3)->setFocus();
