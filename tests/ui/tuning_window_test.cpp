@@ -13,6 +13,8 @@
 #include "analysis/build/lossy_analysis.h"
 #include "analysis/build/tuning.h"
 #include "support/independent_match.h"
+#include "support/load_data.h"
+#include "ui/design_build.h"
 #include "ui/response_text.h"
 #include "ui_support.h"
 
@@ -309,6 +311,65 @@ private slots:
             QCOMPARE(t.Panel().Export(TunedExport::Touchstone), ExportOutcome::WouldReplaceReport);
             QVERIFY(t.tuning.Text("TuningMessage").startsWith("CHOSEN FILE IS THE REPORT"));
         }
+    }
+
+    // A measured load's design: the network it hands on, against the load
+    // at the file's frequencies in the band; as designed, the very figures
+    // the design gave that network, and tuned, the test's own analysis.
+    void aMeasuredLoadsNetworkIsTunedAgainstTheMeasuredLoad() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        const QString path = f.folder.filePath("load.s1p");
+        {
+            // A series R-L of 12.5 ohm and 1.5 nH measured from 1.5 to 4.5 GHz.
+            const std::string text = zembro::testing::OnePortFile(
+                [](double fGHz) { return std::complex<double>{12.5, 2 * M_PI * fGHz * 1.5}; },
+                zembro::testing::Frequencies(1.5, 4.5, 121));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        f.window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
+        d.Trigger("ActionOpenLoad");
+        const LoadDriver load(f.window->Load());
+        load.TypeLargestOrder(2);
+        load.Design();
+        const DesignSnapshot& last = f.window->Controller().LastDesign();
+        QVERIFY(last.Measured != nullptr);
+        const MatchedNetwork* handed = MeasuredNetworkToBuild(last);
+        QVERIFY(handed != nullptr);
+
+        d.Trigger("ActionResponse");
+        const ResponseDriver response = d.Response();
+        response.Click("TuneButton");
+        TuningPanel& panel = *response->Tuning();
+        const TuningSubject& subject = *panel.Subject();
+        QVERIFY(subject.Measured());
+        QCOMPARE(subject.Designed.Branches.size(), handed->Network.Branches.size());
+        QCOMPARE(panel.Response()->Band.GammaMax, handed->Evaluation.GammaMax);
+        QCOMPARE(panel.Response()->Band.WorstFrequencyGHz, handed->Evaluation.WorstFrequencyGHz);
+
+        // The element next to the load 6 % up: every band sample against the test's analysis.
+        const TuningDriver tuning(&panel);
+        const double value = panel.Values()[BranchOfPosition(subject, 1)];
+        tuning.Find<QDoubleSpinBox>("TuneValue1")->setValue(value * 1.06);
+        Network tuned = handed->Network;
+        tuned.Branches[BranchOfPosition(subject, 1)].Value = ShownNumber(tuning.Find<QDoubleSpinBox>("TuneValue1"));
+        response->SetView(ResponseView::ReturnLoss);
+        const ChartCurve* curve = CurveNamed(response.Chart()->Content(), "tuned");
+        QVERIFY(curve != nullptr);
+        const std::vector<LoadSample>& samples = last.Measured->BandSamples;
+        QCOMPARE(curve->Values.size(), samples.size());
+        double worst = 0;
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            QCOMPARE(curve->FrequenciesGHz[k], samples[k].FrequencyGHz);
+            const double gamma = std::abs(IndependentGamma(tuned, samples[k]));
+            QVERIFY(std::abs(std::pow(10, -curve->Values[k] / 20) - gamma) < 1e-12);
+            worst = std::max(worst, gamma);
+        }
+        QVERIFY(std::abs(panel.Response()->Band.GammaMax - worst) < 1e-12);
     }
 };
 
