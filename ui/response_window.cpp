@@ -483,6 +483,11 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     return c;
 }
 
+ResponseWindow::~ResponseWindow() {
+    // The tuning goes with this window, after its members: it tells nothing more.
+    if (tuning_) tuning_->SetTunedHandler({});
+}
+
 TuningPanel* ResponseWindow::Tuning() {
     if (!tuning_) {
         tuning_ = new TuningPanel(this);

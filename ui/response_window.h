@@ -50,6 +50,7 @@ public:
     using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
     ResponseWindow();
+    ~ResponseWindow() override;
 
     // The last design as its Calculate left it. A new band (or family) starts
     // the design's own sweep and clears the markers; the same band keeps the
