@@ -507,8 +507,10 @@ bool ResponseWindow::ReplotTuned() {
     const TunedResponse* tuned = ShownTuning();
     if (!tuned) return false;
     if (View() == ResponseView::Smith) {
-        const std::size_t n = Smith->Content().Traces.size();
-        return n > 0 && ReplotTunedTrace(*Smith, Smith->TraceCurve(n - 1), TunedSmithTrace(*tuned, 0));
+        const std::vector<SmithTrace>& traces = Smith->Content().Traces;
+        if (traces.empty() || !traces.back().Name.startsWith("tuned")) return false;
+        return ReplotTunedTrace(*Smith, Smith->TraceCurve(traces.size() - 1),
+                                TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms));
     }
     const std::size_t n = Chart->Content().Curves.size();
     if (n == 0 || Chart->Content().Curves.back().Name != "tuned") return false;
