@@ -1,5 +1,6 @@
 #include "ui/tuning_panel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include "report/design_report.h"
 #include "ui/design_build.h"
 #include "ui/look.h"
+#include "ui/response_placement.h"
 #include "ui/response_text.h"
 
 namespace zembro::ui {
@@ -538,16 +540,29 @@ void PlaceTuning(TuningPanel& tuning, const QWidget& beside) {
     const QScreen* screen = beside.screen();
     if (screen == nullptr) return;
     const QRect available = screen->availableGeometry();
-    const QRect next = beside.frameGeometry();
-    const QSize size = tuning.size().boundedTo(available.size());
-    QPoint at(next.right() + 1, next.top());
-    if (at.x() + size.width() > available.right() + 1) at.setX(next.left() - size.width());
-    if (at.x() < available.left()) {
-        at = QPoint(next.right() + 1 - size.width(), next.bottom() + 1 - size.height());
+    const QRect probe = WithFrameAllowance(QRect(0, 0, 100, 100));
+    const QMargins border(-probe.left(), -probe.top(), probe.right() - 99, probe.bottom() - 99);
+    const QSize extra(border.left() + border.right(), border.top() + border.bottom());
+    const QSize minimum = tuning.minimumSizeHint() + extra;
+    const QSize preferred = tuning.size() + extra;
+    // Clear of every window shown where the screen has room.
+    QList<QRect> occupied;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &tuning && window->isVisible()) occupied << WithFrameAllowance(window->geometry());
     }
-    at.setX(std::clamp(at.x(), available.left(), available.right() + 1 - size.width()));
-    at.setY(std::clamp(at.y(), available.top(), available.bottom() + 1 - size.height()));
-    tuning.move(at);
+    QRect placed = PlaceClearOf(available, occupied, minimum, preferred);
+    const bool covers =
+        std::any_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
+    if (covers) {
+        // Else over the lower right of the window it tunes for, whose chart
+        // stays in view above it, and no further left than that window.
+        const QRect next = WithFrameAllowance(beside.geometry());
+        const QSize size(std::clamp(next.width(), minimum.width(), preferred.width()), preferred.height());
+        placed = QRect(QPoint(next.right() + 1 - size.width(), next.bottom() + 1 - size.height()), size);
+        placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() + 1 - size.width()));
+        placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() + 1 - size.height()));
+    }
+    tuning.setGeometry(placed.marginsRemoved(border));
 }
 
 }  // namespace zembro::ui

@@ -151,8 +151,8 @@ private:
     QTimer settle_;
 };
 
-// Beside the window it tunes for, on the side where the screen has room;
-// over its lower corner where neither side has.
+// Clear of every window shown where the screen has room; else over the
+// lower right of the window it tunes for, clear of what lies left of that.
 void PlaceTuning(TuningPanel& tuning, const QWidget& beside);
 
 }  // namespace zembro::ui

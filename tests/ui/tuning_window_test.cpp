@@ -15,6 +15,7 @@
 #include "support/independent_match.h"
 #include "support/load_data.h"
 #include "ui/design_build.h"
+#include "ui/response_placement.h"
 #include "ui/response_text.h"
 #include "ui_support.h"
 
@@ -181,6 +182,8 @@ private slots:
         for (bool absorbed : {false, true}) {
             TunedDesign t(absorbed);
             QVERIFY(t.tuning->isVisible());
+            // The main window's inputs and panel stay in view.
+            QVERIFY(!WithFrameAllowance(t.tuning->geometry()).intersects(WithFrameAllowance(t.f.window->geometry())));
             QCOMPARE(t.Panel().Subject()->Absorbed.has_value(), absorbed);
             const std::vector<double> designed = t.Panel().Values();
             QCOMPARE(designed.size(), absorbed ? 3u : 4u);  // the absorbed inductance is the load's
