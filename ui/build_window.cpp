@@ -408,6 +408,12 @@ void BuildWindow::Run() {
     Progress->setFormat(samples > 0 ? "%v of %m samples" : "no Monte Carlo samples");
     Progress->setValue(0);
     SetMessage(samples > 0 ? QString("Running %1 samples...").arg(samples) : QString("Running..."));
+    // What shows until the run ends is the last run's, and says so.
+    if (shown_) {
+        MarkPreviousRun(*Histogram);
+        MarkPreviousRun(*Sensitivity);
+        if (!YieldText->text().isEmpty()) YieldText->setText(PreviousRunMark + YieldText->text());
+    }
     poll_.start();
     RefreshControls();
 }
@@ -449,9 +455,13 @@ void BuildWindow::Finish() {
     ShowResults();
     const std::optional<MonteCarloResult>& mc = shown_->Analysis.MonteCarlo;
     if (mc && mc->Cancelled) {
-        SetMessage(QString("Cancelled after %1 of %2 samples: the figures without the Monte Carlo analysis.")
-                       .arg(mc->SamplesDone)
-                       .arg(mc->Samples));
+        SetMessage(mc->SamplesDone > 0
+                       ? QString("Cancelled after %1 of %2 samples: the yield and spread are of the %1 samples done.")
+                             .arg(mc->SamplesDone)
+                             .arg(mc->Samples)
+                       : QString("Cancelled before the first of %1 samples: the figures without the Monte Carlo "
+                                 "analysis.")
+                             .arg(mc->Samples));
     } else {
         Progress->setValue(Progress->maximum());
         const QString built = !shown_->LoadBand        ? "Built"
@@ -551,16 +561,16 @@ void BuildWindow::ShowResults() {
     const double limit = shown_ ? shown_->Settings.ReturnLossLimitDb : 0;
     QString histogramMessage = "Run to see how the worst return loss spreads";
     if (a && !mc) histogramMessage = "No Monte Carlo analysis: 0 samples";
-    if (mc && mc->Cancelled) {
-        histogramMessage = QString("Cancelled after %1 of %2 samples").arg(mc->SamplesDone).arg(mc->Samples);
+    if (mc && mc->Cancelled && mc->SamplesDone == 0) {
+        histogramMessage = QString("Cancelled before the first of %1 samples").arg(mc->Samples);
     }
     ShowReturnLossHistogram(*Histogram, mc, limit, histogramMessage);
-    if (mc && !mc->Cancelled) {
+    if (mc && mc->SamplesDone > 0) {
         const Percentiles& p = mc->ReturnLossDb;
-        QString yield = QString("Yield %1 % \u00B1 %2 % of %3 samples at or above %4 dB")
+        QString yield = QString("Yield %1 % \u00B1 %2 % of %3 at or above %4 dB")
                             .arg(100 * mc->Yield, 0, 'f', 2)
                             .arg(100 * mc->YieldStandardError, 0, 'f', 2)
-                            .arg(mc->Samples)
+                            .arg(SamplesText(*mc))
                             .arg(limit, 0, 'g', 6);
         // Samples without a finite figure fail the limit; the percentiles are the others'.
         if (mc->NonFiniteSamples > 0) yield += QString("; %1 with no finite figure").arg(mc->NonFiniteSamples);

@@ -648,6 +648,12 @@ void LoadWindow::ShowTypedLoad() {
                           .arg(typed->InductanceNh ? "L" : "")
                           .arg(typed->CapacitancePf ? (typed->InductanceNh ? "-C" : "C") : "");
     if (circuit.endsWith('-')) circuit.chop(1);
+    if (const std::string missing = MissingBandEdges(main_.LowerFreqText(), main_.UpperFreqText()); !missing.empty()) {
+        FileName->setText(QString("A typed %1: no band to sample it over yet, %2 in the main window.")
+                              .arg(circuit, QString::fromStdString(missing)));
+        Say({});
+        return;
+    }
     if (!(f1 > 0 && f2 > f1)) {
         FileName->setText(QString("A typed %1: the main window's F1 and F2 are no band to sample it over.").arg(circuit));
         Say({});
@@ -704,7 +710,13 @@ void LoadWindow::Refit() {
     const QString band = QString("%1 to %2 GHz")
                              .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),
                                   OneLine(QString::fromStdString(inputs.UpperFreqText)).trimmed());
-    if (fitted_.BandSamples.empty()) {
+    const std::string missing = MissingBandEdges(inputs.LowerFreqText, inputs.UpperFreqText);
+    if (!missing.empty()) {
+        BandNote->setText(QString("No band yet: %1 in the main window; type the band there in GHz. "
+                                  "The order N=%2 is its Net.Order.")
+                              .arg(QString::fromStdString(missing))
+                              .arg(inputs.Order));
+    } else if (fitted_.BandSamples.empty()) {
         BandNote->setText(QString("The band %1 and the order N=%2 are the main window's F1, F2 and Net.Order.")
                               .arg(band)
                               .arg(inputs.Order));

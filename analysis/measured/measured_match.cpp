@@ -134,6 +134,18 @@ DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInput
     return r;
 }
 
+std::string MissingBandEdges(std::string_view lowerText, std::string_view upperText) {
+    const auto blank = [](std::string_view text) {
+        return text.find_first_not_of(" \t") == std::string_view::npos;
+    };
+    const bool lower = blank(lowerText);
+    const bool upper = blank(upperText);
+    if (lower && upper) return "F1 and F2 are empty";
+    if (lower) return "F1 is empty";
+    if (upper) return "F2 is empty";
+    return {};
+}
+
 MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLoadInputs& inputs) {
     MeasuredLoadStart start;
     auto refuse = [&](LoadDataError error) {
@@ -148,6 +160,11 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
     start.SourceOhms = *source;
     if (!(start.SourceOhms > 0) || !std::isfinite(start.SourceOhms)) {
         return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a finite number of ohms above 0"});
+    }
+    // An empty edge is no band edge at all: say which is missing, not what
+    // the empty text would read as.
+    if (const std::string missing = MissingBandEdges(inputs.LowerFreqText, inputs.UpperFreqText); !missing.empty()) {
+        return refuse({0, "no band: " + missing + " (the band's edges in GHz)"});
     }
     BandSamples band =
         SamplesInBand(load, ParseLeadingNumber(inputs.LowerFreqText), ParseLeadingNumber(inputs.UpperFreqText));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/network/absorption_limit.h"
@@ -56,6 +57,10 @@ Topology FamilyOfModel(LoadType model);
 // family, and the fitted element in nH or pF, the resistance in
 // TypedNumberText and the element in TypedElementText.
 DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInputs& inputs);
+
+// Which band edge texts are empty (nothing but blanks), in words: "F1 and F2
+// are empty", "F1 is empty", "F2 is empty"; empty when both hold a text.
+std::string MissingBandEdges(std::string_view lowerText, std::string_view upperText);
 
 // Everything before the analytic design: the file's samples in the band, the
 // six fits, the model chosen and the design's request. The model is the

@@ -233,6 +233,39 @@ class LoadWindowTest : public QObject {
 private slots:
     void initTestCase() { PrepareApplication(*qApp); }
 
+    // Load data opened while the main window's band is empty, or half of
+    // it: the window says which edge is missing, and never quotes the empty
+    // texts nor the 0 GHz they would read as.
+    void anEmptyBandIsSaidToBeMissing() {
+        const struct {
+            const char* F1;
+            const char* F2;
+            const char* Missing;
+        } cases[] = {{"", "", "F1 and F2 are empty"}, {"2", "", "F2 is empty"}, {" ", "4", "F1 is empty"}};
+        for (const auto& c : cases) {
+            LoadFixture f;
+            f.Driver().Type("F1_text", c.F1);
+            f.Driver().Type("F2_text", c.F2);
+            const QString path = f.LoadPath("load.s1p");
+            Write(path, OnePortFile([](double) { return Complex{12.5, 5}; }, Frequencies(1, 5, 41)));
+            const LoadDriver load = f.Open(path);
+            QVERIFY(load);
+            const QString message = load.Message();
+            const QString note = load.Text("LoadBand");
+            QVERIFY2(message.contains(c.Missing), qPrintable(message));
+            QVERIFY2(note.contains(c.Missing), qPrintable(note));
+            for (const QString& text : {message, note}) {
+                QVERIFY2(!text.contains("0 GHz to 0 GHz") && !text.contains("is no band") && !text.contains("  to ") &&
+                             !text.contains(" to  GHz"),
+                         qPrintable(text));
+            }
+            // Typed, the band is read as before.
+            f.Driver().Type("F1_text", "2");
+            f.Driver().Type("F2_text", "4");
+            QVERIFY2(load.Text("LoadBand").contains("2 to 4 GHz"), qPrintable(load.Text("LoadBand")));
+        }
+    }
+
     // Each model's own data: its fit is the model (ten digits read as the
     // model's values), its fit error nil, it is the best candidate and chosen;
     // the window says how many of the file's frequencies the main window's band holds.
