@@ -331,16 +331,17 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     for (std::thread& w : workers) w.join();
 
     result.SamplesDone = done;
-    if (done < samples) {
-        result.Cancelled = true;
-        result.WorstReturnLossDb = {};
-        result.MaxInsertionLossDb = {};
-        return result;
-    }
+    // A run cancelled part way keeps what it analysed: every batch a thread
+    // took it finished, and the batches were taken in order, so that the
+    // samples done are the first SamplesDone as drawn.
+    result.Cancelled = done < samples;
+    result.WorstReturnLossDb.resize(done);
+    result.MaxInsertionLossDb.resize(done);
+    if (done == 0) return result;
     result.NonFiniteSamples = nonFinite;
-    result.Yield = static_cast<double>(meeting) / static_cast<double>(samples);
-    result.YieldStandardError = std::sqrt(result.Yield * (1 - result.Yield) / static_cast<double>(samples));
-    const std::size_t finiteCount = samples - nonFinite;
+    result.Yield = static_cast<double>(meeting) / static_cast<double>(done);
+    result.YieldStandardError = std::sqrt(result.Yield * (1 - result.Yield) / static_cast<double>(done));
+    const std::size_t finiteCount = done - nonFinite;
     if (finiteCount == 0) {
         const double none = std::numeric_limits<double>::quiet_NaN();
         result.ReturnLossDb = result.InsertionLossDb = {none, none, none, none};
@@ -348,8 +349,8 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     }
     // A kept float is finite exactly where its figure is (every finite
     // figure in dB lies far within a float's range).
-    std::vector<bool> finite(samples);
-    for (std::size_t s = 0; s < samples; ++s) {
+    std::vector<bool> finite(done);
+    for (std::size_t s = 0; s < done; ++s) {
         finite[s] = FiniteSample(result.WorstReturnLossDb[s], result.MaxInsertionLossDb[s]);
     }
     const RankSelection returnLoss(result.WorstReturnLossDb, finite, finiteCount);
@@ -363,7 +364,7 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     result.ReturnLossHistogram = LayOutBins(lowest, highest, limit, HistogramBins);
     ReturnLossBins& histogram = result.ReturnLossHistogram;
     std::vector<std::size_t> nearEdges;
-    for (std::size_t s = 0; s < samples; ++s) {
+    for (std::size_t s = 0; s < done; ++s) {
         if (!finite[s]) continue;
         const float kept = result.WorstReturnLossDb[s];
         const std::size_t below = BinOf(histogram, std::nextafter(kept, -std::numeric_limits<float>::infinity()), limit);

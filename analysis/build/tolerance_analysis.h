@@ -82,23 +82,25 @@ inline constexpr int HistogramBins = 30;
 ReturnLossBins BinReturnLoss(std::span<const double> worstReturnLossDb, double limitDb, int bins = HistogramBins);
 
 struct MonteCarloResult {
-    bool Cancelled = false;       // stopped before all samples: no figures below
+    // Stopped before all samples: the figures below are those of the
+    // SamplesDone samples analysed, the first as drawn.
+    bool Cancelled = false;
     std::size_t Samples = 0;      // samples asked for
     std::size_t SamplesDone = 0;
     std::uint64_t Seed = 0;
-    // Per sample, in the order drawn, to the precision of a float (which is
-    // what a histogram needs, in 8 bytes a sample): the worst in-band return
-    // loss (the smaller of the two ports') and the largest in-band insertion
-    // loss, as KeptReturnLoss and KeptInsertionLoss round them. The yield and
-    // the percentiles below are those of the exact figures.
+    // Per sample done, in the order drawn, to the precision of a float (which
+    // is what a histogram needs, in 8 bytes a sample): the worst in-band
+    // return loss (the smaller of the two ports') and the largest in-band
+    // insertion loss, as KeptReturnLoss and KeptInsertionLoss round them. The
+    // yield, the percentiles and the histogram below are those of the exact figures.
     std::vector<float> WorstReturnLossDb;
     std::vector<float> MaxInsertionLossDb;
     // Samples whose worst return loss or largest insertion loss is not a
     // finite number (an evaluation that overflowed, or no reflection at all
     // at any frequency): no sample with such a figure meets the limit.
     std::size_t NonFiniteSamples = 0;
-    double Yield = 0;               // fraction of samples with finite figures whose worst return loss meets the limit
-    double YieldStandardError = 0;  // sqrt(Yield (1 - Yield) / Samples)
+    double Yield = 0;               // fraction of the samples done with finite figures whose worst return loss meets the limit
+    double YieldStandardError = 0;  // sqrt(Yield (1 - Yield) / SamplesDone)
     // Of the samples with finite figures only; when there is none, not numbers.
     Percentiles ReturnLossDb;       // of WorstReturnLossDb
     Percentiles InsertionLossDb;    // of MaxInsertionLossDb
