@@ -37,6 +37,21 @@ std::optional<std::string> BuildSettingsProblem(const BuildSettings& settings) {
     if (settings.BestCombination && !settings.Series.Any()) {
         return std::string("the best combination needs a series for the inductors or the capacitors");
     }
+    const PartModels& parts = settings.Parts;
+    if (parts.Recentre && !parts.Any()) {
+        return std::string("the re-centring needs the parts' case or a folder of measured parts");
+    }
+    if (parts.Recentre && !settings.Series.Any()) {
+        return std::string("the re-centring needs a series for the inductors or the capacitors");
+    }
+    if (parts.Case) {
+        const CaseParasitics& c = parts.Table.For(*parts.Case);
+        for (double figure : {c.Inductor.QAt1GHz, c.Inductor.ParallelPf, c.Capacitor.EslNh, c.Capacitor.EsrOhms}) {
+            if (!(figure > 0) || !std::isfinite(figure)) {
+                return std::string("every figure of the parts' case must be a finite number above 0");
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -68,6 +83,13 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
     analysis.Lossy = AnalyseInBand(built, settings.Q, band);
     analysis.WorstReturnLossDb.Lossy = analysis.Lossy.WorstReturnLossDb;
     analysis.MaxInsertionLossDb.Lossy = analysis.Lossy.MaxInsertionLossDb;
+    const Network plain = built;
+    if (settings.Parts.Any()) {
+        analysis.Parasitics = AnalyseParasitics(computed, built, settings.Series, settings.Q, settings.Parts, band);
+        if (const std::optional<Recentring>& r = analysis.Parasitics->Recentred) {
+            for (std::size_t i = 0; i < built.Branches.size(); ++i) built.Branches[i].Value = r->Elements[i].Part.Value;
+        }
+    }
 
     for (std::size_t i = 0; i < computed.Branches.size(); ++i) {
         const Branch& b = computed.Branches[i];
@@ -78,7 +100,12 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
         e.Value = b.Value;
         e.Series = settings.Series.For(b.Kind);
         if (e.Series) e.Standard = snapped.Branches[i].Value;
-        if (analysis.Combination) e.Chosen = built.Branches[i].Value;
+        if (analysis.Combination) e.Chosen = plain.Branches[i].Value;
+        if (analysis.Parasitics && analysis.Parasitics->Recentred) {
+            const PartChoice& part = analysis.Parasitics->Recentred->Elements[i].Part;
+            e.Recentred = part.Value;
+            e.RecentredCase = part.Case;
+        }
         e.Built = built.Branches[i].Value;
         analysis.Elements.push_back(e);
     }
@@ -135,6 +162,13 @@ BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettin
         std::reverse(analysis.Elements.begin(), analysis.Elements.end());
         for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
         for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
+        if (analysis.Parasitics) {
+            std::reverse(analysis.Parasitics->Parts.begin(), analysis.Parasitics->Parts.end());
+            if (std::optional<Recentring>& r = analysis.Parasitics->Recentred) {
+                std::reverse(r->Elements.begin(), r->Elements.end());
+                for (RecentredElement& e : r->Elements) e.Position = n + 1 - e.Position;
+            }
+        }
         std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
                   [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
     }
