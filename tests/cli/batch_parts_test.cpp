@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,23 @@ TEST(BatchParts, TheJsonGivesTheFiguresWithParasiticsAndTheRecentredSet) {
         EXPECT_EQ(build["elements"][i]["built"], e["value"]);
     }
     EXPECT_EQ(recentred["elements"][1]["case"], "0402");  // a capacitor keeps the case asked for
+
+    // The bill of materials orders the re-centred parts in their cases.
+    const BatchResult bom = Batch(InFolder(folder, {"--series-l", "E24", "--series-c", "E24", "--parts-case", "0402",
+                                                    "--parts-table", ZEMBRO_PARTS_TABLE, "--recentre", "--bom", "-"}));
+    ASSERT_EQ(bom.Exit, 0) << bom.Err;
+    const std::string header = "position,kind,connection,computed_value,standard_value,chosen_value,unit,series,"
+                               "tolerance_percent,q,counted_from,recentred_value,case\n";
+    ASSERT_NE(bom.Out.find(header), std::string::npos) << bom.Out;
+    std::istringstream rows(bom.Out.substr(bom.Out.find(header) + header.size()));
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::string row;
+        std::getline(rows, row);
+        const Json& e = recentred["elements"][i];
+        SCOPED_TRACE(row);
+        EXPECT_EQ(std::stod(row.substr(row.rfind(",low_impedance_end,") + 19)), e["value"].get<double>());
+        EXPECT_EQ(row.substr(row.rfind(',') + 1), e["case"].get<std::string>());
+    }
 
     // The panel says the same.
     const BatchResult text = Batch(InFolder(folder, {"--series-l", "E24", "--series-c", "E24", "--parts-case",
