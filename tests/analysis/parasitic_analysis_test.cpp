@@ -256,6 +256,47 @@ TEST(Recentring, NeverDoesWorseThanPlainSnappingWithParasitics) {
     }
 }
 
+TEST(Recentring, AMeasuredKindTakesOnlyTheValuesItHasAPartFor) {
+    const testing::DesignedNetwork designed = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    const Network& computed = designed.Network;
+    const BandTermination band =
+        ResistiveBandTermination(computed.SourceOhms, computed.LoadOhms, designed.F1GHz, designed.F2GHz, 101);
+    const SeriesPerKind series{ESeries::E24, ESeries::E24};
+    // Ideal inductors of the nearest value and the one below only; the
+    // capacitors from the 0402 figures.
+    const testing::ScratchFolder folder;
+    std::vector<double> stocked;
+    for (const Branch& b : computed.Branches) {
+        if (b.Kind != 'L') continue;
+        const double nearest = NearestStandardValue(b.Value, ESeries::E24);
+        const double below = NeighbouringStandardValues(nearest * 0.999, ESeries::E24).Lower;
+        for (double v : {nearest, below}) {
+            folder.Write(MeasuredParts::FileNameOf('L', v), testing::SeriesFixtureText('L', v, band.FrequenciesGHz));
+            stocked.push_back(v);
+        }
+    }
+    PartModels models = CaseModels(CaseSize::C0402, true);
+    MeasuredPartsReading reading = ReadMeasuredPartsFolder(folder.Path());
+    ASSERT_TRUE(reading.Ok()) << *reading.Error;
+    models.Measured = std::move(reading.Parts);
+    const ParasiticBuild p =
+        AnalyseParasitics(computed, SnapToStandardValues(computed, series), series, {}, models, band);
+    ASSERT_FALSE(p.Problem) << *p.Problem;
+    ASSERT_TRUE(p.Recentred);
+    // Two inductor values, five capacitor values each: every set compared.
+    EXPECT_EQ(p.Recentred->Compared, 2u * 5u * 2u * 5u);
+    EXPECT_GE(p.Recentred->Figures.WorstReturnLossDb, p.WithParasitics.WorstReturnLossDb);
+    for (const RecentredElement& e : p.Recentred->Elements) {
+        if (e.Kind != 'L') {
+            EXPECT_EQ(e.Part.Model, PartModelKind::Case);
+            continue;
+        }
+        EXPECT_EQ(e.Part.Model, PartModelKind::Measured);
+        EXPECT_FALSE(e.Part.Case);
+        EXPECT_NE(std::find(stocked.begin(), stocked.end(), e.Part.Value), stocked.end()) << e.Part.Value;
+    }
+}
+
 TEST(Recentring, TheBuildOrdersTheRecentredPartsAndRunsTheMonteCarloOnThem) {
     const testing::DesignedNetwork designed = DesignNetwork(Request("2", "4", "50", "12.5", 4));
     DesignedBuild design{designed.F1GHz, designed.F2GHz, std::nullopt};
