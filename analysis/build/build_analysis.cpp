@@ -110,15 +110,27 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
         analysis.Elements.push_back(e);
     }
 
-    if (settings.Samples > 0) {
-        MonteCarloSettings mc;
-        mc.Tolerance = settings.Tolerance;
-        mc.Q = settings.Q;
-        mc.Samples = settings.Samples;
-        mc.Seed = settings.Seed;
-        mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
-        analysis.MonteCarlo = RunMonteCarlo(built, band, mc, control);
+    MonteCarloSettings mc;
+    mc.Tolerance = settings.Tolerance;
+    mc.Q = settings.Q;
+    mc.Samples = settings.Samples;
+    mc.Seed = settings.Seed;
+    mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
+    if (analysis.Parasitics && !analysis.Parasitics->Problem) {
+        // The parts built, with their parasitics: the re-centred ones where asked for.
+        std::vector<PartChoice> parts = analysis.Parasitics->Parts;
+        if (const std::optional<Recentring>& r = analysis.Parasitics->Recentred) {
+            for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = r->Elements[i].Part;
+        }
+        const PartsBandEvaluator evaluator(built, parts, settings.Parts, settings.Q, band);
+        const BandEvaluation evaluate = [&evaluator](std::span<const double> values) {
+            return evaluator.Evaluate(values);
+        };
+        if (settings.Samples > 0) analysis.MonteCarlo = RunMonteCarlo(built, evaluate, mc, control);
+        analysis.Sensitivity = ReturnLossSensitivities(built, evaluate);
+        return analysis;
     }
+    if (settings.Samples > 0) analysis.MonteCarlo = RunMonteCarlo(built, band, mc, control);
     analysis.Sensitivity = ReturnLossSensitivities(built, band, settings.Q);
     return analysis;
 }

@@ -85,7 +85,8 @@ struct BuildAnalysis {
     std::optional<BestCombination> Combination;
     // With parts that have parasitics: the values built before re-centring
     // with them, and the re-centred set. The Monte Carlo analysis and the
-    // sensitivities take the re-centred values with the kinds' Q.
+    // sensitivities then take the parts built (the re-centred ones where
+    // asked for) with their parasitics (PartsBandEvaluator).
     std::optional<ParasiticBuild> Parasitics;
     std::optional<MonteCarloResult> MonteCarlo;     // with samples
     std::vector<ElementSensitivity> Sensitivity;   // of the values built, with the losses

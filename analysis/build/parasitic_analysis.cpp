@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/units.h"
 #include "core/worst_figures.h"
 
 namespace zembro {
@@ -302,6 +303,126 @@ std::optional<std::size_t> IndexOfValue(const std::vector<Candidate>& candidates
 }
 
 }  // namespace
+
+PartsBandEvaluator::PartsBandEvaluator(const Network& built, std::span<const PartChoice> parts,
+                                       const PartModels& models, const QualityFactors& q, const BandTermination& band)
+    : sourceOhms_(band.SourceOhms) {
+    const std::size_t count = std::min(band.FrequenciesGHz.size(), band.LoadOhms.size());
+    load_.assign(band.LoadOhms.begin(), band.LoadOhms.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t b = 0; b < built.Branches.size(); ++b) {
+        const Branch& branch = built.Branches[b];
+        const PartChoice& part = parts[b];
+        Scaling s;
+        s.Series = branch.Placement == BranchPlacement::Series;
+        s.Nominal = part.Value;
+        s.A.assign(count, Complex{0, 0});
+        s.B.assign(count, Complex{0, 0});
+        if (part.Model == PartModelKind::Measured) {
+            Candidate fixed{part, {}, {}};
+            if (auto problem = FillImmittance(branch, models, q, band, fixed)) {
+                problem_ = problem;
+                return;
+            }
+            for (std::size_t k = 0; k < count; ++k) s.A[k] = {fixed.Re[k], fixed.Im[k]};
+        } else if (part.Model == PartModelKind::Quality) {
+            // A series inductor's impedance and a shunt capacitor's admittance
+            // grow with the value, the other two fall with it.
+            s.Grows = (branch.Kind == 'L') == s.Series;
+            Branch valued = branch;
+            valued.Value = part.Value;
+            for (std::size_t k = 0; k < count; ++k) {
+                s.B[k] = LossyImmittance(valued, q, AngularFrequency(band.FrequenciesGHz[k]));
+            }
+        } else if (branch.Kind == 'L') {
+            // The winding's admittance falls with L; Cp stays across it.
+            const InductorParasitics& figures = models.Table.For(*part.Case).Inductor;
+            s.Grows = false;
+            s.Invert = s.Series;
+            for (std::size_t k = 0; k < count; ++k) {
+                const double f = band.FrequenciesGHz[k];
+                const Complex winding = InductorImpedance(part.Value, {figures.QAt1GHz, 0}, f);
+                s.A[k] = {0, AngularFrequency(f) * figures.ParallelPf * units::FaradPerPicofarad};
+                s.B[k] = 1.0 / winding;
+            }
+        } else {
+            // The capacitance's impedance falls with C; ESL and ESR stay in series.
+            const CapacitorParasitics& figures = models.Table.For(*part.Case).Capacitor;
+            s.Grows = false;
+            s.Invert = !s.Series;
+            for (std::size_t k = 0; k < count; ++k) {
+                const double f = band.FrequenciesGHz[k];
+                const double w = AngularFrequency(f);
+                s.A[k] = {figures.EsrOhms, w * figures.EslNh * units::HenryPerNanohenry};
+                s.B[k] = {0, -1 / (w * part.Value * units::FaradPerPicofarad)};
+            }
+        }
+        branches_.push_back(std::move(s));
+    }
+}
+
+BandWorst PartsBandEvaluator::Evaluate(std::span<const double> values) const {
+    BandWorst worst;
+    worst.InverseGain = load_.empty() ? -Infinity : 0;
+    const std::size_t n = branches_.size();
+    std::vector<double> g(n);
+    for (std::size_t b = 0; b < n; ++b) {
+        g[b] = branches_[b].Grows ? values[b] / branches_[b].Nominal : branches_[b].Nominal / values[b];
+    }
+    std::vector<Complex> x(n);
+    const double rs = sourceOhms_;
+    for (std::size_t k = 0; k < load_.size(); ++k) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const Scaling& s = branches_[b];
+            const Complex a{s.A[k].real() + g[b] * s.B[k].real(), s.A[k].imag() + g[b] * s.B[k].imag()};
+            if (s.Invert) {
+                const double m = a.real() * a.real() + a.imag() * a.imag();
+                x[b] = {a.real() / m, -a.imag() / m};
+            } else {
+                x[b] = a;
+            }
+        }
+        const double zlr = load_[k].real();
+        const double zli = load_[k].imag();
+        double vr = zlr, vi = zli, ir = 1, ii = 0;
+        for (std::size_t b = n; b-- > 0;) {
+            const double xr = x[b].real(), xi = x[b].imag();
+            if (branches_[b].Series) {
+                vr += xr * ir - xi * ii;
+                vi += xr * ii + xi * ir;
+            } else {
+                ir += xr * vr - xi * vi;
+                ii += xr * vi + xi * vr;
+            }
+        }
+        const double er = vr + rs * ir, ei = vi + rs * ii;
+        const double rr = vr - rs * ir, ri = vi - rs * ii;
+        const double emfSq = er * er + ei * ei;
+        double low = (rr * rr + ri * ri) / emfSq;
+        double inverseGain = emfSq / (4 * rs * zlr);
+        double ur = rs, ui = 0, jr = 1, ji = 0;
+        for (std::size_t b = 0; b < n; ++b) {
+            const double xr = x[b].real(), xi = x[b].imag();
+            if (branches_[b].Series) {
+                ur += xr * jr - xi * ji;
+                ui += xr * ji + xi * jr;
+            } else {
+                jr += xr * ur - xi * ui;
+                ji += xr * ui + xi * ur;
+            }
+        }
+        const double pr = ur - (zlr * jr + zli * ji), pi = ui - (zlr * ji - zli * jr);
+        const double qr = ur + (zlr * jr - zli * ji), qi = ui + (zlr * ji + zli * jr);
+        double high = (pr * pr + pi * pi) / (qr * qr + qi * qi);
+        if (std::isnan(low) || std::isnan(high) || std::isnan(inverseGain)) {
+            low = high = 1;
+            inverseGain = Infinity;
+        }
+        worst.ReflectionLowSq = WorseLarger(worst.ReflectionLowSq, low);
+        worst.ReflectionHighSq = WorseLarger(worst.ReflectionHighSq, high);
+        worst.InverseGain = WorseLarger(worst.InverseGain, inverseGain);
+    }
+    return worst;
+}
 
 PartChoice PartFor(const Branch& branch, const PartModels& models, std::optional<CaseSize> inductorCase) {
     PartChoice part;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/build/band_evaluator.h"
 #include "analysis/build/lossy_analysis.h"
 #include "analysis/build/part_models.h"
 #include "analysis/build/standard_values.h"
@@ -94,5 +95,39 @@ PartsFigures AnalyseWithParts(const Network& ladder, std::span<const PartChoice>
 ParasiticBuild AnalyseParasitics(const Network& computed, const Network& built, const SeriesPerKind& series,
                                  const QualityFactors& q, const PartModels& models, const BandTermination& band,
                                  std::size_t mostExhaustive = MostExhaustiveRecentring);
+
+// The ladder of these parts (one per branch) at other values, as a Monte
+// Carlo analysis or a sensitivity draws them: a value v of a part of nominal
+// value v0 scales what the value sets (the winding of an inductor, L and its
+// resistance; the capacitance of a capacitor) by v / v0 and leaves the rest
+// (Cp; ESL and ESR) as it is. A measured part is its measurement at every
+// value: the file says nothing of another part. Evaluations only read the
+// evaluator, so that threads may share one.
+class PartsBandEvaluator {
+public:
+    PartsBandEvaluator(const Network& built, std::span<const PartChoice> parts, const PartModels& models,
+                       const QualityFactors& q, const BandTermination& band);
+
+    // Why the parts cannot be evaluated over the band (a measured part missing or not covering it).
+    const std::optional<std::string>& Problem() const { return problem_; }
+
+    // The worst figures with these values, nH and pF, one per branch.
+    BandWorst Evaluate(std::span<const double> values) const;
+
+private:
+    // A branch's immittance at a value v is A + B g, g = v / v0 or v0 / v,
+    // taken as its inverse where Invert is set; A and B per frequency.
+    struct Scaling {
+        bool Series = true;
+        bool Grows = true;    // g = v / v0; otherwise v0 / v
+        bool Invert = false;
+        double Nominal = 1;   // v0
+        std::vector<std::complex<double>> A, B;
+    };
+    std::vector<Scaling> branches_;
+    std::vector<std::complex<double>> load_;
+    double sourceOhms_ = 0;
+    std::optional<std::string> problem_;
+};
 
 }  // namespace zembro

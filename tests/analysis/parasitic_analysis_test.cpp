@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,35 @@ TEST(Recentring, AMeasuredKindTakesOnlyTheValuesItHasAPartFor) {
     }
 }
 
+TEST(ParasiticAnalysis, APartAtAnotherValueScalesWhatItsValueSets) {
+    // A toleranced part: L with its winding's resistance, or C, scaled; Cp,
+    // ESL and ESR as they are. The chain matrix of parts of those values
+    // (each computed from the table anew) must agree.
+    for (const BuildCase& d : {Designs[0], Designs[3]}) {
+        SCOPED_TRACE(d.Order);
+        const testing::DesignedNetwork designed = DesignNetwork(Request(d.F1, d.F2, d.High, d.Low, d.Order));
+        const Network& ladder = designed.Network;
+        const BandTermination band =
+            ResistiveBandTermination(ladder.SourceOhms, ladder.LoadOhms, designed.F1GHz, designed.F2GHz, 201);
+        const PartModels models = CaseModels(d.Case);
+        std::vector<PartChoice> parts;
+        for (const Branch& b : ladder.Branches) parts.push_back(PartFor(b, models, CaseSize::C0603));
+        const PartsBandEvaluator evaluator(ladder, parts, models, {}, band);
+        ASSERT_FALSE(evaluator.Problem());
+        std::vector<double> values;
+        std::vector<TestPart> tested;
+        for (std::size_t b = 0; b < ladder.Branches.size(); ++b) {
+            values.push_back(ladder.Branches[b].Value * (b % 2 == 0 ? 1.07 : 0.94));
+            tested.push_back({values.back(), *parts[b].Case});
+        }
+        const BandWorst w = evaluator.Evaluate(values);
+        const TestWorst chain = ChainWorst(ladder, tested, models.Table, band);
+        // As above: the same circuit's arithmetic in two orders.
+        EXPECT_NEAR(w.ReturnLossDb(), chain.ReturnLossDb(), 1e-9);
+        EXPECT_NEAR(w.InsertionLossDb(), chain.InsertionLossDb, 1e-9);
+    }
+}
+
 TEST(Recentring, TheBuildOrdersTheRecentredPartsAndRunsTheMonteCarloOnThem) {
     const testing::DesignedNetwork designed = DesignNetwork(Request("2", "4", "50", "12.5", 4));
     DesignedBuild design{designed.F1GHz, designed.F2GHz, std::nullopt};
@@ -316,9 +346,35 @@ TEST(Recentring, TheBuildOrdersTheRecentredPartsAndRunsTheMonteCarloOnThem) {
         recentred.Branches[i].Value = e.Built;
     }
     ASSERT_TRUE(a.MonteCarlo);
-    // The Monte Carlo's own evaluator against the lossy analysis of the same values.
-    EXPECT_NEAR(a.MonteCarlo->ReturnLossDb.P50, AnalyseInBand(recentred, settings.Q, ResistiveBandTermination(
-        designed.Network.SourceOhms, designed.Network.LoadOhms, designed.F1GHz, designed.F2GHz)).WorstReturnLossDb, 1e-9);
+    // Without tolerances every sample is the re-centred set with its
+    // parasitics (the case's figures, not the Q): the Monte Carlo's
+    // evaluator against the re-centring's, two orders of the same arithmetic.
+    for (double rl : a.MonteCarlo->WorstReturnLossDb) {
+        EXPECT_NEAR(rl, a.Parasitics->Recentred->Figures.WorstReturnLossDb, 1e-9);
+    }
+    for (double il : a.MonteCarlo->MaxInsertionLossDb) {
+        EXPECT_NEAR(il, a.Parasitics->Recentred->Figures.MaxInsertionLossDb, 1e-9);
+    }
+    // With tolerances, each sample is its draws' parts with their
+    // parasitics, the draws as documented: one number per element and sample
+    // from mt19937_64 of the seed, its top 53 bits over 2^53.
+    settings.Tolerance = {5, 2};
+    settings.Samples = 20;
+    settings.Seed = 7;
+    const BuildAnalysis toleranced = AnalyseDesignBuild(designed.Network, design, settings);
+    const BandTermination band = ResistiveBandTermination(designed.Network.SourceOhms, designed.Network.LoadOhms,
+                                                          designed.F1GHz, designed.F2GHz);
+    std::mt19937_64 draws(7);
+    for (std::size_t sample = 0; sample < 20; ++sample) {
+        std::vector<TestPart> parts;
+        for (const RecentredElement& e : toleranced.Parasitics->Recentred->Elements) {
+            const double u = static_cast<double>(draws() >> 11) * 0x1.0p-53;
+            const double t = e.Kind == 'L' ? 0.05 : 0.02;
+            parts.push_back({e.Part.Value * (1 + t * (2 * u - 1)), *e.Part.Case});
+        }
+        EXPECT_NEAR(toleranced.MonteCarlo->WorstReturnLossDb[sample],
+                    ChainWorst(designed.Network, parts, settings.Parts.Table, band).ReturnLossDb(), 1e-9);
+    }
     EXPECT_FALSE(BuildSettingsProblem(settings));
     settings.Parts.Case.reset();
     EXPECT_EQ(*BuildSettingsProblem(settings), "the re-centring needs the parts' case or a folder of measured parts");
