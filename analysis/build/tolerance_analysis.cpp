@@ -181,7 +181,7 @@ std::size_t BinOf(const ReturnLossBins& bins, double s, double limit) {
     return static_cast<std::size_t>(std::clamp(k, 0LL, last));
 }
 
-std::vector<SampleFigures> SamplesOf(const BandEvaluator& evaluator, const Network& built,
+std::vector<SampleFigures> SamplesOf(const BandEvaluation& evaluate, const Network& built,
                                      const MonteCarloSettings& settings, std::span<const std::size_t> samples) {
     const std::vector<double> spreads = SpreadsOf(built, settings.Tolerance);
     const std::size_t n = spreads.size();
@@ -194,7 +194,7 @@ std::vector<SampleFigures> SamplesOf(const BandEvaluator& evaluator, const Netwo
         generator.discard(static_cast<unsigned long long>(s - next) * n);
         DrawSample(generator, built, spreads, values.data());
         next = s + 1;
-        const BandWorst worst = evaluator.Evaluate(values);
+        const BandWorst worst = evaluate(values);
         figures.push_back({worst.ReturnLossDb(), worst.InsertionLossDb()});
     }
     return figures;
@@ -242,10 +242,21 @@ double PercentileOfSorted(std::span<const double> sorted, double percent) {
 std::vector<SampleFigures> MonteCarloSamples(const Network& built, const BandTermination& band,
                                              const MonteCarloSettings& settings,
                                              std::span<const std::size_t> samples, EvaluationPath path) {
-    return SamplesOf(BandEvaluator(built, settings.Q, band, path), built, settings, samples);
+    const BandEvaluator evaluator(built, settings.Q, band, path);
+    return SamplesOf([&evaluator](std::span<const double> values) { return evaluator.Evaluate(values); }, built,
+                     settings, samples);
 }
 
 MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
+                               const MonteCarloSettings& settings, const RunControl& control) {
+    if (settings.Samples == 0) return RunMonteCarlo(built, BandEvaluation{}, settings, control);
+    const BandEvaluator evaluator(built, settings.Q, band, control.Path.value_or(FastestEvaluationPath()));
+    return RunMonteCarlo(
+        built, [&evaluator](std::span<const double> values) { return evaluator.Evaluate(values); }, settings,
+        control);
+}
+
+MonteCarloResult RunMonteCarlo(const Network& built, const BandEvaluation& evaluate,
                                const MonteCarloSettings& settings, const RunControl& control) {
     MonteCarloResult result;
     result.Samples = settings.Samples;
@@ -254,7 +265,6 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     const std::size_t n = built.Branches.size();
     if (samples == 0) return result;
 
-    const BandEvaluator evaluator(built, settings.Q, band, control.Path.value_or(FastestEvaluationPath()));
     const std::vector<double> spreads = SpreadsOf(built, settings.Tolerance);
     const double limit = settings.ReturnLossLimitDb;
     result.WorstReturnLossDb.resize(samples);
@@ -295,7 +305,7 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
             double batchLowest = limit;
             double batchHighest = limit;
             for (std::size_t s = first; s < last; ++s) {
-                const BandWorst worst = evaluator.Evaluate(std::span<const double>(&values[(s - first) * n], n));
+                const BandWorst worst = evaluate(std::span<const double>(&values[(s - first) * n], n));
                 const double rl = worst.ReturnLossDb();
                 const double il = worst.InsertionLossDb();
                 result.WorstReturnLossDb[s] = KeptReturnLoss(rl, limit);
@@ -378,7 +388,7 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     needed.insert(needed.end(), nearEdges.begin(), nearEdges.end());
     std::sort(needed.begin(), needed.end());
     needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
-    const std::vector<SampleFigures> exact = SamplesOf(evaluator, built, settings, needed);
+    const std::vector<SampleFigures> exact = SamplesOf(evaluate, built, settings, needed);
     auto figureOf = [&](std::size_t s) -> const SampleFigures& {
         return exact[static_cast<std::size_t>(std::lower_bound(needed.begin(), needed.end(), s) - needed.begin())];
     };
@@ -391,16 +401,21 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
 std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
                                                         const QualityFactors& q, EvaluationPath path) {
     const BandEvaluator evaluator(built, q, band, path);
+    return ReturnLossSensitivities(
+        built, [&evaluator](std::span<const double> values) { return evaluator.Evaluate(values); });
+}
+
+std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandEvaluation& evaluator) {
     std::vector<double> values;
     for (const Branch& b : built.Branches) values.push_back(b.Value);
-    const double nominal = evaluator.Evaluate(values).ReturnLossDb();
+    const double nominal = evaluator(values).ReturnLossDb();
     std::vector<ElementSensitivity> sensitivities;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double value = values[i];
         values[i] = value * (1 + SensitivityStepPercent / 100);
-        const double raised = evaluator.Evaluate(values).ReturnLossDb();
+        const double raised = evaluator(values).ReturnLossDb();
         values[i] = value * (1 - SensitivityStepPercent / 100);
-        const double lowered = evaluator.Evaluate(values).ReturnLossDb();
+        const double lowered = evaluator(values).ReturnLossDb();
         values[i] = value;
         sensitivities.push_back({i + 1, (WorseSmaller(raised, lowered) - nominal) / SensitivityStepPercent});
     }

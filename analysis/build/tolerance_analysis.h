@@ -138,6 +138,15 @@ double UnitInterval(std::uint64_t bits);  // the top 53 bits over 2^53
 MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control = {});
 
+// The worst in-band figures of the ladder with the values given (nH and pF,
+// one per branch), called from several threads at once.
+using BandEvaluation = std::function<BandWorst(std::span<const double> values)>;
+
+// The same draws with another model of the parts: every sample's figures
+// from evaluate (settings.Q is not used).
+MonteCarloResult RunMonteCarlo(const Network& built, const BandEvaluation& evaluate,
+                               const MonteCarloSettings& settings, const RunControl& control = {});
+
 // The exact figures of some of an analysis's samples (indices in the order
 // drawn, ascending), drawn again from the seed and evaluated as the analysis
 // evaluates them.
@@ -168,5 +177,7 @@ struct ElementSensitivity {
 std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
                                                         const QualityFactors& q,
                                                         EvaluationPath path = FastestEvaluationPath());
+// The same with another model of the parts.
+std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandEvaluation& evaluate);
 
 }  // namespace zembro
