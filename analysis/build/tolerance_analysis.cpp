@@ -247,6 +247,12 @@ std::vector<SampleFigures> MonteCarloSamples(const Network& built, const BandTer
                      settings, samples);
 }
 
+std::vector<SampleFigures> MonteCarloSamples(const Network& built, const BandEvaluation& evaluate,
+                                             const MonteCarloSettings& settings,
+                                             std::span<const std::size_t> samples) {
+    return SamplesOf(evaluate, built, settings, samples);
+}
+
 MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control) {
     if (settings.Samples == 0) return RunMonteCarlo(built, BandEvaluation{}, settings, control);

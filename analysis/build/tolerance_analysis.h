@@ -158,6 +158,10 @@ std::vector<SampleFigures> MonteCarloSamples(const Network& built, const BandTer
                                              const MonteCarloSettings& settings,
                                              std::span<const std::size_t> samples,
                                              EvaluationPath path = FastestEvaluationPath());
+// The same with another model of the parts, as RunMonteCarlo takes it.
+std::vector<SampleFigures> MonteCarloSamples(const Network& built, const BandEvaluation& evaluate,
+                                             const MonteCarloSettings& settings,
+                                             std::span<const std::size_t> samples);
 
 // percent (0 to 100) of sorted samples (at least one), as Percentiles computes them.
 double PercentileOfSorted(std::span<const double> sorted, double percent);

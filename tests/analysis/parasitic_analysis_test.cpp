@@ -349,12 +349,18 @@ TEST(Recentring, TheBuildOrdersTheRecentredPartsAndRunsTheMonteCarloOnThem) {
     // Without tolerances every sample is the re-centred set with its
     // parasitics (the case's figures, not the Q): the Monte Carlo's
     // evaluator against the re-centring's, two orders of the same arithmetic.
-    for (double rl : a.MonteCarlo->WorstReturnLossDb) {
-        EXPECT_NEAR(rl, a.Parasitics->Recentred->Figures.WorstReturnLossDb, 1e-9);
+    // The percentiles are those exact figures, each sample's kept float theirs.
+    const MonteCarloResult& nominal = *a.MonteCarlo;
+    for (double p : {nominal.ReturnLossDb.P1, nominal.ReturnLossDb.P50, nominal.ReturnLossDb.P90}) {
+        EXPECT_NEAR(p, a.Parasitics->Recentred->Figures.WorstReturnLossDb, 1e-9);
     }
-    for (double il : a.MonteCarlo->MaxInsertionLossDb) {
-        EXPECT_NEAR(il, a.Parasitics->Recentred->Figures.MaxInsertionLossDb, 1e-9);
+    for (double p : {nominal.InsertionLossDb.P1, nominal.InsertionLossDb.P50, nominal.InsertionLossDb.P90}) {
+        EXPECT_NEAR(p, a.Parasitics->Recentred->Figures.MaxInsertionLossDb, 1e-9);
     }
+    for (float rl : nominal.WorstReturnLossDb) {
+        EXPECT_EQ(rl, KeptReturnLoss(nominal.ReturnLossDb.P50, settings.ReturnLossLimitDb));
+    }
+    for (float il : nominal.MaxInsertionLossDb) EXPECT_EQ(il, KeptInsertionLoss(nominal.InsertionLossDb.P50));
     // With tolerances, each sample is its draws' parts with their
     // parasitics, the draws as documented: one number per element and sample
     // from mt19937_64 of the seed, its top 53 bits over 2^53.
@@ -364,6 +370,24 @@ TEST(Recentring, TheBuildOrdersTheRecentredPartsAndRunsTheMonteCarloOnThem) {
     const BuildAnalysis toleranced = AnalyseDesignBuild(designed.Network, design, settings);
     const BandTermination band = ResistiveBandTermination(designed.Network.SourceOhms, designed.Network.LoadOhms,
                                                           designed.F1GHz, designed.F2GHz);
+    // Each sample's exact figures, drawn again with the parts the build took.
+    Network recentredParts = designed.Network;
+    std::vector<PartChoice> chosen;
+    for (std::size_t i = 0; i < toleranced.Parasitics->Recentred->Elements.size(); ++i) {
+        chosen.push_back(toleranced.Parasitics->Recentred->Elements[i].Part);
+        recentredParts.Branches[i].Value = chosen.back().Value;
+    }
+    const PartsBandEvaluator evaluator(recentredParts, chosen, settings.Parts, settings.Q, band);
+    MonteCarloSettings mc;
+    mc.Tolerance = settings.Tolerance;
+    mc.Q = settings.Q;
+    mc.Samples = settings.Samples;
+    mc.Seed = settings.Seed;
+    mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
+    std::vector<std::size_t> indices(20);
+    for (std::size_t s = 0; s < indices.size(); ++s) indices[s] = s;
+    const std::vector<SampleFigures> exact = MonteCarloSamples(
+        recentredParts, [&evaluator](std::span<const double> v) { return evaluator.Evaluate(v); }, mc, indices);
     std::mt19937_64 draws(7);
     for (std::size_t sample = 0; sample < 20; ++sample) {
         std::vector<TestPart> parts;
@@ -372,8 +396,10 @@ TEST(Recentring, TheBuildOrdersTheRecentredPartsAndRunsTheMonteCarloOnThem) {
             const double t = e.Kind == 'L' ? 0.05 : 0.02;
             parts.push_back({e.Part.Value * (1 + t * (2 * u - 1)), *e.Part.Case});
         }
-        EXPECT_NEAR(toleranced.MonteCarlo->WorstReturnLossDb[sample],
+        EXPECT_NEAR(exact[sample].WorstReturnLossDb,
                     ChainWorst(designed.Network, parts, settings.Parts.Table, band).ReturnLossDb(), 1e-9);
+        EXPECT_EQ(toleranced.MonteCarlo->WorstReturnLossDb[sample],
+                  KeptReturnLoss(exact[sample].WorstReturnLossDb, settings.ReturnLossLimitDb));
     }
     EXPECT_FALSE(BuildSettingsProblem(settings));
     settings.Parts.Case.reset();
