@@ -93,6 +93,7 @@ private:
     QPushButton* SaveButton;
     QStackedWidget* Charts;
     ResponseChart* Chart;
+    SmithView* SmithPanel;
     SmithChart* Smith;
     QDoubleSpinBox* SweepStart;
     QDoubleSpinBox* SweepStop;
@@ -117,6 +118,8 @@ private:
     void AddTypedMarker();
     void RemoveSelectedMarkers();
     ChartContent ContentOfView() const;
+    // The exported picture's heading: the view and the design's data.
+    QString PictureTitle() const;
     SmithContent SmithContentOfSweep() const;
     const Network& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
@@ -138,6 +141,8 @@ private:
     std::vector<NetworkResponse> printed_;
     BuiltCurves built_;
     std::vector<double> markers_;
+    std::vector<int> markerNumbers_;  // each marker keeps the number it was placed with
+    int nextMarker_ = 1;
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;
 };

@@ -57,9 +57,9 @@ private slots:
             QString firstX, lastX, firstY;
         } cases[] = {
             {"2.4", "2.5", ResponseView::InsertionLoss, "2.3", "2.6", "0"},
-            {"2", "4", ResponseView::InsertionLoss, "0", "6", "0"},
-            {"2", "4", ResponseView::Vswr, "0", "6", "1"},
-            {"2", "4", ResponseView::Phase, "0", "6", "-180"},
+            {"2", "4", ResponseView::InsertionLoss, "0.5", "6", "0"},
+            {"2", "4", ResponseView::Vswr, "0.5", "6", "1"},
+            {"2", "4", ResponseView::Phase, "0.5", "6", "-180"},
         };
         for (const auto& c : cases) {
             MainWindowFixture f;
@@ -74,15 +74,28 @@ private slots:
                                                                    "135", "180"}));
             }
         }
-        // A zoom that crosses 0 keeps a tick there, and ends that are no round numbers are ticked too.
+        // A zoom that crosses 0 keeps a tick there, and ends where a zoom left
+        // them are ticked too, read to the decimals of a tenth of the step.
         MainWindowFixture f;
         const ResponseDriver r = Design(f, "2", "4", "N4");
         r->SetView(ResponseView::Phase);
+        const struct {
+            double low, high;
+            QString first, last;
+        } zooms[] = {
+            {-33.3, 71.7, "-33", "72"},                // steps of 50
+            {-0.121212, 0.283, "-0.12", "0.28"},       // steps of 0.1
+            {2.0000001, 16.4863, "2", "16.5"},         // steps of 5
+            {-1e-7, 0.5, "0", "0.5"},
+        };
+        for (const auto& z : zooms) {
+            r.Chart()->yAxis->setRange(z.low, z.high);
+            const QStringList y = TickLabels(r.Chart()->yAxis);
+            QCOMPARE(y.front(), z.first);
+            QCOMPARE(y.back(), z.last);
+        }
         r.Chart()->yAxis->setRange(-33.3, 71.7);
-        const QStringList y = TickLabels(r.Chart()->yAxis);
-        QCOMPARE(y.front(), QString("-33.3"));
-        QCOMPARE(y.back(), QString("71.7"));
-        QVERIFY(y.contains("0"));
+        QVERIFY(TickLabels(r.Chart()->yAxis).contains("0"));
         // A logarithmic axis too.
         r->SetSweep({0.01, 20, 201, FrequencyScale::Logarithmic});
         const QStringList x = TickLabels(r.Chart()->xAxis);
@@ -172,14 +185,17 @@ private slots:
         ResponseChart* chart = r.Chart();
         chart->replot();
         // The band: the ripple of 0.116 dB fills the scale.
+        // Its ends round numbers, a fifth of a tick step beyond the band.
         r.Click("BandZoom");
-        QVERIFY(chart->xAxis->range().lower >= 1.9 && chart->xAxis->range().lower < 2.0);
-        QVERIFY(chart->xAxis->range().upper <= 4.1 && chart->xAxis->range().upper > 4.0);
+        QVERIFY(std::abs(chart->xAxis->range().lower - 1.9) < 1e-12);
+        QVERIFY(std::abs(chart->xAxis->range().upper - 4.1) < 1e-12);
+        QCOMPARE(TickLabels(chart->xAxis).front(), QString("1.9"));
+        QCOMPARE(TickLabels(chart->xAxis).back(), QString("4.1"));
         const double ripple = 10 * std::log10(1 + w.Controller().State().EpsilonSq);
         QVERIFY(chart->yAxis->range().upper >= ripple);
         QVERIFY(chart->yAxis->range().size() < 2 * ripple);
         r.Click("WholeSweep");
-        QCOMPARE(chart->xAxis->range().lower, 0.0);
+        QCOMPARE(chart->xAxis->range().lower, 0.5);
         QCOMPARE(chart->xAxis->range().upper, 6.0);
 
         // The wheel zooms in about the pointer.
@@ -187,7 +203,7 @@ private slots:
         QWheelEvent wheel(centre, chart->mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
                           false);
         QApplication::sendEvent(chart, &wheel);
-        QVERIFY(chart->xAxis->range().size() < 6.0);
+        QVERIFY(chart->xAxis->range().size() < 5.5);
         r.Click("WholeSweep");
         // A dragged box zooms into it.
         const auto px = [&](double ghz) { return int(chart->xAxis->coordToPixel(ghz)); };
