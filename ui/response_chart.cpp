@@ -252,6 +252,7 @@ ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
         connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { MarkBeyondScale(); });
     }
     connect(this, &QCustomPlot::beforeReplot, this, &ResponseChart::StackMarkerLabels);
+    addLayer("beneath", layer("main"), QCustomPlot::limBelow);
     // Room beside the axes for the end labels, which stand centred on the ends.
     const QFontMetrics metrics(font());
     axisRect()->setMinimumMargins(QMargins(0, metrics.height() / 2 + 4, metrics.horizontalAdvance("00.00") / 2 + 4, 0));
@@ -324,6 +325,8 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
         QCPGraph* graph = addGraph();
         graph->setName(curve.Name);
         graph->setPen(curve.Pen);
+        // A dashed curve beneath the solid ones, which it would hide where they coincide.
+        if (curve.Pen.style() != Qt::SolidLine) graph->setLayer("beneath");
         graph->setData(keys, values, true);
         curves_.push_back(graph);
     }

@@ -35,8 +35,10 @@ const QColor MeasuredLoadColour(120, 70, 20);
 const QColor AnalyticMatchColour(0, 150, 150);
 const QColor RefinedMatchColour(200, 0, 170);
 
+// The printed ladder's curve a broad light dash beneath the computed one's
+// line (the charts draw dashed curves beneath), so that both show where they coincide.
 QPen CurvePen(const QColor& colour, bool dashed) {
-    return QPen(colour, dashed ? 1.6 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
+    return dashed ? QPen(colour.lighter(125), 3.2, Qt::DashLine) : QPen(colour, 1.5, Qt::SolidLine);
 }
 
 // The scales of the whole view stop where a plot would show nothing more:
@@ -430,7 +432,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
         // The printed ladder's curve a broad dashed band beneath the computed
         // one, so that the two stay apart to the eye where they coincide.
         SmithTrace trace{QString("input at port %1%2").arg(t.Port2 ? "2" : "1", t.Printed ? ", as printed" : ""),
-                         t.Printed ? QPen(t.Colour.lighter(125), 3.2, Qt::DashLine) : CurvePen(t.Colour, false),
+                         CurvePen(t.Colour, t.Printed),
                          {}};
         trace.ReferenceOhms = t.Port2 ? n.LoadOhms : n.SourceOhms;
         trace.Beneath = t.Printed;

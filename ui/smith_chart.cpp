@@ -80,7 +80,8 @@ std::optional<std::vector<double>> ReadValueList(const QString& text, double abo
 }
 
 SmithChart::SmithChart(QWidget* parent) : QCustomPlot(parent) {
-    setMinimumSize(320, 260);
+    // Small enough that the chart and its settings take no more room than the other views' chart.
+    setMinimumSize(240, 190);
     setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
@@ -701,7 +702,10 @@ void SmithView::SetContent(SmithContent content) {
             if (!chosenReference_.isEmpty() && choices[i].Name == chosenReference_) index = int(i);
         }
         const bool typed = chosenReference_.isEmpty() && !referenceOhms_->text().isEmpty();
-        if (index < 0 && !typed && !choices.empty()) index = 0;
+        if (index < 0 && !typed && !choices.empty()) {
+            index = 0;
+            chosenReference_ = choices.front().Name;
+        }
         reference_->setCurrentIndex(index);
         if (index >= 0) referenceOhms_->setText(QString::number(choices[std::size_t(index)].Ohms, 'g', 10));
     }
