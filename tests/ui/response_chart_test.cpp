@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <QRegularExpression>
+
+#include "support/load_data.h"
 #include "ui/response_placement.h"
 #include "ui_support.h"
 
@@ -39,6 +42,29 @@ void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifie
     Send(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, modifiers);
     Send(widget, QEvent::MouseMove, to, Qt::LeftButton, modifiers);
     Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+}
+
+void Wheel(QWidget* chart, QPoint at) {
+    QWheelEvent wheel(at, chart->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+}
+
+// The whole sweep in view: the frequency axis from the sweep's first to its last frequency.
+bool ShowsWholeSweep(const ResponseDriver& r) {
+    const QCPRange x = r.Chart()->xAxis->range();
+    return !r->Frequencies().empty() && x.lower == r->Frequencies().front() && x.upper == r->Frequencies().back();
+}
+
+// The labels' rectangles as drawn, in pixels.
+QList<QRectF> LabelRects(QCustomPlot* chart, const QList<QCPItemText*>& labels) {
+    chart->replot();
+    QList<QRectF> rects;
+    for (QCPItemText* label : labels) {
+        const QPointF at = label->position->pixelPosition();
+        const QFontMetrics metrics(label->font());
+        rects << QRectF(at, QSizeF(metrics.horizontalAdvance(label->text()), metrics.height()));
+    }
+    return rects;
 }
 
 }  // namespace
@@ -224,6 +250,181 @@ private slots:
         d.Calculate();
         QCOMPARE(chart->xAxis->range().lower, zoomed.lower);
         QCOMPARE(chart->xAxis->range().upper, zoomed.upper);
+    }
+
+    // After each kind of new design the axes show the new design's whole
+    // sweep, whatever view or zoom the chart had and whatever it showed before.
+    void theAxesFollowEveryNewDesign() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        r->resize(ResponseWindow::PreferredSize());
+        QCoreApplication::processEvents();
+        r.Chart()->replot();
+        const auto zoom = [&] {
+            Wheel(r.Chart(), r.Chart()->axisRect()->center());
+            QVERIFY(!ShowsWholeSweep(r));
+        };
+        // A new band designed while the Smith chart shows.
+        zoom();
+        r->SetView(ResponseView::Smith);
+        f.TypeDesign("1", "1.5", "50", "12.5");
+        d.Calculate();
+        r->SetView(ResponseView::InsertionLoss);
+        QCOMPARE(r->Frequencies().front(), 0.5);
+        QCOMPARE(r->Frequencies().back(), 2.0);
+        QVERIFY(ShowsWholeSweep(r));
+        // A new band in the same view.
+        zoom();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Calculate();
+        QVERIFY(ShowsWholeSweep(r));
+        // A design after "DESIRED Q IS TOO LARGE": the chart showed a message in between.
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_auto");
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        zoom();
+        d.Absorption().Type("LC_text", "2.5");
+        d.Calculate();
+        QVERIFY(r.Chart()->Content().Curves.empty());
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        QVERIFY(ShowsWholeSweep(r));
+        // The value scale is fitted to the curves again: it holds them up to the ceiling.
+        QCOMPARE(r.Chart()->yAxis->range().lower, 0.0);
+        QVERIFY(r.Chart()->yAxis->range().upper > 1);
+        // A measured design: a short antenna matched over 0.95 to 1 GHz.
+        zoom();
+        d.Click("LC_noabs");
+        d.Type("F1_text", "0.95");
+        d.Type("F2_text", "1");
+        d.Click("N4");
+        const QString antenna = f.folder.filePath("antenna.s1p");
+        {
+            const std::string text = zembro::testing::OnePortFile(
+                zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), zembro::testing::Frequencies(0.9, 1.05, 151));
+            QFile file(antenna);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        f.window->SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
+        d.Trigger("ActionOpenLoad");
+        const LoadDriver load(f.window->Load());
+        load.TypeLargestOrder(2);
+        load.Design();
+        QVERIFY(f.window->Controller().LastDesign().Measured);
+        QVERIFY(r->Frequencies().back() < 1.1);
+        QVERIFY(ShowsWholeSweep(r));
+        // The same band again keeps a zoom: designs of one band compare.
+        r.Click("BandZoom");
+        const QCPRange band = r.Chart()->xAxis->range();
+        d.Click("N6");
+        d.Calculate();
+        QCOMPARE(r.Chart()->xAxis->range().lower, band.lower);
+        QCOMPARE(r.Chart()->xAxis->range().upper, band.upper);
+    }
+
+    // Marker labels that would overlap stack; on the Smith chart too.
+    void markerLabelsNeverOverlap() {
+        MainWindowFixture f;
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        r->resize(ResponseWindow::PreferredSize());
+        QCoreApplication::processEvents();
+        for (double at : {2.5, 2.51, 2.52, 3.0, 3.01}) r->AddMarker(at);
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+            r->SetView(view);
+            QCustomPlot* chart = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : r.Chart();
+            QList<QCPItemText*> labels;
+            for (int i = 0; i < chart->itemCount(); ++i) {
+                auto* text = qobject_cast<QCPItemText*>(chart->item(i));
+                if (text && QRegularExpression("^M\\d+$").match(text->text()).hasMatch()) labels << text;
+            }
+            QCOMPARE(labels.size(), view == ResponseView::Smith ? 10 : 5);
+            const QList<QRectF> rects = LabelRects(chart, labels);
+            for (int a = 0; a < rects.size(); ++a) {
+                for (int b = a + 1; b < rects.size(); ++b) {
+                    QVERIFY2(!rects[a].intersects(rects[b]),
+                             qPrintable(labels[a]->text() + " and " + labels[b]->text()));
+                }
+            }
+            // Each chart label stays over its own marker's line.
+            if (view == ResponseView::InsertionLoss) {
+                for (const auto& [label, at] : r.Chart()->MarkerLabels()) {
+                    QVERIFY(std::abs(label->position->pixelPosition().x() - r.Chart()->xAxis->coordToPixel(at)) < 1);
+                }
+            }
+        }
+    }
+
+    // Labels of a logarithmic axis keep apart, and every legend entry shows
+    // whole: in the window at the size it opens with on a small screen, and in
+    // PNG, SVG and PDF pictures, which carry a heading with the design's data.
+    void labelsAndLegendsShowWhole() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        d.Click("LC_abs");
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        ResponseChart* chart = r.Chart();
+        for (SweepRange sweep : {SweepRange{0.006, 6, 401, FrequencyScale::Logarithmic},
+                                 SweepRange{0.5, 6, 401, FrequencyScale::Logarithmic},
+                                 SweepRange{2, 6, 401, FrequencyScale::Logarithmic},
+                                 SweepRange{0.01, 20, 401, FrequencyScale::Logarithmic}}) {
+            r->SetSweep(sweep);
+            for (int width : {440, 800}) {
+                r->resize(width, 720);
+                QCoreApplication::processEvents();
+                chart->replot();
+                const QVector<double> ticks = chart->xAxis->tickVector();
+                const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+                const QFontMetrics metrics(chart->xAxis->tickLabelFont());
+                for (int i = 1; i < ticks.size(); ++i) {
+                    const double gap = chart->xAxis->coordToPixel(ticks[i]) - chart->xAxis->coordToPixel(ticks[i - 1]);
+                    const double room = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
+                    QVERIFY2(gap > room, qPrintable(labels[i - 1] + " and " + labels[i]));
+                }
+            }
+        }
+        r->SetSweep({0.5, 6, 401, FrequencyScale::Linear});
+        const auto legendInside = [](QCustomPlot* plot, int height) {
+            for (int i = 0; i < plot->legend->itemCount(); ++i) {
+                QCPAbstractLegendItem* item = plot->legend->item(i);
+                if (item == nullptr) continue;
+                if (item->outerRect().bottom() >= height) return false;
+                if (item->outerRect().height() < item->minimumOuterSizeHint().height()) return false;
+            }
+            return true;
+        };
+        PlaceResponseWindow(*f.window->Response(), *f.window);
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+            r->SetView(view);
+            QCoreApplication::processEvents();
+            QCustomPlot* plot = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : chart;
+            plot->replot();
+            QVERIFY(legendInside(plot, plot->height()));
+            // The chart's widget stands clear of the settings below it.
+            QVERIFY(plot->geometry().bottom() < r.Find<QDoubleSpinBox>("SweepStart")->mapTo(r.operator->(), QPoint()).y());
+            for (const char* format : {"png", "svg", "pdf"}) {
+                const QString path = f.folder.filePath(QString("chart.") + format);
+                QVERIFY(r->SavePicture(path));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray bytes = file.readAll();
+                if (QString(format) == "svg") {
+                    QVERIFY(bytes.contains("Zembro: "));
+                    QVERIFY(bytes.contains("quasi-lowpass ladder, N=4, 2 to 4 GHz, 12.5 to 50 ohm"));
+                }
+            }
+            // The layout the pictures were drawn with, again at a picture's size.
+            FitLegendColumns(*plot, 640);
+            plot->toPixmap(640, 420);
+            QVERIFY(legendInside(plot, 420));
+            FitLegendColumns(*plot);
+        }
+        // The picture's heading is the chart's row above the axes only while it is drawn.
+        QCOMPARE(r.Smith()->plotLayout()->rowCount(), 2);
     }
 
     void opensBesideTheOtherWindowsOnASmallScreen() {
