@@ -240,8 +240,10 @@ ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     legend->setWrap(3);
     legend->setBorderPen(Qt::NoPen);
-    legend->setMargins(QMargins(4, 0, 4, 2));
-    legend->setRowSpacing(0);
+    // Room below each row for the descenders: drawn with the painter's font
+    // metrics, which may exceed the ones the layout measures by a few pixels.
+    legend->setMargins(QMargins(4, 0, 4, 6));
+    legend->setRowSpacing(3);
     legend->setColumnSpacing(12);
     legend->setIconSize(28, 12);
     legend->setVisible(false);

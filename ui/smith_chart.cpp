@@ -81,7 +81,7 @@ std::optional<std::vector<double>> ReadValueList(const QString& text, double abo
 
 SmithChart::SmithChart(QWidget* parent) : QCustomPlot(parent) {
     // Small enough that the chart and its settings take no more room than the other views' chart.
-    setMinimumSize(240, 190);
+    setMinimumSize(240, 150);
     setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
@@ -98,9 +98,11 @@ SmithChart::SmithChart(QWidget* parent) : QCustomPlot(parent) {
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     legend->setWrap(3);
     legend->setBorderPen(Qt::NoPen);
-    legend->setMargins(QMargins(4, 0, 4, 2));
+    // Room below each row for the descenders: drawn with the painter's font
+    // metrics, which may exceed the ones the layout measures by a few pixels.
+    legend->setMargins(QMargins(4, 0, 4, 6));
     legend->setColumnSpacing(12);
-    legend->setRowSpacing(0);
+    legend->setRowSpacing(3);
     legend->setIconSize(28, 12);
     legend->setVisible(false);
     // However few its entries, the legend leaves the axes the chart's whole width.
