@@ -596,6 +596,12 @@ void SmithChart::mouseMoveEvent(QMouseEvent* event) {
 
 // ---- SmithView
 
+namespace {
+
+QString Prompt() { return QString::fromUtf8("Point inside the circle to read Z, Y, \u0393 and the VSWR there."); }
+
+}  // namespace
+
 SmithView::SmithView(QWidget* parent) : QWidget(parent) {
     chart_ = new SmithChart(this);
     chart_->setObjectName("Smith");
@@ -634,7 +640,7 @@ SmithView::SmithView(QWidget* parent) : QWidget(parent) {
     reading_->setObjectName("SmithCursor");
     reading_->setWordWrap(true);
     reading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    reading_->setText("Point inside the circle to read Z, Y, \u0393 and the VSWR there.");
+    reading_->setText(Prompt());
 
     auto* first = new QHBoxLayout;
     first->addWidget(new QLabel("Reference", this));
@@ -720,7 +726,10 @@ void SmithView::SetContent(SmithContent content) {
 }
 
 void SmithView::SetPathFrequencyDefault(double frequencyGHz) {
-    if (pathFrequency_->text().isEmpty()) pathFrequency_->setText(QString::number(frequencyGHz, 'g', 6));
+    // A frequency the user typed stays; the one the last design gave follows the new band.
+    const QString given = QString::number(frequencyGHz, 'g', 6);
+    if (pathFrequency_->text().isEmpty() || pathFrequency_->text() == defaultPath_) pathFrequency_->setText(given);
+    defaultPath_ = given;
     ApplyPath();
 }
 
@@ -755,6 +764,7 @@ void SmithView::ApplyCircles() {
 void SmithView::ApplyPath() {
     if (!path_->isChecked()) {
         chart_->SetPathFrequency(std::nullopt);
+        Say(Prompt());
         return;
     }
     const std::optional<double> f = ReadOptionNumber(pathFrequency_->text().toStdString());

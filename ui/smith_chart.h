@@ -202,6 +202,7 @@ private:
     QLineEdit* pathFrequency_;
     QLabel* reading_;
     QString chosenReference_;  // the name the user chose, kept over new content
+    QString defaultPath_;      // the path's frequency the last design gave
 };
 
 // The values of a list typed as numbers apart by spaces, commas or

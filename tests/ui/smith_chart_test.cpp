@@ -142,6 +142,45 @@ private slots:
         }
     }
 
+    // Without curves the chart says why across its middle, where no grid label lies beneath the words.
+    void aMessageCoversNoLabel() {
+        SmithView view;
+        view.resize(500, 500);
+        SmithContent empty;
+        empty.Message = "Calculate a design to see its response";
+        view.SetContent(empty);
+        Type(view.findChild<QLineEdit*>("SmithQValues"), "2");
+        QTest::keyClick(view.findChild<QLineEdit*>("SmithQValues"), Qt::Key_Return);
+        QStringList texts;
+        for (int i = 0; i < view.Chart()->itemCount(); ++i) {
+            if (auto* text = qobject_cast<QCPItemText*>(view.Chart()->item(i))) texts << text->text();
+        }
+        QCOMPARE(texts, QStringList({"Calculate a design to see its response"}));
+        QVERIFY(!view.findChild<QComboBox*>("SmithReference")->isEnabled());
+        // With curves the labels are back.
+        view.SetContent(Content({0.2, 0.3}, 50));
+        int labels = 0;
+        for (int i = 0; i < view.Chart()->itemCount(); ++i) labels += qobject_cast<QCPItemText*>(view.Chart()->item(i)) != nullptr;
+        QVERIFY(labels > 10);
+    }
+
+    // The path's frequency starts at the band's middle and follows a new
+    // band, until the user types one.
+    void thePathsFrequencyFollowsTheBandUntilTyped() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = SmithOfDesign(f, "2", "4", "N4", false);
+        QCOMPARE(r.Text("SmithPathFrequency"), QString("3"));
+        f.TypeDesign("1", "1.5", "50", "12.5");
+        d.Calculate();
+        QCOMPARE(r.Text("SmithPathFrequency"), QString("1.25"));
+        r.Type("SmithPathFrequency", "1.3");
+        r.Key("SmithPathFrequency", Qt::Key_Return);
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Calculate();
+        QCOMPARE(r.Text("SmithPathFrequency"), QString("1.3"));
+    }
+
     // A ladder of its own: a series capacitor of 0 pF opens the line and the
     // path stops there; a frequency of 0 draws none and says why.
     void thePathStopsWhereABranchOpensTheLine() {
