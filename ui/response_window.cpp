@@ -96,6 +96,9 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     Charts->setObjectName("Charts");
     Charts->addWidget(Chart);
     Charts->addWidget(SmithPanel);
+    // The stack as tall as its tallest page needs, whichever shows: the
+    // window's minimum then holds every chart clear of the controls below it.
+    Charts->setMinimumHeight(std::max(Chart->minimumHeight(), SmithPanel->minimumSizeHint().height()));
 
     SweepStart = new QDoubleSpinBox(this);
     SweepStart->setObjectName("SweepStart");

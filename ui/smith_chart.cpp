@@ -80,8 +80,8 @@ std::optional<std::vector<double>> ReadValueList(const QString& text, double abo
 }
 
 SmithChart::SmithChart(QWidget* parent) : QCustomPlot(parent) {
-    // Small enough that the chart and its settings take no more room than the other views' chart.
-    setMinimumSize(240, 150);
+    // Small enough that the window with the chart's settings still fits beside the others on a small screen.
+    setMinimumSize(240, 170);
     setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);

@@ -397,15 +397,31 @@ private slots:
             }
             return true;
         };
-        PlaceResponseWindow(*f.window->Response(), *f.window);
+        // At the size the window opens with on a small screen, and at its own.
+        for (bool placed : {true, false}) {
+            if (placed) {
+                PlaceResponseWindow(*f.window->Response(), *f.window);
+            } else {
+                r->resize(ResponseWindow::PreferredSize());
+            }
+            for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+                r->SetView(view);
+                QCoreApplication::processEvents();
+                QCustomPlot* plot = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : chart;
+                plot->replot();
+                QVERIFY(legendInside(plot, plot->height()));
+                // The chart's widget stands clear of the settings below it.
+                const int bottom = plot->mapTo(r.operator->(), QPoint(0, plot->height())).y();
+                for (const char* below : {"SmithReference", "SweepStart"}) {
+                    QWidget* control = r.Find(below);
+                    if (!control->isVisible() || (placed && QString(below) == "SweepStart")) continue;
+                    QVERIFY2(bottom <= control->mapTo(r.operator->(), QPoint()).y(), below);
+                }
+            }
+        }
         for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
             r->SetView(view);
-            QCoreApplication::processEvents();
             QCustomPlot* plot = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : chart;
-            plot->replot();
-            QVERIFY(legendInside(plot, plot->height()));
-            // The chart's widget stands clear of the settings below it.
-            QVERIFY(plot->geometry().bottom() < r.Find<QDoubleSpinBox>("SweepStart")->mapTo(r.operator->(), QPoint()).y());
             for (const char* format : {"png", "svg", "pdf"}) {
                 const QString path = f.folder.filePath(QString("chart.") + format);
                 QVERIFY(r->SavePicture(path));
