@@ -311,6 +311,17 @@ void SmithChart::DrawTraces() {
     FitLegendColumns(*this);
 }
 
+SmithTrace SmithChart::ReferredTrace(const SmithTrace& trace) const {
+    SmithTrace referred = trace;
+    for (Complex& gamma : referred.Reflection) gamma = Referred(gamma, trace.ReferenceOhms);
+    referred.ReferenceOhms = referenceOhms_;
+    return referred;
+}
+
+void SmithChart::KeepTrace(std::size_t i, SmithTrace trace) {
+    if (i < content_.Traces.size()) content_.Traces[i] = std::move(trace);
+}
+
 bool SmithChart::TraceShown(std::size_t i) const { return i < traces_.size() && traces_[i]->visible(); }
 
 void SmithChart::SetTraceShown(std::size_t i, bool shown) {

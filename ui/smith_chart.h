@@ -98,6 +98,12 @@ public:
     QCPCurve* PathCurve() const { return pathCurve_; }
     QCPCurve* PathPoints() const { return pathPoints_; }
 
+    // A trace as the chart draws it: its reflections referred to the chart's
+    // reference; for a caller that replots one curve alone (a tuned trace
+    // while its slider moves), which then gives the chart the trace with
+    // KeepTrace so that a new reference or grid draws it as it stands.
+    SmithTrace ReferredTrace(const SmithTrace& trace) const;
+    void KeepTrace(std::size_t i, SmithTrace trace);
     // The curve of trace i, as drawn: one point per frequency, in order.
     QCPCurve* TraceCurve(std::size_t i) const { return traces_.at(i); }
     // Whether trace i shows; its legend entry greys while it does not.
