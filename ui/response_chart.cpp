@@ -199,7 +199,9 @@ void LineLegendItem::draw(QCPPainter* painter) {
     painter->save();
     painter->setClipRect(iconRect, Qt::IntersectClip);
     if (pen_.style() != Qt::NoPen) {
-        painter->setPen(pen_);
+        QPen flat = pen_;
+        flat.setCapStyle(Qt::FlatCap);
+        painter->setPen(flat);
         const double y = iconRect.top() + iconRect.height() / 2;
         painter->drawLine(QLineF(iconRect.left(), y, iconRect.right(), y));
     }
@@ -207,6 +209,23 @@ void LineLegendItem::draw(QCPPainter* painter) {
         symbol_.applyTo(painter, pen_);
         symbol_.drawShape(painter, iconRect.center());
     }
+    painter->restore();
+}
+
+void CurveLegendItem::draw(QCPPainter* painter) {
+    if (!mPlottable) return;
+    painter->setFont(getFont());
+    painter->setPen(QPen(getTextColor()));
+    const QSize icon = mParentLegend->iconSize();
+    const QRect text = painter->fontMetrics().boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, mPlottable->name());
+    painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(), text.width(),
+                      std::max(text.height(), icon.height()), Qt::TextDontClip, mPlottable->name());
+    QPen pen = mPlottable->pen();
+    pen.setCapStyle(Qt::FlatCap);
+    painter->save();
+    painter->setPen(pen);
+    const double y = mRect.top() + icon.height() / 2.0;
+    painter->drawLine(QLineF(mRect.left(), y, mRect.left() + icon.width(), y));
     painter->restore();
 }
 
@@ -327,6 +346,8 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
         QCPGraph* graph = addGraph();
         graph->setName(curve.Name);
         graph->setPen(curve.Pen);
+        graph->removeFromLegend();
+        legend->addItem(new CurveLegendItem(legend, graph));
         // A dashed curve beneath the solid ones, which it would hide where they coincide.
         if (curve.Pen.style() != Qt::SolidLine) graph->setLayer("beneath");
         graph->setData(keys, values, true);

@@ -68,6 +68,17 @@ private:
     QCPScatterStyle symbol_;
 };
 
+// The legend entry of a chart's curve: its line sample drawn within the
+// icon (the library's own entries draw theirs past it and count on clipping,
+// which an SVG picture does not do, so that the sample ran into the text).
+class CurveLegendItem : public QCPPlottableLegendItem {
+public:
+    CurveLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable) : QCPPlottableLegendItem(legend, plottable) {}
+
+protected:
+    void draw(QCPPainter* painter) override;
+};
+
 // One curve over the sweep. A value that is not finite has no point: +inf
 // counts as beyond the top of any scale (a ladder that passes nothing), NaN
 // as a gap.

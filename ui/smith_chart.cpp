@@ -294,7 +294,7 @@ void SmithChart::DrawTraces() {
         QCPCurve* curve = Curve(*this, points, trace.Pen);
         if (trace.Beneath) curve->setLayer("beneath");
         curve->setName(trace.Name);
-        curve->addToLegend();
+        legend->addItem(new CurveLegendItem(legend, curve));
         traces_.push_back(curve);
         traceParts_ << curve;
     }

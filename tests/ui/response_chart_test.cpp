@@ -3,7 +3,10 @@
 
 #include <QTest>
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 
 #include "support/load_data.h"
 #include "ui/response_placement.h"
@@ -441,6 +444,47 @@ private slots:
         }
         // The picture's heading is the chart's row above the axes only while it is drawn.
         QCOMPARE(r.Smith()->plotLayout()->rowCount(), 2);
+    }
+
+    // In the SVG picture each legend entry's line sample stops at its icon:
+    // the gap before the entry's text stays blank. The printed curve lies beneath the computed one.
+    void theSvgLegendKeepsItsTextClearOfTheLineSamples() {
+        MainWindowFixture f;
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        r->resize(ResponseWindow::PreferredSize());
+        QCoreApplication::processEvents();
+        ResponseChart* chart = r.Chart();
+        QCOMPARE(chart->CurveGraph(1)->layer()->name(), QString("beneath"));
+        const QSize size = chart->size();
+        const QByteArray svg = ChartPicture(*chart, "svg", size);
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // The layout the picture was drawn with, again at its size.
+        FitLegendColumns(*chart, size.width());
+        chart->toPixmap(size.width(), size.height());
+        QCPLegend* legend = chart->legend;
+        int checked = 0;
+        for (int i = 0; i < legend->itemCount(); ++i) {
+            QCPAbstractLegendItem* entry = legend->item(i);
+            if (entry == nullptr) continue;
+            const QRect rect = entry->rect();
+            const int lineY = rect.top() + legend->iconSize().height() / 2;
+            // Beyond the half pen width a line's square cap reaches past its end.
+            for (int x = rect.left() + legend->iconSize().width() + 3;
+                 x < rect.left() + legend->iconSize().width() + legend->iconTextPadding() - 1; ++x) {
+                for (int y = lineY - 1; y <= lineY + 1; ++y) {
+                    QVERIFY2(QColor(image.pixel(x, y)).lightness() > 240, qPrintable(QString("entry %1 at %2, %3").arg(i).arg(x).arg(y)));
+                }
+            }
+            ++checked;
+        }
+        QVERIFY(checked >= 4);
     }
 
     void opensBesideTheOtherWindowsOnASmallScreen() {
