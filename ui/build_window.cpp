@@ -273,7 +273,16 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     layout->addLayout(run);
     layout->addWidget(Message);
     layout->addLayout(tables);
-    layout->addLayout(charts, 1);
+    auto* spread = new QWidget(this);
+    charts->setContentsMargins(2, 2, 2, 2);
+    spread->setLayout(charts);
+    ResultTabs = new QTabWidget(this);
+    ResultTabs->setObjectName("BuildTabs");
+    ResultTabs->addTab(spread, "Yield and sensitivity");
+    PartsSchematic = new SchematicPane("PartsSchematic", this);
+    PartsSchematic->SetSay([this](const QString& text, bool) { SetMessage(text); });
+    ResultTabs->addTab(PartsSchematic, "Schematic of the parts");
+    layout->addWidget(ResultTabs, 1);
     // Below this the texts under the charts and the charts' legends would crowd.
     setMinimumSize(640, 600);
     resize(PreferredSize());
@@ -576,6 +585,9 @@ void BuildWindow::ShowResults() {
     } else {
         YieldText->setText(a ? "No yield." : "");
     }
+
+    PartsSchematic->Show(BuildSchematic(design_, shown_.get()),
+                         design_.Measured ? design_.Measured->LoadFile : std::filesystem::path(), design_.DesignFile);
 
     ShowSensitivities(*Sensitivity, a, "Run to see which part must be the tight one");
     SensitivityText->clear();

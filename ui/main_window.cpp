@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
 #include <algorithm>
 
 #include "report/design_report.h"
+#include "ui/file_dialogs.h"
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"
 #include "ui/response_placement.h"
@@ -53,13 +53,13 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     if (!makePrinter) makePrinter = [] { return std::make_unique<QtPrintSink>(); };
     // An export asks for its file in a dialog over this window.
     auto chooseFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+        return ChooseSaveFile(this, caption, suggestion, filter);
     };
     auto chooseOpenFile = [this](const QString& caption, const QString&, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+        return ChooseOpenFile(this, caption, filter);
     };
     chooseLoadFile_ = [this](const QString& caption, const QString&, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+        return ChooseOpenFile(this, caption, filter);
     };
     controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile),
                                                      std::move(chooseOpenFile));

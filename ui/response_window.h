@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
 #include <complex>
@@ -22,6 +23,7 @@
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
 #include "ui/response_chart.h"
+#include "ui/schematic_view.h"
 #include "ui/smith_chart.h"
 
 namespace zembro::ui {
@@ -92,6 +94,8 @@ private:
     QPushButton* WholeSweep;
     QPushButton* SaveButton;
     QStackedWidget* Charts;
+    QTabWidget* Tabs;               // the charts, and the schematic of the network they show
+    SchematicPane* SchematicTab;
     ResponseChart* Chart;
     SmithChart* Smith;
     QDoubleSpinBox* SweepStart;
