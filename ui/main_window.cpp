@@ -180,6 +180,7 @@ MainWindow::~MainWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     delete absorption_;
     delete manual_;
+    delete help_;
     delete response_;
     delete loadWindow_;
     delete build_;  // stops its run and waits for it
@@ -201,7 +202,9 @@ void MainWindow::BuildMenus() {
     ActionOpenLoad = action(file, "ActionOpenLoad", "Open &load data...", [this] { OpenLoadData(); });
     ActionOpenLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
-    ActionPrint = action(file, "ActionPrint", "&Print", [this] { controller_->Print(); });
+    ActionPrintDesign = action(file, "ActionPrintDesign", "&Print...", [this] { controller_->PrintDesign(); });
+    ActionPrintDesign->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionPrint = action(file, "ActionPrint", "Print &report file", [this] { controller_->Print(); });
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     ActionExportSpice = action(file, "ActionExportSpice", "Export &SPICE netlist...",
@@ -235,17 +238,34 @@ void MainWindow::BuildMenus() {
         Load()->activateWindow();
     });
     QMenu* help = menuBar()->addMenu("&Help");
+    ActionManual = action(help, "ActionManual", "&Manual", [this] {
+        Help()->show();
+        Help()->raise();
+        Help()->activateWindow();
+    });
+    ActionManual->setShortcut(QKeySequence(Qt::Key_F1));
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
-                       ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable, ActionExportBillOfMaterials,
-                       ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionAbout}) {
+    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionPrintDesign,
+                       ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable,
+                       ActionExportBillOfMaterials, ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionManual,
+                       ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
+    // What the last command did, at the menu bar's right: it takes no room of the window's own.
+    CommandNoteLabel = new QLabel(menuBar());
+    CommandNoteLabel->setObjectName("CommandNote");
+    CommandNoteLabel->setFont(menuBar()->font());
+    CommandNoteLabel->setContentsMargins(0, 0, 6, 0);
+    CommandNoteLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextColour(CommandNoteLabel, QColor(0, 110, 0));
+    menuBar()->setCornerWidget(CommandNoteLabel, Qt::TopRightCorner);
 }
 
 void MainWindow::RefreshCommands() {
-    ActionPrint->setEnabled(QFileInfo(QDir::current().filePath(ReportFileName)).isFile());
+    const bool report = QFileInfo(QDir::current().filePath(ReportFileName)).isFile();
+    ActionPrint->setEnabled(report);
     const bool listed = controller_->LastDesign().Listed();
+    ActionPrintDesign->setEnabled(report || controller_->LastDesign().Present);
     for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable}) {
         a->setEnabled(listed);
     }
@@ -301,6 +321,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (absorption_) absorption_->hide();
     if (manual_) manual_->hide();
     if (about_) about_->hide();
+    if (help_) help_->hide();
     if (response_) response_->hide();
     if (loadWindow_) loadWindow_->hide();
     if (build_) build_->close();  // and its run stopped
@@ -336,6 +357,14 @@ ManualWindow* MainWindow::Manual() {
 AboutWindow* MainWindow::About() {
     if (!about_) about_ = new AboutWindow(this);
     return about_;
+}
+
+HelpWindow* MainWindow::Help() {
+    if (!help_) {
+        help_ = new HelpWindow();
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return help_;
 }
 
 void MainWindow::WireAbsorption() {
@@ -448,6 +477,16 @@ void MainWindow::ShowPanel(const QStringList& lines) {
 void MainWindow::ShowStatus(const QString& text, const QString& tip) {
     Error_text->setText(text);
     Error_text->setToolTip(tip);
+}
+
+void MainWindow::ShowCommandNote(const QString& text, const QString& tip) {
+    // As wide as the menu bar leaves beside its menus.
+    const int menus = menuBar()->actionGeometry(menuBar()->actions().last()).right();
+    const int room = std::max(40, menuBar()->width() - menus - 16);
+    CommandNoteLabel->setText(CommandNoteLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    CommandNoteLabel->setToolTip(tip.isEmpty() ? text : tip);
+    CommandNoteLabel->adjustSize();
+    CommandNoteLabel->updateGeometry();
 }
 
 void MainWindow::GreyLoadEntry() { Absorption()->GreyLoadEntry(); }

@@ -651,6 +651,11 @@ bool ResponseWindow::SavePicture(const QString& path) {
         .Written();
 }
 
+void ResponseWindow::DrawChart(QCPPainter& painter, QSize size) {
+    QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
+    chart.toPainter(&painter, size.width(), size.height());
+}
+
 bool ResponseWindow::SaveSweep(const QString& path) {
     if (!design_.Listed() || Refused(path)) return false;
     return WriteExportFile(path.toStdString(),
