@@ -260,9 +260,9 @@ void DesignController::PrintDesign() {
         if (window_.HasResponse()) plots.SetSweep(window_.Response()->Sweep());
         for (const auto& [view, caption] :
              {std::pair{ResponseView::InsertionLoss, "Insertion loss"}, std::pair{ResponseView::ReturnLoss, "Return loss"}}) {
-            printout.Charts.push_back({caption, [&plots, view](QCPPainter& painter, QSize size) {
+            printout.Charts.push_back({caption, [&plots, view](QSize size, double scale) {
                                            plots.SetView(view);
-                                           plots.DrawChart(painter, size);
+                                           return plots.ChartImage(size, scale);
                                        }});
         }
     }

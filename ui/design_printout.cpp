@@ -1,6 +1,7 @@
 #include "ui/design_printout.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <algorithm>
 
 #include "ui/schematic_view.h"
@@ -8,6 +9,8 @@
 namespace zembro::ui {
 
 namespace {
+
+constexpr double ChartSharpness = 4;
 
 QString Typed(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -39,7 +42,7 @@ QFont ReportFont() {
 // A page being filled from the top: its heading drawn, the room left below.
 class Pages {
 public:
-    Pages(QPrinter& printer, QCPPainter& painter, const DesignPrintout& printout)
+    Pages(QPrinter& printer, QPainter& painter, const DesignPrintout& printout)
         : printer_(printer), painter_(painter), printout_(printout) {
         page_ = printer.pageLayout().paintRectPixels(printer.resolution());
         page_.moveTo(0, 0);
@@ -89,12 +92,12 @@ public:
     double Width() const { return page_.width(); }
     double Left() const { return bottom_ - y_; }
     double& Y() { return y_; }
-    QCPPainter& Painter() { return painter_; }
+    QPainter& Painter() { return painter_; }
     const QPrinter& Printer() const { return printer_; }
 
 private:
     QPrinter& printer_;
-    QCPPainter& painter_;
+    QPainter& painter_;
     const DesignPrintout& printout_;
     QRectF page_;
     double y_ = 0;
@@ -142,10 +145,8 @@ QStringList ReportTextLines(const std::string& text) {
 }
 
 bool PrintDesignPrintout(QPrinter& printer, const DesignPrintout& printout) {
-    QCPPainter painter;
+    QPainter painter;
     if (!painter.begin(&printer)) return false;
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
     Pages pages(printer, painter, printout);
     if (!pages.Start()) return false;
 
@@ -184,8 +185,10 @@ bool PrintDesignPrintout(QPrinter& printer, const DesignPrintout& printout) {
         }
     }
 
-    // The response plots on a page of their own, each as drawn on the
-    // screen at 800 by 480 pixels and scaled to the page's width.
+    // The response plots on a page of their own, each as the screen shows
+    // it at 800 by 480 pixels, drawn at four times that for the paper and
+    // scaled to the page's width. (Drawn on the page itself, the charts'
+    // lettering would take the printer's resolution and its scale twice.)
     if (!printout.Charts.empty()) {
         if (!pages.Start()) return false;
         if (!subheading("Response")) return false;
@@ -197,11 +200,8 @@ bool PrintDesignPrintout(QPrinter& printer, const DesignPrintout& printout) {
         for (const PrintedChart& chart : printout.Charts) {
             if (!pages.Need(captionHeight + screen.height() * scale)) return false;
             pages.Line(chart.Caption, PageFont(9, true));
-            painter.save();
-            painter.translate(0, pages.Y());
-            painter.scale(scale, scale);
-            chart.Draw(painter, screen);
-            painter.restore();
+            painter.drawImage(QRectF(0, pages.Y(), screen.width() * scale, screen.height() * scale),
+                              chart.Draw(screen, ChartSharpness));
             pages.Y() += screen.height() * scale + pages.Gap();
         }
     }

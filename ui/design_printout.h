@@ -1,7 +1,6 @@
 #pragma once
 
-#include <qcustomplot.h>
-
+#include <QImage>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
@@ -13,11 +12,11 @@
 
 namespace zembro::ui {
 
-// A chart of the printout: its caption, and how it draws itself with a
-// painter into a size in the screen's pixels, which the page then scales.
+// A chart of the printout: its caption, and its picture as the screen
+// shows it at size, drawn scale times as fine.
 struct PrintedChart {
     QString Caption;
-    std::function<void(QCPPainter& painter, QSize size)> Draw;
+    std::function<QImage(QSize size, double scale)> Draw;
 };
 
 // What a printed design holds: a heading with the date and the files on

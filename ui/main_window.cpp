@@ -259,6 +259,7 @@ void MainWindow::BuildMenus() {
     CommandNoteLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetTextColour(CommandNoteLabel, QColor(0, 110, 0));
     menuBar()->setCornerWidget(CommandNoteLabel, Qt::TopRightCorner);
+    CommandNoteLabel->hide();
 }
 
 void MainWindow::RefreshCommands() {
@@ -485,8 +486,9 @@ void MainWindow::ShowCommandNote(const QString& text, const QString& tip) {
     const int room = std::max(40, menuBar()->width() - menus - 16);
     CommandNoteLabel->setText(CommandNoteLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
     CommandNoteLabel->setToolTip(tip.isEmpty() ? text : tip);
-    CommandNoteLabel->adjustSize();
-    CommandNoteLabel->updateGeometry();
+    // Shown again, the note is laid out anew beside the menus.
+    CommandNoteLabel->hide();
+    CommandNoteLabel->setVisible(!text.isEmpty());
 }
 
 void MainWindow::GreyLoadEntry() { Absorption()->GreyLoadEntry(); }

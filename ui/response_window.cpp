@@ -651,9 +651,9 @@ bool ResponseWindow::SavePicture(const QString& path) {
         .Written();
 }
 
-void ResponseWindow::DrawChart(QCPPainter& painter, QSize size) {
+QImage ResponseWindow::ChartImage(QSize size, double scale) {
     QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
-    chart.toPainter(&painter, size.width(), size.height());
+    return chart.toPixmap(size.width(), size.height(), scale).toImage();
 }
 
 bool ResponseWindow::SaveSweep(const QString& path) {

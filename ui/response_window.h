@@ -80,9 +80,9 @@ public:
     bool SavePicture(const QString& path);
     // The sweep's figures as CSV.
     bool SaveSweep(const QString& path);
-    // The chart of the view drawn by painter into size (pixels), as the
-    // window would show it at that size: for a printout.
-    void DrawChart(QCPPainter& painter, QSize size);
+    // The chart of the view as the window would show it at size (pixels),
+    // drawn scale times as fine: for a printout.
+    QImage ChartImage(QSize size, double scale);
     // Asks for a file and saves the chart or, for a .csv name, the sweep;
     // never onto the report file nor the measured load's data of the design.
     void Save();
