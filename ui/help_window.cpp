@@ -27,6 +27,8 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
     Text = new QTextBrowser(this);
     Text->setObjectName("ManualText");
     Text->setOpenExternalLinks(true);
+    // Read at length: the layout's regular face, not the controls' small bold one.
+    Text->setFont(LayoutFont("Arial", 10));
     // The README's pictures (docs/...) are found beside it among the resources.
     Text->setSearchPaths({ManualFolder});
     Text->document()->setMetaInformation(QTextDocument::DocumentUrl, QString("qrc%1/").arg(ManualFolder));
