@@ -22,7 +22,7 @@ using namespace zembro::ui::testing;
 namespace {
 
 // The file dialog that the next command opens, answered as a user does: the
-// filter chosen from its list by the arrow key, the name typed over the
+// filter chosen from its list by the arrow key, the name in place of the
 // suggestion, Enter. What the dialog offered is kept.
 struct DialogAnswer {
     explicit DialogAnswer(QString name, int filterSteps = 0) : Name(std::move(name)), FilterSteps(filterSteps) {}
@@ -43,8 +43,10 @@ void AnswerNextDialog(DialogAnswer& answer) {
         answer.Offered = dialog->nameFilters();
         auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
         for (int k = 0; k < answer.FilterSteps; ++k) QTest::keyClick(types, Qt::Key_Down);
+        // Set rather than typed key by key: typed, the dialog's completer may
+        // open its list over the box on a real screen and take the Enter.
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        Type(name, answer.Name);
+        name->setText(answer.Name);
         QTest::keyClick(name, Qt::Key_Return);
         answer.Answered = true;
     });
