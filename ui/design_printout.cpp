@@ -92,8 +92,6 @@ public:
     double Width() const { return page_.width(); }
     double Left() const { return bottom_ - y_; }
     double& Y() { return y_; }
-    QPainter& Painter() { return painter_; }
-    const QPrinter& Printer() const { return printer_; }
 
 private:
     QPrinter& printer_;

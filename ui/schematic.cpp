@@ -10,8 +10,6 @@ namespace zembro::ui {
 
 namespace {
 
-QString Ohms(double ohms) { return QString::number(ohms, 'g', 6) + QString::fromUtf8(" \u03A9"); }
-
 QString LoadCaption(LoadType load) {
     switch (load) {
     case LoadType::SRL: return "series R-L";
@@ -43,6 +41,8 @@ QString ListedValueText(double value, char kind) {
 }
 
 QString TableValueText(double value, char kind) { return QString::number(value, 'g', 5) + " " + ValueUnit(kind); }
+
+QString ResistanceText(double ohms) { return QString::number(ohms, 'g', 6) + QString::fromUtf8(" \u03A9"); }
 
 Schematic DesignSchematic(const DesignSnapshot& design) {
     Schematic s;
@@ -178,13 +178,13 @@ QStringList SchematicTexts(const Schematic& s) {
     QStringList texts;
     if (!s.Title.isEmpty()) texts << s.Title;
     if (s.Elements.empty() && !s.Absent.isEmpty()) return texts << s.Absent;
-    texts << Ohms(s.Source.Ohms);
+    texts << ResistanceText(s.Source.Ohms);
     if (!s.Source.Caption.isEmpty()) texts << s.Source.Caption;
     for (const SchematicElement& e : s.Elements) {
         if (!e.Designator.isEmpty()) texts << e.Designator;
         texts << e.Lines;
     }
-    texts << (s.Load.Measured ? s.Load.Name : Ohms(s.Load.Ohms));
+    texts << (s.Load.Measured ? s.Load.Name : ResistanceText(s.Load.Ohms));
     if (!s.Load.Caption.isEmpty()) texts << s.Load.Caption;
     if (s.LoadOwnElements > 0) texts << s.LoadCaption;
     return texts;

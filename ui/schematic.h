@@ -51,6 +51,8 @@ struct Schematic {
 QString ListedValueText(double value, char kind);
 // A value to five significant digits, as the Load and Build windows' tables print it.
 QString TableValueText(double value, char kind);
+// A termination's resistance as the schematic writes it: "12.5 Ω".
+QString ResistanceText(double ohms);
 
 // The listed ladder of the last design, numbered as the listing runs (from
 // the low-impedance end). For an automatic absorption the source is the

@@ -43,8 +43,6 @@ QFont Lettering(bool bold = false) {
     return font;
 }
 
-QString Ohms(double ohms) { return QString::number(ohms, 'g', 6) + QString::fromUtf8(" \u03A9"); }
-
 // Where each part of the schematic goes: x of each element's centre, the
 // rails, and the extent of everything.
 struct Arrangement {
@@ -106,7 +104,7 @@ Arrangement Arrange(const Schematic& s) {
     // From left to right: the source, the elements, the load.
     const double sourceCaption = plain.horizontalAdvance(s.Source.Caption) / 2;
     a.SourceX = Margin + std::max(SourceRadius + 1, sourceCaption);
-    const double resistorLabel = bold.horizontalAdvance(Ohms(s.Source.Ohms)) / 2;
+    const double resistorLabel = bold.horizontalAdvance(ResistanceText(s.Source.Ohms)) / 2;
     a.SourceResistorX = std::max(a.SourceX + 20 + SymbolHalf, Margin + resistorLabel);
     a.Port1X = a.SourceResistorX + SymbolHalf + 10;
     double x = a.Port1X + 4;
@@ -136,7 +134,7 @@ Arrangement Arrange(const Schematic& s) {
         }
     }
     if (!box) a.Port2X = x + 6;
-    const QString loadText = s.Load.Measured ? s.Load.Name : Ohms(s.Load.Ohms);
+    const QString loadText = s.Load.Measured ? s.Load.Name : ResistanceText(s.Load.Ohms);
     const double loadCaption = plain.horizontalAdvance(s.Load.Caption) / 2;
     if (box && firstOwn == s.Elements.size()) enterLoad();
     a.LoadX = std::max({x + 16, a.Port2X + 22, shuntTextEnd + 16, a.Port2X + loadCaption});
@@ -254,7 +252,7 @@ void DrawSchematic(QPainter& p, const Schematic& s, const Arrangement& a) {
     p.drawPath(wave);
     PlaceSymbol(p, 'R', QPointF(a.SourceResistorX, top), false);
     const double labelBottom = top - 14;  // the baseline of a series text's last line
-    DrawLines(p, {Ohms(s.Source.Ohms)}, a.SourceResistorX, labelBottom, lh, true, TextColour, NoteColour);
+    DrawLines(p, {ResistanceText(s.Source.Ohms)}, a.SourceResistorX, labelBottom, lh, true, TextColour, NoteColour);
     // Ground, under the source's resistance.
     const double ground = a.SourceResistorX;
     p.drawLine(QPointF(ground, bottom), QPointF(ground, bottom + 5));
@@ -311,7 +309,7 @@ void DrawSchematic(QPainter& p, const Schematic& s, const Arrangement& a) {
         p.drawLine(QPointF(a.LoadX, middle + SymbolHalf), QPointF(a.LoadX, bottom));
         PlaceSymbol(p, 'R', QPointF(a.LoadX, middle), true);
     }
-    DrawLines(p, {s.Load.Measured ? s.Load.Name : Ohms(s.Load.Ohms)}, a.LoadX + LabelGap + 4, middle + a.Ascent / 2, lh,
+    DrawLines(p, {s.Load.Measured ? s.Load.Name : ResistanceText(s.Load.Ohms)}, a.LoadX + LabelGap + 4, middle + a.Ascent / 2, lh,
               false, box ? LoadColour : TextColour, NoteColour);
 
     // The ports.
