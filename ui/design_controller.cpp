@@ -258,9 +258,11 @@ void DesignController::PrintDesign() {
     if (last_.Listed()) {
         plots.ShowDesign(last_);
         if (window_.HasResponse()) plots.SetSweep(window_.Response()->Sweep());
-        for (const auto& [view, caption] :
-             {std::pair{ResponseView::InsertionLoss, "Insertion loss"}, std::pair{ResponseView::ReturnLoss, "Return loss"}}) {
-            printout.Charts.push_back({caption, [&plots, view](QSize size, double scale) {
+        const std::pair<ResponseView, const char*> views[] = {{ResponseView::InsertionLoss, "Insertion loss"},
+                                                              {ResponseView::ReturnLoss, "Return loss"}};
+        for (const auto& shown : views) {
+            const ResponseView view = shown.first;
+            printout.Charts.push_back({shown.second, [&plots, view](QSize size, double scale) {
                                            plots.SetView(view);
                                            return plots.ChartImage(size, scale);
                                        }});

@@ -995,7 +995,7 @@ void LoadWindow::ShowNetworks() {
     const MatchedNetwork* built = SelectedNetwork();
     // The selected route's network drawn on the tab beside its table.
     if (shown && built) {
-        const QString load = typedRefined_ ? QString("the typed load")
+        const QString load = typedRefined_ ? QString("main window's load")
                              : shown->LoadFile.empty()
                                  ? QString("typed load")
                                  : OneLine(QString::fromStdString(shown->LoadFile.filename().string()));
