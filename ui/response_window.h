@@ -25,6 +25,7 @@
 #include "ui/response_chart.h"
 #include "ui/schematic_view.h"
 #include "ui/smith_chart.h"
+#include "ui/tuning_panel.h"
 
 namespace zembro::ui {
 
@@ -51,6 +52,7 @@ public:
     using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
     ResponseWindow();
+    ~ResponseWindow() override;
 
     // The last design as its Calculate left it. A new band (or family) starts
     // the design's own sweep and clears the markers; the same band keeps the
@@ -88,6 +90,11 @@ public:
     void Save();
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
+    // The live tuning of the shown network, its own small window beside
+    // this one, made when first asked for; its curves join the charts while it shows.
+    TuningPanel* Tuning();
+    bool HasTuning() const { return tuning_ != nullptr; }
+
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {800, 720}; }
 
@@ -96,6 +103,7 @@ private:
     QPushButton* BandZoom;
     QPushButton* WholeSweep;
     QPushButton* SaveButton;
+    QPushButton* TuneButton;
     QStackedWidget* Charts;
     QTabWidget* Tabs;               // the charts, and the schematic of the network they show
     SchematicPane* SchematicTab;
@@ -147,6 +155,12 @@ private:
     std::vector<double> markers_;
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;
+    TuningPanel* tuning_ = nullptr;
+    // The tuned response while the tuning shows.
+    const TunedResponse* ShownTuning() const;
+    // The tuned curve of the chart shown drawn anew alone, while an element
+    // moves; false where the whole chart is to be drawn.
+    bool ReplotTuned();
 };
 
 }  // namespace zembro::ui
