@@ -120,11 +120,13 @@ std::string MicrostripSpiceNetlist(const MicrostripNetwork& n, double f1GHz, dou
         const double root = std::sqrt(line.EpsEff);
         const double inductance = line.Z0 * root / LightSpeed;   // H/m
         const double capacitance = root / (line.Z0 * LightSpeed);  // F/m
-        const double resistance = 2 * line.ConductorLoss * line.Z0;  // ohm/m
-        const double conductance = 2 * line.DielectricLoss / line.Z0;  // S/m
+        // ngspice's lossy line takes no conductance beside a resistance: the
+        // dielectric's loss rides in R as G Z0^2, which gives the line the
+        // same attenuation, alpha = R / (2 Z0) + G Z0 / 2.
+        const double resistance = 2 * line.ConductorLoss * line.Z0 + 2 * line.DielectricLoss * line.Z0;  // ohm/m
         const double metres = (s.LengthMm + extension) / 1000;
         models += ".MODEL TL" + number + " LTRA R=" + Shortest(resistance) + " L=" + Shortest(inductance) +
-                  " G=" + Shortest(conductance) + " C=" + Shortest(capacitance) + " LEN=" + Shortest(metres) + "\n";
+                  " G=0 C=" + Shortest(capacitance) + " LEN=" + Shortest(metres) + "\n";
         if (s.Kind == SectionKind::Line) {
             const std::string next = k == lastLine ? "P2" : "N" + number;
             text += "O" + number + " " + node + " 0 " + next + " 0 TL" + number + "\n";

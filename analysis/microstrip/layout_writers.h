@@ -37,9 +37,9 @@ CopperLayout LayoutCopper(const MicrostripNetwork& network);
 std::string MicrostripSectionsCsv(const MicrostripNetwork& network);
 
 // A subcircuit ZEMBRO_MICROSTRIP P1 P2 of ngspice's lossy lines (LTRA): each
-// line's R, L, G and C per metre at the band's centre and its length as it
-// acts (its copper, its steps and a stub's open end), with a test bench in
-// comments as the ladder's netlist has.
+// line's R, L and C per metre at the band's centre (the dielectric's loss
+// within R) and its length as it acts (its copper, its steps and a stub's
+// open end), with a test bench in comments as the ladder's netlist has.
 std::string MicrostripSpiceNetlist(const MicrostripNetwork& network, double f1GHz, double f2GHz);
 
 // The copper as a KiCad footprint of the format of KiCad 6 and later: filled
