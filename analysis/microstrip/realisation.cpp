@@ -21,7 +21,7 @@ constexpr double LeastLengthMm = 0.01;
 constexpr double RunTolerance = 1e-7;
 constexpr double RunGain = 1e-5;
 constexpr int MostRuns = 8;
-constexpr int MostEvaluations = 3000;
+constexpr int MostEvaluations = 2000;
 
 ChainMatrix operator*(const ChainMatrix& x, const ChainMatrix& y) {
     return {x.A * y.A + x.B * y.C, x.A * y.B + x.B * y.D, x.C * y.A + x.D * y.C, x.C * y.B + x.D * y.D};
@@ -97,11 +97,19 @@ public:
     // given, its derivative by the logarithm of every length.
     double Reflection2(std::size_t i, const std::vector<double>& lengths, double* gradient) const {
         const std::size_t n = lengths.size();
-        std::vector<ChainMatrix> m(n), dm(n);
+        // The walk's matrices, kept between calls: a refinement asks for
+        // thousands of samples, each of which would otherwise allocate them.
+        std::vector<ChainMatrix>& m = matrices_;
+        std::vector<ChainMatrix>& dm = derivatives_;
+        std::vector<ChainMatrix>& prefix = prefix_;
+        std::vector<ChainMatrix>& suffix = suffix_;
+        m.resize(n);
+        dm.resize(n);
+        prefix.assign(n + 1, ChainMatrix{});
+        suffix.assign(n + 1, ChainMatrix{});
         for (std::size_t k = 0; k < n; ++k) {
             SectionMatrix(network_.Sections[k], models_[i][k], lengths[k], m[k], gradient ? &dm[k] : nullptr);
         }
-        std::vector<ChainMatrix> prefix(n + 1), suffix(n + 1);
         for (std::size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] * m[k];
         for (std::size_t k = n; k-- > 0;) suffix[k] = m[k] * suffix[k + 1];
         const ChainMatrix& total = prefix[n];
@@ -123,6 +131,7 @@ public:
 private:
     const MicrostripNetwork& network_;
     std::vector<std::vector<SectionAtFrequency>> models_;
+    mutable std::vector<ChainMatrix> matrices_, derivatives_, prefix_, suffix_;
 };
 
 // The lengths at which the distributed |Gamma|^2 follows the lumped
@@ -355,14 +364,15 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
     }
     r.Evaluations = refinement.Evaluations;
 
+    // The figures over the whole band, the line model taken once a frequency.
     const std::vector<double> band = MicrostripBandFrequencies(f1GHz, f2GHz);
-    for (std::size_t k = 0; k < net.Sections.size(); ++k) net.Sections[k].LengthMm = start[k];
-    for (double f : band) r.StartGammaMax = std::max(r.StartGammaMax, MicrostripReflection(net, f));
-    for (std::size_t k = 0; k < net.Sections.size(); ++k) net.Sections[k].LengthMm = refinement.Best[k];
-    for (double f : band) {
-        r.GammaMax = std::max(r.GammaMax, MicrostripReflection(net, f));
-        r.LumpedGammaMax = std::max(r.LumpedGammaMax, AnalyseNetwork(lumped, f / 1e9).ReflectionLow);
+    const SectionsWalk bandWalk(net, band);
+    for (std::size_t i = 0; i < band.size(); ++i) {
+        r.StartGammaMax = std::max(r.StartGammaMax, std::sqrt(bandWalk.Reflection2(i, start, nullptr)));
+        r.GammaMax = std::max(r.GammaMax, std::sqrt(bandWalk.Reflection2(i, refinement.Best, nullptr)));
+        r.LumpedGammaMax = std::max(r.LumpedGammaMax, AnalyseNetwork(lumped, band[i] / 1e9).ReflectionLow);
     }
+    for (std::size_t k = 0; k < net.Sections.size(); ++k) net.Sections[k].LengthMm = refinement.Best[k];
     return r;
 }
 

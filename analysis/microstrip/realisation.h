@@ -60,7 +60,7 @@ inline constexpr double LongestShuntLineRadians = 1.0471975511965976;  // 60 deg
 // The in-band frequencies every figure is taken at: this many, evenly from
 // F1 to F2 inclusive; the refinement works on a coarser even choice.
 inline constexpr int MicrostripBandSamples = 1001;
-inline constexpr int MicrostripRefinementSamples = 101;
+inline constexpr int MicrostripRefinementSamples = 41;
 
 struct MicrostripRealisation {
     MicrostripNetwork Network;
