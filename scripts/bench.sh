@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, into build-bench/ or the folder given as the first
-# argument) and runs all three: the engine's speed (Google Benchmark, 5 repetitions),
+# argument) and runs them all: the engine's speed and live tuning's (Google Benchmark, 5 repetitions),
 # the start-up against a minimal Qt program (30 starts each) and a session of
 # 10,000 Calculates through the main window; then prints a table of medians and ratios.
 # ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts.
@@ -17,7 +17,7 @@ if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
   exit 1
 fi
 targets=(engine_bench)
-grep -q "build bench/session_bench" "$build/build.ninja" && targets+=(minimal_window zembro_first_show startup_bench session_bench)
+grep -q "build bench/session_bench" "$build/build.ninja" && targets+=(minimal_window zembro_first_show startup_bench session_bench tuning_bench)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 out="$(mktemp -d)"
@@ -30,6 +30,15 @@ echo "=== engine: $repetitions repetitions of each benchmark"
 awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name);
           f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f }' \
   "$out/engine.csv" >"$out/figures"
+
+if [ -x "$build/bench/tuning_bench" ]; then
+  echo "=== live tuning: $repetitions repetitions of each benchmark"
+  "$build/bench/tuning_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/tuning.csv" --benchmark_out_format=csv 2>/dev/null
+  awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name);
+            f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f }' \
+    "$out/tuning.csv" >>"$out/figures"
+fi
 
 if [ -x "$build/bench/startup_bench" ]; then
   echo "=== start-up: $starts starts of each program"
@@ -91,6 +100,10 @@ awk -v cores="$(nproc)" '
     printf "%-30s %s %s\n", "fit the four models", us("BM_FitLoadModels/transistor"), us("BM_FitLoadModels/antenna")
     printf "%-30s %s %s\n", "refine the network", ms("BM_RefineMatch/transistor"), ms("BM_RefineMatch/antenna")
     printf "%-30s %s %s\n", "whole design (temp folder)", ms("BM_MeasuredDesign/transistor/tmp"), ms("BM_MeasuredDesign/antenna/tmp")
+    printf "\n%-44s %13s %13s\n", "live tuning, N=10, a sweep of 1001 points", "return loss", "Smith chart"
+    printf "%-44s %s %s\n", "the evaluation alone (sweep and band)", us("BM_TunedEvaluation"), us("-")
+    printf "%-44s %s %s\n", "a step while the element moves", ms("BM_TuningUpdate/smith:0/whole:0"), ms("BM_TuningUpdate/smith:1/whole:0")
+    printf "%-44s %s %s\n", "the whole chart once it stands still", ms("BM_TuningUpdate/smith:0/whole:1"), ms("BM_TuningUpdate/smith:1/whole:1")
     printf "\n%-44s %13s\n", "FormatPattern", "median"
     split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
     for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
@@ -120,6 +133,11 @@ awk -v cores="$(nproc)" '
     printf "  Monte Carlo of 10,000 samples N=10 on every core within 50 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 50)
     b = has("BM_BestCombination/real_time") ? v["BM_BestCombination/real_time"] / 1e6 : -1
     printf "  best combination N=10 within 20 ms: %.2f ms  %s\n", b, verdict(b >= 0 && b <= 20)
+    if (has("BM_TuningUpdate/smith:1/whole:0")) {
+      t = v["BM_TuningUpdate/smith:0/whole:0"]; if (v["BM_TuningUpdate/smith:1/whole:0"] > t) t = v["BM_TuningUpdate/smith:1/whole:0"]
+      t /= 1e6
+      printf "  a tuning step of 1001 points within one frame (16.7 ms), the slower view: %.2f ms  %s\n", t, verdict(t > 0 && t <= 16.7)
+    }
     if (has("startup_time_ratio")) {
       printf "  start-up within 1.3x the minimal program: %.2f  %s\n", v["startup_time_ratio"], verdict(v["startup_time_ratio"] <= 1.3)
       printf "  peak memory within 1.3x the minimal program: %.2f  %s\n", v["startup_memory_ratio"], verdict(v["startup_memory_ratio"] <= 1.3)
