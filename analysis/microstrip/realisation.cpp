@@ -21,7 +21,7 @@ constexpr double LeastLengthMm = 0.01;
 constexpr double RunTolerance = 1e-7;
 constexpr double RunGain = 1e-5;
 constexpr int MostRuns = 8;
-constexpr int MostEvaluations = 2000;
+constexpr int MostEvaluations = 800;
 
 ChainMatrix operator*(const ChainMatrix& x, const ChainMatrix& y) {
     return {x.A * y.A + x.B * y.C, x.A * y.B + x.B * y.D, x.C * y.A + x.D * y.C, x.C * y.B + x.D * y.D};
