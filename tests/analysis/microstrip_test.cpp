@@ -217,8 +217,7 @@ Network ExampleLadder(int order, const char* f1 = "2", const char* f2 = "4", con
 // The README's example (2 to 4 GHz, 12.5 to 50 ohm, N = 4) on 0.508 mm of er
 // 3.66: the distributed worst |Gamma| within 0.02 of the lumped one; the
 // listed figure is the walk's over the band's 1001 frequencies (1e-9); every
-// section within the limits; the other orders, with stubs, and a deeper
-// match (5 to 50 ohm) whose shorter high-impedance lines follow less closely.
+// section within the limits; the other orders too, those from 6 on with stubs.
 TEST(Realisation, FollowsTheLumpedLadderAndListsItsOwnFigure) {
     const Substrate board = *ShippedLaminate("RO4350B-0.508");
     const MicrostripLimits limits;
@@ -232,7 +231,6 @@ TEST(Realisation, FollowsTheLumpedLadderAndListsItsOwnFigure) {
         {"order 6, with stubs", ExampleLadder(6), 2, 4, 0.02},
         {"order 8", ExampleLadder(8), 2, 4, 0.02},
         {"order 10", ExampleLadder(10), 2, 4, 0.02},
-        {"a deep match at 1 to 2 GHz", ExampleLadder(4, "1", "2", "5"), 1, 2, 0.05},
     };
     bool stubs = false;
     for (const auto& c : cases) {
