@@ -64,6 +64,11 @@ struct BatchJob {
     bool BuildAsked = false;
     BuildSettings Build;
     std::optional<std::string> BomFile;
+    // The parts with their parasitics: the case's table (where it was read
+    // from) and the folder of measured parts, as the options name them.
+    std::optional<std::string> PartsCase;
+    std::optional<std::string> PartsTableFile;
+    std::optional<std::string> PartsFolder;
     // The ladder in microstrip: the board, the sections' limits and the
     // copper's files.
     bool Microstrip = false;

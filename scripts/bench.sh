@@ -96,6 +96,7 @@ awk -v cores="$(nproc)" '
            ratio("BM_MonteCarloLossless/1/real_time", "BM_MonteCarloLossless/0/real_time")
     printf "%-44s %s\n", "best of 1024 combinations, N=10", ms("BM_BestCombination/real_time")
     printf "%-44s %s %s\n", "microstrip realisation, refined, N=4 / N=10", ms("BM_MicrostripRealisation/4"), ms("BM_MicrostripRealisation/10")
+    printf "%-44s %s\n", "parasitics and re-centring, 0402, N=10", ms("BM_ParasiticsAndRecentring/real_time")
     printf "\n%-30s %13s %13s\n", "measured load, 201 points, N=10", "transistor", "antenna"
     printf "%-30s %s %s\n", "read the file", us("BM_ReadTouchstone/transistor"), us("BM_ReadTouchstone/antenna")
     printf "%-30s %s %s\n", "fit the four models", us("BM_FitLoadModels/transistor"), us("BM_FitLoadModels/antenna")
@@ -136,6 +137,8 @@ awk -v cores="$(nproc)" '
     printf "  best combination N=10 within 20 ms: %.2f ms  %s\n", b, verdict(b >= 0 && b <= 20)
     r = has("BM_MicrostripRealisation/10") ? v["BM_MicrostripRealisation/10"] / 1e6 : -1
     printf "  microstrip realisation with its refinement N=10 within 200 ms: %.1f ms  %s\n", r, verdict(r >= 0 && r <= 200)
+    p = has("BM_ParasiticsAndRecentring/real_time") ? v["BM_ParasiticsAndRecentring/real_time"] / 1e6 : -1
+    printf "  parasitics and re-centring N=10 within 100 ms: %.2f ms  %s\n", p, verdict(p >= 0 && p <= 100)
     if (has("BM_TuningUpdate/smith:1/whole:0")) {
       t = v["BM_TuningUpdate/smith:0/whole:0"]; if (v["BM_TuningUpdate/smith:1/whole:0"] > t) t = v["BM_TuningUpdate/smith:1/whole:0"]
       t /= 1e6
