@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
 #include <complex>
@@ -22,6 +23,7 @@
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
 #include "ui/response_chart.h"
+#include "ui/schematic_view.h"
 #include "ui/smith_chart.h"
 #include "ui/tuning_panel.h"
 
@@ -80,6 +82,9 @@ public:
     bool SavePicture(const QString& path);
     // The sweep's figures as CSV.
     bool SaveSweep(const QString& path);
+    // The chart of the view as the window would show it at size (pixels),
+    // drawn scale times as fine: for a printout.
+    QImage ChartImage(QSize size, double scale);
     // Asks for a file and saves the chart or, for a .csv name, the sweep;
     // never onto the report file nor the measured load's data of the design.
     void Save();
@@ -100,7 +105,10 @@ private:
     QPushButton* SaveButton;
     QPushButton* TuneButton;
     QStackedWidget* Charts;
+    QTabWidget* Tabs;               // the charts, and the schematic of the network they show
+    SchematicPane* SchematicTab;
     ResponseChart* Chart;
+    SmithView* SmithPanel;
     SmithChart* Smith;
     QDoubleSpinBox* SweepStart;
     QDoubleSpinBox* SweepStop;
@@ -125,6 +133,8 @@ private:
     void AddTypedMarker();
     void RemoveSelectedMarkers();
     ChartContent ContentOfView() const;
+    // The exported picture's heading: the view and the design's data.
+    QString PictureTitle() const;
     SmithContent SmithContentOfSweep() const;
     const Network& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
@@ -146,6 +156,8 @@ private:
     std::vector<NetworkResponse> printed_;
     BuiltCurves built_;
     std::vector<double> markers_;
+    std::vector<int> markerNumbers_;  // each marker keeps the number it was placed with
+    int nextMarker_ = 1;
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;
     TuningPanel* tuning_ = nullptr;
