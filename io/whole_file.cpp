@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "io/temporary_files.h"
@@ -168,7 +169,11 @@ std::filesystem::path EntryOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text, Durability durability) {
+// Writes what write puts into the new file descriptor as the whole content of
+// target. write returns the fault of its own (None when the text went whole)
+// with the system's error number.
+template <class Write>
+WholeFileResult WriteThroughNewFile(const std::filesystem::path& target, Durability durability, Write&& write) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") return Failure(WholeFileFault::NoFileName, 0);
 
@@ -214,8 +219,10 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
     if (fd < 0) return Failure(WholeFileFault::NoNewFile, EEXIST);
     if (S_ISREG(existing.st_mode)) KeepOwnerAndPermissions(fd, existing);
 
-    bool whole = WriteAll(fd, text);
-    int error = whole ? 0 : errno;
+    const auto [written, writeError] = write(fd);
+    WholeFileFault fault = written;
+    bool whole = fault == WholeFileFault::None;
+    int error = writeError;
     if (whole && durability == Durability::Synchronised && ::fsync(fd) != 0) {
         whole = false;
         error = errno;
@@ -225,13 +232,14 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
         whole = false;
         error = errno;
     }
+    if (!whole && fault == WholeFileFault::None) fault = WholeFileFault::WriteFailed;
     {
         // Removed or renamed, and forgotten with it.
         const InterruptionsDeferred deferred;
         if (!whole) {
             ::unlink(fresh.c_str());
             registered.reset();
-            return Failure(WholeFileFault::WriteFailed, error);
+            return Failure(fault, error);
         }
         if (::rename(fresh.c_str(), target.c_str()) != 0) {
             error = errno;
@@ -245,6 +253,27 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
     return {};
 }
 
+WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text, Durability durability) {
+    return WriteThroughNewFile(target, durability, [text](int fd) {
+        const bool whole = WriteAll(fd, text);
+        return std::pair{whole ? WholeFileFault::None : WholeFileFault::WriteFailed, whole ? 0 : errno};
+    });
+}
+
+WholeFileResult WriteWholeFileInPieces(const std::filesystem::path& target, PieceMaker& maker,
+                                       Durability durability) {
+    return WriteThroughNewFile(target, durability, [&maker](int fd) {
+        std::string piece;
+        for (;;) {
+            piece.clear();
+            const PieceStep step = maker.Next(piece);
+            if (step == PieceStep::Abandon) return std::pair{WholeFileFault::Abandoned, 0};
+            if (!WriteAll(fd, piece)) return std::pair{WholeFileFault::WriteFailed, errno};
+            if (step == PieceStep::Last) return std::pair{WholeFileFault::None, 0};
+        }
+    });
+}
+
 std::string WholeFileFaultText(const WholeFileResult& result) {
     const std::string cause = result.Error != 0 ? std::string(" (") + std::strerror(result.Error) + ")" : "";
     switch (result.Fault) {
@@ -256,6 +285,7 @@ std::string WholeFileFaultText(const WholeFileResult& result) {
     case WholeFileFault::NoNewFile: return "its folder takes no new file" + cause;
     case WholeFileFault::WriteFailed: return "the text could not be written whole" + cause;
     case WholeFileFault::ReplaceFailed: return "the new file could not take its name" + cause;
+    case WholeFileFault::Abandoned: return "its text could not be completed";
     }
     return "";
 }

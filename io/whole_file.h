@@ -40,6 +40,7 @@ enum class WholeFileFault {
     NoNewFile,        // its folder takes no new file: missing, read-only, without write permission
     WriteFailed,      // the text did not reach the new file whole: a full disk, a file size limit
     ReplaceFailed,    // the new file could not take the target's name
+    Abandoned,        // the text given in pieces was given up before its end by the one who made it
 };
 
 struct WholeFileResult {
@@ -70,6 +71,29 @@ enum class Durability {
 // for a user such as root who may write any file.
 WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text,
                                Durability durability = Durability::Renamed);
+
+// What the maker of a text in pieces says after each piece: more follows,
+// that was the last, or the text cannot be completed (a number that may not
+// be written came up) and the file is not to be written.
+enum class PieceStep { More, Last, Abandon };
+
+// Makes the next piece of a text: appends it to piece, which it finds empty
+// (its capacity kept from the last piece).
+class PieceMaker {
+public:
+    virtual ~PieceMaker() = default;
+    virtual PieceStep Next(std::string& piece) = 0;
+};
+
+// Writes the text that maker gives piece by piece as the whole content of
+// target, with every guarantee of WriteWholeFile: the pieces go into the new
+// file as they come, so that a text of any length takes the memory of one
+// piece, and the new file takes the target's name only once the last piece is
+// written. A text abandoned part way leaves the target as it was and no new
+// file (WholeFileFault::Abandoned); nothing is asked of maker where the
+// target cannot be written.
+WholeFileResult WriteWholeFileInPieces(const std::filesystem::path& target, PieceMaker& maker,
+                                       Durability durability = Durability::Renamed);
 
 // Why a file was not written, in a few words for a message, e.g. "the file is
 // read-only"; empty when it was written.
