@@ -312,7 +312,17 @@ protected:
 
     // Refuses bytes that are not text outside comments: only printable ASCII and tabs.
     void CheckCharacters() const {
-        const std::size_t end = std::min(line_.find('!'), line_.size());
+        const void* bang = std::memchr(line_.data(), '!', line_.size());
+        const std::size_t end =
+            bang == nullptr ? line_.size() : static_cast<std::size_t>(static_cast<const char*>(bang) - line_.data());
+        // Most lines are all text: a pass without a branch per byte finds
+        // whether any is not, and only then is it looked for.
+        bool allText = true;
+        for (std::size_t i = 0; i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(line_[i]);
+            allText &= (byte >= 0x20 && byte <= 0x7e) || byte == '\t';
+        }
+        if (allText) return;
         for (std::size_t i = 0; i < end; ++i) {
             const auto byte = static_cast<unsigned char>(line_[i]);
             if (byte != '\t' && (byte < 0x20 || byte > 0x7e)) {
@@ -329,8 +339,8 @@ protected:
     // file. The lines are read one at a time: nothing grows with their count.
     int NextContentLine() {
         while (next_ < text_.size()) {
-            std::size_t end = text_.find_first_of("\r\n", next_);
-            if (end == std::string_view::npos) end = text_.size();
+            const std::size_t end = std::min(NextAtOrAfter('\n', next_, nextLineFeed_),
+                                             NextAtOrAfter('\r', next_, nextReturn_));
             line_ = text_.substr(next_, end - next_);
             next_ = end + (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
             ++lineNumber_;
@@ -338,6 +348,17 @@ protected:
             if (!Content(line_).empty()) return lineNumber_;
         }
         return -1;
+    }
+
+    // Where the next byte c at or after from stands (the end of the text
+    // where there is none), by memchr; found keeps the last answer, so that
+    // the text is searched once for each of the two line-end bytes, however
+    // its lines end.
+    std::size_t NextAtOrAfter(char c, std::size_t from, std::size_t& found) {
+        if (found != NotSearched && found >= from) return found;
+        const void* at = std::memchr(text_.data() + from, c, text_.size() - from);
+        found = at == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(at) - text_.data());
+        return found;
     }
 
     Keyword KeywordOf(std::string_view content, int line) const {
@@ -571,7 +592,9 @@ protected:
         open_ = false;
         const TouchstoneOptions& o = load_.Options;
         const int n = o.Ports;
-        std::vector<Complex> m(static_cast<std::size_t>(n * n));
+        // One matrix for every frequency, filled afresh.
+        std::vector<Complex>& m = matrix_;
+        m.assign(static_cast<std::size_t>(n * n), Complex{0, 0});
         std::size_t v = 0;
         auto next = [&] {
             const Complex p = PairValue(block_.Values[v], block_.Values[v + 1], o.Format);
@@ -631,11 +654,15 @@ protected:
     std::string_view fileName_;
     int port_;
     std::size_t next_ = 0;   // where the next line starts
+    static constexpr std::size_t NotSearched = std::numeric_limits<std::size_t>::max();
+    std::size_t nextLineFeed_ = NotSearched;  // the next LF and CR at or after a line's start, as last found
+    std::size_t nextReturn_ = NotSearched;
     int lineNumber_ = 0;     // the number of line_
     std::string_view line_;  // the line read last
     MeasuredLoad load_;
     int optionLine_ = 0;
     std::vector<double> optionReference_{50.0};
+    std::vector<Complex> matrix_;  // the frequency's matrix as CloseBlock gathers it
     MatrixFormat matrixFormat_ = MatrixFormat::Full;
     bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
     std::size_t expectedFrequencies_ = 0;
