@@ -167,6 +167,21 @@ TEST(TouchstoneReader, ReadsEveryLineEndAndAnOpenCircuit) {
         EXPECT_EQ(reading.Load.Samples[2].ImpedanceOhms, Complex(50, 0));
         EXPECT_EQ(reading.Load.Samples[2].Line, 4);
     }
+    // Every kind in one file, each line counted once: LF then CR is two ends.
+    const struct {
+        const char* text;
+        int lastLine;
+    } mixed[] = {
+        {"# GHz S RI\r\n1 1 0\n2 -1 0\r3 0 0", 4},
+        {"# GHz S RI\n\r1 1 0\r\n2 -1 0\n3 0 0\r\n", 5},
+        {"# GHz S RI\r\r\n1 1 0\r2 -1 0\r\n\n3 0 0\n", 6},
+    };
+    for (const auto& m : mixed) {
+        const LoadReading reading = ReadTouchstone(m.text, "a.s1p", 1);
+        ASSERT_TRUE(reading.Ok()) << reading.Error->Text();
+        ASSERT_EQ(reading.Load.Samples.size(), 3u);
+        EXPECT_EQ(reading.Load.Samples[2].Line, m.lastLine) << m.text;
+    }
 }
 
 // The defaults of a bare option line, and the noise parameters after a
