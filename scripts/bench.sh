@@ -3,7 +3,10 @@
 # argument) and runs all three: the engine's speed (Google Benchmark, 5 repetitions),
 # the start-up against a minimal Qt program (30 starts each) and a session of
 # 10,000 Calculates through the main window; then prints a table of medians and ratios.
-# ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts.
+# ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts;
+# ZEMBRO_BENCH_FILTER runs only the engine's benchmarks whose names it matches (a regular
+# expression, e.g. 'Sweep|Export|Touchstone'), and ZEMBRO_BENCH_ENGINE_ONLY=1 leaves out the
+# start-up and the session.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -17,7 +20,9 @@ if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
   exit 1
 fi
 targets=(engine_bench zembro-batch)
-grep -q "build bench/session_bench" "$build/build.ninja" && targets+=(minimal_window zembro_first_show startup_bench session_bench)
+if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && grep -q "build bench/session_bench" "$build/build.ninja"; then
+  targets+=(minimal_window zembro_first_show startup_bench session_bench)
+fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 out="$(mktemp -d)"
@@ -26,6 +31,7 @@ trap 'rm -rf "$out"' EXIT
 
 echo "=== engine: $repetitions repetitions of each benchmark"
 "$build/bench/engine_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_filter="${ZEMBRO_BENCH_FILTER:-.}" \
   --benchmark_out="$out/engine.csv" --benchmark_out_format=csv
 # name (without _median) and median wall time in ns
 # name (without _median) and median wall time in ns; name@bps and its bytes per second where it has them
@@ -51,7 +57,7 @@ else
 fi
 grep -h '^RESULT ' "$out/figures.raw" | cut -d' ' -f2- >>"$out/figures"
 
-if [ -x "$build/bench/startup_bench" ]; then
+if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && [ -x "$build/bench/startup_bench" ]; then
   echo "=== start-up: $starts starts of each program"
   "$build/bench/startup_bench" "$build/bench/minimal_window" "$build/bench/zembro_first_show" "$starts" |
     tee "$out/startup.txt"
