@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -288,6 +289,73 @@ std::string WholeFileFaultText(const WholeFileResult& result) {
     case WholeFileFault::Abandoned: return "its text could not be completed";
     }
     return "";
+}
+
+FileBlocks::FileBlocks(const std::filesystem::path& file, std::size_t limit) {
+    auto fail = [this](ReadFault fault, int error) {
+        opening_.Fault = fault;
+        opening_.Error = error;
+        ended_ = true;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    };
+    // Not waiting on the open, as ReadWholeFile opens.
+    fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        fail(ReadFault::OpenFailed, errno);
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        fail(ReadFault::ReadFailed, errno);
+        return;
+    }
+    opening_.Kind = info.st_mode & S_IFMT;
+    if (!S_ISREG(info.st_mode)) {
+        fail(ReadFault::NotARegularFile, 0);
+        return;
+    }
+    opening_.Size = static_cast<std::uintmax_t>(info.st_size);
+    if (opening_.Size > limit) fail(ReadFault::TooLarge, 0);
+}
+
+FileBlocks::~FileBlocks() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileBlocks::ReadMore(std::string& text, std::size_t most) {
+    if (ended_ || most == 0) return false;
+    // No more than the size and a byte: a byte beyond it is one the file did
+    // not have when it was opened.
+    const std::uintmax_t room = opening_.Size + 1 - got_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(most, room));
+    const std::size_t before = text.size();
+    text.resize(before + want);
+    std::size_t n = 0;
+    while (n < want) {
+        const ssize_t r = ::read(fd_, text.data() + before + n, want - n);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fault_ = ReadFault::ReadFailed;
+            error_ = errno;
+            break;
+        }
+        if (r == 0) break;
+        n += static_cast<std::size_t>(r);
+    }
+    text.resize(before + n);
+    got_ += n;
+    if (got_ > opening_.Size) {
+        fault_ = ReadFault::Grew;
+        text.resize(before);
+        n = 0;
+    }
+    if (n < want || fault_ != ReadFault::None) {
+        ended_ = true;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return n > 0;
 }
 
 WholeFileReading ReadWholeFile(const std::filesystem::path& file, std::size_t limit) {

@@ -129,6 +129,42 @@ struct WholeFileReading {
 // read, into one buffer of its size.
 WholeFileReading ReadWholeFile(const std::filesystem::path& file, std::size_t limit);
 
+// A plain file read a block at a time, for a reader that need not hold it
+// whole: opened, asked its type and size and refused as ReadWholeFile does
+// before a byte is read, then read on request. A file that grows beyond the
+// size it had when it was opened is refused (ReadFault::Grew) when the read
+// reaches it; one cut short meanwhile ends where it now ends.
+class FileBlocks {
+public:
+    FileBlocks(const std::filesystem::path& file, std::size_t limit);
+    ~FileBlocks();
+    FileBlocks(const FileBlocks&) = delete;
+    FileBlocks& operator=(const FileBlocks&) = delete;
+
+    // How the opening went: Fault, Error, Kind and Size as ReadWholeFile
+    // gives them; Text stays empty. Where it failed, nothing is read.
+    const WholeFileReading& Opening() const { return opening_; }
+
+    // Appends up to most further bytes of the file to text; false when none
+    // came: the file has ended, or a read failed (Fault() tells).
+    bool ReadMore(std::string& text, std::size_t most);
+
+    bool Ended() const { return ended_; }
+    ReadFault Fault() const { return fault_; }
+    int Error() const { return error_; }
+
+    // The bytes of the file not yet read, as far as its size when it was opened tells.
+    std::uintmax_t Left() const { return got_ < opening_.Size ? opening_.Size - got_ : 0; }
+
+private:
+    WholeFileReading opening_;
+    int fd_ = -1;
+    std::uintmax_t got_ = 0;
+    bool ended_ = false;
+    ReadFault fault_ = ReadFault::None;
+    int error_ = 0;
+};
+
 // What a file of the type bits kind is, for a message: "a folder", "a named
 // pipe", "a device", "a socket"; "a plain file" for one.
 std::string FileKindText(mode_t kind);
