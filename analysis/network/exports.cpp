@@ -191,41 +191,54 @@ constexpr std::string_view ResponseHeader =
 constexpr std::size_t ResponseRowWidth = 16 * 25;
 
 // The table's rows at frequenciesGHz, appended to text; false where a figure
-// came out unbounded (its cell is empty).
+// came out unbounded (its cell is empty). Each row is made in a buffer of
+// its own by the conversions and joins the text whole.
 bool AppendResponseRows(std::string& text, const Network& computed, const Network& printed,
                         const DesignedPassband& passband, std::span<const double> frequenciesGHz) {
-    // A figure with no finite value is an empty cell, and is told.
     bool allFinite = true;
+    char row[ResponseRowWidth + 16];
+    char* at = row;
+    // A figure with no finite value is an empty cell, and is told.
     auto cell = [&](double value) {
-        if (std::isfinite(value)) {
-            export_detail::AppendExactNumber(text, value);
-        } else {
+        if (!std::isfinite(value)) {
             allFinite = false;
+            return;
         }
+        const auto [end, ec] = std::to_chars(at, row + sizeof row, value);
+        if (ec != std::errc{}) {
+            *at++ = '0';
+            return;
+        }
+        at = end;
+    };
+    auto put = [&](std::string_view separators) {
+        for (char c : separators) *at++ = c;
     };
     for (double f : frequenciesGHz) {
+        at = row;
         cell(f);
-        text += ',';
+        put(",");
         cell(10 * std::log10(1 + DesignedLossFunction(passband, f)));
         for (const Network* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
             if (r.Blocked) {
                 // Nothing passes: loss and VSWR unbounded, phase and delay
                 // undefined, both ports reflect everything.
-                text += ",,";
+                put(",,");
                 cell(r.ReturnLossLowDb);
-                text += ",,";
+                put(",,");
                 cell(r.ReturnLossHighDb);
-                text += ",,,";
+                put(",,,");
                 continue;
             }
             for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
                              r.PhaseS21Deg, r.GroupDelayNs}) {
-                text += ',';
+                put(",");
                 cell(x);
             }
         }
-        text += '\n';
+        put("\n");
+        text.append(row, at);
     }
     return allFinite;
 }
