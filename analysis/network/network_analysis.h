@@ -35,7 +35,7 @@ ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGH
                                       double referenceHigh);
 
 // How the ladder's chain matrix is formed. The analysis takes the update of
-// each series or shunt branch, a third of the work of the general 2x2 product
+// each series or shunt branch, under half the work of the general 2x2 product
 // with derivatives and the same figures to the last bit: where a figure could
 // tell the two apart (a 0, whose sign the general product may carry
 // otherwise, or a part beyond a double) it takes the general product.
