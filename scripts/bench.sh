@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, into build-bench/ or the folder given as the first
-# argument) and runs all three: the engine's speed (Google Benchmark, 5 repetitions),
+# argument) and runs them all: the engine's speed and live tuning's (Google Benchmark, 5 repetitions),
 # the start-up against a minimal Qt program (30 starts each) and a session of
 # 10,000 Calculates through the main window; then prints a table of medians and ratios.
 # ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts;
@@ -21,7 +21,7 @@ if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
 fi
 targets=(engine_bench zembro-batch)
 if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && grep -q "build bench/session_bench" "$build/build.ninja"; then
-  targets+=(minimal_window zembro_first_show startup_bench session_bench)
+  targets+=(minimal_window zembro_first_show startup_bench session_bench tuning_bench)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
@@ -33,7 +33,6 @@ echo "=== engine: $repetitions repetitions of each benchmark"
 "$build/bench/engine_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
   --benchmark_filter="${ZEMBRO_BENCH_FILTER:-.}" \
   --benchmark_out="$out/engine.csv" --benchmark_out_format=csv
-# name (without _median) and median wall time in ns
 # name (without _median) and median wall time in ns; name@bps and its bytes per second where it has them
 awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name);
           f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f
@@ -56,6 +55,15 @@ else
   echo "numpy is missing: run scripts/install-deps.sh --test first"
 fi
 grep -h '^RESULT ' "$out/figures.raw" | cut -d' ' -f2- >>"$out/figures"
+
+if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && [ -x "$build/bench/tuning_bench" ]; then
+  echo "=== live tuning: $repetitions repetitions of each benchmark"
+  "$build/bench/tuning_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/tuning.csv" --benchmark_out_format=csv 2>/dev/null
+  awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name);
+            f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f }' \
+    "$out/tuning.csv" >>"$out/figures"
+fi
 
 if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && [ -x "$build/bench/startup_bench" ]; then
   echo "=== start-up: $starts starts of each program"
@@ -132,6 +140,10 @@ awk -v cores="$(nproc)" '
       printf "%-16s %s %13.0f %s %s %13.0f\n", n " lines", ms(p), has(p "@bps") ? v[p "@bps"] / 1e6 : -1, ms(f), ms(b),
              has(b "@bps") ? v[b "@bps"] / 1e6 : -1
     }
+    printf "\n%-44s %13s %13s\n", "live tuning, N=10, a sweep of 1001 points", "return loss", "Smith chart"
+    printf "%-44s %s %s\n", "the evaluation alone (sweep and band)", us("BM_TunedEvaluation"), us("-")
+    printf "%-44s %s %s\n", "a step while the element moves", ms("BM_TuningUpdate/smith:0/whole:0"), ms("BM_TuningUpdate/smith:1/whole:0")
+    printf "%-44s %s %s\n", "the whole chart once it stands still", ms("BM_TuningUpdate/smith:0/whole:1"), ms("BM_TuningUpdate/smith:1/whole:1")
     printf "\n%-44s %13s\n", "FormatPattern", "median"
     split("## ###.## ##.#### ##.### #0.#### #0.###", patterns, " ")
     for (i = 1; i <= 6; ++i) printf "%-44s %s\n", "\"" patterns[i] "\"", ns("BM_FormatPattern/" patterns[i])
@@ -169,6 +181,11 @@ awk -v cores="$(nproc)" '
     printf "  the 10,001-point sweep faster than numpy: %.2f of its time  %s\n", r, verdict(r > 0 && r < 1)
     t = has("BM_ReadTouchstoneLines/100000@bps") ? v["BM_ReadTouchstoneLines/100000@bps"] / 1e6 : -1
     printf "  the Touchstone reader at 300 MB/s or more on 100,000 lines: %.0f MB/s  %s\n", t, verdict(t >= 300)
+    if (has("BM_TuningUpdate/smith:1/whole:0")) {
+      t = v["BM_TuningUpdate/smith:0/whole:0"]; if (v["BM_TuningUpdate/smith:1/whole:0"] > t) t = v["BM_TuningUpdate/smith:1/whole:0"]
+      t /= 1e6
+      printf "  a tuning step of 1001 points within one frame (16.7 ms), the slower view: %.2f ms  %s\n", t, verdict(t > 0 && t <= 16.7)
+    }
     if (has("startup_time_ratio")) {
       printf "  start-up within 1.3x the minimal program: %.2f  %s\n", v["startup_time_ratio"], verdict(v["startup_time_ratio"] <= 1.3)
       printf "  peak memory within 1.3x the minimal program: %.2f  %s\n", v["startup_memory_ratio"], verdict(v["startup_memory_ratio"] <= 1.3)

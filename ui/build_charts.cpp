@@ -5,6 +5,7 @@
 #include <limits>
 #include <tuple>
 
+#include "ui/look.h"
 #include "ui/response_chart.h"
 
 namespace zembro::ui {
@@ -40,7 +41,18 @@ void ShowMessage(QCustomPlot& chart, const QString& message) {
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) axis->setTickLabels(false);
     chart.xAxis->setRange(0, 1);
     chart.yAxis->setRange(0, 1);
-    AddChartMessage(chart, message);
+    // A long message on two lines, broken at the blank nearest its middle,
+    // so that the chart of a narrow window shows it whole.
+    QString shown = message;
+    constexpr qsizetype LongestLine = 30;
+    if (message.size() > LongestLine && !message.contains('\n')) {
+        const int middle = static_cast<int>(message.size()) / 2;
+        const int before = static_cast<int>(message.lastIndexOf(' ', middle));
+        const int after = static_cast<int>(message.indexOf(' ', middle));
+        const int at = before < 0 ? after : after < 0 ? before : (middle - before <= after - middle ? before : after);
+        if (at > 0) shown[at] = '\n';
+    }
+    AddChartMessage(chart, shown);
     chart.replot();
 }
 
@@ -49,7 +61,8 @@ QCPTextElement* Title(QCustomPlot& chart) { return qobject_cast<QCPTextElement*>
 }  // namespace
 
 void PrepareBuildChart(QCustomPlot& chart) {
-    chart.setMinimumSize(240, 200);
+    // Two side by side fit the Build window in the room beside the layout's windows.
+    chart.setMinimumSize(200, 200);
     // A title above the axes, the legend in a row of its own below them.
     chart.plotLayout()->insertRow(0);
     auto* title = new QCPTextElement(&chart, "", chart.font());
@@ -115,12 +128,37 @@ ReturnLossBins BinReturnLoss(std::span<const double> samples, double limit, int 
     return result;
 }
 
+QString SamplesText(const MonteCarloResult& result) {
+    if (!result.Cancelled) return QString("%1 samples").arg(result.Samples);
+    return QString("the %1 samples done (cancelled, of %2)").arg(result.SamplesDone).arg(result.Samples);
+}
+
+QString YieldHeading(const MonteCarloResult& result) {
+    return QString("Yield %1 % of %2").arg(100 * result.Yield, 0, 'f', 2).arg(SamplesText(result));
+}
+
+void MarkPreviousRun(QCustomPlot& chart) {
+    QCPTextElement* title = Title(chart);
+    if (title == nullptr) return;
+    const QString text = title->text();
+    if (!text.isEmpty() && !text.startsWith(PreviousRunMark)) title->setText(PreviousRunMark + text);
+    title->setTextColor(MidGrey);
+    for (int i = 0; i < chart.plottableCount(); ++i) {
+        QCPAbstractPlottable* p = chart.plottable(i);
+        QColor fill = p->brush().color();
+        fill.setAlpha(90);
+        p->setBrush(fill);
+    }
+    chart.replot();
+}
+
 void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result, double limit, const QString& message) {
     ClearChart(chart);
     QCPTextElement* title = Title(chart);
+    title->setTextColor(Qt::black);
     chart.xAxis->setLabel("Worst in-band return loss (dB)");
     chart.yAxis->setLabel("Samples");
-    if (result == nullptr || result->Cancelled || result->WorstReturnLossDb.empty()) {
+    if (result == nullptr || result->WorstReturnLossDb.empty()) {
         title->setText("");
         ShowMessage(chart, message);
         return;
@@ -133,7 +171,7 @@ void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result,
         }
     }
     if (finite.empty()) {
-        title->setText(QString("Yield %1 % of %2 samples").arg(100 * result->Yield, 0, 'f', 2).arg(result->Samples));
+        title->setText(YieldHeading(*result));
         ShowMessage(chart, "No sample has a finite figure");
         return;
     }
@@ -179,7 +217,7 @@ void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result,
     chart.legend->setVisible(true);
     FitLegendColumns(chart);
 
-    QString heading = QString("Yield %1 % of %2 samples").arg(100 * result->Yield, 0, 'f', 2).arg(result->Samples);
+    QString heading = YieldHeading(*result);
     if (result->NonFiniteSamples > 0) {
         heading += QString(", %1 with no finite figure not shown").arg(result->NonFiniteSamples);
     }
@@ -194,6 +232,7 @@ void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result,
 void ShowSensitivities(QCustomPlot& chart, const BuildAnalysis* analysis, const QString& message) {
     ClearChart(chart);
     QCPTextElement* title = Title(chart);
+    title->setTextColor(Qt::black);
     chart.yAxis->setLabel("dB per %");
     chart.xAxis->setLabel("Element");
     if (analysis == nullptr || analysis->Sensitivity.empty()) {

@@ -33,10 +33,22 @@ ReturnLossBins BinReturnLoss(std::span<const double> worstReturnLossDb, double l
 // Lays a chart out for the window: a title above the axes, the legend below.
 void PrepareBuildChart(QCustomPlot& chart);
 
-// The histogram of a finished Monte Carlo analysis with the limit as a
-// vertical line and the yield above it; with no result, message across the chart.
+// The histogram of a Monte Carlo analysis with the limit as a vertical line
+// and the yield above it, of the samples done where it was cancelled; with
+// no result or none done, message across the chart.
 void ShowReturnLossHistogram(QCustomPlot& chart, const MonteCarloResult* result, double limitDb,
                              const QString& message);
+
+// The samples a yield is of: "20000 samples", or for a cancelled analysis
+// "the 415680 samples done (cancelled, of 1000000)".
+QString SamplesText(const MonteCarloResult& result);
+// "Yield 93.20 % of " and the samples.
+QString YieldHeading(const MonteCarloResult& result);
+
+// A chart of the last run while a new one runs: its title marked as the
+// previous run's and its bars faded, until the new run's results replace it.
+inline const QString PreviousRunMark = "Previous run: ";
+void MarkPreviousRun(QCustomPlot& chart);
 
 // The sensitivities of the built ladder as a bar per element, the most
 // negative (the part that must be the tight one) in its own colour; with no

@@ -84,6 +84,8 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     WholeSweep->setToolTip("Undo the zoom: the whole sweep and its scale");
     SaveButton = Button("Save...", "SaveButton", this);
     SaveButton->setToolTip("Save the chart as PNG, SVG or PDF, or the sweep as CSV");
+    TuneButton = Button("Tune...", "TuneButton", this);
+    TuneButton->setToolTip("Tune each element by hand and watch the response follow");
 
     Chart = new ResponseChart(this);
     Chart->setObjectName("Chart");
@@ -151,6 +153,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     top->addStretch();
     top->addWidget(BandZoom);
     top->addWidget(WholeSweep);
+    top->addWidget(TuneButton);
     top->addWidget(SaveButton);
     auto* sweep = new QHBoxLayout;
     sweep->addWidget(new QLabel("Sweep", this));
@@ -197,6 +200,12 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
         Smith->ShowWhole();
     });
     connect(SaveButton, &QPushButton::clicked, this, &ResponseWindow::Save);
+    connect(TuneButton, &QPushButton::clicked, this, [this] {
+        TuningPanel* tuning = Tuning();
+        tuning->show();
+        tuning->raise();
+        tuning->activateWindow();
+    });
     connect(SweepStart, &QDoubleSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
     connect(SweepStop, &QDoubleSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
     connect(SweepPoints, &QSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
@@ -245,6 +254,7 @@ void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
         }
     }
     Recompute();
+    if (tuning_) tuning_->ShowDesign(design_, frequencies_);
     Redraw(sameBand);
     RenewTexts();
 }
@@ -299,6 +309,7 @@ void ResponseWindow::Recompute() {
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
     built_.Sweep(frequencies_);
+    if (tuning_) tuning_->SetSweep(frequencies_);
 }
 
 // ---- The charts
@@ -368,6 +379,11 @@ ChartContent ResponseWindow::ContentOfView() const {
         for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) {
             c.Curves.push_back(std::move(curve));
         }
+    }
+    if (const TunedResponse* tuned = ShownTuning(); tuned && view <= ResponseView::Vswr) {
+        c.Curves.push_back(TunedChartCurve(*tuned, view == ResponseView::InsertionLoss ? TunedQuantity::InsertionLoss
+                                                   : view == ResponseView::ReturnLoss  ? TunedQuantity::ReturnLoss
+                                                                                       : TunedQuantity::Vswr));
     }
 
     const double offset = DesignedOffsetFactor(design_.Request, design_.State);
@@ -461,7 +477,51 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
             c.Traces.push_back(std::move(input));
         }
     }
+    if (const TunedResponse* tuned = ShownTuning()) {
+        c.Traces.push_back(TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms));
+    }
     return c;
+}
+
+ResponseWindow::~ResponseWindow() {
+    // The tuning goes with this window, after its members: it tells nothing more.
+    if (tuning_) tuning_->SetTunedHandler({});
+}
+
+TuningPanel* ResponseWindow::Tuning() {
+    if (!tuning_) {
+        tuning_ = new TuningPanel(this);
+        tuning_->ShowDesign(design_, frequencies_);
+        tuning_->SetFileChooser([this](const QString& caption, const QString& suggestion, const QString& filter) {
+            return chooseFile_(caption, suggestion, filter);
+        });
+        tuning_->SetTunedHandler([this](bool settled) {
+            if (settled || !ReplotTuned()) Redraw(true);
+        });
+        PlaceTuning(*tuning_, *this);
+    }
+    return tuning_;
+}
+
+bool ResponseWindow::ReplotTuned() {
+    const TunedResponse* tuned = ShownTuning();
+    if (!tuned) return false;
+    if (View() == ResponseView::Smith) {
+        const std::vector<SmithTrace>& traces = Smith->Content().Traces;
+        if (traces.empty() || !traces.back().Name.startsWith("tuned")) return false;
+        return ReplotTunedTrace(*Smith, Smith->TraceCurve(traces.size() - 1),
+                                TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms));
+    }
+    const std::size_t n = Chart->Content().Curves.size();
+    if (n == 0 || Chart->Content().Curves.back().Name != "tuned") return false;
+    const ChartCurve curve = TunedChartCurve(*tuned, View() == ResponseView::InsertionLoss ? TunedQuantity::InsertionLoss
+                                                     : View() == ResponseView::ReturnLoss  ? TunedQuantity::ReturnLoss
+                                                                                           : TunedQuantity::Vswr);
+    return ReplotTunedGraph(*Chart, Chart->CurveGraph(n - 1), curve);
+}
+
+const TunedResponse* ResponseWindow::ShownTuning() const {
+    return design_.Listed() && tuning_ && tuning_->isVisible() ? tuning_->Response() : nullptr;
 }
 
 const MeasuredDesign* ResponseWindow::ShownMeasured() const {
@@ -471,7 +531,7 @@ const MeasuredDesign* ResponseWindow::ShownMeasured() const {
 
 void ResponseWindow::Redraw(bool keepFrequencies) {
     const bool listed = design_.Listed();
-    for (QWidget* control : std::initializer_list<QWidget*>{BandZoom, WholeSweep, SaveButton, SweepStart, SweepStop,
+    for (QWidget* control : std::initializer_list<QWidget*>{BandZoom, WholeSweep, SaveButton, TuneButton, SweepStart, SweepStop,
                                                             SweepPoints, LogFrequency, DefaultSweep, MarkerEntry,
                                                             AddMarkerButton, RemoveMarkerButton, ClearMarkersButton,
                                                             MarkerElements}) {

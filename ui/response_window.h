@@ -23,6 +23,7 @@
 #include "ui/design_snapshot.h"
 #include "ui/response_chart.h"
 #include "ui/smith_chart.h"
+#include "ui/tuning_panel.h"
 
 namespace zembro::ui {
 
@@ -49,6 +50,7 @@ public:
     using FileChooser = std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
 
     ResponseWindow();
+    ~ResponseWindow() override;
 
     // The last design as its Calculate left it. A new band (or family) starts
     // the design's own sweep and clears the markers; the same band keeps the
@@ -83,6 +85,11 @@ public:
     void Save();
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
+    // The live tuning of the shown network, its own small window beside
+    // this one, made when first asked for; its curves join the charts while it shows.
+    TuningPanel* Tuning();
+    bool HasTuning() const { return tuning_ != nullptr; }
+
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {800, 720}; }
 
@@ -91,6 +98,7 @@ private:
     QPushButton* BandZoom;
     QPushButton* WholeSweep;
     QPushButton* SaveButton;
+    QPushButton* TuneButton;
     QStackedWidget* Charts;
     ResponseChart* Chart;
     SmithChart* Smith;
@@ -140,6 +148,12 @@ private:
     std::vector<double> markers_;
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;
+    TuningPanel* tuning_ = nullptr;
+    // The tuned response while the tuning shows.
+    const TunedResponse* ShownTuning() const;
+    // The tuned curve of the chart shown drawn anew alone, while an element
+    // moves; false where the whole chart is to be drawn.
+    bool ReplotTuned();
 };
 
 }  // namespace zembro::ui

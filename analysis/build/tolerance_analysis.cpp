@@ -107,17 +107,18 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
     for (std::thread& w : workers) w.join();
 
     result.SamplesDone = done;
-    if (done < samples) {
-        result.Cancelled = true;
-        result.WorstReturnLossDb.clear();
-        result.MaxInsertionLossDb.clear();
-        return result;
-    }
+    // A run cancelled part way keeps what it analysed: every batch a thread
+    // took it finished, and the batches were taken in order, so that the
+    // samples done are the first SamplesDone as drawn.
+    result.Cancelled = done < samples;
+    result.WorstReturnLossDb.resize(done);
+    result.MaxInsertionLossDb.resize(done);
+    if (done == 0) return result;
     // The finite samples' figures; all of them, as drawn, where every one is.
     std::vector<double> finiteReturnLoss;
     std::vector<double> finiteInsertionLoss;
     std::size_t meeting = 0;
-    for (std::size_t s = 0; s < samples; ++s) {
+    for (std::size_t s = 0; s < done; ++s) {
         const double rl = result.WorstReturnLossDb[s];
         const double il = result.MaxInsertionLossDb[s];
         if (!FiniteSample(rl, il)) continue;
@@ -125,9 +126,9 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
         finiteReturnLoss.push_back(rl);
         finiteInsertionLoss.push_back(il);
     }
-    result.NonFiniteSamples = samples - finiteReturnLoss.size();
-    result.Yield = static_cast<double>(meeting) / static_cast<double>(samples);
-    result.YieldStandardError = std::sqrt(result.Yield * (1 - result.Yield) / static_cast<double>(samples));
+    result.NonFiniteSamples = done - finiteReturnLoss.size();
+    result.Yield = static_cast<double>(meeting) / static_cast<double>(done);
+    result.YieldStandardError = std::sqrt(result.Yield * (1 - result.Yield) / static_cast<double>(done));
     if (finiteReturnLoss.empty()) {
         const double none = std::numeric_limits<double>::quiet_NaN();
         result.ReturnLossDb = result.InsertionLossDb = {none, none, none, none};

@@ -59,11 +59,13 @@ struct Percentiles {
 };
 
 struct MonteCarloResult {
-    bool Cancelled = false;       // stopped before all samples: no figures below
+    // Stopped before all samples: the figures below are those of the
+    // SamplesDone samples analysed, the first as drawn.
+    bool Cancelled = false;
     std::size_t Samples = 0;      // samples asked for
     std::size_t SamplesDone = 0;
     std::uint64_t Seed = 0;
-    // Per sample, in the order drawn: the worst in-band return loss (the
+    // Per sample done, in the order drawn: the worst in-band return loss (the
     // smaller of the two ports') and the largest in-band insertion loss.
     std::vector<double> WorstReturnLossDb;
     std::vector<double> MaxInsertionLossDb;
@@ -71,8 +73,8 @@ struct MonteCarloResult {
     // finite number (an evaluation that overflowed, or no reflection at all
     // at any frequency): no sample with such a figure meets the limit.
     std::size_t NonFiniteSamples = 0;
-    double Yield = 0;               // fraction of samples with finite figures whose worst return loss meets the limit
-    double YieldStandardError = 0;  // sqrt(Yield (1 - Yield) / Samples)
+    double Yield = 0;               // fraction of the samples done with finite figures whose worst return loss meets the limit
+    double YieldStandardError = 0;  // sqrt(Yield (1 - Yield) / SamplesDone)
     // Of the samples with finite figures only; when there is none, not numbers.
     Percentiles ReturnLossDb;       // of WorstReturnLossDb
     Percentiles InsertionLossDb;    // of MaxInsertionLossDb

@@ -99,6 +99,20 @@ std::string TypedNumberText(double value) {
     return error == std::errc{} ? std::string(text, end) : std::string("0");
 }
 
+std::string TypedElementText(double value) {
+    constexpr std::size_t BoxCharacters = 6;
+    std::string text;
+    for (int digits = 5; digits >= 3; --digits) {
+        char buffer[64];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+        if (error != std::errc{}) return "0";
+        text.assign(buffer, end);
+        if (text.size() <= BoxCharacters) break;
+    }
+    return text;
+}
+
 Topology FamilyOfModel(LoadType model) {
     return model == LoadType::SRL || model == LoadType::PRC ? Topology::QuasiLowpass : Topology::QuasiHighpass;
 }
@@ -116,8 +130,20 @@ DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInput
     r.Absorb = true;
     r.AbsorbAutomatic = true;
     r.LoadType = load;
-    r.LoadElementText = TypedNumberText(fit.Element());
+    r.LoadElementText = TypedElementText(fit.Element());
     return r;
+}
+
+std::string MissingBandEdges(std::string_view lowerText, std::string_view upperText) {
+    const auto blank = [](std::string_view text) {
+        return text.find_first_not_of(" \t") == std::string_view::npos;
+    };
+    const bool lower = blank(lowerText);
+    const bool upper = blank(upperText);
+    if (lower && upper) return "F1 and F2 are empty";
+    if (lower) return "F1 is empty";
+    if (upper) return "F2 is empty";
+    return {};
 }
 
 MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLoadInputs& inputs) {
@@ -134,6 +160,11 @@ MeasuredLoadStart StartMeasuredDesign(const MeasuredLoad& load, const MeasuredLo
     start.SourceOhms = *source;
     if (!(start.SourceOhms > 0) || !std::isfinite(start.SourceOhms)) {
         return refuse({0, "the source's resistance \"" + inputs.SourceText + "\" is not a finite number of ohms above 0"});
+    }
+    // An empty edge is no band edge at all: say which is missing, not what
+    // the empty text would read as.
+    if (const std::string missing = MissingBandEdges(inputs.LowerFreqText, inputs.UpperFreqText); !missing.empty()) {
+        return refuse({0, "no band: " + missing + " (the band's edges in GHz)"});
     }
     BandSamples band =
         SamplesInBand(load, ParseLeadingNumber(inputs.LowerFreqText), ParseLeadingNumber(inputs.UpperFreqText));

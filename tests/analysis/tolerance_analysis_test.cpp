@@ -255,7 +255,8 @@ TEST(MonteCarlo, PercentilesInterpolateBetweenSortedSamples) {
 }
 
 // Progress comes once a batch, one call at a time, rising to the total; a
-// cancel flag stops the run between batches and leaves no figures.
+// cancel flag stops the run between batches, and the figures are those of
+// the samples done: the first ones drawn, as the whole run draws them.
 TEST(MonteCarlo, ReportsProgressAndStopsWhenCancelled) {
     const BuiltLadder ladder = OrderSixOnStandardValues();
     MonteCarloSettings settings;
@@ -292,8 +293,19 @@ TEST(MonteCarlo, ReportsProgressAndStopsWhenCancelled) {
     EXPECT_TRUE(stopped.Cancelled);
     EXPECT_GT(stopped.SamplesDone, 0u);
     EXPECT_LT(stopped.SamplesDone, 5000u);
-    EXPECT_TRUE(stopped.WorstReturnLossDb.empty());
-    EXPECT_EQ(stopped.Yield, 0);
+    const std::size_t done = stopped.SamplesDone;
+    ASSERT_EQ(stopped.WorstReturnLossDb.size(), done);
+    ASSERT_EQ(stopped.MaxInsertionLossDb.size(), done);
+    std::size_t meeting = 0;
+    for (std::size_t s = 0; s < done; ++s) {
+        EXPECT_EQ(stopped.WorstReturnLossDb[s], full.WorstReturnLossDb[s]);
+        EXPECT_EQ(stopped.MaxInsertionLossDb[s], full.MaxInsertionLossDb[s]);
+        if (full.WorstReturnLossDb[s] >= settings.ReturnLossLimitDb) ++meeting;
+    }
+    EXPECT_EQ(stopped.Yield, static_cast<double>(meeting) / static_cast<double>(done));
+    std::vector<double> sorted(full.WorstReturnLossDb.begin(), full.WorstReturnLossDb.begin() + std::ptrdiff_t(done));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(stopped.ReturnLossDb.P50, PercentileOfSorted(sorted, 50));
 
     // Cancelled before it starts: nothing done.
     RunControl already;

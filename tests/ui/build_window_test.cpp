@@ -114,6 +114,12 @@ std::map<QString, std::vector<std::pair<double, double>>> Bars(QCustomPlot* char
     return bars;
 }
 
+// The title above a chart's axes.
+QString ChartTitle(QCustomPlot* chart) {
+    const auto* title = qobject_cast<QCPTextElement*>(chart->plotLayout()->element(0, 0));
+    return title ? title->text() : QString();
+}
+
 QCPItemStraightLine* LimitLine(QCustomPlot* chart) {
     for (int i = 0; i < chart->itemCount(); ++i) {
         if (chart->item(i)->objectName() == "LimitLine") return qobject_cast<QCPItemStraightLine*>(chart->item(i));
@@ -582,12 +588,38 @@ private slots:
         QVERIFY(mc.SamplesDone < 1'000'000);
         QVERIFY2(b.Message().startsWith(QString("Cancelled after %1 of 1000000 samples").arg(mc.SamplesDone)),
                  qPrintable(b.Message()));
-        QVERIFY(LimitLine(b.Histogram()) == nullptr);
-        QCOMPARE(b.Text("YieldText"), QString("No yield."));
+        // The yield and the histogram are those of the samples done, and say so.
+        const std::size_t done = mc.SamplesDone;
+        QVERIFY(done > 0);
+        QCOMPARE(mc.WorstReturnLossDb.size(), done);
+        const double meeting = double(std::count_if(mc.WorstReturnLossDb.begin(), mc.WorstReturnLossDb.end(),
+                                                    [](double rl) { return rl >= 10; }));
+        QCOMPARE(mc.Yield, meeting / double(done));
+        const QString samples = QString("of the %1 samples done (cancelled, of 1000000)").arg(done);
+        QVERIFY2(b.Text("YieldText").startsWith(QString("Yield %1 % ").arg(100 * mc.Yield, 0, 'f', 2)),
+                 qPrintable(b.Text("YieldText")));
+        QVERIFY2(b.Text("YieldText").contains(samples), qPrintable(b.Text("YieldText")));
+        QVERIFY(LimitLine(b.Histogram()) != nullptr);
+        double binned = 0;
+        for (const auto& [name, entries] : Bars(b.Histogram())) {
+            for (const auto& [key, count] : entries) binned += count;
+        }
+        QCOMPARE(binned, double(done));
+        QVERIFY2(ChartTitle(b.Histogram()).contains(samples), qPrintable(ChartTitle(b.Histogram())));
         // The figures without the samples are there, the window's controls back.
         QCOMPARE(b.Elements()->rowCount(), 10);
         QVERIFY(b.Enabled("RunButton"));
         QVERIFY(b.Enabled("PartsBox") && b.Enabled("MonteCarloBox"));
+
+        // While a new run goes, what shows is the last run's, and says so.
+        b.Click("RunButton");
+        QVERIFY(b->Running());
+        QVERIFY2(ChartTitle(b.Histogram()).startsWith("Previous run: Yield"), qPrintable(ChartTitle(b.Histogram())));
+        QVERIFY2(b.Text("YieldText").startsWith("Previous run: Yield"), qPrintable(b.Text("YieldText")));
+        QVERIFY(ChartTitle(b.Sensitivity()).isEmpty() || ChartTitle(b.Sensitivity()).startsWith("Previous run: "));
+        b.Click("CancelButton");
+        QVERIFY(Finishes(b));
+        QVERIFY(!ChartTitle(b.Histogram()).startsWith("Previous run"));
 
         b.Type("Samples", "200");
         b.Click("RunButton");
@@ -633,6 +665,7 @@ private slots:
             QVERIFY(Finishes(fresh));
             QVERIFY(fresh->Shown() != nullptr);
         } else if (how == "quit") {
+            w.SetQuitQuestion([](const QString&) { return MainWindow::QuitAnswer::Discard; });
             d.Trigger("ActionQuit");
             QVERIFY(!w.isVisible());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

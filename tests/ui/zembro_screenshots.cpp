@@ -134,6 +134,21 @@ int main(int argc, char** argv) {
     PlaceResponseWindow(*r, w);  // back where it opens on this screen
     saved &= SaveViews(r, folder, "response");
 
+    // Live tuning of the example: two elements moved, the tuned curve beside the design's.
+    {
+        TuningPanel* tuning = r->Tuning();
+        response.Click("TuneButton");
+        tuning->SetValue(1, tuning->Values()[0] * 1.12);
+        tuning->SetValue(3, tuning->Values()[2] * 0.9);
+        saved &= Save(tuning, folder, "tuning_window");
+        r->SetView(ResponseView::ReturnLoss);
+        saved &= Save(r, folder, "response_tuned_return_loss");
+        r->SetView(ResponseView::Smith);
+        saved &= Save(r, folder, "response_tuned_smith");
+        r->SetView(ResponseView::InsertionLoss);
+        tuning->close();
+    }
+
     // The example built from E12 inductors and E24 capacitors with their Q's,
     // the best combination, and 20 000 samples of 5 % parts against 13 dB.
     d.Trigger("ActionBuild");
@@ -147,6 +162,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
     }
     saved &= Save(b, folder, "build_window");
+    // A run of a million samples cancelled part way: the yield of the samples done.
+    build.Type("Samples", "1000000");
+    build.Click("RunButton");
+    saved &= QTest::qWaitFor([&build] { return build.Progress()->value() > 100'000; }, 60'000);
+    saved &= Save(b, folder, "build_window_running");
+    build.Click("CancelButton");
+    saved &= QTest::qWaitFor([b] { return !b->Running(); }, 60'000);
+    saved &= Save(b, folder, "build_window_cancelled");
+    build.Type("Samples", "20000");
     // The Response window at its own size with the built ladder's curves.
     const QRect placedResponse = r->geometry();
     r->resize(ResponseWindow::PreferredSize());
@@ -201,13 +225,17 @@ int main(int argc, char** argv) {
         QFile file(antenna);
         saved &= file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size());
     }
-    d.Type("F1_text", "0.95");
-    d.Type("F2_text", "1");
+    // Opened before the band is typed: the window says what is missing.
+    d.Type("F1_text", "");
+    d.Type("F2_text", "");
     d.Click("N6");
     w.SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
     d.Trigger("ActionOpenLoad");
     LoadWindow* measured = w.Load();
     const LoadDriver measuredLoad(measured);
+    saved &= Save(measured, folder, "load_window_no_band");
+    d.Type("F1_text", "0.95");
+    d.Type("F2_text", "1");
     saved &= Save(measured, folder, "measured_load_fits");
     // The whole column in view, clear of the main window.
     measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
@@ -254,5 +282,39 @@ int main(int argc, char** argv) {
     measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
     measuredLoad.Design();
     saved &= Save(measured, folder, "load_window_typed_example");
+
+    // The screen as it holds every window, each analysis window in front in
+    // turn, where each opens (on the X server's screen, 1366 x 768 unless set).
+    if (QGuiApplication::platformName() == "xcb") {
+        PlaceResponseWindow(*r, w);
+        PlaceLoadWindow(*measured, w);
+        PlaceBuildWindow(*b, w);
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Calculate();
+        const std::pair<QWidget*, const char*> fronts[] = {
+            {r, "screen_response_in_front"}, {measured, "screen_load_in_front"}, {b, "screen_build_in_front"}};
+        for (const auto& [window, name] : fronts) {
+            ShowInFront(*window);
+            QTest::qWait(400);
+            const QPixmap screen = window->screen()->grabWindow(0);
+            const QString path = QDir(folder).filePath(QString(name) + ".png");
+            saved &= screen.save(path);
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    // A value typed in nH, then a load whose element is a capacitance: the
+    // box keeps the number and says what it stands for now.
+    d.Click("LC_abs");
+    d.Absorption().Click("LC_auto");
+    d.Click("QLP_select");
+    d.Absorption().Type("LC_text", "1");
+    d.Click("QHP_select");
+    saved &= Save(w.Absorption(), folder, "absorption_window_unit_caution");
+    // The inputs changed after a design: the panel is marked until Calculate.
+    d.Click("LC_noabs");
+    d.Calculate();
+    d.Type("F2_text", "0.5");
+    saved &= Save(&w, folder, "main_window_stale_panel");
     return saved ? 0 : 1;
 }
