@@ -1,7 +1,7 @@
 #pragma once
 
-// Every file Zembro reads, load data and designs, is read whole, and only a
-// plain file of a bounded size: the path is opened without waiting, and the
+// Every file Zembro reads, load data and designs, is read whole (or, load
+// data, a block at a time by FileBlocks), and only a plain file of a bounded size: the path is opened without waiting, and the
 // open file itself is asked what it is and how large, before a byte is read.
 // Nothing can take the file's place between the asking and the reading, and a
 // pipe, a device or a file too large is refused at once rather than waited on
