@@ -933,7 +933,9 @@ private slots:
             }
         }
         if (managed) {
-            QCOMPARE(w.screen()->size(), QSize(1366, 768));
+            // The X server's screen: 1366 x 768 unless the run asks for another.
+            const QString asked = qEnvironmentVariable("ZEMBRO_X_SCREEN", "1366x768");
+            QCOMPARE(QString("%1x%2").arg(w.screen()->size().width()).arg(w.screen()->size().height()), asked);
         }
         // Minimised, each comes back in front and active by its command.
         for (const auto& a : analyses) {
