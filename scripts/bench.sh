@@ -120,6 +120,7 @@ awk -v cores="$(nproc)" '
     printf "%-44s %s %9.2f\n", "lossless parts, every core", ms("BM_MonteCarloLossless/0/real_time"),
            ratio("BM_MonteCarloLossless/1/real_time", "BM_MonteCarloLossless/0/real_time")
     printf "%-44s %s\n", "best of 1024 combinations, N=10", ms("BM_BestCombination/real_time")
+    printf "%-44s %s %s\n", "microstrip realisation, refined, N=4 / N=10", ms("BM_MicrostripRealisation/4"), ms("BM_MicrostripRealisation/10")
     printf "%-44s %s\n", "parasitics and re-centring, 0402, N=10", ms("BM_ParasiticsAndRecentring/real_time")
     printf "\n%-30s %13s %13s\n", "measured load, 201 points, N=10", "transistor", "antenna"
     printf "%-30s %s %s\n", "read the file", us("BM_ReadTouchstone/transistor"), us("BM_ReadTouchstone/antenna")
@@ -182,6 +183,8 @@ awk -v cores="$(nproc)" '
     printf "  the 10,001-point sweep faster than numpy: %.2f of its time  %s\n", r, verdict(r > 0 && r < 1)
     t = has("BM_ReadTouchstoneLines/100000@bps") ? v["BM_ReadTouchstoneLines/100000@bps"] / 1e6 : -1
     printf "  the Touchstone reader at 300 MB/s or more on 100,000 lines: %.0f MB/s  %s\n", t, verdict(t >= 300)
+    r = has("BM_MicrostripRealisation/10") ? v["BM_MicrostripRealisation/10"] / 1e6 : -1
+    printf "  microstrip realisation with its refinement N=10 within 200 ms: %.1f ms  %s\n", r, verdict(r >= 0 && r <= 200)
     p = has("BM_ParasiticsAndRecentring/real_time") ? v["BM_ParasiticsAndRecentring/real_time"] / 1e6 : -1
     printf "  parasitics and re-centring N=10 within 100 ms: %.2f ms  %s\n", p, verdict(p >= 0 && p <= 100)
     if (has("BM_TuningUpdate/smith:1/whole:0")) {
