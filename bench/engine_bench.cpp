@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/build/best_combination.h"
+#include "analysis/build/parasitic_analysis.h"
 #include "analysis/build/standard_values.h"
 #include "analysis/build/tolerance_analysis.h"
 #include "analysis/measured/load_fit.h"
@@ -445,6 +446,24 @@ void BM_BestCombination(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_BestCombination)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The parasitics of the shipped table's 0402 parts on the standard values,
+// and the re-centring around the computed values (a local search: the
+// candidates' sets are far too many to compare all).
+void BM_ParasiticsAndRecentring(benchmark::State& s) {
+    const BuildCase c = OrderTenBuild();
+    const Network built = SnapToStandardValues(c.Computed, BenchSeries);
+    PartModels models;
+    models.Case = CaseSize::C0402;
+    models.Table = ReadPartsTableFile(ZEMBRO_PARTS_TABLE).Table;
+    models.Recentre = true;
+    for (auto _ : s) {
+        ParasiticBuild p = AnalyseParasitics(c.Computed, built, BenchSeries, {}, models, c.Band);
+        if (p.Problem || !p.Recentred) s.SkipWithError("no re-centring");
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_ParasiticsAndRecentring)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The cases through the mirrored preparation must give what Calculate gives:
 // the same state, panel and report file. Otherwise the synthesis figures would

@@ -409,6 +409,7 @@ Json BuiltElementJson(const BuiltElement& e) {
             {"series", e.Series ? Json(SeriesName(*e.Series)) : nullptr},
             {"standard", Optional(e.Standard)},
             {"chosen", Optional(e.Chosen)},
+            {"recentred", Optional(e.Recentred)},
             {"built", Number(e.Built)}};
 }
 
@@ -424,9 +425,48 @@ Json MonteCarloJson(const MonteCarloResult& m) {
               {"p90", Number(m.ReturnLossDb.P90)}}}};
 }
 
+// A part of the parasitic analysis: its value, and its case or its model.
+Json PartJson(char kind, BranchPlacement placement, std::size_t position, const PartChoice& part) {
+    const char* model = part.Model == PartModelKind::Measured ? "measured"
+                        : part.Model == PartModelKind::Case  ? "case"
+                                                             : "q";
+    return {{"position", position},
+            {"kind", std::string(1, kind)},
+            {"connection", ConnectionName(placement)},
+            {"value", Number(part.Value)},
+            {"unit", UnitOf(kind)},
+            {"model", model},
+            {"case", part.Case ? Json(ToText(CaseSizeNames, *part.Case)) : Json(nullptr)}};
+}
+
+// The parts with their parasitics: the values built before re-centring, and
+// the re-centred set (null without --recentre).
+Json ParasiticsJson(const ParasiticBuild& p) {
+    if (p.Problem) {
+        return {{"problem", OneLine(*p.Problem)},
+                {"worst_return_loss_db", nullptr},
+                {"max_insertion_loss_db", nullptr},
+                {"recentred", nullptr}};
+    }
+    Json recentred = nullptr;
+    if (const std::optional<Recentring>& r = p.Recentred) {
+        Json elements = Json::array();
+        for (const RecentredElement& e : r->Elements) elements.push_back(PartJson(e.Kind, e.Placement, e.Position, e.Part));
+        recentred = {{"elements", elements},
+                     {"worst_return_loss_db", Number(r->Figures.WorstReturnLossDb)},
+                     {"max_insertion_loss_db", Number(r->Figures.MaxInsertionLossDb)},
+                     {"compared", r->Compared},
+                     {"exhaustive", r->Exhaustive}};
+    }
+    return {{"worst_return_loss_db", Number(p.WithParasitics.WorstReturnLossDb)},
+            {"max_insertion_loss_db", Number(p.WithParasitics.MaxInsertionLossDb)},
+            {"recentred", recentred}};
+}
+
 // What the build gives; null for what was not asked: a standard value
 // without the kind's series, a chosen one without the best combination, the
-// Monte Carlo analysis without samples.
+// parasitics without a case or measured parts, the Monte Carlo analysis
+// without samples.
 Json BuildJson(const BuildAnalysis& a) {
     Json elements = Json::array();
     for (const BuiltElement& e : a.Elements) elements.push_back(BuiltElementJson(e));
@@ -437,6 +477,7 @@ Json BuildJson(const BuildAnalysis& a) {
     return {{"elements", elements},
             {"worst_return_loss_db", FigureJson(a.WorstReturnLossDb)},
             {"max_insertion_loss_db", FigureJson(a.MaxInsertionLossDb)},
+            {"with_parasitics", a.Parasitics ? ParasiticsJson(*a.Parasitics) : Json(nullptr)},
             {"monte_carlo", a.MonteCarlo ? MonteCarloJson(*a.MonteCarlo) : Json(nullptr)},
             {"sensitivity", sensitivity}};
 }
@@ -456,6 +497,22 @@ void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
     }
     PrintFigure(out, "Worst return loss", a.WorstReturnLossDb);
     PrintFigure(out, "Largest insertion loss", a.MaxInsertionLossDb);
+    if (a.Parasitics && !a.Parasitics->Problem) {
+        const ParasiticBuild& p = *a.Parasitics;
+        out << "With parasitics: worst return loss " << Short(p.WithParasitics.WorstReturnLossDb)
+            << " dB, largest insertion loss " << Short(p.WithParasitics.MaxInsertionLossDb) << " dB\n";
+        if (const std::optional<Recentring>& r = p.Recentred) {
+            out << "Re-centred with parasitics: worst return loss " << Short(r->Figures.WorstReturnLossDb)
+                << " dB, largest insertion loss " << Short(r->Figures.MaxInsertionLossDb) << " dB ("
+                << r->Compared << (r->Exhaustive ? " sets, all" : " sets, a local search") << "):";
+            for (const RecentredElement& e : r->Elements) {
+                out << " " << e.Position << " " << e.Kind << "=" << Short(e.Part.Value) << " " << UnitOf(e.Kind);
+                if (e.Part.Case) out << " " << ToText(CaseSizeNames, *e.Part.Case);
+                if (e.Part.Model == PartModelKind::Measured) out << " measured";
+            }
+            out << "\n";
+        }
+    }
     if (a.MonteCarlo) {
         const MonteCarloResult& m = *a.MonteCarlo;
         out << "Yield: " << Short(100 * m.Yield) << " % of " << m.Samples << " samples at " << Short(limitDb)
@@ -531,6 +588,9 @@ int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, st
     if (measured && !measured->Ok()) return EmitStoppedMeasured(job, *measured, out, err);
     std::vector<std::string> problems = run.WriteProblems;  // what stopped or failed, one line each
     if (run.Unbuildable) problems.push_back("zembro-batch: " + OneLine(*job.LoadFile) + ": " + *run.Unbuildable);
+    if (run.Analysis && run.Analysis->Parasitics && run.Analysis->Parasitics->Problem) {
+        problems.push_back("zembro-batch: the parts with their parasitics: " + OneLine(*run.Analysis->Parasitics->Problem));
+    }
     if (job.Json) {
         out << Dump(RunJson(job, run));
     } else {

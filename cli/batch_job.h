@@ -63,6 +63,11 @@ struct BatchJob {
     bool BuildAsked = false;
     BuildSettings Build;
     std::optional<std::string> BomFile;
+    // The parts with their parasitics: the case's table (where it was read
+    // from) and the folder of measured parts, as the options name them.
+    std::optional<std::string> PartsCase;
+    std::optional<std::string> PartsTableFile;
+    std::optional<std::string> PartsFolder;
 };
 
 // An export option: its name, what the design's ladder and what a measured

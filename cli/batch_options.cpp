@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 
+#include "analysis/build/part_models.h"
 #include "analysis/build/standard_values.h"
 #include "analysis/measured/load_fit.h"
 #include "cli/batch_job.h"
@@ -286,6 +287,51 @@ void AddBuildOptions(CLI::App& app, CommandLine& c) {
             ->needs(samples),
         app.add_option("--bom", c.Job.BomFile, "write the bill of materials as CSV to FILE, - for standard output"),
     };
+    CLI::Option* partsCase =
+        app.add_option("--parts-case", c.Job.PartsCase,
+                       "analyse the parts with the typical parasitics of this case size (0201, 0402, 0603)")
+            ->check(CLI::IsMember(AllTexts(CaseSizeNames)));
+    c.Build.push_back(partsCase);
+    c.Build.push_back(app.add_option("--parts-table", c.Job.PartsTableFile,
+                                     "the table of the parts' parasitics to read (default: the one installed, "
+                                     "share/zembro/part_parasitics.txt)")
+                          ->needs(partsCase));
+    c.Build.push_back(app.add_option("--parts-folder", c.Job.PartsFolder,
+                                     "a folder of measured parts, one Touchstone file per standard value "
+                                     "(L_3.3nH.s2p, C_10pF.s2p)"));
+    c.Build.push_back(app.add_flag("--recentre", build.Parts.Recentre,
+                                   "choose the standard values (and the inductors' case) that match best with the "
+                                   "parasitics"));
+}
+
+// The table of the parts' parasitics that the program ships: share/zembro
+// beside the folder of the running program (bin/).
+std::filesystem::path InstalledPartsTable() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return program.parent_path().parent_path() / "share" / "zembro" / PartsTableFileName;
+}
+
+// The parts' case, table and folder read into the build's settings. The
+// message of a usage error, or empty.
+std::string ReadParts(BatchJob& o) {
+    PartModels& parts = o.Build.Parts;
+    if (o.PartsCase) {
+        parts.Case = *FromText(CaseSizeNames, *o.PartsCase);
+        const std::filesystem::path table = o.PartsTableFile ? std::filesystem::path(*o.PartsTableFile) : InstalledPartsTable();
+        const PartsTableReading reading = ReadPartsTableFile(table);
+        if (!reading.Ok()) {
+            return (o.PartsTableFile ? "--parts-table " : "--parts-case: the table ") + OneLine(table.string()) + ": " +
+                   OneLine(reading.Error->Text());
+        }
+        parts.Table = reading.Table;
+    }
+    if (o.PartsFolder) {
+        MeasuredPartsReading reading = ReadMeasuredPartsFolder(*o.PartsFolder);
+        if (!reading.Ok()) return "--parts-folder: " + OneLine(*reading.Error);
+        parts.Measured = std::move(reading.Parts);
+    }
+    return "";
 }
 
 // The arguments after the program's name as CLI11 parses them, last first.
@@ -383,6 +429,7 @@ std::string ReadJob(CommandLine& c) {
                                [](const CLI::Option* option) { return option->count() > 0; });
     if (c.SeriesL) o.Build.Series.Inductors = SeriesNamed(*c.SeriesL);
     if (c.SeriesC) o.Build.Series.Capacitors = SeriesNamed(*c.SeriesC);
+    if (const std::string problem = ReadParts(o); !problem.empty()) return problem;
     if (const std::optional<std::string> problem = BuildSettingsProblem(o.Build)) return *problem;
     if (o.DesignFile) {
         const DesignReading reading = OpenDesignFile(*o.DesignFile);

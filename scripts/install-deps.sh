@@ -35,7 +35,8 @@ if [ "$tests" = yes ]; then
   packages+=(xvfb openbox x11-utils)
   # The end-to-end print test's print server, CUPS, with its PDF printer.
   packages+=(cups printer-driver-cups-pdf)
-  # The SPICE export run by ngspice; the Touchstone exports read back by scikit-rf.
+  # The SPICE export run by ngspice, and the parts with parasitics checked against it;
+  # the Touchstone exports read back by scikit-rf.
   packages+=(ngspice python3-scikit-rf)
   # The packaging test: cpack's Debian package needs dpkg-shlibdeps and dpkg-deb.
   packages+=(dpkg-dev)

@@ -8,6 +8,9 @@
 # DISPLAY set and QT_QPA_PLATFORM=xcb, then stops both; the command's exit
 # status is the script's. Exits 77 (a skipped test for CTest) with a message
 # when Xvfb or openbox is missing or the server does not come up.
+#
+# The screen is 1366x768, the smallest common laptop screen, on which every
+# window must find its place; ZEMBRO_X_SCREEN sets another (e.g. 1920x1080).
 set -uo pipefail
 
 skip() {
@@ -29,7 +32,9 @@ stop() {
 trap stop EXIT
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+screen="${ZEMBRO_X_SCREEN:-1366x768}"
+[[ "$screen" =~ ^[0-9]+x[0-9]+$ ]] || { echo "ZEMBRO_X_SCREEN=$screen is no WIDTHxHEIGHT" >&2; exit 2; }
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -63,5 +68,5 @@ fi
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb
-echo "X server $DISPLAY with openbox"
+echo "X server $DISPLAY ($screen) with openbox"
 "$@"

@@ -1,5 +1,7 @@
 #include "ui/absorption_window.h"
 
+#include <QKeyEvent>
+
 #include "ui/look.h"
 
 namespace zembro::ui {
@@ -9,7 +11,9 @@ namespace {
 QLabel* FamilyHeader(QWidget* parent, const char* name, const QString& caption, QRect where) {
     QLabel* header = Place<QLabel>(parent, name, caption, where);
     header->setAlignment(Qt::AlignCenter);
-    header->setFrameShape(QFrame::Box);
+    // A single black line round a flat cell: a column's heading. A frame in
+    // the text's white, on the grey of an inactive column, looked like a button.
+    header->setStyleSheet("QLabel { border: 1px solid black; }");
     SetColours(header, White, DarkBlue);
     return header;
 }
@@ -63,6 +67,25 @@ AbsorptionWindow::AbsorptionWindow() : LayoutWindow("Absorption", 10275, 7425, 3
     connect(LC_auto, &QRadioButton::clicked, this, &AbsorptionWindow::AutomaticClicked);
     connect(LC_man, &QRadioButton::clicked, this, &AbsorptionWindow::ManualClicked);
     connect(LC_text, &QLineEdit::returnPressed, this, &AbsorptionWindow::CalculateAsked);
+    connect(LC_text, &QLineEdit::textChanged, this, &AbsorptionWindow::InputsChanged);
+    // A number typed is one of the unit the caption shows.
+    connect(LC_text, &QLineEdit::textEdited, this, [this] {
+        valueInductive_ = CaptionInductive();
+        RefreshUnitCaution();
+    });
+    for (QRadioButton* option : {SRL, SRC, PRC, PRL, LC_auto}) {
+        connect(option, &QRadioButton::toggled, this, &AbsorptionWindow::InputsChanged);
+    }
+}
+
+void AbsorptionWindow::keyPressEvent(QKeyEvent* event) {
+    // A box has asked already (its Enter comes on here unused).
+    const bool fromBox = qobject_cast<QLineEdit*>(focusWidget()) != nullptr;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !fromBox) {
+        emit CalculateAsked();
+        return;
+    }
+    LayoutWindow::keyPressEvent(event);
 }
 
 AbsorptionInputs AbsorptionWindow::Read() const {
@@ -114,6 +137,8 @@ void AbsorptionWindow::ShowChoices(LoadType load, bool automatic, const std::str
     loads[static_cast<int>(load)]->setChecked(true);
     (automatic ? LC_auto : LC_man)->setChecked(true);
     LC_text->ShowBytes(loadElementText);
+    valueInductive_ = IsInductiveLoad(load);
+    RefreshUnitCaution();
 }
 
 void AbsorptionWindow::ChooseManual() { LC_man->setChecked(true); }
@@ -121,6 +146,7 @@ void AbsorptionWindow::ChooseManual() { LC_man->setChecked(true); }
 void AbsorptionWindow::ShowLoadEntry(const SecondaryWindowsState& entry) {
     SetBackground(LC_text, entry.LoadEntryBackground);
     LC_label->setText(entry.LoadCaption);
+    RefreshUnitCaution();
 }
 
 void AbsorptionWindow::GreyLoadEntry() {
@@ -128,12 +154,39 @@ void AbsorptionWindow::GreyLoadEntry() {
     SetBackground(LC_text, grey.LoadEntryBackground);
     LC_text->clear();
     LC_label->setText(grey.LoadCaption);
+    valueInductive_.reset();
+    RefreshUnitCaution();
 }
 
 void AbsorptionWindow::ShowDesign(const SecondaryWindowsState& shown) {
     if (!shown.LoadCaptionKept) LC_label->setText(shown.LoadCaption);
     SetBackground(LC_text, shown.LoadEntryBackground);
-    if (shown.LoadEntryCleared) LC_text->clear();
+    if (shown.LoadEntryCleared) {
+        LC_text->clear();
+        valueInductive_.reset();
+    }
+    RefreshUnitCaution();
+}
+
+std::optional<bool> AbsorptionWindow::CaptionInductive() const {
+    const QString caption = LC_label->text();
+    if (caption.startsWith('L')) return true;
+    if (caption.startsWith('C')) return false;
+    return std::nullopt;
+}
+
+void AbsorptionWindow::RefreshUnitCaution() {
+    const std::optional<bool> now = CaptionInductive();
+    if (LC_text->text().trimmed().isEmpty() || !valueInductive_ || !now || *now == *valueInductive_) {
+        LC_text->SetCaution({});
+        return;
+    }
+    // The number stays as typed, as the load's click leaves it; the box says
+    // what it now stands for, so that nanohenries are not built as picofarads.
+    const QString number = LC_text->text().trimmed();
+    LC_text->SetCaution(*valueInductive_
+                            ? QString("%1 was typed in nH for an inductance: this load reads it as %1 pF").arg(number)
+                            : QString("%1 was typed in pF for a capacitance: this load reads it as %1 nH").arg(number));
 }
 
 void AbsorptionWindow::MarkLoadEntryRead(bool read) { LC_text->CalculateRan(read); }

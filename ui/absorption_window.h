@@ -57,8 +57,23 @@ signals:
     void AutomaticClicked();
     void ManualClicked();
     void CalculateAsked();
+    // The load, the mode or the element value changed.
+    void InputsChanged();
+
+protected:
+    // Enter designs what the windows show, wherever the focus is in this one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The value's unit as the caption shows it: true for nH, false for pF,
+    // nothing without a caption.
+    std::optional<bool> CaptionInductive() const;
+    // A number typed (or given) for one kind of load and now read as the
+    // other's element is marked until it is typed again or the kind comes back.
+    void RefreshUnitCaution();
+
+    std::optional<bool> valueInductive_;  // the kind the value's number was given for
+
     QGroupBox* LC_load;
     QLabel* QLP_label;
     QLabel* QHP_label;

@@ -41,7 +41,18 @@ void ShowMessage(QCustomPlot& chart, const QString& message) {
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) axis->setTickLabels(false);
     chart.xAxis->setRange(0, 1);
     chart.yAxis->setRange(0, 1);
-    AddChartMessage(chart, message);
+    // A long message on two lines, broken at the blank nearest its middle,
+    // so that the chart of a narrow window shows it whole.
+    QString shown = message;
+    constexpr qsizetype LongestLine = 30;
+    if (message.size() > LongestLine && !message.contains('\n')) {
+        const int middle = static_cast<int>(message.size()) / 2;
+        const int before = static_cast<int>(message.lastIndexOf(' ', middle));
+        const int after = static_cast<int>(message.indexOf(' ', middle));
+        const int at = before < 0 ? after : after < 0 ? before : (middle - before <= after - middle ? before : after);
+        if (at > 0) shown[at] = '\n';
+    }
+    AddChartMessage(chart, shown);
     chart.replot();
 }
 
@@ -50,7 +61,8 @@ QCPTextElement* Title(QCustomPlot& chart) { return qobject_cast<QCPTextElement*>
 }  // namespace
 
 void PrepareBuildChart(QCustomPlot& chart) {
-    chart.setMinimumSize(240, 200);
+    // Two side by side fit the Build window in the room beside the layout's windows.
+    chart.setMinimumSize(200, 200);
     // A title above the axes, the legend in a row of its own below them.
     chart.plotLayout()->insertRow(0);
     auto* title = new QCPTextElement(&chart, "", chart.font());

@@ -160,7 +160,7 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     parts->setContentsMargins(6, 4, 6, 4);
     parts->setVerticalSpacing(3);
     parts->addWidget(new QLabel("Series", PartsBox), 0, 1);
-    parts->addWidget(new QLabel("Q (empty or inf: lossless)", PartsBox), 0, 2);
+    parts->addWidget(new QLabel("Q (empty: lossless)", PartsBox), 0, 2);
     parts->addWidget(new QLabel("Tolerance (%)", PartsBox), 0, 3);
     parts->addWidget(new QLabel("Inductors", PartsBox), 1, 0);
     parts->addWidget(InductorSeries, 1, 1);
@@ -184,12 +184,15 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     auto* monteCarlo = new QGridLayout(MonteCarloBox);
     monteCarlo->setContentsMargins(6, 4, 6, 4);
     monteCarlo->setVerticalSpacing(3);
+    // One row, under the parts: the window fits the room beside the layout's
+    // windows on a small screen.
     monteCarlo->addWidget(new QLabel("Samples", MonteCarloBox), 0, 0);
     monteCarlo->addWidget(Samples, 0, 1);
-    monteCarlo->addWidget(new QLabel("Seed", MonteCarloBox), 1, 0);
-    monteCarlo->addWidget(Seed, 1, 1);
-    monteCarlo->addWidget(new QLabel("Return-loss limit (dB)", MonteCarloBox), 2, 0);
-    monteCarlo->addWidget(ReturnLossLimit, 2, 1);
+    monteCarlo->addWidget(new QLabel("Seed", MonteCarloBox), 0, 2);
+    monteCarlo->addWidget(Seed, 0, 3);
+    monteCarlo->addWidget(new QLabel("RL limit (dB)", MonteCarloBox), 0, 4);
+    monteCarlo->addWidget(ReturnLossLimit, 0, 5);
+    monteCarlo->setColumnStretch(6, 1);
 
     RunButton = new QPushButton("Run", this);
     RunButton->setObjectName("RunButton");
@@ -245,9 +248,9 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     SensitivityText->setMinimumHeight(twoLines);
     SensitivityText->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* settings = new QHBoxLayout;
-    settings->addWidget(PartsBox, 3);
-    settings->addWidget(MonteCarloBox, 2);
+    auto* settings = new QVBoxLayout;
+    settings->addWidget(PartsBox);
+    settings->addWidget(MonteCarloBox);
     auto* run = new QHBoxLayout;
     run->addWidget(RunButton);
     run->addWidget(CancelButton);
@@ -274,8 +277,9 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     layout->addWidget(Message);
     layout->addLayout(tables);
     layout->addLayout(charts, 1);
-    // Below this the texts under the charts and the charts' legends would crowd.
-    setMinimumSize(640, 600);
+    // Below this the texts under the charts and the charts' legends would
+    // crowd; it fits beside the layout's windows on a 1366 x 768 screen.
+    setMinimumSize(440, 560);
     resize(PreferredSize());
 
     connect(RunButton, &QPushButton::clicked, this, &BuildWindow::Run);
@@ -610,32 +614,7 @@ void BuildWindow::ShowResults() {
 // ---- Placement
 
 void PlaceBuildWindow(BuildWindow& build, MainWindow& main) {
-    const QScreen* screen = main.screen();
-    if (screen == nullptr) return;
-    const QRect available = screen->availableGeometry();
-    const QRect probe = WithFrameAllowance(QRect(0, 0, 100, 100));
-    const QMargins frame(-probe.left(), -probe.top(), probe.right() - 99, probe.bottom() - 99);
-    const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize minimum = build.minimumSizeHint().expandedTo(build.minimumSize()) + border;
-    const QSize preferred = BuildWindow::PreferredSize() + border;
-    const auto clearOf = [](const QRect& placed, const QList<QRect>& occupied) {
-        return std::none_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
-    };
-    // Beside every window where the screen holds the whole window there;
-    // else beside the main window and its helpers, over the Response window;
-    // else at its full size at the screen's top right, over what is there.
-    QList<QRect> occupied = LayoutFrames(main);
-    QRect placed = PlaceClearOf(available, occupied, minimum, preferred);
-    if (!clearOf(placed, occupied)) {
-        const QSize size = preferred.boundedTo(available.size());
-        placed = QRect(QPoint(available.right() + 1 - size.width(), available.top()), size);
-    }
-    if (main.HasResponse() && main.Response()->isVisible()) {
-        occupied << main.Response()->frameGeometry();
-        const QRect beside = PlaceClearOf(available, occupied, minimum, preferred);
-        if (beside.size() == preferred && clearOf(beside, occupied)) placed = beside;
-    }
-    build.setGeometry(placed.marginsRemoved(frame));
+    PlaceAnalysisWindow(build, main, BuildWindow::PreferredSize());
 }
 
 }  // namespace zembro::ui

@@ -45,15 +45,33 @@ void DesignController::Calculate(const DesignRequest& request) {
     SetStatus(result.Status);
     designStatus_ = result.Status;
     last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr, designFile_};
+    designedInputs_ = request;
     build_.reset();
     ShowLastDesign();
+    RefreshStale();
 }
 
 void DesignController::CalculateShownDesign() {
     const DesignRequest request = window_.ReadRequest();
     Calculate(request);
     window_.ShowInputsRead(DecideMode(request));
+    // The inputs as the design left them in the windows (a corrected offset
+    // among them) are those the panel lists.
+    designedInputs_ = window_.ReadRequest();
+    RefreshStale();
     window_.RefreshCommands();
+}
+
+bool DesignController::PanelStale() {
+    return last_.Listed() && window_.ReadRequest() != designedInputs_;
+}
+
+void DesignController::RefreshStale() {
+    // Reading the windows may make one afresh, whose options then report their change.
+    if (refreshingStale_) return;
+    refreshingStale_ = true;
+    window_.MarkPanelStale(PanelStale());
+    refreshingStale_ = false;
 }
 
 void DesignController::DesignTypedInputs(const SavedDesign& typed) {
@@ -204,24 +222,40 @@ void DesignController::Export(ExportKind kind) {
     ShowExportOutcome(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
 }
 
-void DesignController::SaveDesign() {
+bool DesignController::SaveDesign() {
     const QString chosen = chooseFile_("Save design", "design.zembro", "Zembro designs (*.zembro)");
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     const std::filesystem::path file = chosen.toStdString();
     if (const auto refused =
             RefusedTarget(file, QDir::current().filePath(ReportFileName).toStdString(), last_.Measured.get())) {
         SetStatus(ExportStatus(*refused).toStdString());
-        return;
+        return false;
     }
-    const WholeFileResult written = SaveDesignFile(file, window_.ReadSavedDesign());
+    const SavedDesign saved = window_.ReadSavedDesign();
+    const WholeFileResult written = SaveDesignFile(file, saved);
     if (!written.Written()) {
         window_.ShowStatus(DesignNotSavedStatus, QString::fromStdString(WholeFileFaultText(written)));
-    } else {
-        // The design now lives in this file: no export of it replaces it.
-        designFile_ = file;
-        last_.DesignFile = file;
-        SetStatus(designStatus_);
+        return false;
     }
+    // The design now lives in this file: no export of it replaces it.
+    designFile_ = file;
+    last_.DesignFile = file;
+    savedInputs_ = saved.Request;
+    savedMeasured_ = last_.Measured;
+    SetStatus(designStatus_);
+    return true;
+}
+
+QString DesignController::UnsavedWork() {
+    QStringList unsaved;
+    if (window_.ReadRequest() != savedInputs_) unsaved << "The inputs have changed since they were last saved.";
+    if (last_.Measured && last_.Measured != savedMeasured_.lock()) {
+        const std::filesystem::path& load = last_.Measured->LoadFile;
+        unsaved << (load.empty() ? QString("The typed load's measured design is not saved.")
+                                 : QString("The measured design of %1 is not saved.")
+                                       .arg(QString::fromStdString(load.filename().string())));
+    }
+    return unsaved.join(' ');
 }
 
 void DesignController::OpenDesign() {
@@ -245,6 +279,8 @@ void DesignController::OpenDesign() {
     // No design of the opened inputs has been calculated: nothing listed,
     // nothing to export, no response to show, until Calculate.
     last_ = {};
+    savedInputs_ = reading.Design.Request;
+    savedMeasured_.reset();
     designFile_ = chosen.toStdString();
     designStatus_.clear();
     build_.reset();
@@ -252,6 +288,7 @@ void DesignController::OpenDesign() {
     SetStatus("");
     ShowLastDesign();
     window_.ShowSavedDesign(reading.Design);
+    RefreshStale();
 }
 
 void DesignController::ChooseOrder(const DesignRequest& request) {

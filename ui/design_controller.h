@@ -78,7 +78,12 @@ public:
     // written whole, never onto the report file nor the last design's load
     // data; the status line says when it could not be. The design file it
     // was opened from may take it: that is the design's own file.
-    void SaveDesign();
+    // True when the design was written.
+    bool SaveDesign();
+    // What quitting now would lose, in words for the user: inputs changed
+    // since they were last saved (or opened; since the start before either),
+    // a measured design made since the last save. Empty when nothing.
+    QString UnsavedWork();
     // The design of a file that the user chooses into the windows, every
     // control as it was saved, without a Calculate: the panel, the status line
     // and the last design are emptied, as no design of these inputs has been
@@ -86,6 +91,11 @@ public:
     // nor does the report file, which is never read as a design. The file
     // opened is the design's own from then on: no export replaces it.
     void OpenDesign();
+
+    // Whether the panel lists a design of other inputs than the windows
+    // show: an input changed since its Calculate. The main window marks it.
+    bool PanelStale();
+    void RefreshStale();
 
     // An order chosen: the Manual placement window shows the zero rows of it.
     void ChooseOrder(const DesignRequest& request);
@@ -161,6 +171,10 @@ private:
     SynthesisWorkspace workspace_;
     DesignSnapshot last_;
     std::string designStatus_;  // the status line as the last Calculate left it
+    DesignRequest designedInputs_;
+    DesignRequest savedInputs_;  // as last saved or opened; a fresh window's before
+    std::weak_ptr<const MeasuredDesign> savedMeasured_;  // the measured design of the last save  // the inputs as the windows showed them after the last Calculate
+    bool refreshingStale_ = false;
     std::filesystem::path designFile_;  // the design file opened or last saved; empty before one
     std::shared_ptr<const DesignBuild> build_;
     QStringList panelLines_;

@@ -109,7 +109,7 @@ QLabel* Note(QWidget* parent, const char* name) {
     return label;
 }
 
-QLineEdit* Box(QWidget* parent, const char* name, const QString& text, const QString& tip, int width = 70) {
+QLineEdit* Box(QWidget* parent, const char* name, const QString& text, const QString& tip, int width = 60) {
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setToolTip(tip);
@@ -117,8 +117,10 @@ QLineEdit* Box(QWidget* parent, const char* name, const QString& text, const QSt
     return box;
 }
 
-// Wide enough for each column's tables.
-constexpr int MinimumTableWidth = 500;
+// Wide enough for the fit table's figures (its standings wrap into their
+// tooltips), narrow enough for the room beside the layout's windows on a
+// 1366 x 768 screen.
+constexpr int MinimumTableWidth = 400;
 
 QString ReturnLossOf(double gamma) { return ReturnLossText(-20 * std::log10(gamma)); }
 
@@ -220,6 +222,9 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
 
     ModelChoice = new QComboBox(this);
     ModelChoice->setObjectName("ModelChoice");
+    // As wide as the row gives it, never wider than the window's room.
+    ModelChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ModelChoice->setMinimumContentsLength(16);
     ModelChoice->setToolTip("The model whose automatic absorption is designed, or the best route, which the route "
                             "search decides; the best candidate unless you pick another");
 
@@ -315,10 +320,15 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     loadGrid->addWidget(FromFile, 0, 0);
     loadGrid->addWidget(OpenFileButton, 0, 1, Qt::AlignRight);
     loadGrid->addWidget(FileName, 1, 0, 1, 2);
+    auto* typedKind = new QHBoxLayout;
+    typedKind->addWidget(FromTyped);
+    typedKind->addWidget(TypedCircuit);
+    typedKind->addStretch();
+    loadGrid->addLayout(typedKind, 2, 0, 1, 2);
+    // The values on a row of their own, so that the window fits the room
+    // beside the layout's windows on a small screen.
     auto* typed = new QHBoxLayout;
-    typed->addWidget(FromTyped);
-    typed->addWidget(TypedCircuit);
-    typed->addSpacing(6);
+    typed->addSpacing(20);
     typed->addWidget(new QLabel(QString::fromUtf8("R (\u03A9)"), content));
     typed->addWidget(TypedR);
     typed->addWidget(new QLabel("L (nH)", content));
@@ -326,16 +336,19 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     typed->addWidget(new QLabel("C (pF)", content));
     typed->addWidget(TypedC);
     typed->addStretch();
-    loadGrid->addLayout(typed, 2, 0, 1, 2);
+    loadGrid->addLayout(typed, 3, 0, 1, 2);
     column->addWidget(loadBox);
     column->addWidget(BandNote);
-    auto* source = new QHBoxLayout;
-    source->addWidget(new QLabel("Source resistance", content));
-    source->addWidget(SourceText);
-    source->addWidget(new QLabel(QString::fromUtf8("\u03A9"), content));
-    source->addSpacing(12);
-    source->addWidget(new QLabel("Model to design", content));
-    source->addWidget(ModelChoice, 1);
+    auto* source = new QGridLayout;
+    source->addWidget(new QLabel("Source resistance", content), 0, 0);
+    auto* ohms = new QHBoxLayout;
+    ohms->addWidget(SourceText);
+    ohms->addWidget(new QLabel(QString::fromUtf8("\u03A9"), content));
+    ohms->addStretch();
+    source->addLayout(ohms, 0, 1);
+    source->addWidget(new QLabel("Model to design", content), 1, 0);
+    source->addWidget(ModelChoice, 1, 1);
+    source->setColumnStretch(1, 1);
     column->addLayout(source);
     column->addWidget(Fits);
     auto* settings = new QGroupBox("Design settings", content);
@@ -397,7 +410,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     const int line = FileName->fontMetrics().lineSpacing();
     FileName->setFixedHeight(2 * line);
     BandNote->setFixedHeight(2 * line);
-    NetworkNote->setFixedHeight(4 * line);
+    NetworkNote->setFixedHeight(6 * line);
     Message->setFixedHeight(2 * line);
     Fits->setMinimumWidth(MinimumTableWidth);
     // As narrow as the column's widest row, never scrolled across; as low
@@ -686,6 +699,13 @@ void LoadWindow::Refit() {
     }
     MeasuredLoadInputs inputs = Inputs();
     inputs.Model.reset();
+    // The source box is marked, as the other boxes are, while its text is no
+    // resistance; the engine's words say why in the message line.
+    const StrictNumber source = ReadStrictNumber(SourceText->text());
+    MarkBox(SourceText, source.Value && *source.Value > 0
+                            ? QString()
+                            : QString("The source's resistance: %1")
+                                  .arg(source.Value ? QString("a resistance above 0 ohm") : source.Refusal));
     fitted_ = FitMeasuredLoad(*load, FromTyped->isChecked() ? std::string() : path_.toStdString(), inputs);
     const QString band = QString("%1 to %2 GHz")
                              .arg(OneLine(QString::fromStdString(inputs.LowerFreqText)).trimmed(),
@@ -1052,9 +1072,12 @@ void LoadWindow::ShowNetworks() {
         const DesignSnapshot& last = main_.Controller().LastDesign();
         const QString status = QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
         SetTextColour(NetworkNote, Red);
-        NetworkNote->setText(QString("No network was designed for the %1: the design stopped (%2). "
-                                     "A higher order or a wider band may absorb it.")
-                                 .arg(model, status.isEmpty() ? QString("no ladder") : status));
+        // What would absorb the load, in the engine's words, as the Response window says it.
+        const std::optional<QTooLargeAdvice> advice = AdviceFor(last);
+        NetworkNote->setText(
+            QString("No network was designed for the %1: the design stopped (%2).")
+                .arg(model, status.isEmpty() ? QString("no ladder") : status) +
+            (advice ? " " + QString::fromStdString(QTooLargeAdviceText(*advice, last.Request, last.State)) : QString()));
         return;
     }
     const ShownRoute& route = routes_[static_cast<std::size_t>(selectedRoute_)];
@@ -1120,6 +1143,9 @@ void LoadWindow::ShowNetworks() {
                 QString::fromStdString(OutcomeStatus(last.Result.Outcome, last.Result.Mode)).trimmed();
             stopped = QString("No analytic network was designed for the %1: the design stopped (%2). ")
                           .arg(model, status.isEmpty() ? QString("no ladder") : status);
+            if (const std::optional<QTooLargeAdvice> advice = AdviceFor(last)) {
+                stopped += QString::fromStdString(QTooLargeAdviceText(*advice, last.Request, last.State)) + " ";
+            }
         }
         SetTextColour(NetworkNote, stopped.isEmpty() ? Black : Red);
         NetworkNote->setText(stopped +
@@ -1257,22 +1283,7 @@ void LoadWindow::Export(NetworkExportFormat format) {
 // ---- Placement
 
 void PlaceLoadWindow(LoadWindow& window, MainWindow& main) {
-    const QScreen* screen = main.screen();
-    if (screen == nullptr) return;
-    QList<QRect> occupied = LayoutFrames(main);
-    if (main.HasResponse() && main.Response()->isVisible()) occupied << WithFrameAllowance(main.Response()->geometry());
-    const QRect frame = WithFrameAllowance(QRect(0, 0, 100, 100));
-    const QMargins border(-frame.left(), -frame.top(), frame.right() - 99, frame.bottom() - 99);
-    const QSize extra(border.left() + border.right(), border.top() + border.bottom());
-    const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize()) + extra;
-    const QSize preferred = LoadWindow::PreferredSize() + extra;
-    QRect placed = PlaceClearOf(screen->availableGeometry(), occupied, minimum, preferred);
-    // Where the screen has no such room, the main window at least stays in
-    // view: its inputs and panel are what Design fills.
-    const bool covers =
-        std::any_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
-    if (covers) placed = PlaceClearOf(screen->availableGeometry(), {occupied.front()}, minimum, preferred);
-    window.setGeometry(placed.marginsRemoved(border));
+    PlaceAnalysisWindow(window, main, LoadWindow::PreferredSize());
 }
 
 }  // namespace zembro::ui

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <algorithm>
 
 #include "report/design_report.h"
@@ -60,6 +61,14 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     };
     chooseLoadFile_ = [this](const QString& caption, const QString&, const QString& filter) {
         return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+    };
+    askQuit_ = [this](const QString& unsaved) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, "Quit Zembro", unsaved + "\n\nSave the design before quitting?",
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        return answer == QMessageBox::Save      ? QuitAnswer::Save
+               : answer == QMessageBox::Discard ? QuitAnswer::Discard
+                                                : QuitAnswer::Cancel;
     };
     controller_ = std::make_unique<DesignController>(*this, std::move(makePrinter), std::move(chooseFile),
                                                      std::move(chooseOpenFile));
@@ -153,6 +162,10 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     for (int i = 0; i + 1 < tabs.size(); ++i) QWidget::setTabOrder(tabs[i], tabs[i + 1]);
     for (QLineEdit* box : {F1_text, F2_text, Zhigh_text, Zlow_text}) {
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::Calculate);
+        connect(box, &QLineEdit::textChanged, this, [this] { controller_->RefreshStale(); });
+    }
+    for (QRadioButton* option : {N2, N4, N6, N8, N10, LC_abs, QLP_select}) {
+        connect(option, &QRadioButton::toggled, this, [this] { controller_->RefreshStale(); });
     }
     F1_text->setFocus();
 
@@ -176,8 +189,9 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
 }
 
 MainWindow::~MainWindow() {
-    // No more looks at the commands while the window's parts go.
+    // No more looks at the commands, nor at the inputs, while the window's parts go.
     disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* part : findChildren<QObject*>()) disconnect(part, nullptr, this, nullptr);
     delete absorption_;
     delete manual_;
     delete response_;
@@ -218,22 +232,11 @@ void MainWindow::BuildMenus() {
     ActionQuit = action(file, "ActionQuit", "&Quit", [this] { close(); });
     ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* view = menuBar()->addMenu("&View");
-    ActionResponse = action(view, "ActionResponse", "&Response", [this] {
-        Response()->show();
-        Response()->raise();
-    });
+    ActionResponse = action(view, "ActionResponse", "&Response", [this] { ShowInFront(*Response()); });
     ActionResponse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    ActionBuild = action(view, "ActionBuild", "&Build", [this] {
-        Build()->show();
-        Build()->raise();
-        Build()->activateWindow();
-    });
+    ActionBuild = action(view, "ActionBuild", "&Build", [this] { ShowInFront(*Build()); });
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    ActionLoad = action(view, "ActionLoad", "&Load", [this] {
-        Load()->show();
-        Load()->raise();
-        Load()->activateWindow();
-    });
+    ActionLoad = action(view, "ActionLoad", "&Load", [this] { ShowInFront(*Load()); });
     QMenu* help = menuBar()->addMenu("&Help");
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
     for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
@@ -279,8 +282,7 @@ void MainWindow::OpenLoadData() {
     if (chosen.isEmpty()) return;
     LoadWindow* window = Load();
     window->OpenFile(chosen);
-    window->show();
-    window->raise();
+    ShowInFront(*window);
 }
 
 BuildWindow* MainWindow::Build() {
@@ -297,6 +299,14 @@ BuildWindow* MainWindow::Build() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Work that is not saved is saved first, or let go, or the program goes on.
+    if (const QString unsaved = controller_->UnsavedWork(); !unsaved.isEmpty()) {
+        const QuitAnswer answer = askQuit_(unsaved);
+        if (answer == QuitAnswer::Cancel || (answer == QuitAnswer::Save && !controller_->SaveDesign())) {
+            event->ignore();
+            return;
+        }
+    }
     // The program ends with its main window, and the secondary windows with it.
     if (absorption_) absorption_->hide();
     if (manual_) manual_->hide();
@@ -325,6 +335,7 @@ ManualWindow* MainWindow::Manual() {
     if (!manual_) {
         manual_ = new ManualWindow();
         connect(manual_, &ManualWindow::CalculateAsked, this, &MainWindow::Calculate);
+        connect(manual_, &ManualWindow::InputsChanged, this, [this] { controller_->RefreshStale(); });
         // Made afresh, it shows the rows of the selected order, and with manual
         // placement chosen every zero on the left, as choosing "Manual" puts them.
         manual_->ShowRowsOfOrder(SelectedHalfOrder());
@@ -344,6 +355,7 @@ void MainWindow::WireAbsorption() {
     connect(a, &AbsorptionWindow::AutomaticClicked, this, &MainWindow::OnAutomatic);
     connect(a, &AbsorptionWindow::ManualClicked, this, &MainWindow::OnManual);
     connect(a, &AbsorptionWindow::CalculateAsked, this, &MainWindow::Calculate);
+    connect(a, &AbsorptionWindow::InputsChanged, this, [this] { controller_->RefreshStale(); });
 }
 
 int MainWindow::SelectedHalfOrder() const {
@@ -443,6 +455,19 @@ void MainWindow::ShowPanel(const QStringList& lines) {
     } else {
         Zembro_Out->setPlainText(lines.join('\n'));
     }
+}
+
+void MainWindow::MarkPanelStale(bool stale) {
+    if (stale == panelStale_) return;
+    panelStale_ = stale;
+    QPalette palette = QApplication::palette(Zembro_Out);
+    if (stale) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+        }
+    }
+    Zembro_Out->setPalette(palette);
+    Zembro_Out->setToolTip(stale ? "The inputs have changed since this design: Calculate designs them." : QString());
 }
 
 void MainWindow::ShowStatus(const QString& text, const QString& tip) {

@@ -49,6 +49,12 @@ public:
     LoadWindow* Load();
     bool HasLoad() const { return loadWindow_ != nullptr; }
 
+    // Quitting (Ctrl+Q, File > Quit, the close box) with work not saved asks
+    // whether to save it first; Cancel goes on with the program.
+    enum class QuitAnswer { Save, Discard, Cancel };
+    using QuitQuestion = std::function<QuitAnswer(const QString& unsaved)>;
+    void SetQuitQuestion(QuitQuestion question) { askQuit_ = std::move(question); }
+
     // File > Open load data: the file that the user chooses (empty when
     // cancelled) read into the Load window, which shows.
     void OpenLoadData();
@@ -60,6 +66,7 @@ public:
     bool HasBuild() const { return build_ != nullptr; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
+    bool HasAbout() const { return about_ != nullptr; }
 
     // The request as the controls stand.
     DesignRequest ReadRequest();
@@ -76,6 +83,10 @@ public:
     void ShowStatus(const QString& text, const QString& tip = {});
     // The boxes that a design of the mode read: an empty one says it was read as 0.
     void ShowInputsRead(DesignMode mode);
+    // The panel lists a design of other inputs than the windows show: its
+    // text in the system's colour of text not current, its tooltip says why.
+    void MarkPanelStale(bool stale);
+    bool PanelMarkedStale() const { return panelStale_; }
 
     // What the Load window takes of the inputs: the band's texts
     // and the order, which its fits follow as they change.
@@ -161,6 +172,7 @@ private:
     void WireAbsorption();
     void BuildMenus();
 
+    bool panelStale_ = false;
     std::unique_ptr<DesignController> controller_;
     QPointer<AbsorptionWindow> absorption_;
     QPointer<ManualWindow> manual_;
@@ -168,6 +180,7 @@ private:
     QPointer<ResponseWindow> response_;
     QPointer<LoadWindow> loadWindow_;
     FileChooser chooseLoadFile_;
+    QuitQuestion askQuit_;
     QPointer<BuildWindow> build_;
 };
 

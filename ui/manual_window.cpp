@@ -1,6 +1,7 @@
 #include "ui/manual_window.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 
 #include "ui/look.h"
 
@@ -115,6 +116,23 @@ ManualWindow::ManualWindow() : LayoutWindow("Manual Placement", 10275, 3210, 309
     GroupOptions(frame, {VSWR_select, dB_select});
 
     connect(Offset_text, &QLineEdit::returnPressed, this, &ManualWindow::CalculateAsked);
+    connect(Offset_text, &QLineEdit::textChanged, this, &ManualWindow::InputsChanged);
+    for (int row = 1; row <= MaximumHalfOrder; ++row) {
+        for (QRadioButton* side : {Zero_L[row], Zero_R[row]}) {
+            connect(side, &QRadioButton::toggled, this, &ManualWindow::InputsChanged);
+        }
+    }
+    connect(dB_select, &QRadioButton::toggled, this, &ManualWindow::InputsChanged);
+}
+
+void ManualWindow::keyPressEvent(QKeyEvent* event) {
+    // A box has asked already (its Enter comes on here unused).
+    const bool fromBox = qobject_cast<QLineEdit*>(focusWidget()) != nullptr;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !fromBox) {
+        emit CalculateAsked();
+        return;
+    }
+    LayoutWindow::keyPressEvent(event);
 }
 
 ManualInputs ManualWindow::Read(int halfOrder) const {

@@ -52,6 +52,13 @@ public:
 
 signals:
     void CalculateAsked();
+    // A zero pair's side, the offset or its unit changed.
+    void InputsChanged();
+
+protected:
+    // Enter designs what the window shows, wherever the focus is in it (on a
+    // zero option just clicked, too), as Enter in a box of the main window does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Index 1..5, row 1 next to omega 1 at the bottom.

@@ -14,8 +14,14 @@ NumberBox::NumberBox(const QString& text, QWidget* parent) : QLineEdit(text, par
 
 void NumberBox::CalculateRan(bool readTheBox) { ShowReading(readTheBox); }
 
+void NumberBox::SetCaution(const QString& caution) {
+    caution_ = caution;
+    ShowReading(readByCalculate_);
+}
+
 void NumberBox::ShowBytes(const std::string& bytes) {
     setText(QString::fromStdString(bytes));
+    setCursorPosition(0);  // a number longer than the box shows its leading digits
     shownBytes_ = bytes;
     shownText_ = text();
     holdsBytes_ = true;
@@ -27,6 +33,7 @@ std::string NumberBox::Bytes() const {
 }
 
 void NumberBox::ShowReading(bool readByCalculate) {
+    readByCalculate_ = readByCalculate;
     const std::string typed = text().toStdString();
     const LeadingNumber reading = ReadLeadingNumber(typed);
     const QString value = QString::number(reading.Value, 'g', 15);
@@ -40,6 +47,7 @@ void NumberBox::ShowReading(bool readByCalculate) {
         tip = "read as " + value +
               (rest.startsWith(',') ? " (the decimal point is a period)" : " (what follows the number is ignored)");
     }
+    if (!caution_.isEmpty()) tip = tip.isEmpty() ? caution_ : caution_ + "; " + tip;
     const bool marked = !tip.isEmpty();
     setToolTip(tip);
     if (marked != marked_) {

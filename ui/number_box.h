@@ -23,6 +23,11 @@ public:
     // drops what an earlier Calculate said.
     void CalculateRan(bool readTheBox);
 
+    // A caution beside the reading (what the text stands for has changed):
+    // the box is marked and its tooltip says it; empty takes it away.
+    void SetCaution(const QString& caution);
+    const QString& Caution() const { return caution_; }
+
     // Shows a text given as bytes, as a design file holds it: bytes that are
     // not UTF-8 show as the replacement character, and the box keeps the
     // bytes themselves for as long as its text stays as shown, so that a
@@ -39,6 +44,8 @@ private:
     void ShowReading(bool readByCalculate);
 
     bool marked_ = false;
+    bool readByCalculate_ = false;
+    QString caution_;
     std::string shownBytes_;
     QString shownText_;
     bool holdsBytes_ = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/response_window.h"
 
@@ -33,9 +34,17 @@ QRect WithFrameAllowance(const QRect& client) { return client.marginsAdded(Frame
 QList<QRect> LayoutFrames(MainWindow& main) {
     const QMargins frame = FrameAllowance(&main);
     QList<QRect> frames;
-    for (QWidget* window : std::initializer_list<QWidget*>{&main, main.Absorption(), main.Manual(), main.About()}) {
-        frames << window->geometry().marginsAdded(frame);
-    }
+    frames << main.geometry().marginsAdded(frame);
+    // Where the layout puts each (left, top, width, height in twips).
+    const struct {
+        QWidget* Window;
+        QRect Layout;
+    } helpers[] = {
+        {main.HasAbsorption() ? main.Absorption() : nullptr, TwipsRect(10275, 7425, 3090, 2430)},
+        {main.HasManual() ? main.Manual() : nullptr, TwipsRect(10275, 3210, 3090, 3690)},
+        {main.HasAbout() ? main.About() : nullptr, TwipsRect(4185, 8820, 5970, 900)},
+    };
+    for (const auto& h : helpers) frames << (h.Window ? h.Window->geometry() : h.Layout).marginsAdded(frame);
     return frames;
 }
 
@@ -82,15 +91,40 @@ QRect PlaceClearOf(const QRect& screen, const QList<QRect>& occupied, QSize mini
     return QRect(QPoint(screen.right() + 1 - size.width(), screen.top()), size);
 }
 
-void PlaceResponseWindow(ResponseWindow& response, MainWindow& main) {
+void PlaceAnalysisWindow(QWidget& window, MainWindow& main, QSize preferred) {
     const QScreen* screen = main.screen();
     if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
     const QMargins frame = FrameAllowance(&main);
     const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QRect placed = PlaceClearOf(screen->availableGeometry(), LayoutFrames(main),
-                                      response.minimumSizeHint().expandedTo(response.minimumSize()) + border,
-                                      response.PreferredSize() + border);
-    response.setGeometry(placed.marginsRemoved(frame));
+    const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize()) + border;
+    const QSize wanted = preferred.expandedTo(window.minimumSize()) + border;
+    const auto clearOf = [](const QRect& placed, const QList<QRect>& occupied) {
+        return std::none_of(occupied.begin(), occupied.end(), [&](const QRect& r) { return r.intersects(placed); });
+    };
+    const QList<QRect> layout = LayoutFrames(main);
+    QList<QRect> shown = layout;
+    QWidget* analyses[] = {main.HasResponse() ? static_cast<QWidget*>(main.Response()) : nullptr,
+                           main.HasLoad() ? static_cast<QWidget*>(main.Load()) : nullptr,
+                           main.HasBuild() ? static_cast<QWidget*>(main.Build()) : nullptr};
+    for (QWidget* other : analyses) {
+        if (other != nullptr && other != &window && other->isVisible()) shown << other->frameGeometry();
+    }
+    QRect placed = PlaceClearOf(available, shown, minimum, wanted);
+    if (!clearOf(placed, shown)) placed = PlaceClearOf(available, layout, minimum, wanted);
+    if (!clearOf(placed, layout)) placed = PlaceClearOf(available, {layout.front()}, minimum, wanted);
+    window.setGeometry(placed.marginsRemoved(frame));
+}
+
+void PlaceResponseWindow(ResponseWindow& response, MainWindow& main) {
+    PlaceAnalysisWindow(response, main, ResponseWindow::PreferredSize());
+}
+
+void ShowInFront(QWidget& window) {
+    if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace zembro::ui

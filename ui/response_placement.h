@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
 namespace zembro::ui {
 
@@ -14,7 +15,8 @@ class ResponseWindow;
 QRect WithFrameAllowance(const QRect& client);
 
 // The frames of the main, Absorption, Manual placement and About windows
-// where they stand (their layout positions unless the user moved them).
+// where they stand (their layout positions unless the user moved them); a
+// window not made yet is taken at its layout position, and not made.
 QList<QRect> LayoutFrames(MainWindow& main);
 
 // Where a window that may be resized between minimum and preferred (frame
@@ -24,7 +26,21 @@ QList<QRect> LayoutFrames(MainWindow& main);
 // the minimum size at the right edge of the screen.
 QRect PlaceClearOf(const QRect& screen, const QList<QRect>& occupied, QSize minimum, QSize preferred);
 
-// Puts the Response window where PlaceClearOf says on the main window's screen.
+// Puts an analysis window (Response, Load, Build), resizable from its
+// minimum to preferred (client sizes), on the main window's screen: clear of
+// the main, Absorption, Manual placement and About windows, and of the other
+// analysis windows that show where the screen has room for that too; where
+// it has not (a 1366 x 768 screen has one strip right of the layout), in the
+// same room as they, over them, raised by its shortcut. Never over the main
+// window, whose inputs and panel every analysis follows, while the screen
+// holds the window's minimum beside it.
+void PlaceAnalysisWindow(QWidget& window, MainWindow& main, QSize preferred);
+
+// Puts the Response window where PlaceAnalysisWindow says.
 void PlaceResponseWindow(ResponseWindow& response, MainWindow& main);
+
+// Shows a window in front and active, also one minimised: what each
+// window's shortcut does.
+void ShowInFront(QWidget& window);
 
 }  // namespace zembro::ui

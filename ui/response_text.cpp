@@ -77,21 +77,7 @@ QString NoResponseText(const DesignSnapshot& d, const std::optional<QTooLargeAdv
     QString status = Trimmed(OutcomeStatus(d.Result.Outcome, d.Result.Mode));
     if (status.isEmpty()) status = QString::fromUtf8(std::string(OutcomeName(d.Result.Outcome)).c_str());
     QString text = QString("The design stopped: %1. No ladder was listed, so there is no response.").arg(status);
-    if (advice) {
-        const QString unit = IsInductiveLoad(d.Request.LoadType) ? "nH" : "pF";
-        text += QString(" The requested load has Q %1.").arg(Number(d.State.RequestedLoadQ, 3));
-        if (advice->Largest) {
-            text += QString(" The largest load Q that N=%1 absorbs in this band is %2")
-                        .arg(d.Request.Order)
-                        .arg(Number(advice->Largest->Q, 3));
-            if (advice->LargestLoadElement) text += QString(" (%1 %2)").arg(Number(*advice->LargestLoadElement, 4), unit);
-            text += ".";
-        } else {
-            text += QString(" N=%1 absorbs no load of this kind in this band.").arg(d.Request.Order);
-        }
-        text += advice->SmallestOrder ? QString(" N=%1 absorbs the requested load.").arg(*advice->SmallestOrder)
-                                      : QString(" No order up to 10 absorbs the requested load.");
-    }
+    if (advice) text += " " + QString::fromStdString(QTooLargeAdviceText(*advice, d.Request, d.State));
     return text;
 }
 

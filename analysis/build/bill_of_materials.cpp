@@ -11,9 +11,14 @@ namespace zembro {
 ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& settings) {
     export_detail::ExportNumbers number;
     std::ostringstream out;
-    out << "position,kind,connection,computed_value,standard_value,chosen_value,unit,series,tolerance_percent,q,counted_from\n";
+    // With parts that have parasitics, each row adds the part to buy: the
+    // re-centred value where there is one, and the case, or "measured".
+    const bool parts = build.Parasitics.has_value() && !build.Parasitics->Problem;
+    out << "position,kind,connection,computed_value,standard_value,chosen_value,unit,series,tolerance_percent,q,counted_from";
+    out << (parts ? ",recentred_value,case\n" : "\n");
     const char* from = build.Counting == CountedFrom::Load ? "load" : "low_impedance_end";
-    for (const BuiltElement& e : build.Elements) {
+    for (std::size_t i = 0; i < build.Elements.size(); ++i) {
+        const BuiltElement& e = build.Elements[i];
         out << e.Position << "," << e.Kind << "," << ToText(BranchPlacementNames, e.Placement)
             << "," << number(e.Value) << ",";
         if (e.Standard) out << number(*e.Standard);
@@ -25,7 +30,17 @@ ExportText BillOfMaterialsCsv(const BuildAnalysis& build, const BuildSettings& s
         // An infinite Q is a lossless part: no figure to order by.
         const double q = settings.Q.For(e.Kind);
         if (!std::isinf(q)) out << number(q);
-        out << "," << from << "\n";
+        out << "," << from;
+        if (parts) {
+            out << ",";
+            if (e.Recentred) out << number(*e.Recentred);
+            const PartChoice& part = build.Parasitics->Recentred ? build.Parasitics->Recentred->Elements[i].Part
+                                                                 : build.Parasitics->Parts[i];
+            out << "," << (part.Model == PartModelKind::Measured ? "measured"
+                           : part.Case                          ? ToText(CaseSizeNames, *part.Case)
+                                                                : "");
+        }
+        out << "\n";
     }
     if (!number.AllFinite()) return {"", ExportRefusal::ElementsBeyondRange};
     return {out.str(), ExportRefusal::None};

@@ -37,6 +37,21 @@ std::optional<std::string> BuildSettingsProblem(const BuildSettings& settings) {
     if (settings.BestCombination && !settings.Series.Any()) {
         return std::string("the best combination needs a series for the inductors or the capacitors");
     }
+    const PartModels& parts = settings.Parts;
+    if (parts.Recentre && !parts.Any()) {
+        return std::string("the re-centring needs the parts' case or a folder of measured parts");
+    }
+    if (parts.Recentre && !settings.Series.Any()) {
+        return std::string("the re-centring needs a series for the inductors or the capacitors");
+    }
+    if (parts.Case) {
+        const CaseParasitics& c = parts.Table.For(*parts.Case);
+        for (double figure : {c.Inductor.QAt1GHz, c.Inductor.ParallelPf, c.Capacitor.EslNh, c.Capacitor.EsrOhms}) {
+            if (!(figure > 0) || !std::isfinite(figure)) {
+                return std::string("every figure of the parts' case must be a finite number above 0");
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -68,6 +83,13 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
     analysis.Lossy = AnalyseInBand(built, settings.Q, band);
     analysis.WorstReturnLossDb.Lossy = analysis.Lossy.WorstReturnLossDb;
     analysis.MaxInsertionLossDb.Lossy = analysis.Lossy.MaxInsertionLossDb;
+    const Network plain = built;
+    if (settings.Parts.Any()) {
+        analysis.Parasitics = AnalyseParasitics(computed, built, settings.Series, settings.Q, settings.Parts, band);
+        if (const std::optional<Recentring>& r = analysis.Parasitics->Recentred) {
+            for (std::size_t i = 0; i < built.Branches.size(); ++i) built.Branches[i].Value = r->Elements[i].Part.Value;
+        }
+    }
 
     for (std::size_t i = 0; i < computed.Branches.size(); ++i) {
         const Branch& b = computed.Branches[i];
@@ -78,20 +100,37 @@ BuildAnalysis AnalyseBuild(const Network& computed, const BandTermination& band,
         e.Value = b.Value;
         e.Series = settings.Series.For(b.Kind);
         if (e.Series) e.Standard = snapped.Branches[i].Value;
-        if (analysis.Combination) e.Chosen = built.Branches[i].Value;
+        if (analysis.Combination) e.Chosen = plain.Branches[i].Value;
+        if (analysis.Parasitics && analysis.Parasitics->Recentred) {
+            const PartChoice& part = analysis.Parasitics->Recentred->Elements[i].Part;
+            e.Recentred = part.Value;
+            e.RecentredCase = part.Case;
+        }
         e.Built = built.Branches[i].Value;
         analysis.Elements.push_back(e);
     }
 
-    if (settings.Samples > 0) {
-        MonteCarloSettings mc;
-        mc.Tolerance = settings.Tolerance;
-        mc.Q = settings.Q;
-        mc.Samples = settings.Samples;
-        mc.Seed = settings.Seed;
-        mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
-        analysis.MonteCarlo = RunMonteCarlo(built, band, mc, control);
+    MonteCarloSettings mc;
+    mc.Tolerance = settings.Tolerance;
+    mc.Q = settings.Q;
+    mc.Samples = settings.Samples;
+    mc.Seed = settings.Seed;
+    mc.ReturnLossLimitDb = settings.ReturnLossLimitDb;
+    if (analysis.Parasitics && !analysis.Parasitics->Problem) {
+        // The parts built, with their parasitics: the re-centred ones where asked for.
+        std::vector<PartChoice> parts = analysis.Parasitics->Parts;
+        if (const std::optional<Recentring>& r = analysis.Parasitics->Recentred) {
+            for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = r->Elements[i].Part;
+        }
+        const PartsBandEvaluator evaluator(built, parts, settings.Parts, settings.Q, band);
+        const BandEvaluation evaluate = [&evaluator](std::span<const double> values) {
+            return evaluator.Evaluate(values);
+        };
+        if (settings.Samples > 0) analysis.MonteCarlo = RunMonteCarlo(built, evaluate, mc, control);
+        analysis.Sensitivity = ReturnLossSensitivities(built, evaluate);
+        return analysis;
     }
+    if (settings.Samples > 0) analysis.MonteCarlo = RunMonteCarlo(built, band, mc, control);
     analysis.Sensitivity = ReturnLossSensitivities(built, band, settings.Q);
     return analysis;
 }
@@ -135,6 +174,13 @@ BuildAnalysis AnalyseSubjectBuild(const BuildSubject& subject, const BuildSettin
         std::reverse(analysis.Elements.begin(), analysis.Elements.end());
         for (BuiltElement& e : analysis.Elements) e.Position = n + 1 - e.Position;
         for (ElementSensitivity& s : analysis.Sensitivity) s.Position = n + 1 - s.Position;
+        if (analysis.Parasitics) {
+            std::reverse(analysis.Parasitics->Parts.begin(), analysis.Parasitics->Parts.end());
+            if (std::optional<Recentring>& r = analysis.Parasitics->Recentred) {
+                std::reverse(r->Elements.begin(), r->Elements.end());
+                for (RecentredElement& e : r->Elements) e.Position = n + 1 - e.Position;
+            }
+        }
         std::sort(analysis.Sensitivity.begin(), analysis.Sensitivity.end(),
                   [](const ElementSensitivity& a, const ElementSensitivity& b) { return a.Position < b.Position; });
     }

@@ -14,6 +14,8 @@
 
 #include "analysis/build/best_combination.h"
 #include "analysis/build/lossy_analysis.h"
+#include "analysis/build/parasitic_analysis.h"
+#include "analysis/build/part_models.h"
 #include "analysis/measured/measured_match.h"
 #include "analysis/network/network_analysis.h"
 #include "analysis/build/standard_values.h"
@@ -31,12 +33,14 @@ struct BuildSettings {
     std::size_t Samples = 0;        // Monte Carlo samples; 0 runs none
     std::uint64_t Seed = 1;
     double ReturnLossLimitDb = 10;  // the yield's limit on the worst in-band return loss
+    PartModels Parts;               // the parts' parasitics, and the re-centring; none by default
 };
 
 // What makes the settings unusable, in a sentence for the user, or nothing:
 // a Q that is not above 0 (infinity is lossless), a tolerance outside 0 to
 // below 100 percent, more samples than MostMonteCarloSamples, a limit that is
-// not a finite number, or the best combination without a series to choose from.
+// not a finite number, the best combination without a series to choose from,
+// the re-centring without parts that have parasitics or without a series.
 std::optional<std::string> BuildSettingsProblem(const BuildSettings& settings);
 
 // One element of the ladder as built, counted from the end the analysis names.
@@ -48,7 +52,9 @@ struct BuiltElement {
     std::optional<ESeries> Series;   // its kind's series
     std::optional<double> Standard;  // the nearest standard value, with a series
     std::optional<double> Chosen;    // the best combination's value, when asked for
-    double Built = 0;                // what is built: Chosen, else Standard, else Value
+    std::optional<double> Recentred;          // the re-centring's value, when asked for
+    std::optional<CaseSize> RecentredCase;    // and its case, for a part of the table
+    double Built = 0;                // what is built: Recentred, else Chosen, else Standard, else Value
 };
 
 // One figure of the ladder as computed, with standard values, with the best
@@ -77,6 +83,11 @@ struct BuildAnalysis {
     // With the best combination asked for; nothing where more than
     // MostCombinationElements elements have a choice (the standard values are built then).
     std::optional<BestCombination> Combination;
+    // With parts that have parasitics: the values built before re-centring
+    // with them, and the re-centred set. The Monte Carlo analysis and the
+    // sensitivities then take the parts built (the re-centred ones where
+    // asked for) with their parasitics (PartsBandEvaluator).
+    std::optional<ParasiticBuild> Parasitics;
     std::optional<MonteCarloResult> MonteCarlo;     // with samples
     std::vector<ElementSensitivity> Sensitivity;   // of the values built, with the losses
 };

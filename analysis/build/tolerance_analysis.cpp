@@ -49,6 +49,15 @@ double PercentileOfSorted(std::span<const double> sorted, double percent) {
 
 MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control) {
+    if (settings.Samples == 0) return RunMonteCarlo(built, BandEvaluation{}, settings, control);
+    const BandEvaluator evaluator(built, settings.Q, band);
+    return RunMonteCarlo(
+        built, [&evaluator](std::span<const double> values) { return evaluator.Evaluate(values); }, settings,
+        control);
+}
+
+MonteCarloResult RunMonteCarlo(const Network& built, const BandEvaluation& evaluate,
+                               const MonteCarloSettings& settings, const RunControl& control) {
     MonteCarloResult result;
     result.Samples = settings.Samples;
     result.Seed = settings.Seed;
@@ -69,7 +78,6 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
         }
     }
 
-    const BandEvaluator evaluator(built, settings.Q, band);
     result.WorstReturnLossDb.resize(samples);
     result.MaxInsertionLossDb.resize(samples);
     const std::size_t batches = (samples + BatchSamples - 1) / BatchSamples;
@@ -84,7 +92,7 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
             const std::size_t first = batch * BatchSamples;
             const std::size_t last = std::min(samples, first + BatchSamples);
             for (std::size_t s = first; s < last; ++s) {
-                const BandWorst worst = evaluator.Evaluate(std::span<const double>(values).subspan(s * n, n));
+                const BandWorst worst = evaluate(std::span<const double>(values).subspan(s * n, n));
                 result.WorstReturnLossDb[s] = worst.ReturnLossDb();
                 result.MaxInsertionLossDb[s] = worst.InsertionLossDb();
             }
@@ -142,16 +150,21 @@ MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band
 std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
                                                         const QualityFactors& q) {
     const BandEvaluator evaluator(built, q, band);
+    return ReturnLossSensitivities(
+        built, [&evaluator](std::span<const double> values) { return evaluator.Evaluate(values); });
+}
+
+std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandEvaluation& evaluator) {
     std::vector<double> values;
     for (const Branch& b : built.Branches) values.push_back(b.Value);
-    const double nominal = evaluator.Evaluate(values).ReturnLossDb();
+    const double nominal = evaluator(values).ReturnLossDb();
     std::vector<ElementSensitivity> sensitivities;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double value = values[i];
         values[i] = value * (1 + SensitivityStepPercent / 100);
-        const double raised = evaluator.Evaluate(values).ReturnLossDb();
+        const double raised = evaluator(values).ReturnLossDb();
         values[i] = value * (1 - SensitivityStepPercent / 100);
-        const double lowered = evaluator.Evaluate(values).ReturnLossDb();
+        const double lowered = evaluator(values).ReturnLossDb();
         values[i] = value;
         sensitivities.push_back({i + 1, (WorseSmaller(raised, lowered) - nominal) / SensitivityStepPercent});
     }

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/build/band_evaluator.h"
 #include "analysis/build/lossy_analysis.h"
 #include "analysis/network/network_analysis.h"
 
@@ -100,6 +101,15 @@ double UnitInterval(std::uint64_t bits);  // the top 53 bits over 2^53
 MonteCarloResult RunMonteCarlo(const Network& built, const BandTermination& band,
                                const MonteCarloSettings& settings, const RunControl& control = {});
 
+// The worst in-band figures of the ladder with the values given (nH and pF,
+// one per branch), called from several threads at once.
+using BandEvaluation = std::function<BandWorst(std::span<const double> values)>;
+
+// The same draws with another model of the parts: every sample's figures
+// from evaluate (settings.Q is not used).
+MonteCarloResult RunMonteCarlo(const Network& built, const BandEvaluation& evaluate,
+                               const MonteCarloSettings& settings, const RunControl& control = {});
+
 // percent (0 to 100) of sorted samples (at least one), as Percentiles computes them.
 double PercentileOfSorted(std::span<const double> sorted, double percent);
 
@@ -117,5 +127,7 @@ struct ElementSensitivity {
 };
 std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandTermination& band,
                                                         const QualityFactors& q);
+// The same with another model of the parts.
+std::vector<ElementSensitivity> ReturnLossSensitivities(const Network& built, const BandEvaluation& evaluate);
 
 }  // namespace zembro

@@ -99,6 +99,20 @@ std::string TypedNumberText(double value) {
     return error == std::errc{} ? std::string(text, end) : std::string("0");
 }
 
+std::string TypedElementText(double value) {
+    constexpr std::size_t BoxCharacters = 6;
+    std::string text;
+    for (int digits = 5; digits >= 3; --digits) {
+        char buffer[64];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+        if (error != std::errc{}) return "0";
+        text.assign(buffer, end);
+        if (text.size() <= BoxCharacters) break;
+    }
+    return text;
+}
+
 Topology FamilyOfModel(LoadType model) {
     return model == LoadType::SRL || model == LoadType::PRC ? Topology::QuasiLowpass : Topology::QuasiHighpass;
 }
@@ -116,7 +130,7 @@ DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInput
     r.Absorb = true;
     r.AbsorbAutomatic = true;
     r.LoadType = load;
-    r.LoadElementText = TypedNumberText(fit.Element());
+    r.LoadElementText = TypedElementText(fit.Element());
     return r;
 }
 

@@ -39,6 +39,12 @@ struct MeasuredLoadInputs {
 // digits are far finer than any measurement, and the value of a load that is
 // exactly a model reads as the model's own.
 std::string TypedNumberText(double value);
+// The fitted load element as a user would type it into the load's value box,
+// which holds six characters: the most significant digits, from five down
+// to three, that six characters take ("1.2052", "120.52", "0.0123",
+// "1e-05"), three where not even they fit ("1.23e-05"). Five digits lie far
+// inside a part's tolerance, and a number seen whole is one a user can check.
+std::string TypedElementText(double value);
 
 // The family that absorbs a model: series R-L and shunt R-C the
 // quasi-lowpass ladder, series R-C and shunt R-L the quasi-highpass one.
@@ -48,7 +54,8 @@ Topology FamilyOfModel(LoadType model);
 // ones), as if typed: the source's
 // resistance and the fitted R as the two terminations (a series model's R the
 // low-impedance one, a shunt model's the high-impedance one), the model's
-// family, and the fitted element in nH or pF, each number in TypedNumberText.
+// family, and the fitted element in nH or pF, the resistance in
+// TypedNumberText and the element in TypedElementText.
 DesignRequest AbsorptionRequest(const LoadModelFit& fit, const MeasuredLoadInputs& inputs);
 
 // Which band edge texts are empty (nothing but blanks), in words: "F1 and F2

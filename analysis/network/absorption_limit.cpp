@@ -1,6 +1,7 @@
 #include "analysis/network/absorption_limit.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -175,6 +176,44 @@ QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInpu
     advice.SmallestOrder = SmallestAbsorbingOrder(state);
     if (advice.Largest) advice.LargestLoadElement = LoadElementOfQ(request, inputs, state, advice.Largest->Q);
     return advice;
+}
+
+namespace {
+
+// A figure as the hints show it: the given decimals, or six significant
+// digits where it is huge.
+std::string HintNumber(double value, int decimals) {
+    char text[64];
+    if (std::abs(value) >= 1e6) {
+        std::snprintf(text, sizeof text, "%.6g", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string QTooLargeAdviceText(const QTooLargeAdvice& advice, const DesignRequest& request,
+                                const DesignState& state) {
+    const std::string order = "N=" + std::to_string(request.Order);
+    std::string text = "The requested load has Q " + HintNumber(state.RequestedLoadQ, 3) + ".";
+    if (advice.Largest) {
+        text += " The largest load Q that " + order + " absorbs in this band is " + HintNumber(advice.Largest->Q, 3);
+        if (advice.LargestLoadElement) {
+            text += " (" + HintNumber(*advice.LargestLoadElement, 4) +
+                    (IsInductiveLoad(request.LoadType) ? " nH)" : " pF)");
+        }
+        text += ".";
+    } else {
+        text += " " + order + " absorbs no load of this kind in this band.";
+    }
+    if (advice.SmallestOrder) {
+        text += " N=" + std::to_string(*advice.SmallestOrder) + " absorbs the requested load.";
+    } else {
+        text += " No order up to 10 absorbs the requested load: a narrower band or a load of lower Q may be.";
+    }
+    return text;
 }
 
 double LoadElementOfQ(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state, double q) {

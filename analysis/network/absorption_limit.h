@@ -5,6 +5,7 @@
 // large a load the order can take and which order would take this one.
 
 #include <optional>
+#include <string>
 
 #include "core/design_inputs.h"
 #include "core/design_request.h"
@@ -63,6 +64,14 @@ struct QTooLargeAdvice {
     std::optional<double> LargestLoadElement; // the load element of Largest->Q, nH or pF
 };
 QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state);
+
+// The advice in words, one hint for every window that shows it: the load's
+// Q, the largest Q this order absorbs in this band (and its element) and the
+// smallest order that absorbs the load; where no order up to 10 does, what
+// can: a narrower band (a Chebyshev ladder absorbs a larger Q the narrower
+// its band) or a load of lower Q. A wider band never helps an absorption.
+std::string QTooLargeAdviceText(const QTooLargeAdvice& advice, const DesignRequest& request,
+                                const DesignState& state);
 
 // The load element, nH for SRL and PRL or pF for SRC and PRC, whose Q in the
 // request's band and terminations is q: the inverse of the load's Q, taken at

@@ -69,6 +69,25 @@ TouchstoneLayout Layout(FrequencyUnit unit, NetworkParameter parameter, DataForm
 // the automatic absorption of that model typed by hand: the same request, the
 // same report file to the byte, the same panel and status, the same state and
 // element values.
+// The fitted element is typed as six characters hold it, read back by the
+// main window's reading rule within the rounding of its digits.
+TEST(MeasuredDesign, TheElementIsTypedAsItsBoxShowsIt) {
+    const struct {
+        double value;
+        const char* typed;
+    } cases[] = {
+        {1.205231674, "1.2052"}, {120.5231674, "120.52"}, {12345.678, "12346"}, {1.5, "1.5"},
+        {0.012345678, "0.0123"}, {1e-5, "1e-05"},       {1.2345678e-5, "1.23e-05"}, {250, "250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string typed = TypedElementText(c.value);
+        EXPECT_EQ(typed, c.typed);
+        // Three significant digits at the least: within half a unit of the third.
+        EXPECT_NEAR(ParseLeadingNumber(typed), c.value, 5e-3 * c.value);
+    }
+}
+
 TEST(MeasuredDesign, TheAnalyticDesignIsTheAbsorptionTypedByHand) {
     using F = FrequencyUnit;
     using P = NetworkParameter;

@@ -53,7 +53,7 @@ done
 
 # The files, under the prefix the About window names.
 contents="$(dpkg-deb -c "$deb" | awk '{ print $NF }')"
-files=(bin/zembro-batch share/doc/zembro/README.md share/doc/zembro/docs/main_window.png)
+files=(bin/zembro-batch share/doc/zembro/README.md share/doc/zembro/docs/main_window.png share/zembro/part_parasitics.txt)
 [ "$kind" = windows ] && files+=(bin/zembro share/applications/zembro.desktop share/pixmaps/zembro.xpm)
 for file in "${files[@]}"; do
   grep -qx "\.$prefix/$file" <<<"$contents" || fail "the package holds no $prefix/$file"
@@ -87,4 +87,9 @@ R=50 Ohm"
 [ "$listing" = "$expected" ] || fail "the unpacked zembro-batch lists:
 $listing"
 grep -q "L=0.833 Nano-Henry" "$work/zembro.prt" || fail "the report file holds no L=0.833 Nano-Henry"
+# It finds the table of the parts' parasitics it was installed with, beside its bin/.
+parts="$("$unpacked$prefix/bin/zembro-batch" --f1 2 --f2 4 --zhigh 50 --zlow 12.5 --order 4 --dir "$work" \
+  --series-l E24 --series-c E24 --parts-case 0402)" || fail "the unpacked zembro-batch with --parts-case exited $?"
+grep -q "^With parasitics: worst return loss " <<<"$parts" || fail "the unpacked zembro-batch shows no parasitics:
+$parts"
 echo "$(basename "$deb"): $(wc -c <"$deb") bytes, unpacked and run"

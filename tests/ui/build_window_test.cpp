@@ -665,6 +665,7 @@ private slots:
             QVERIFY(Finishes(fresh));
             QVERIFY(fresh->Shown() != nullptr);
         } else if (how == "quit") {
+            w.SetQuitQuestion([](const QString&) { return MainWindow::QuitAnswer::Discard; });
             d.Trigger("ActionQuit");
             QVERIFY(!w.isVisible());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

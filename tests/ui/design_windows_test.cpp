@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/design_format.h"
+#include "io/design_files.h"
 #include "report/design_report.h"
 #include "support/designs.h"
 #include "ui/look.h"
@@ -222,6 +223,60 @@ private slots:
     // Opening runs no Calculate: the report file stays as it was, the panel
     // and status line are emptied and the exports withdrawn, since no design
     // of these inputs is listed; the next Calculate designs what was opened.
+    // Quitting with inputs changed since the last save (or since the start)
+    // asks first: Cancel goes on, Save saves and quits, a save cancelled or
+    // refused goes on; nothing changed quits at once.
+    void quittingWithUnsavedInputsAsksFirst() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        QStringList asked;
+        MainWindow::QuitAnswer answer = MainWindow::QuitAnswer::Cancel;
+        w.SetQuitQuestion([&](const QString& unsaved) {
+            asked << unsaved;
+            return answer;
+        });
+        QString target;
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return target; });
+
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Trigger("ActionQuit");
+        QCOMPARE(asked, QStringList{"The inputs have changed since they were last saved."});
+        QVERIFY(w.isVisible());  // Cancel
+        answer = MainWindow::QuitAnswer::Save;
+        d.Trigger("ActionQuit");  // the file dialog cancelled
+        QVERIFY(w.isVisible());
+        target = f.ReportPath();  // refused: the report file
+        d.Trigger("ActionQuit");
+        QVERIFY(w.isVisible());
+        QVERIFY(!QFile::exists(target));
+        target = f.folder.filePath("quit.zembro");
+        d.Trigger("ActionQuit");
+        QVERIFY(!w.isVisible());
+        QCOMPARE(asked.size(), 4);
+        QCOMPARE(OpenDesignFile(target.toStdString()).Design.Request.UpperFreqText, std::string("4"));
+
+        // Saved, or opened, and not changed since: no question.
+        w.show();
+        asked.clear();
+        d.Calculate();  // a design changes no input
+        d.Trigger("ActionQuit");
+        QVERIFY(asked.isEmpty() && !w.isVisible());
+        w.show();
+        d.Click("N6");
+        w.Controller().SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return target; });
+        d.Trigger("ActionOpenDesign");
+        QVERIFY(d.Checked("N2"));
+        d.Trigger("ActionQuit");
+        QVERIFY(asked.isEmpty() && !w.isVisible());
+        w.show();
+        d.Click("QHP_select");
+        answer = MainWindow::QuitAnswer::Discard;
+        w.close();  // the close box asks too
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!w.isVisible());
+    }
+
     void openingADesignRunsNoCalculate() {
         MainWindowFixture f;
         MainWindow& w = *f.window;

@@ -172,8 +172,15 @@ private slots:
             QVERIFY(Activate(active));
         }
 
+        // The inputs typed are not saved: Quit asks, and quits on Discard.
+        QStringList unsaved;
+        w.SetQuitQuestion([&](const QString& what) {
+            unsaved << what;
+            return MainWindow::QuitAnswer::Discard;
+        });
         Press(QKeySequence(Qt::CTRL | Qt::Key_Q));
         QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(unsaved.size(), 1);
         QVERIFY(!w.Absorption()->isVisible());
         QVERIFY(!w.Manual()->isVisible());
         QVERIFY(!w.Response()->isVisible());

@@ -19,6 +19,7 @@
 #include "ui/build_window.h"
 #include "ui/look.h"
 #include "ui/response_placement.h"
+#include "ui/response_text.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -204,6 +205,12 @@ LoadDriver OpenTyped(const MainWindowFixture& f, const char* f1, const char* f2,
     return m;
 }
 
+// Whether a box shows its whole text: the text's width within the box's
+// text area (its margins and the cursor's pixel aside).
+bool ShowsWhole(const QLineEdit* box) {
+    return box->fontMetrics().horizontalAdvance(box->text()) <= box->width() - 4;
+}
+
 // The networks' element values as the window lists them from the load, in
 // one of its columns.
 std::vector<double> ColumnValues(QTableWidget* table, int column) {
@@ -382,6 +389,8 @@ private slots:
             QVERIFY2(a.Checked("LC_auto"), trace);
             QVERIFY2(a.Checked(LoadOption(c.model)) && a.Enabled(LoadOption(c.model)), trace);
             QCOMPARE(a.Text("LC_text"), QString::fromStdString(r.LoadElementText));
+            QVERIFY2(ShowsWhole(a.Find<QLineEdit>("LC_text")), trace);
+            QVERIFY2(!a.Marked("LC_text"), trace);
             QCOMPARE(a.Text("LC_label"), QString(IsInductiveLoad(c.model) ? "L(nH)=" : "C(pF)="));
             QCOMPARE(a.Background("LC_text"), White);
             QVERIFY2(!w.HasManual() || !w.Manual()->isVisible(), trace);
@@ -551,6 +560,51 @@ private slots:
     // Each export holds the refined network exactly as the engine writes it,
     // over the file's frequencies; the report file and the load data are
     // never written over, and a place that takes no file says so.
+    // What a command did, or why it did nothing, goes to the message line
+    // at the window's foot: no line comes and goes above the buttons, which
+    // stay where the pointer found them, whatever the message.
+    void confirmationsGoToTheMessageLineAndNoButtonMoves() {
+        LoadFixture f;
+        const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, 12.5, 1.5), "2", "4", 4);
+        QVERIFY(m);
+        m.Design();
+        const QStringList buttons = {"OpenFileButton", "DesignButton", "CancelButton", "ExportSpiceButton",
+                                     "ExportTouchstoneButton", "ExportTableButton", "RefineTypedButton"};
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (const QString& name : buttons) {
+                QWidget* button = m.Find(name);
+                rects << QRect(button->mapTo(m.get(), QPoint()), button->size());
+            }
+            return rects;
+        };
+        const QList<QRect> before = places();
+        QString chosen;
+        m->SetFileChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+        const struct {
+            const char* button;
+            QString file;
+            const char* said;
+        } commands[] = {
+            {"ExportSpiceButton", f.folder.filePath("match.cir"), "is in"},
+            {"ExportTableButton", f.ReportPath(), "CHOSEN FILE IS THE REPORT"},
+            {"ExportTouchstoneButton", f.LoadPath("load.s1p"), "CHOSEN FILE IS THE LOAD DATA"},
+            {"ExportTableButton", f.folder.filePath("no/such/folder/match.csv"), "EXPORT FILE NOT WRITTEN"},
+        };
+        for (const auto& c : commands) {
+            chosen = c.file;
+            m.Click(c.button);
+            QVERIFY2(m.Message().contains(c.said), qPrintable(m.Message()));
+            QCOMPARE(places(), before);
+        }
+        m.Type("MinNh", "1,5");  // a refusal as it is typed
+        QVERIFY(m.Message().contains("is not one number"));
+        QCOMPARE(places(), before);
+        m.Type("MinNh", "0.1");
+        QVERIFY(m.Message().isEmpty());
+        QCOMPARE(places(), before);
+    }
+
     void theRefinedNetworkIsExported() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
@@ -874,6 +928,28 @@ private slots:
                  qPrintable(m.Text("NetworkNote")));
         QVERIFY(m.Text("NetworkNote").contains("DESIRED Q IS TOO LARGE"));
         QCOMPARE(m.Find<QLabel>("NetworkNote")->palette().color(QPalette::Active, QPalette::WindowText), Red);
+        // One hint, the engine's, in this window and in the Response window:
+        // no order absorbs a Q of 75 in an octave, and only a narrower band
+        // could, never a wider one.
+        const DesignSnapshot& last = f.window->Controller().LastDesign();
+        const std::optional<QTooLargeAdvice> advice = AdviceFor(last);
+        QVERIFY(advice && !advice->SmallestOrder);
+        const QString hint = QString::fromStdString(QTooLargeAdviceText(*advice, last.Request, last.State));
+        QVERIFY2(hint.contains("No order up to 10 absorbs the requested load: a narrower band"), qPrintable(hint));
+        QVERIFY2(m.Text("NetworkNote").contains(hint), qPrintable(m.Text("NetworkNote")));
+        QVERIFY2(d.Response().Readout().contains(hint), qPrintable(d.Response().Readout()));
+        for (const QString& said : {m.Text("NetworkNote"), d.Response().Readout()}) {
+            QVERIFY2(!said.contains("wider band"), qPrintable(said));
+        }
+
+        // A measured design is work that quitting would lose until the design is saved.
+        MainWindow& w = *f.window;
+        QVERIFY2(w.Controller().UnsavedWork().contains("The measured design of load.s1p is not saved."),
+                 qPrintable(w.Controller().UnsavedWork()));
+        const QString saved = f.folder.filePath("measured.zembro");
+        w.Controller().SetFileChooser([&](const QString&, const QString&, const QString&) { return saved; });
+        QVERIFY(w.Controller().SaveDesign());
+        QCOMPARE(w.Controller().UnsavedWork(), QString());
     }
 
     // The source box takes one decimal number, the whole text: a text that
@@ -902,10 +978,12 @@ private slots:
             m.Type("SourceText", c.text);
             m.Key("SourceText", Qt::Key_Return);
             QVERIFY2(m.Text("LoadMessage").contains(c.expected), qPrintable(c.text + (": " + m.Text("LoadMessage"))));
+            QCOMPARE(m.Background("SourceText"), Warning);  // marked as the other boxes are
         }
         m.Type("SourceText", "5e1");
         m.Key("SourceText", Qt::Key_Return);
         QVERIFY2(m.Text("LoadMessage").isEmpty(), qPrintable(m.Text("LoadMessage")));
+        QCOMPARE(m.Background("SourceText"), White);
         QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(LoadType::SRL)));
     }
 
@@ -930,6 +1008,8 @@ private slots:
             QCOMPARE(m->ChosenModel(), std::optional<LoadModel>(ModelOfLoad(model)));
             m.Design();
             QVERIFY2(d.Absorption().Checked(LoadOption(model)), trace);
+            // A fitted element of a measured load shows whole, its first digits first.
+            QVERIFY2(ShowsWhole(d.Absorption().Find<QLineEdit>("LC_text")), qPrintable(d.Absorption().Text("LC_text")));
             QVERIFY2(w.Controller().LastDesign().Measured, trace);
             QCOMPARE(w.Controller().LastDesign().Measured->Model, ModelOfLoad(model));
             // The pick stands through the Calculate it made.

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 #include "report/design_report.h"
 #include "support/designs.h"
@@ -155,6 +156,69 @@ private slots:
         a.Click("SRC");
         QCOMPARE(a.Background("LC_text"), LightGrey);
         QVERIFY(a.Text("LC_label").isEmpty());
+    }
+
+    // A load of the other kind keeps the value's number, as its click
+    // leaves the text, but the box says that the number now stands for the
+    // other unit, until it is typed again or the kind comes back; a Calculate
+    // reads the number as it stands.
+    void aValueTypedForOneKindIsMarkedUnderTheOther() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        a.Type("LC_text", "1");
+        QVERIFY(!a.Marked("LC_text"));
+        const struct {
+            const char* click;
+            bool window;  // an option of the main window, else of the Absorption window
+            const char* caption;
+            bool marked;
+        } steps[] = {
+            {"QHP_select", true, "C(pF)=", true},  // the family's series R-C replaces the series R-L
+            {"PRL", false, "L(nH)=", false},       // an inductance again: as typed
+            {"SRC", false, "C(pF)=", true},
+            {"QLP_select", true, "L(nH)=", false},
+            {"PRC", false, "C(pF)=", true},
+        };
+        for (const auto& step : steps) {
+            if (step.window) d.Click(step.click); else a.Click(step.click);
+            QCOMPARE(a.Text("LC_label"), QString(step.caption));
+            QCOMPARE(a.Text("LC_text"), QString("1"));
+            QCOMPARE(a.Marked("LC_text"), step.marked);
+            QCOMPARE(a.ToolTip("LC_text").contains("typed in nH"), step.marked);
+        }
+        d.Calculate();
+        QCOMPARE(w.Controller().LastDesign().Request.LoadType, LoadType::PRC);
+        QCOMPARE(w.Controller().LastDesign().Request.LoadElementText, std::string("1"));
+        QVERIFY(a.Marked("LC_text"));  // still the other kind's number
+        a.Type("LC_text", "2");          // typed for the capacitance
+        QVERIFY(!a.Marked("LC_text"));
+        d.Click("QHP_select");
+        a.Click("PRL");
+        QVERIFY(a.Marked("LC_text"));
+        QVERIFY(a.ToolTip("LC_text").contains("typed in pF"));
+        a.Click("LC_man");  // emptied: nothing to caution
+        QVERIFY(!a.Marked("LC_text"));
+    }
+
+    // The family headers are flat cells with a black line round them, not
+    // a white frame as a button's, in either column's colours.
+    void theFamilyHeadersAreNoButtons() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        d.Click("LC_abs");
+        const AbsorptionDriver a = d.Absorption();
+        for (const char* header : {"QLP_label", "QHP_label"}) {
+            const QImage picture = a.Find(header)->grab().toImage();
+            for (int x = 0; x < picture.width(); ++x) {
+                QCOMPARE(picture.pixelColor(x, 0), QColor(Qt::black));
+                QCOMPARE(picture.pixelColor(x, picture.height() - 1), QColor(Qt::black));
+            }
+            QCOMPARE(picture.pixelColor(picture.width() / 2, 2), BackgroundOf(a.Find(header)));
+        }
     }
 
     void manualAndAutomaticSwitchTheWindows() {
@@ -413,6 +477,63 @@ private slots:
         m.Type("Offset_text", "0.5");
         d.Click("LC_noabs");
         QCOMPARE(d.Manual().Text("Offset_text"), QString("0.5"));
+    }
+
+    // A zero clicked in the Manual window, then Enter there: the placement
+    // shown is designed, whichever control of the window has the focus. While
+    // a shown input differs from the listed design the panel says so; the
+    // design of them takes the mark away.
+    void enterInTheManualWindowDesignsThePlacementShown() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N6");
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Calculate();
+        QCOMPARE(f.Panel(), PanelOf(zembro::testing::DesignRun(zembro::testing::ManualRequest("0.0", 6))));
+        QVERIFY(!w.PanelMarkedStale());
+
+        const ManualDriver m = d.Manual();
+        m.Click(ZeroRight(3));  // the second zero pair of N = 6
+        QVERIFY(w.PanelMarkedStale());
+        QVERIFY(!d.ToolTip("Zembro_Out").isEmpty());
+        m.Key(ZeroRight(3), Qt::Key_Return);
+        const zembro::testing::DesignRun placed(zembro::testing::ManualRequest("0.0", 6, {2}));
+        QCOMPARE(f.Panel(), PanelOf(placed));
+        QVERIFY(ReadAll(f.ReportPath()) == QByteArray::fromStdString(placed.Report()));
+        QVERIFY(!w.PanelMarkedStale());
+        QVERIFY(d.ToolTip("Zembro_Out").isEmpty());
+
+        // Enter in the offset box designs once, as before; the panel's mark
+        // follows each kind of input, and going back to the design's inputs
+        // takes it away without a Calculate.
+        m.Type("Offset_text", "0.1");
+        QVERIFY(w.PanelMarkedStale());
+        m.Key("Offset_text", Qt::Key_Return);
+        QCOMPARE(f.Panel(), PanelOf(zembro::testing::DesignRun(zembro::testing::ManualRequest("0.1", 6, {2}))));
+        QVERIFY(!w.PanelMarkedStale());
+        const std::pair<const char*, const char*> andBack[] = {
+            {"N4", "N6"}, {"QHP_select", "QLP_select"}, {"LC_noabs", "LC_abs"}};
+        for (const auto& [option, back] : andBack) {
+            d.Click(option);
+            QVERIFY2(w.PanelMarkedStale(), option);
+            d.Click(back);
+            QVERIFY2(!w.PanelMarkedStale(), back);
+        }
+        d.Type("F2_text", "4.5");
+        QVERIFY(w.PanelMarkedStale());
+        d.Type("F2_text", "4");
+        QVERIFY(!w.PanelMarkedStale());
+
+        // Enter in the Absorption window, after an option clicked there, designs too.
+        d.Absorption().Click("LC_auto");
+        d.Absorption().Type("LC_text", "1");
+        QVERIFY(w.PanelMarkedStale());
+        d.Absorption().Key("SRL", Qt::Key_Return);
+        QCOMPARE(w.Controller().LastDesign().Result.Mode, DesignMode::AutomaticAbsorption);
+        QVERIFY(!w.PanelMarkedStale());
     }
 
     // A number text read only in part shows it as it is typed: the box turns
@@ -767,12 +888,74 @@ private slots:
         QCOMPARE(QFontInfo(d.Find<QRadioButton>("QLP_select")->font()).family(), QString("Liberation Sans Narrow"));
     }
 
+    // On a 1366 x 768 screen under a window manager the Response, Load and
+    // Build windows open beside the main, Absorption, Manual and About
+    // windows, never over them, each whole on the screen; each one's command
+    // brings it in front and active, a minimised one too.
+    void theAnalysisWindowsOpenBesideTheLayout() {
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Calculate();
+        d.Trigger("ActionAbout");
+        QList<QWidget*> layout = {&w, w.Absorption(), w.Manual(), w.About()};
+        for (QWidget* window : layout) QVERIFY(QTest::qWaitForWindowExposed(window));
+        const struct {
+            const char* action;
+            std::function<QWidget*()> window;
+        } analyses[] = {
+            {"ActionResponse", [&] { return static_cast<QWidget*>(w.Response()); }},
+            {"ActionLoad", [&] { return static_cast<QWidget*>(w.Load()); }},
+            {"ActionBuild", [&] { return static_cast<QWidget*>(w.Build()); }},
+        };
+        const bool managed = QGuiApplication::platformName() == "xcb";
+        for (const auto& a : analyses) {
+            d.Trigger(a.action);
+            QWidget* window = a.window();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTRY_COMPARE(QApplication::activeWindow(), window);
+            if (!managed) continue;  // the offscreen screen has no room beside the layout
+            const QRect screen = window->screen()->availableGeometry();
+            QTRY_VERIFY2(screen.contains(window->frameGeometry()), a.action);
+            for (QWidget* other : layout) {
+                QVERIFY2(!window->frameGeometry().intersects(other->frameGeometry()),
+                         qPrintable(QString("%1 at %2,%3 %4x%5 covers %6")
+                                        .arg(a.action)
+                                        .arg(window->frameGeometry().x())
+                                        .arg(window->frameGeometry().y())
+                                        .arg(window->frameGeometry().width())
+                                        .arg(window->frameGeometry().height())
+                                        .arg(other->windowTitle())));
+            }
+        }
+        if (managed) {
+            // The X server's screen: 1366 x 768 unless the run asks for another.
+            const QString asked = qEnvironmentVariable("ZEMBRO_X_SCREEN", "1366x768");
+            QCOMPARE(QString("%1x%2").arg(w.screen()->size().width()).arg(w.screen()->size().height()), asked);
+        }
+        // Minimised, each comes back in front and active by its command.
+        for (const auto& a : analyses) {
+            QWidget* window = a.window();
+            window->showMinimized();
+            QTRY_VERIFY(window->isMinimized() || !managed);
+            QVERIFY(Activate(&w));
+            d.Trigger(a.action);
+            QTRY_VERIFY2(!window->isMinimized(), a.action);
+            QTRY_COMPARE(QApplication::activeWindow(), window);
+        }
+    }
+
     void closingTheMainWindowClosesTheOthers() {
         MainWindowFixture f;
         const MainWindowDriver d = f.Driver();
         d.Click("LC_abs");
         d.Absorption().Click("LC_man");
         QVERIFY(f.window->Manual()->isVisible());
+        f.window->SetQuitQuestion([](const QString&) { return MainWindow::QuitAnswer::Discard; });
         f.window->close();
         QVERIFY(!f.window->Absorption()->isVisible());
         QVERIFY(!f.window->Manual()->isVisible());

@@ -282,5 +282,39 @@ int main(int argc, char** argv) {
     measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
     measuredLoad.Design();
     saved &= Save(measured, folder, "load_window_typed_example");
+
+    // The screen as it holds every window, each analysis window in front in
+    // turn, where each opens (on the X server's screen, 1366 x 768 unless set).
+    if (QGuiApplication::platformName() == "xcb") {
+        PlaceResponseWindow(*r, w);
+        PlaceLoadWindow(*measured, w);
+        PlaceBuildWindow(*b, w);
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_man");
+        d.Calculate();
+        const std::pair<QWidget*, const char*> fronts[] = {
+            {r, "screen_response_in_front"}, {measured, "screen_load_in_front"}, {b, "screen_build_in_front"}};
+        for (const auto& [window, name] : fronts) {
+            ShowInFront(*window);
+            QTest::qWait(400);
+            const QPixmap screen = window->screen()->grabWindow(0);
+            const QString path = QDir(folder).filePath(QString(name) + ".png");
+            saved &= screen.save(path);
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    // A value typed in nH, then a load whose element is a capacitance: the
+    // box keeps the number and says what it stands for now.
+    d.Click("LC_abs");
+    d.Absorption().Click("LC_auto");
+    d.Click("QLP_select");
+    d.Absorption().Type("LC_text", "1");
+    d.Click("QHP_select");
+    saved &= Save(w.Absorption(), folder, "absorption_window_unit_caution");
+    // The inputs changed after a design: the panel is marked until Calculate.
+    d.Click("LC_noabs");
+    d.Calculate();
+    d.Type("F2_text", "0.5");
+    saved &= Save(&w, folder, "main_window_stale_panel");
     return saved ? 0 : 1;
 }
