@@ -22,22 +22,25 @@ AboutWindow::AboutWindow(QWidget* owner)
     Label1->setFont(LayoutFont("Brush Script MT", 14.25, false, true));
     SetTextColour(Label1, LightYellow);
 
-    // Where the installation put the documentation, about its old centre and
-    // as wide as the window allows; the whole path in its tooltip.
+    // The build's version beside the caption's, and the way to the manual,
+    // which the program holds whatever is installed beside it.
     email = new QLabel(this);
     email->setObjectName("email");
     email->setGeometry(TwipsRect(162, 600, 5808, 252));
     email->setAlignment(Qt::AlignCenter);
     email->setFont(LayoutFont("Arial", 11.25, false, true));
     SetTextColour(email, LightYellow);
-    const QString readme = InstalledReadme();
-    email->setText(email->fontMetrics().elidedText("See " + readme, Qt::ElideMiddle, email->width()));
-    email->setToolTip(readme);
+    email->setText(ContactLine());
+    email->setToolTip("The README, with its pictures: Help > Manual in the main window");
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
-QString AboutWindow::InstalledReadme() { return QString(ZEMBRO_DOC_DIR) + "/README.md"; }
+QString AboutWindow::BuildVersion() { return ZEMBRO_VERSION; }
+
+QString AboutWindow::ContactLine() {
+    return QString::fromUtf8("Build %1  \u00B7  the manual: Help > Manual").arg(BuildVersion());
+}
 
 }  // namespace zembro::ui

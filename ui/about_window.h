@@ -6,15 +6,17 @@
 
 namespace zembro::ui {
 
-// The product caption with its version, the maker's credit line and where to
-// read more: the README that `cmake --install` puts beside the documentation.
-// Escape closes it.
+// The product caption with its version, the maker's credit line, and the
+// build's own version with where to read more: the manual the program holds
+// (Help > Manual). Escape closes it.
 class AboutWindow : public LayoutWindow {
 public:
     explicit AboutWindow(QWidget* owner);
 
-    // The installed README.md, in the documentation folder of the configured prefix.
-    static QString InstalledReadme();
+    // The version of this build, as its CMake project gives it ("0.1.0").
+    static QString BuildVersion();
+    // The contact line: the build's version and the way to the manual.
+    static QString ContactLine();
 
 private:
     QLabel* Label1;

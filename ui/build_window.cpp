@@ -276,7 +276,16 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     layout->addLayout(run);
     layout->addWidget(Message);
     layout->addLayout(tables);
-    layout->addLayout(charts, 1);
+    auto* spread = new QWidget(this);
+    charts->setContentsMargins(2, 2, 2, 2);
+    spread->setLayout(charts);
+    ResultTabs = new QTabWidget(this);
+    ResultTabs->setObjectName("BuildTabs");
+    ResultTabs->addTab(spread, "Yield and sensitivity");
+    PartsSchematic = new SchematicPane("PartsSchematic", this);
+    PartsSchematic->SetSay([this](const QString& text, bool) { SetMessage(text); });
+    ResultTabs->addTab(PartsSchematic, "Schematic of the parts");
+    layout->addWidget(ResultTabs, 1);
     // Below this the texts under the charts and the charts' legends would
     // crowd; it fits beside the layout's windows on a 1366 x 768 screen.
     setMinimumSize(440, 560);
@@ -590,6 +599,9 @@ void BuildWindow::ShowResults() {
     } else {
         YieldText->setText(a ? "No yield." : "");
     }
+
+    PartsSchematic->Show(BuildSchematic(design_, shown_.get()),
+                         design_.Measured ? design_.Measured->LoadFile : std::filesystem::path(), design_.DesignFile);
 
     ShowSensitivities(*Sensitivity, a, "Run to see which part must be the tight one");
     SensitivityText->clear();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "ui/build_run.h"
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
+#include "ui/schematic_view.h"
 
 namespace zembro::ui {
 
@@ -110,6 +112,8 @@ private:
     QLabel* YieldText;
     QCustomPlot* Sensitivity;
     QLabel* SensitivityText;
+    QTabWidget* ResultTabs;         // the spread and sensitivities, and the parts to buy drawn
+    SchematicPane* PartsSchematic;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,13 +1,18 @@
 #include "ui/design_controller.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrintDialog>
 
 #include "design/calculate.h"
 #include "io/design_files.h"
+#include "io/whole_file.h"
 #include "report/design_report.h"
+#include "ui/design_printout.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/schematic.h"
 #include "ui/secondary_windows_state.h"
 
 namespace zembro::ui {
@@ -32,9 +37,15 @@ DesignController::DesignController(MainWindow& window, PrinterFactory makePrinte
                                    FileChooser chooseOpenFile)
     : window_(window),
       makePrinter_(std::move(makePrinter)),
-      exporter_(chooseFile),
       chooseFile_(chooseFile),
-      chooseOpenFile_(std::move(chooseOpenFile)) {}
+      chooseOpenFile_(std::move(chooseOpenFile)) {
+    printDialog_ = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, &window_);
+        dialog.setObjectName("PrintDialog");
+        dialog.setWindowTitle("Print the design");
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
 
 void DesignController::Calculate(const DesignRequest& request) {
     DesignResult result = zembro::Calculate(request, workspace_);
@@ -43,6 +54,7 @@ void DesignController::Calculate(const DesignRequest& request) {
     Clear();
     for (const std::string& line : result.Panel) AppendLine(line);
     SetStatus(result.Status);
+    window_.ShowCommandNote({});
     designStatus_ = result.Status;
     last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr, designFile_};
     designedInputs_ = request;
@@ -90,13 +102,19 @@ void DesignController::ShowSecondaryWindows(const DesignRequest& request, const 
     a->ShowDesign(shown);
 }
 
-void DesignController::ShowExportOutcome(ExportOutcome outcome) {
+void DesignController::ShowExportOutcome(ExportOutcome outcome, const QString& what, const QString& file) {
     if (outcome == ExportOutcome::Written) {
-        // What an earlier command could not do is over: the design's own status again.
-        SetStatus(designStatus_);
+        Succeeded(QString("%1 saved: %2").arg(what, QFileInfo(file).fileName()), QFileInfo(file).absoluteFilePath());
     } else if (const QString status = ExportStatus(outcome); !status.isEmpty()) {
         SetStatus(status.toStdString());
+        window_.ShowCommandNote({});
     }
+}
+
+void DesignController::Succeeded(const QString& note, const QString& tip) {
+    // What an earlier command could not do is over: the design's own status again.
+    SetStatus(designStatus_);
+    window_.ShowCommandNote(note, tip);
 }
 
 namespace {
@@ -208,18 +226,91 @@ void DesignController::ExportBillOfMaterials() {
         return;
     }
     const std::filesystem::path report = QDir::current().filePath(ReportFileName).toStdString();
-    ShowExportOutcome(
-        zembro::ui::ExportBillOfMaterials(*build_, chooseFile_, report, last_.Measured.get(), last_.DesignFile));
+    QString chosen;
+    const auto choose = [&](const QString& caption, const QString& suggestion, const QString& filter) {
+        return chosen = chooseFile_(caption, suggestion, filter);
+    };
+    ShowExportOutcome(zembro::ui::ExportBillOfMaterials(*build_, choose, report, last_.Measured.get(), last_.DesignFile),
+                      "Bill of materials", chosen);
 }
 
 void DesignController::Print() {
     const std::unique_ptr<PrintSink> printer = makePrinter_();
     const PrintOutcome outcome = PrintReport(QDir::current().filePath(ReportFileName).toStdString(), *printer);
-    if (outcome != PrintOutcome::Printed) SetStatus(PrintStatus(outcome));
+    if (outcome != PrintOutcome::Printed) {
+        SetStatus(PrintStatus(outcome));
+        window_.ShowCommandNote({});
+        return;
+    }
+    Succeeded("Report printed", QString("%1 went to the default printer").arg(ReportFileName));
+}
+
+void DesignController::PrintDesign() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName("Zembro design");
+    printer.setCreator("Zembro");
+    if (!printDialog_(printer)) return;
+    if (!printer.isValid()) {
+        SetStatus(PrintStatus(PrintOutcome::PrinterUnavailable));
+        window_.ShowCommandNote({});
+        return;
+    }
+    const QString reportPath = QDir::current().filePath(ReportFileName);
+    DesignPrintout printout;
+    printout.Heading = "Zembro matching network";
+    printout.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm");
+    printout.Files << (designFile_.empty() ? QString("Design file: none (the design is not saved)")
+                                           : "Design file: " + QString::fromStdString(designFile_.string()));
+    printout.Files << "Report file: " + reportPath;
+    printout.DesignData = DesignDataLines(last_);
+    printout.Network = DesignSchematic(last_);
+    // The report of this design; before one, the report file an earlier session left.
+    if (last_.Present) {
+        printout.ReportLines = ReportTextLines(last_.Result.ReportText);
+    } else if (const WholeFileReading file = ReadWholeFile(reportPath.toStdString(), MaximumReportBytes); file.Read()) {
+        printout.ReportLines = ReportTextLines(file.Text);
+    }
+    // The response plots as a Response window of this design draws them, on
+    // the sweep the shown window has; the shown window is left as it is.
+    ResponseWindow plots;
+    if (last_.Listed()) {
+        plots.ShowDesign(last_);
+        if (window_.HasResponse()) plots.SetSweep(window_.Response()->Sweep());
+        const std::pair<ResponseView, const char*> views[] = {{ResponseView::InsertionLoss, "Insertion loss"},
+                                                              {ResponseView::ReturnLoss, "Return loss"}};
+        for (const auto& shown : views) {
+            const ResponseView view = shown.first;
+            printout.Charts.push_back({shown.second, [&plots, view](QSize size, double scale) {
+                                           plots.SetView(view);
+                                           return plots.ChartImage(size, scale);
+                                       }});
+        }
+    }
+    if (!PrintDesignPrintout(printer, printout)) {
+        SetStatus(PrintStatus(PrintOutcome::PrintFailed));
+        window_.ShowCommandNote({});
+        return;
+    }
+    const QString where = printer.outputFileName().isEmpty() ? "on " + printer.printerName()
+                                                             : "to " + QFileInfo(printer.outputFileName()).fileName();
+    Succeeded("Design printed " + where,
+              printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
 }
 
 void DesignController::Export(ExportKind kind) {
-    ShowExportOutcome(exporter_.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()));
+    QString chosen;
+    const DesignExporter exporter([&](const QString& caption, const QString& suggestion, const QString& filter) {
+        return chosen = chooseFile_(caption, suggestion, filter);
+    });
+    const char* what = "Element table";
+    switch (kind) {
+    case ExportKind::Spice: what = "SPICE netlist"; break;
+    case ExportKind::Touchstone: what = "Touchstone file"; break;
+    case ExportKind::Touchstone50Ohm: what = "Touchstone file at 50 ohm"; break;
+    case ExportKind::ElementTable: break;
+    }
+    ShowExportOutcome(exporter.Export(last_, kind, QDir::current().filePath(ReportFileName).toStdString()), what,
+                      chosen);
 }
 
 bool DesignController::SaveDesign() {
@@ -242,7 +333,7 @@ bool DesignController::SaveDesign() {
     last_.DesignFile = file;
     savedInputs_ = saved.Request;
     savedMeasured_ = last_.Measured;
-    SetStatus(designStatus_);
+    Succeeded("Design saved: " + QFileInfo(chosen).fileName(), QFileInfo(chosen).absoluteFilePath());
     return true;
 }
 

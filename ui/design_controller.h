@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPrinter>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -65,13 +66,19 @@ public:
     // The inputs of a design into the windows, every control as a user would
     // type and choose them, and its Calculate as the windows show them.
     void DesignTypedInputs(const SavedDesign& typed);
-    // The report file of the working folder to the printer; a failure shows in the status line.
+    // The report file of the working folder to the printer; a failure shows
+    // in the status line, a print clears an earlier fault from it.
     void Print();
+    // The print dialog (the printer, copies, print to PDF), then the
+    // design's printout: the report, the schematic and the response plots,
+    // with the design's inputs, the date and the files. Nothing when the
+    // dialog is cancelled.
+    void PrintDesign();
+    // Shows the print dialog for printer: true when the user asked to print.
+    using PrintDialog = std::function<bool(QPrinter& printer)>;
+    void SetPrintDialog(PrintDialog dialog) { printDialog_ = std::move(dialog); }
     void Export(ExportKind kind);
-    void SetFileChooser(FileChooser chooser) {
-        exporter_.SetFileChooser(chooser);
-        chooseFile_ = std::move(chooser);
-    }
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     void SetOpenFileChooser(FileChooser chooser) { chooseOpenFile_ = std::move(chooser); }
 
     // The design as the windows stand into a file that the user chooses,
@@ -160,12 +167,15 @@ private:
     // analytic design; the Response and Load windows follow it.
     void KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured);
     // An export's fault in the status line, or after a file written the
-    // last design's own status again.
-    void ShowExportOutcome(ExportOutcome outcome);
+    // last design's own status again and what was written in the command note.
+    void ShowExportOutcome(ExportOutcome outcome, const QString& what = {}, const QString& file = {});
+    // A command that succeeded: the status line back to the design's own
+    // status (a fault of an earlier command is over) and what it did noted.
+    void Succeeded(const QString& note, const QString& tip);
 
     MainWindow& window_;
     PrinterFactory makePrinter_;
-    DesignExporter exporter_;
+    PrintDialog printDialog_;
     FileChooser chooseFile_;
     FileChooser chooseOpenFile_;
     SynthesisWorkspace workspace_;

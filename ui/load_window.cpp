@@ -1,7 +1,6 @@
 #include "ui/load_window.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "report/design_report.h"
 #include "ui/build_run.h"
 #include "ui/design_exporter.h"
+#include "ui/file_dialogs.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/response_placement.h"
@@ -279,6 +279,12 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
         Network->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     FixHeight(Network, 12);
+    NetworkTabs = new QTabWidget(this);
+    NetworkTabs->setObjectName("NetworkTabs");
+    NetworkTabs->addTab(Network, "Elements");
+    NetworkSchematic = new SchematicPane("NetworkSchematic", this);
+    NetworkSchematic->SetSay([this](const QString& text, bool fault) { Say(text, fault); });
+    NetworkTabs->addTab(NetworkSchematic, "Schematic");
     Figures = Table(this, "Figures", FigureRowCount,
                     {QString::fromUtf8("Worst |\u0393|"), "Worst VSWR", "Worst return loss"});
     Figures->setVerticalHeaderLabels(
@@ -379,7 +385,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     column->addWidget(new QLabel("Routes (select one to see and export its network)", content));
     column->addWidget(Routes);
     column->addWidget(NetworkNote);
-    column->addWidget(Network);
+    column->addWidget(NetworkTabs);
     column->addWidget(Figures);
     auto* exports = new QHBoxLayout;
     exports->addWidget(new QLabel("Export:", content));
@@ -420,7 +426,7 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     resize(PreferredSize());
 
     chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+        return ChooseSaveFile(this, caption, suggestion, filter);
     };
 
     connect(FromFile, &QRadioButton::toggled, this, [this] { Refit(); });
@@ -1019,6 +1025,22 @@ const MatchedNetwork* LoadWindow::SelectedNetwork() const {
 void LoadWindow::ShowNetworks() {
     const MeasuredDesign* shown = Showing();
     const MatchedNetwork* built = SelectedNetwork();
+    // The selected route's network drawn on the tab beside its table.
+    if (shown && built) {
+        const QString load = typedRefined_ ? QString("main window's load")
+                             : shown->LoadFile.empty()
+                                 ? QString("typed load")
+                                 : OneLine(QString::fromStdString(shown->LoadFile.filename().string()));
+        NetworkSchematic->Show(
+            MatchSchematic(built->Network, shown->SourceOhms, load,
+                           QString("The %1 route's network to build")
+                               .arg(routes_[static_cast<std::size_t>(selectedRoute_)].Kind)),
+            shown->LoadFile, main_.Controller().LastDesign().DesignFile);
+    } else {
+        Schematic none;
+        none.Absent = "Design the match to see the network to build.";
+        NetworkSchematic->Show(std::move(none));
+    }
     for (QPushButton* button : {ExportSpiceButton, ExportTouchstoneButton, ExportTableButton}) {
         button->setEnabled(built != nullptr);
     }

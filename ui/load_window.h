@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QWidget>
@@ -25,6 +26,7 @@
 #include "io/touchstone_reader.h"
 #include "ui/design_controller.h"
 #include "ui/design_snapshot.h"
+#include "ui/schematic_view.h"
 
 namespace zembro::ui {
 
@@ -164,6 +166,8 @@ private:
     QTableWidget* Routes;
     QLabel* NetworkNote;
     QTableWidget* Network;
+    QTabWidget* NetworkTabs;          // the network's table, and its schematic
+    SchematicPane* NetworkSchematic;
     QTableWidget* Figures;
     QPushButton* ExportSpiceButton;
     QPushButton* ExportTouchstoneButton;

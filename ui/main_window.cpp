@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
@@ -11,6 +10,7 @@
 #include <algorithm>
 
 #include "report/design_report.h"
+#include "ui/file_dialogs.h"
 #include "ui/look.h"
 #include "ui/qt_print_sink.h"
 #include "ui/response_placement.h"
@@ -54,13 +54,13 @@ MainWindow::MainWindow(PrinterFactory makePrinter) {
     if (!makePrinter) makePrinter = [] { return std::make_unique<QtPrintSink>(); };
     // An export asks for its file in a dialog over this window.
     auto chooseFile = [this](const QString& caption, const QString& suggestion, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+        return ChooseSaveFile(this, caption, suggestion, filter);
     };
     auto chooseOpenFile = [this](const QString& caption, const QString&, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+        return ChooseOpenFile(this, caption, filter);
     };
     chooseLoadFile_ = [this](const QString& caption, const QString&, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, caption, QDir::currentPath(), filter);
+        return ChooseOpenFile(this, caption, filter);
     };
     askQuit_ = [this](const QString& unsaved) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
@@ -194,6 +194,7 @@ MainWindow::~MainWindow() {
     for (QObject* part : findChildren<QObject*>()) disconnect(part, nullptr, this, nullptr);
     delete absorption_;
     delete manual_;
+    delete help_;
     delete response_;
     delete loadWindow_;
     delete build_;  // stops its run and waits for it
@@ -215,7 +216,9 @@ void MainWindow::BuildMenus() {
     ActionOpenLoad = action(file, "ActionOpenLoad", "Open &load data...", [this] { OpenLoadData(); });
     ActionOpenLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
-    ActionPrint = action(file, "ActionPrint", "&Print", [this] { controller_->Print(); });
+    ActionPrintDesign = action(file, "ActionPrintDesign", "&Print...", [this] { controller_->PrintDesign(); });
+    ActionPrintDesign->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionPrint = action(file, "ActionPrint", "Print &report file", [this] { controller_->Print(); });
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     ActionExportSpice = action(file, "ActionExportSpice", "Export &SPICE netlist...",
@@ -238,17 +241,35 @@ void MainWindow::BuildMenus() {
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     ActionLoad = action(view, "ActionLoad", "&Load", [this] { ShowInFront(*Load()); });
     QMenu* help = menuBar()->addMenu("&Help");
+    ActionManual = action(help, "ActionManual", "&Manual", [this] {
+        Help()->show();
+        Help()->raise();
+        Help()->activateWindow();
+    });
+    ActionManual->setShortcut(QKeySequence(Qt::Key_F1));
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
-    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionExportSpice,
-                       ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable, ActionExportBillOfMaterials,
-                       ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionAbout}) {
+    for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionPrintDesign,
+                       ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable,
+                       ActionExportBillOfMaterials, ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionManual,
+                       ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
+    // What the last command did, at the menu bar's right: it takes no room of the window's own.
+    CommandNoteLabel = new QLabel(menuBar());
+    CommandNoteLabel->setObjectName("CommandNote");
+    CommandNoteLabel->setFont(menuBar()->font());
+    CommandNoteLabel->setContentsMargins(0, 0, 6, 0);
+    CommandNoteLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextColour(CommandNoteLabel, QColor(0, 110, 0));
+    menuBar()->setCornerWidget(CommandNoteLabel, Qt::TopRightCorner);
+    CommandNoteLabel->hide();
 }
 
 void MainWindow::RefreshCommands() {
-    ActionPrint->setEnabled(QFileInfo(QDir::current().filePath(ReportFileName)).isFile());
+    const bool report = QFileInfo(QDir::current().filePath(ReportFileName)).isFile();
+    ActionPrint->setEnabled(report);
     const bool listed = controller_->LastDesign().Listed();
+    ActionPrintDesign->setEnabled(report || controller_->LastDesign().Present);
     for (QAction* a : {ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable}) {
         a->setEnabled(listed);
     }
@@ -311,6 +332,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (absorption_) absorption_->hide();
     if (manual_) manual_->hide();
     if (about_) about_->hide();
+    if (help_) help_->hide();
     if (response_) response_->hide();
     if (loadWindow_) loadWindow_->hide();
     if (build_) build_->close();  // and its run stopped
@@ -347,6 +369,14 @@ ManualWindow* MainWindow::Manual() {
 AboutWindow* MainWindow::About() {
     if (!about_) about_ = new AboutWindow(this);
     return about_;
+}
+
+HelpWindow* MainWindow::Help() {
+    if (!help_) {
+        help_ = new HelpWindow();
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return help_;
 }
 
 void MainWindow::WireAbsorption() {
@@ -473,6 +503,17 @@ void MainWindow::MarkPanelStale(bool stale) {
 void MainWindow::ShowStatus(const QString& text, const QString& tip) {
     Error_text->setText(text);
     Error_text->setToolTip(tip);
+}
+
+void MainWindow::ShowCommandNote(const QString& text, const QString& tip) {
+    // As wide as the menu bar leaves beside its menus.
+    const int menus = menuBar()->actionGeometry(menuBar()->actions().last()).right();
+    const int room = std::max(40, menuBar()->width() - menus - 16);
+    CommandNoteLabel->setText(CommandNoteLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    CommandNoteLabel->setToolTip(tip.isEmpty() ? text : tip);
+    // Shown again, the note is laid out anew beside the menus.
+    CommandNoteLabel->hide();
+    CommandNoteLabel->setVisible(!text.isEmpty());
 }
 
 void MainWindow::GreyLoadEntry() { Absorption()->GreyLoadEntry(); }

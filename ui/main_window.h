@@ -17,6 +17,7 @@
 #include "ui/absorption_window.h"
 #include "ui/build_window.h"
 #include "ui/design_controller.h"
+#include "ui/help_window.h"
 #include "ui/manual_window.h"
 #include "ui/load_window.h"
 #include "ui/number_box.h"
@@ -44,6 +45,8 @@ public:
     AbsorptionWindow* Absorption();
     ManualWindow* Manual();
     AboutWindow* About();
+    // The manual (Help > Manual), created on first use.
+    HelpWindow* Help();
     ResponseWindow* Response();
     bool HasResponse() const { return response_ != nullptr; }
     LoadWindow* Load();
@@ -81,6 +84,10 @@ public:
     // and where in its tooltip; the design controller's report view.
     void ShowPanel(const QStringList& lines);
     void ShowStatus(const QString& text, const QString& tip = {});
+    // What a command (a print, a save, an export) did when it succeeded, at
+    // the menu bar's right, the file or printer in its tooltip; empty text
+    // clears it. The status line keeps the design's own status.
+    void ShowCommandNote(const QString& text, const QString& tip = {});
     // The boxes that a design of the mode read: an empty one says it was read as 0.
     void ShowInputsRead(DesignMode mode);
     // The panel lists a design of other inputs than the windows show: its
@@ -137,7 +144,8 @@ private:
     QAction* ActionOpenDesign;
     QAction* ActionSaveDesign;
     QAction* ActionOpenLoad;  // load data measured by a network analyser
-    QAction* ActionPrint;
+    QAction* ActionPrint;        // the report file to the default printer, as the Print button
+    QAction* ActionPrintDesign;  // the print dialog: report, schematic and response plots
     QAction* ActionExportSpice;
     QAction* ActionExportTouchstone;    // each port referred to its termination
     QAction* ActionExportTouchstone50;  // both ports referred to 50 ohm
@@ -147,7 +155,9 @@ private:
     QAction* ActionResponse;
     QAction* ActionBuild;
     QAction* ActionLoad;  // the Load window: a load from a file or typed, matched
+    QAction* ActionManual;
     QAction* ActionAbout;
+    QLabel* CommandNoteLabel;
 
 public:
     // Offers Print and the exports as far as there is something to print or export.
@@ -177,6 +187,7 @@ private:
     QPointer<AbsorptionWindow> absorption_;
     QPointer<ManualWindow> manual_;
     QPointer<AboutWindow> about_;
+    QPointer<HelpWindow> help_;
     QPointer<ResponseWindow> response_;
     QPointer<LoadWindow> loadWindow_;
     FileChooser chooseLoadFile_;

@@ -1,7 +1,6 @@
 #include "ui/response_window.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include "core/option_numbers.h"
 #include "report/design_report.h"
 #include "io/whole_file.h"
+#include "ui/file_dialogs.h"
 #include "ui/look.h"
 #include "ui/response_text.h"
 
@@ -95,6 +95,11 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     Charts->setObjectName("Charts");
     Charts->addWidget(Chart);
     Charts->addWidget(Smith);
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName("ResponseTabs");
+    Tabs->addTab(Charts, "Response");
+    SchematicTab = new SchematicPane("ResponseSchematic", this);
+    Tabs->addTab(SchematicTab, "Schematic");
 
     SweepStart = new QDoubleSpinBox(this);
     SweepStart->setObjectName("SweepStart");
@@ -177,7 +182,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
     layout->addLayout(top);
-    layout->addWidget(Charts, 1);
+    layout->addWidget(Tabs, 1);
     layout->addLayout(sweep);
     layout->addWidget(Readout);
     layout->addLayout(markers);
@@ -186,8 +191,9 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     resize(PreferredSize());
 
     chooseFile_ = [this](const QString& caption, const QString& suggestion, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggestion), filter);
+        return ChooseSaveFile(this, caption, suggestion, filter);
     };
+    SchematicTab->SetSay([this](const QString& text, bool) { Readout->setText(text); });
 
     connect(ViewChoice, &QComboBox::currentIndexChanged, this, [this] {
         Charts->setCurrentWidget(View() == ResponseView::Smith ? static_cast<QWidget*>(Smith) : Chart);
@@ -257,6 +263,8 @@ void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     if (tuning_) tuning_->ShowDesign(design_, frequencies_);
     Redraw(sameBand);
     RenewTexts();
+    SchematicTab->Show(DesignSchematic(design_), design_.Measured ? design_.Measured->LoadFile : std::filesystem::path(),
+                       design_.DesignFile);
 }
 
 void ResponseWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
@@ -701,6 +709,11 @@ bool ResponseWindow::SavePicture(const QString& path) {
     if (picture.isEmpty()) return false;
     return WriteExportFile(path.toStdString(), std::string_view(picture.constData(), std::size_t(picture.size())))
         .Written();
+}
+
+QImage ResponseWindow::ChartImage(QSize size, double scale) {
+    QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
+    return chart.toPixmap(size.width(), size.height(), scale).toImage();
 }
 
 bool ResponseWindow::SaveSweep(const QString& path) {

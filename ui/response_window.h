@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
 #include <complex>
@@ -22,6 +23,7 @@
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
 #include "ui/response_chart.h"
+#include "ui/schematic_view.h"
 #include "ui/smith_chart.h"
 #include "ui/tuning_panel.h"
 
@@ -80,6 +82,9 @@ public:
     bool SavePicture(const QString& path);
     // The sweep's figures as CSV.
     bool SaveSweep(const QString& path);
+    // The chart of the view as the window would show it at size (pixels),
+    // drawn scale times as fine: for a printout.
+    QImage ChartImage(QSize size, double scale);
     // Asks for a file and saves the chart or, for a .csv name, the sweep;
     // never onto the report file nor the measured load's data of the design.
     void Save();
@@ -100,6 +105,8 @@ private:
     QPushButton* SaveButton;
     QPushButton* TuneButton;
     QStackedWidget* Charts;
+    QTabWidget* Tabs;               // the charts, and the schematic of the network they show
+    SchematicPane* SchematicTab;
     ResponseChart* Chart;
     SmithChart* Smith;
     QDoubleSpinBox* SweepStart;

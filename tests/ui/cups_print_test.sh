@@ -2,8 +2,12 @@
 # End-to-end print: the main window's Print button, with no printer handed in,
 # prints to the default printer of a real CUPS print server, here a cups-pdf
 # queue, and the PDF that cups-pdf writes holds every line of the report.
+# With "design", File > Print... prints through the print dialog, and the PDF
+# holds the report's lines in their order, every value of the schematic and
+# the response plots; its pages are rendered (pdftoppm), and kept in the
+# folder ZEMBRO_PRINTED_PAGES names, where it is set, to be looked at.
 #
-# Usage: cups_print_test.sh PROBE   (PROBE: the cups_print_probe program)
+# Usage: cups_print_test.sh PROBE [design]   (PROBE: the cups_print_probe program)
 #
 # The print server is one of our own: cupsd started as root with its own
 # configuration, spool, logs and socket in a temporary folder, so a system
@@ -56,11 +60,12 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 probe=${1:-}
-[ -x "$probe" ] || fail "usage: cups_print_test.sh PROBE (the cups_print_probe program)"
+mode=${2:-report}
+[ -x "$probe" ] || fail "usage: cups_print_test.sh PROBE [design] (the cups_print_probe program)"
 
 # ---- What the print server needs here
 [ "$(id -u)" -eq 0 ] || skip "cupsd must run as root to run the cups-pdf backend (running as $(id -un))"
-for tool in cupsd lpadmin lpstat lpinfo pdftotext pdftocairo timeout flock getent; do
+for tool in cupsd lpadmin lpstat lpinfo pdftotext pdftocairo pdftoppm timeout flock getent; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (Debian's cups and poppler-utils)"
 done
 serverbin=/usr/lib/cups
@@ -171,7 +176,10 @@ marker="$work/before_print"
 touch "$marker"
 sleep 1  # the PDF's time must lie clearly after the marker's
 report="$work/report.prt"
-HOME="$work/home" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" timeout 30 "$probe" "$report" ||
+values="$work/values"
+probe_arguments=("$report")
+[ "$mode" = design ] && probe_arguments+=(design "$values")
+HOME="$work/home" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" timeout 30 "$probe" "${probe_arguments[@]}" ||
   fail "the probe did not print (exit status $?)"
 
 until_time=$((SECONDS + wait_seconds))
@@ -200,6 +208,28 @@ normalise() { sed -e 's/\r$//' -e 's/\f//g' -e 's/[[:space:]]\{1,\}/ /g' -e 's/^
 pdf_text=$(pdftotext -layout "$printed_pdf" - 2>&1) || fail "pdftotext cannot read $printed_pdf: $pdf_text"
 expected=$(normalise <"$report")
 found=$(printf '%s\n' "$pdf_text" | normalise)
+if [ "$mode" = design ]; then
+  # The report's lines in their order among the printout's other lines.
+  missing=$(awk 'NR == FNR { found[++n] = $0; next }
+                 { while (at < n && found[++at] != $0) {} if (found[at] != $0) { print; exit } }' \
+    <(printf '%s\n' "$found") <(printf '%s\n' "$expected"))
+  [ -z "$missing" ] || fail "the printout lacks the report line \"$missing\" in its place"
+  while IFS= read -r value; do
+    grep -qF -- "$value" <<<"$pdf_text" || fail "the printout lacks the schematic's value \"$value\""
+  done <"$values"
+  [ "$(wc -l <"$values")" -eq 10 ] || fail "the probe's schematic does not hold the 10 elements"
+  for line in "Zembro matching network" "Insertion loss" "Return loss" "Report file:"; do
+    grep -qF "$line" <<<"$pdf_text" || fail "the printout lacks \"$line\""
+  done
+  pdftoppm -png -r 50 "$printed_pdf" "$work/page" || fail "pdftoppm cannot render $printed_pdf"
+  pages=$(find "$work" -maxdepth 1 -name 'page*.png' -size +1k | wc -l)
+  [ "$pages" -eq 2 ] || fail "the printout renders to $pages pages, not 2"
+  if [ -n "${ZEMBRO_PRINTED_PAGES:-}" ]; then
+    mkdir -p "$ZEMBRO_PRINTED_PAGES" && cp "$work"/page*.png "$ZEMBRO_PRINTED_PAGES"/
+  fi
+  echo "the printout holds the report's $(wc -l <<<"$expected") lines, the schematic's 10 values and the plots"
+  exit 0
+fi
 if [ "$found" != "$expected" ]; then
   echo "--- the lines of the report (<) against those of the printed PDF (>):" >&2
   diff <(printf '%s\n' "$expected") <(printf '%s\n' "$found") >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The README that the About window names is where `cmake --install` puts it,
-# with the pictures it shows beside it:
+# The README is where `cmake --install` puts it, in share/doc/zembro, with the
+# pictures it shows beside it (the program shows the copy it holds itself):
 #   installed_docs_test.sh BUILD_DIR README_PATH SOURCE_DIR
 # The installation goes into a temporary DESTDIR, so README_PATH (absolute,
 # under the configured prefix) is looked for below it.

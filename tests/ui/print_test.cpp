@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QImage>
+#include <QPrintDialog>
+#include <QTimer>
+
+#include "ui/design_printout.h"
 #include "ui/qt_print_sink.h"
+#include "ui/schematic.h"
 #include "ui_support.h"
 
 using namespace zembro::ui;
@@ -121,6 +127,30 @@ void ExpectSameLines(const QStringList& report, const QList<PdfLine>& pdf) {
     QVERIFY2(at == pdf.size(), qPrintable(QString("the PDF holds more than the report: \"%1\"").arg(extra)));
 }
 
+// The report's lines that hold a character, as they print, in the order of
+// the report: each must be a line of the PDF's text, in that order.
+void ExpectLinesInOrder(const QStringList& report, const QList<PdfLine>& pdf) {
+    int at = 0;
+    for (const QString& line : report) {
+        const QString wanted = Printed(line);
+        if (wanted.isEmpty()) continue;
+        while (at < pdf.size() && Printed(pdf[at].text) != wanted) ++at;
+        QVERIFY2(at < pdf.size(), qPrintable(QString("report line \"%1\" is not in the printout in its place").arg(line)));
+        ++at;
+    }
+}
+
+// The share of a rendered page's pixels that are not white.
+double InkOf(const QString& png) {
+    const QImage page(png);
+    if (page.isNull()) return 0;
+    qint64 ink = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) ink += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
+    }
+    return double(ink) / (double(page.width()) * page.height());
+}
+
 }  // namespace
 
 class PrintTest : public QObject {
@@ -199,6 +229,83 @@ private slots:
         QVERIFY(QFile::exists(pdf));
         QVERIFY2(PdfPages(pdf) > 1, qPrintable(QString("%1 page(s)").arg(PdfPages(pdf))));
         ExpectSameLines(ReportLines(f.ReportPath()), PdfLines(pdf));
+    }
+
+    // File > Print... of an absorbed design: the printout holds the
+    // design's inputs, the date and the files, its schematic's every value,
+    // the report's lines in their order, and on a page of its own the two
+    // response plots, drawn. The status line keeps the design's status and
+    // the note says where the printout went.
+    void theDesignPrintoutHoldsReportSchematicAndPlots() {
+        REQUIRE_POPPLER();
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) QSKIP("pdftoppm (poppler-utils) renders the pages");
+        const QString pdf = PdfPath("printout.pdf");
+        MainWindowFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N6");
+        d.Click("LC_abs");
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        QVERIFY(w.Controller().LastDesign().Listed());
+        int dialogs = 0;
+        w.Controller().SetPrintDialog([&](QPrinter& printer) {
+            ++dialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        const QString before = d.Status();
+        d.Trigger("ActionPrintDesign");
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(d.Status(), before);
+        QCOMPARE(d.Text("CommandNote"), QString("Design printed to printout.pdf"));
+        QCOMPARE(PdfPages(pdf), 2);
+
+        const QString text = QString::fromUtf8(Run("pdftotext", {"-layout", pdf, "-"}));
+        const QString date = QDate::currentDate().toString("yyyy-MM-dd");
+        for (const QString& wanted : {QString("Zembro matching network"), date, "Report file: " + f.ReportPath(),
+                                      QString("Design file: none"), QString("Automatic absorption of a series R-L load, L = 1 nH"),
+                                      QString("Insertion loss"), QString("Return loss"), QString("Page 2")}) {
+            QVERIFY2(text.contains(wanted), qPrintable(wanted));
+        }
+        const Schematic schematic = DesignSchematic(w.Controller().LastDesign());
+        QCOMPARE(schematic.Elements.size(), std::size_t(6));
+        for (const SchematicElement& e : schematic.Elements) {
+            QVERIFY2(text.contains(e.Lines.value(0)), qPrintable(e.Lines.value(0)));
+        }
+        ExpectLinesInOrder(ReportLines(f.ReportPath()), PdfLines(pdf));
+
+        // The plots' page, rendered: its charts carry curves, grids and labels.
+        const QString rendered = PdfPath("printout_page");
+        Run("pdftoppm", {"-png", "-r", "30", "-f", "2", "-l", "2", "-singlefile", pdf, rendered});
+        QVERIFY2(InkOf(rendered + ".png") > 0.02, qPrintable(QString("ink %1").arg(InkOf(rendered + ".png"))));
+    }
+
+    // File > Print... opens the print dialog; cancelled, nothing is printed
+    // and nothing said.
+    void aCancelledPrintDialogPrintsNothing() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Calculate();
+        bool opened = false;
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, [&opened, poll] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            opened = true;
+            poll->stop();
+            poll->deleteLater();
+            dialog->reject();
+        });
+        poll->start();
+        d.Trigger("ActionPrintDesign");
+        QVERIFY(opened);
+        QCOMPARE(d.Status(), QString());
+        QCOMPARE(d.Text("CommandNote"), QString());
     }
 
     // Each failure shows its status, prints nothing, and leaves the window

@@ -801,8 +801,10 @@ private slots:
         QVERIFY(QFileInfo(f.ReportPath()).isSymLink());
     }
 
-    // About names the README as `cmake --install` places it, whole.
-    void theAboutWindowNamesTheMakerAndTheInstalledReadme() {
+    // About keeps its caption's version and shows the build's beside it, and
+    // points at the manual the program holds, not at a path that a build
+    // tree may lack.
+    void theAboutWindowNamesTheMakerTheBuildAndTheManual() {
         MainWindowFixture f;
         const MainWindowDriver d = f.Driver();
         d.Click("GetAboutZembro");
@@ -810,13 +812,12 @@ private slots:
         QVERIFY(about->isVisible());
         QCOMPARE(about->windowTitle(), QString("About Zembro Match   -   Version 1.0"));
         QCOMPARE(about.Text("Label1"), QString("Korvanex Design Tools"));
-        QVERIFY(AboutWindow::InstalledReadme().endsWith("/share/doc/zembro/README.md"));
-        QVERIFY(QDir::isAbsolutePath(AboutWindow::InstalledReadme()));
-        QCOMPARE(about.Text("email"), "See " + AboutWindow::InstalledReadme());
+        QCOMPARE(about.Text("email"),
+                 QString::fromUtf8("Build %1  \u00B7  the manual: Help > Manual").arg(ZEMBRO_PROJECT_VERSION));
         const QLabel* email = about.Find<QLabel>("email");
         QVERIFY(email->fontMetrics().horizontalAdvance(about.Text("email")) <= email->width());
         QVERIFY(about.Geometry("email").right() < about->width());
-        QCOMPARE(about.ToolTip("email"), AboutWindow::InstalledReadme());
+        QVERIFY(!about.Text("email").contains('/'));
         QVERIFY(f.window->isVisible());  // not blocking
     }
 

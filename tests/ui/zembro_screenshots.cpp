@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <cstdio>
 
@@ -162,6 +163,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
     }
     saved &= Save(b, folder, "build_window");
+    // Each window's schematic tab, shown and put back.
+    const auto saveTab = [&](QWidget* window, const ControlsDriver& controls, const char* tabs, const char* name) {
+        auto* tab = controls.Find<QTabWidget>(tabs);
+        tab->setCurrentIndex(1);
+        saved &= Save(window, folder, name);
+        tab->setCurrentIndex(0);
+    };
+    saveTab(b, build, "BuildTabs", "build_schematic");
     // A run of a million samples cancelled part way: the yield of the samples done.
     build.Type("Samples", "1000000");
     build.Click("RunButton");
@@ -192,6 +201,7 @@ int main(int argc, char** argv) {
     r->AddMarker(2.5);
     r->AddMarker(3.5);
     saved &= Save(r, folder, "response_absorbing_band_markers");
+    saveTab(r, response, "ResponseTabs", "response_schematic");
     r->SetView(ResponseView::Smith);
     saved &= Save(r, folder, "response_absorbing_smith_markers");
     r->resize(ResponseWindow::PreferredSize());
@@ -208,6 +218,9 @@ int main(int argc, char** argv) {
 
     d.Click("GetAboutZembro");
     saved &= Save(w.About(), folder, "about_window");
+    d.Trigger("ActionManual");
+    saved &= Save(w.Help(), folder, "manual_window");
+    w.Help()->close();
 
     // Texts read only in part: "2,5" reads as 2, the load "1 nH" as 1.
     d.Click("LC_noabs");
@@ -261,6 +274,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zembro_screenshots: the Build run did not finish\n");
     }
     saved &= Save(b, folder, "build_window_measured");
+    saveTab(b, build, "BuildTabs", "build_schematic_measured");
     r->SetView(ResponseView::ReturnLoss);
     response.Click("BandZoom");
     saved &= Save(r, folder, "response_measured_built_return_loss");
@@ -282,6 +296,7 @@ int main(int argc, char** argv) {
     measured->setGeometry(QRect(QPoint(w.frameGeometry().right() + 12, 0), LoadWindow::PreferredSize()));
     measuredLoad.Design();
     saved &= Save(measured, folder, "load_window_typed_example");
+    saveTab(measured, measuredLoad, "NetworkTabs", "load_schematic");
 
     // The screen as it holds every window, each analysis window in front in
     // turn, where each opens (on the X server's screen, 1366 x 768 unless set).
