@@ -24,6 +24,7 @@
 #include "analysis/measured/measured_match.h"
 #include "analysis/matching/real_frequency.h"
 #include "analysis/matching/refinement.h"
+#include "analysis/microstrip/realisation.h"
 #include "io/touchstone_reader.h"
 #include "core/input_checks.h"
 #include "design/load_matching.h"
@@ -294,6 +295,27 @@ void BM_RealFrequencyStart(benchmark::State& s, LadderFamily family) {
 BENCHMARK_CAPTURE(BM_RealFrequencyStart, lowpass, LadderFamily::Lowpass)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RealFrequencyStart, highpass, LadderFamily::Highpass)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RealFrequencyStart, bandpass, LadderFamily::Bandpass)->Unit(benchmark::kMillisecond);
+
+// The README's example band (2 to 4 GHz, 12.5 to 50 ohm) realised in
+// microstrip on 0.508 mm of er 3.66 with its lengths refined, at each order:
+// the goal is 200 ms.
+void BM_MicrostripRealisation(benchmark::State& s) {
+    SynthesisWorkspace workspace;
+    const DesignResult design = Calculate(BaseRequest(static_cast<int>(s.range(0))), workspace);
+    const Substrate board = *ShippedLaminate("RO4350B-0.508");
+    double worst = 0;
+    for (auto _ : s) {
+        const MicrostripRealisation r = RealiseInMicrostrip(design.Ladder, board, {}, 2, 4);
+        if (!r.Made()) {
+            s.SkipWithError(r.Problem.c_str());
+            return;
+        }
+        worst = r.GammaMax;
+        benchmark::DoNotOptimize(r);
+    }
+    s.counters["GammaMax"] = worst;
+}
+BENCHMARK(BM_MicrostripRealisation)->DenseRange(2, 10, 2)->Unit(benchmark::kMillisecond);
 
 // The refinement's growth with the samples: the transistor's input of
 // 6 ohm, 1.1 nH and 8 pF across 0.4 pF at order 10, the analytic network of a

@@ -531,6 +531,46 @@ void PrintBuild(std::ostream& out, const BuildAnalysis& a, double limitDb) {
     }
 }
 
+// --- the ladder in microstrip
+
+Json MicrostripJson(const MicrostripRealisation& r) {
+    const Substrate& b = r.Network.Substrate;
+    Json sections = Json::array();
+    for (std::size_t k = 0; k < r.Network.Sections.size(); ++k) {
+        const MicrostripSection& s = r.Network.Sections[k];
+        sections.push_back({{"position", k + 1},
+                            {"kind", SectionKindName(s.Kind)},
+                            {"connection", SectionConnectionName(s.Connection)},
+                            {"element", std::string(1, s.Element)},
+                            {"z0_ohm", Number(s.Z0Ohm)},
+                            {"eeff", Number(s.EpsEff)},
+                            {"width_mm", Number(s.WidthMm)},
+                            {"length_mm", Number(s.LengthMm)}});
+    }
+    return {{"substrate",
+             {{"er", Number(b.RelativePermittivity)},
+              {"h_mm", Number(b.HeightMm)},
+              {"t_um", Number(b.CopperUm)},
+              {"tand", Number(b.LossTangent)},
+              {"conductivity_s_per_m", Number(b.Conductivity)}}},
+            {"sections", sections},
+            {"gamma_max", Number(r.GammaMax)},
+            {"lumped_gamma_max", Number(r.LumpedGammaMax)}};
+}
+
+void PrintMicrostrip(std::ostream& out, const MicrostripRealisation& r) {
+    out << "Microstrip (er " << Short(r.Network.Substrate.RelativePermittivity) << ", h "
+        << Short(r.Network.Substrate.HeightMm) << " mm):\n";
+    for (std::size_t k = 0; k < r.Network.Sections.size(); ++k) {
+        const MicrostripSection& s = r.Network.Sections[k];
+        out << "  " << k + 1 << " " << SectionKindName(s.Kind) << " " << SectionConnectionName(s.Connection) << " W="
+            << Short(s.WidthMm) << " mm L=" << Short(s.LengthMm) << " mm Z0=" << Short(s.Z0Ohm) << " ohm eeff="
+            << Short(s.EpsEff) << "\n";
+    }
+    out << "Worst in-band |Gamma|: " << Short(r.GammaMax) << " in microstrip, " << Short(r.LumpedGammaMax)
+        << " lumped\n";
+}
+
 // --- the run as a whole
 
 // The one JSON object of a run with a design.
@@ -561,6 +601,7 @@ Json RunJson(const BatchJob& job, const BatchRun& run) {
         }
     }
     if (job.BuildAsked) doc["build"] = run.Analysis ? BuildJson(*run.Analysis) : Json(nullptr);
+    if (job.Microstrip) doc["microstrip"] = run.Strip && run.Strip->Made() ? MicrostripJson(*run.Strip) : Json(nullptr);
     return doc;
 }
 
@@ -588,6 +629,7 @@ int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, st
     if (measured && !measured->Ok()) return EmitStoppedMeasured(job, *measured, out, err);
     std::vector<std::string> problems = run.WriteProblems;  // what stopped or failed, one line each
     if (run.Unbuildable) problems.push_back("zembro-batch: " + OneLine(*job.LoadFile) + ": " + *run.Unbuildable);
+    if (run.Strip && !run.Strip->Made()) problems.push_back("zembro-batch: no microstrip realisation: " + run.Strip->Problem);
     if (run.Analysis && run.Analysis->Parasitics && run.Analysis->Parasitics->Problem) {
         problems.push_back("zembro-batch: the parts with their parasitics: " + OneLine(*run.Analysis->Parasitics->Problem));
     }
@@ -600,6 +642,7 @@ int EmitBatchRun(const BatchJob& job, const BatchRun& run, std::ostream& out, st
         if (measured) PrintMeasured(out, *measured, OneLine(*job.LoadFile));
         if (run.Typed) PrintTyped(out, *run.Typed);
         if (run.Analysis) PrintBuild(out, *run.Analysis, job.Build.ReturnLossLimitDb);
+        if (run.Strip && run.Strip->Made()) PrintMicrostrip(out, *run.Strip);
         if (run.StandardOutputText) out << *run.StandardOutputText;
     }
     const TextReportView& view = measured ? measured->View : run.View;

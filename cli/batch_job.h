@@ -17,6 +17,7 @@
 #include "analysis/network/network_exports.h"
 #include "core/design_request.h"
 #include "analysis/matching/element_limits.h"
+#include "analysis/microstrip/realisation.h"
 #include "design/calculate.h"
 #include "design/load_matching.h"
 #include "design/measured_design.h"
@@ -68,6 +69,29 @@ struct BatchJob {
     std::optional<std::string> PartsCase;
     std::optional<std::string> PartsTableFile;
     std::optional<std::string> PartsFolder;
+    // The ladder in microstrip: the board, the sections' limits and the
+    // copper's files.
+    bool Microstrip = false;
+    std::optional<std::string> Laminate;
+    Substrate Board;
+    MicrostripLimits StripLimits;
+    std::optional<std::string> FootprintFile;
+    std::optional<std::string> DxfFile;
+    std::optional<std::string> SectionsCsvFile;
+    std::optional<std::string> SectionsSpiceFile;
+};
+
+// The microstrip's files: the option and the file it names.
+struct MicrostripOutputOption {
+    const char* Name;
+    std::optional<std::string> BatchJob::*File;
+};
+
+inline const MicrostripOutputOption MicrostripOutputs[] = {
+    {"--footprint", &BatchJob::FootprintFile},
+    {"--dxf", &BatchJob::DxfFile},
+    {"--sections-csv", &BatchJob::SectionsCsvFile},
+    {"--sections-spice", &BatchJob::SectionsSpiceFile},
 };
 
 // An export option: its name, what the design's ladder and what a measured
@@ -136,6 +160,9 @@ struct BatchRun {
     std::optional<std::string> Unbuildable;  // why the measured network's build was not analysed
     std::optional<BuildAnalysis> Analysis;
     std::optional<PlannedExport> Bom;
+    // The ladder in microstrip (--microstrip) and its files.
+    std::optional<MicrostripRealisation> Strip;
+    std::vector<PlannedExport> StripExports;
     // Filled by WriteBatchOutputs: what could not be written, one line each,
     // and the export asked for on standard output.
     std::vector<std::string> WriteProblems;

@@ -11,6 +11,7 @@
 #include "analysis/build/part_models.h"
 #include "analysis/build/standard_values.h"
 #include "analysis/measured/load_fit.h"
+#include "analysis/microstrip/substrate.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
 #include "core/option_numbers.h"
@@ -50,6 +51,7 @@ struct CommandLine {
     std::vector<CLI::Option*> LimitOptions;  // --min-l to --max-c
     std::vector<CLI::Option*> DesignOnly;  // what a measured load replaces
     std::vector<CLI::Option*> Build;       // any of them asks for the build analysis
+    CLI::Option* Microstrip = nullptr;
 };
 
 // A text that would break the report file's line structure: a carriage
@@ -334,6 +336,51 @@ std::string ReadParts(BatchJob& o) {
     return "";
 }
 
+// The ladder in microstrip: the board (typed, or a shipped laminate), the
+// sections' limits and the copper's files; each needs --microstrip.
+void AddMicrostripOptions(CLI::App& app, CommandLine& c) {
+    BatchJob& o = c.Job;
+    c.Microstrip = app.add_flag("--microstrip", o.Microstrip,
+                                "build the ladder (quasi-lowpass) in microstrip: a line or an open stub an element");
+    c.Microstrip->excludes(c.LoadFile);
+    std::vector<std::string> laminates;
+    for (const Laminate& l : ShippedLaminates()) laminates.push_back(l.Name);
+    const auto finiteAbove = [](double least) { return [least](double x) { return x > least && std::isfinite(x); }; };
+    const std::vector<CLI::Option*> board = {
+        AddNumber(app, "--er", o.Board.RelativePermittivity, "the substrate's relative permittivity (default 3.66)",
+                  {"the relative permittivity", [](double x) { return x >= 1 && std::isfinite(x); },
+                   "a finite number of 1 or more"}),
+        AddNumber(app, "--h-mm", o.Board.HeightMm, "the substrate's height, mm (default 0.508)",
+                  {"the substrate's height", finiteAbove(0), "a finite number of mm above 0"}),
+        AddNumber(app, "--t-um", o.Board.CopperUm, "the copper's thickness, um (default 35)",
+                  {"the copper's thickness", [](double x) { return x >= 0 && std::isfinite(x); },
+                   "a finite number of um, 0 or more"}),
+        AddNumber(app, "--tand", o.Board.LossTangent, "the substrate's loss tangent (default 0.0037)",
+                  {"the loss tangent", [](double x) { return x >= 0 && x < 1; }, "at least 0 and below 1"}),
+    };
+    CLI::Option* laminate = app.add_option("--laminate", o.Laminate, "a shipped laminate in place of --er to --tand")
+                                ->check(CLI::IsMember(laminates));
+    for (CLI::Option* option : board) laminate->excludes(option);
+    std::vector<CLI::Option*> options = board;
+    options.push_back(laminate);
+    for (CLI::Option* option : {
+             AddNumber(app, "--z-min", o.StripLimits.ZMinOhm, "the shunt capacitors' line impedance, ohm (default 20)",
+                       {"the least impedance", finiteAbove(0), "a finite number of ohms above 0"}),
+             AddNumber(app, "--z-max", o.StripLimits.ZMaxOhm, "the series inductors' line impedance, ohm (default 120)",
+                       {"the largest impedance", finiteAbove(0), "a finite number of ohms above 0"}),
+             AddNumber(app, "--w-min-mm", o.StripLimits.WMinMm, "the narrowest line, mm (default 0.1)",
+                       {"the least width", finiteAbove(0), "a finite number of mm above 0"}),
+             app.add_option("--footprint", o.FootprintFile, "write the copper as a KiCad footprint (.kicad_mod) to FILE"),
+             app.add_option("--dxf", o.DxfFile, "write the copper as a DXF drawing to FILE"),
+             app.add_option("--sections-csv", o.SectionsCsvFile, "write the sections as CSV to FILE"),
+             app.add_option("--sections-spice", o.SectionsSpiceFile,
+                            "write the sections as a SPICE subcircuit of lossy lines to FILE"),
+         }) {
+        options.push_back(option);
+    }
+    for (CLI::Option* option : options) option->needs(c.Microstrip);
+}
+
 // The arguments after the program's name as CLI11 parses them, last first.
 // CLI11 reads "--name=" with nothing after the sign as "--name" without a
 // value and takes the next argument for it; an empty text is meant.
@@ -453,6 +500,19 @@ std::string ReadJob(CommandLine& c) {
     request.Absorb = mode != DesignMode::NoAbsorption;
     request.AbsorbAutomatic = mode == DesignMode::AutomaticAbsorption;
     o.LoadName = c.Load.value_or(request.Topology == Topology::QuasiHighpass ? "SRC" : "SRL");
+    if (o.Microstrip) {
+        if (request.Topology == Topology::QuasiHighpass) {
+            return "--microstrip builds a quasi-lowpass ladder of lines: a quasi-highpass one has series capacitors";
+        }
+        if (mode == DesignMode::AutomaticAbsorption) {
+            return "--microstrip builds the ladder between its terminations: an absorbed load's element is the load's";
+        }
+        if (o.Laminate) o.Board = *ShippedLaminate(*o.Laminate);
+        if (const std::optional<std::string> problem = SubstrateProblem(o.Board)) return "--microstrip: " + *problem;
+        if (const std::string problem = MicrostripLimitsProblem(o.StripLimits); !problem.empty()) {
+            return "--microstrip: " + problem;
+        }
+    }
     if (o.Refine && mode != DesignMode::AutomaticAbsorption) {
         return "--refine refines the network of an automatic absorption: it needs --mode auto";
     }
@@ -469,6 +529,7 @@ std::string ReadJob(CommandLine& c) {
     std::vector<OutputOption> outputs;
     for (const ExportOption& e : BatchExports) outputs.push_back({e.Name, &(o.*e.File)});
     outputs.push_back({"--bom", &o.BomFile});
+    for (const MicrostripOutputOption& m : MicrostripOutputs) outputs.push_back({m.Name, &(o.*m.File)});
     // Before anything is written.
     return CollidingOutputs(o.ReportFile, o.LoadFile, o.DesignFile, outputs, o.Json);
 }
@@ -484,6 +545,7 @@ BatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments, st
     AddMeasuredOptions(app, c, design);
     AddOutputOptions(app, c);
     AddBuildOptions(app, c);
+    AddMicrostripOptions(app, c);
     try {
         app.parse(ArgumentsToParse(arguments));
     } catch (const CLI::CallForHelp&) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "analysis/build/bill_of_materials.h"
+#include "analysis/microstrip/layout_writers.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
 
@@ -70,6 +71,35 @@ void RunMeasured(const BatchJob& job, BatchRun& run) {
     }
 }
 
+// The listed ladder in microstrip over the design's band, and the texts of
+// its files; without a realisation each file is named as having none.
+void RunMicrostrip(const BatchJob& job, BatchRun& run) {
+    const double f1 = run.Calculation.Inputs.LowerFreqGHz, f2 = run.Calculation.Inputs.UpperFreqGHz;
+    if (run.Designed) run.Strip = RealiseInMicrostrip(run.Calculation.Ladder, job.Board, job.StripLimits, f1, f2);
+    const bool made = run.Strip && run.Strip->Made();
+    for (const MicrostripOutputOption& o : MicrostripOutputs) {
+        const std::optional<std::string>& file = job.*o.File;
+        if (!file) continue;
+        std::optional<ExportText> text;
+        if (made) {
+            const MicrostripNetwork& n = run.Strip->Network;
+            std::string body;
+            if (o.File == &BatchJob::FootprintFile) {
+                const std::string stem = std::filesystem::path(*file).stem().string();
+                body = MicrostripFootprint(n, stem.empty() ? "zembro_microstrip" : stem);
+            } else if (o.File == &BatchJob::DxfFile) {
+                body = MicrostripDxf(n);
+            } else if (o.File == &BatchJob::SectionsCsvFile) {
+                body = MicrostripSectionsCsv(n);
+            } else {
+                body = MicrostripSpiceNetlist(n, f1, f2);
+            }
+            text = ExportText{std::move(body), ExportRefusal::None};
+        }
+        run.StripExports.push_back({*file, text});
+    }
+}
+
 // The design of the options by Calculate, its report file, its exports (of
 // a completed design only) and its build.
 void RunDesign(const BatchJob& job, BatchRun& run) {
@@ -91,6 +121,7 @@ void RunDesign(const BatchJob& job, BatchRun& run) {
     if (job.BuildAsked && run.Designed) {
         run.Analysis = AnalyseDesignBuild(run.Calculation.Ladder, DesignedBuildOf(run.Request, run.State), job.Build);
     }
+    if (job.Microstrip) RunMicrostrip(job, run);
 }
 
 }  // namespace

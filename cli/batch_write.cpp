@@ -46,6 +46,7 @@ void WriteBatchOutputs(const BatchJob& job, BatchRun& run) {
     }
     for (const PlannedExport& e : run.Exports) WriteExport(e, run);
     if (run.Bom) WriteExport(*run.Bom, run);
+    for (const PlannedExport& e : run.StripExports) WriteExport(e, run);
 }
 
 }  // namespace zembro

@@ -95,6 +95,7 @@ awk -v cores="$(nproc)" '
     printf "%-44s %s %9.2f\n", "lossless parts, every core", ms("BM_MonteCarloLossless/0/real_time"),
            ratio("BM_MonteCarloLossless/1/real_time", "BM_MonteCarloLossless/0/real_time")
     printf "%-44s %s\n", "best of 1024 combinations, N=10", ms("BM_BestCombination/real_time")
+    printf "%-44s %s %s\n", "microstrip realisation, refined, N=4 / N=10", ms("BM_MicrostripRealisation/4"), ms("BM_MicrostripRealisation/10")
     printf "%-44s %s\n", "parasitics and re-centring, 0402, N=10", ms("BM_ParasiticsAndRecentring/real_time")
     printf "\n%-30s %13s %13s\n", "measured load, 201 points, N=10", "transistor", "antenna"
     printf "%-30s %s %s\n", "read the file", us("BM_ReadTouchstone/transistor"), us("BM_ReadTouchstone/antenna")
@@ -134,6 +135,8 @@ awk -v cores="$(nproc)" '
     printf "  Monte Carlo of 10,000 samples N=10 on every core within 50 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 50)
     b = has("BM_BestCombination/real_time") ? v["BM_BestCombination/real_time"] / 1e6 : -1
     printf "  best combination N=10 within 20 ms: %.2f ms  %s\n", b, verdict(b >= 0 && b <= 20)
+    r = has("BM_MicrostripRealisation/10") ? v["BM_MicrostripRealisation/10"] / 1e6 : -1
+    printf "  microstrip realisation with its refinement N=10 within 200 ms: %.1f ms  %s\n", r, verdict(r >= 0 && r <= 200)
     p = has("BM_ParasiticsAndRecentring/real_time") ? v["BM_ParasiticsAndRecentring/real_time"] / 1e6 : -1
     printf "  parasitics and re-centring N=10 within 100 ms: %.2f ms  %s\n", p, verdict(p >= 0 && p <= 100)
     if (has("BM_TuningUpdate/smith:1/whole:0")) {

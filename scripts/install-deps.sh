@@ -38,6 +38,8 @@ if [ "$tests" = yes ]; then
   # The SPICE export run by ngspice, and the parts with parasitics checked against it;
   # the Touchstone exports read back by scikit-rf.
   packages+=(ngspice python3-scikit-rf)
+  # The microstrip footprint loaded by KiCad's own Python module (pcbnew).
+  packages+=(kicad)
   # The packaging test: cpack's Debian package needs dpkg-shlibdeps and dpkg-deb.
   packages+=(dpkg-dev)
   # The sanitizer builds and the fuzz targets: clang with libFuzzer and the sanitizers' runtimes.

@@ -53,7 +53,7 @@ done
 
 # The files, under the prefix the About window names.
 contents="$(dpkg-deb -c "$deb" | awk '{ print $NF }')"
-files=(bin/zembro-batch share/doc/zembro/README.md share/doc/zembro/docs/main_window.png share/zembro/part_parasitics.txt)
+files=(bin/zembro-batch share/doc/zembro/README.md share/doc/zembro/docs/main_window.png share/zembro/laminates.txt share/zembro/part_parasitics.txt)
 [ "$kind" = windows ] && files+=(bin/zembro share/applications/zembro.desktop share/pixmaps/zembro.xpm)
 for file in "${files[@]}"; do
   grep -qx "\.$prefix/$file" <<<"$contents" || fail "the package holds no $prefix/$file"
