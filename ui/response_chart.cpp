@@ -42,7 +42,10 @@ QVector<double> WithEnds(const QVector<double>& ticks, const QCPRange& range, do
 
 QVector<QString> Labels(const QVector<double>& ticks, double step) {
     QVector<QString> labels;
-    for (double t : ticks) labels << TickLabel(t, step);
+    for (int i = 0; i < ticks.size(); ++i) {
+        const bool end = i == 0 || i == ticks.size() - 1;
+        labels << (end ? EndLabel(ticks[i], step) : TickLabel(ticks[i], step));
+    }
     return labels;
 }
 
@@ -51,11 +54,61 @@ const QColor EdgeColour(70, 70, 160);
 const QColor MarkerColour(128, 0, 128);
 const QColor BeyondColour(90, 90, 90);
 
+
+// The chart drawn into a picture of the format, at the size.
+QByteArray DrawPicture(QCustomPlot& chart, const QString& kind, QSize size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (kind == "png") {
+        if (!chart.toPixmap(size.width(), size.height()).save(&buffer, "PNG")) return {};
+        return bytes;
+    }
+    QCPPainter painter;
+    if (kind == "pdf") {
+        // One page of the chart's size at the screen's resolution, drawn as
+        // vectors: its fonts keep the sizes they have on the screen.
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator("Zembro");
+        pdf.setTitle("Zembro response");
+        const int dpi = chart.logicalDpiX();
+        pdf.setResolution(dpi);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(size) * (72.0 / dpi), QPageSize::Point));
+        if (!painter.begin(&pdf)) return {};
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        chart.toPainter(&painter, size.width(), size.height());
+        painter.end();
+        return bytes;
+    }
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle("Zembro response");
+    if (!painter.begin(&svg)) return {};
+    chart.toPainter(&painter, size.width(), size.height());
+    painter.end();
+    return bytes;
+}
+
 }  // namespace
 
 QString TickLabel(double tick, double step) {
     if (std::abs(tick) < std::abs(step) * 1e-6) return "0";
     return QString::number(tick, 'g', 6);
+}
+
+QString EndLabel(double end, double step) {
+    if (!(step > 0) || !std::isfinite(step)) return TickLabel(end, step);
+    // The decimals of a tenth of the step: an end where a zoom left it reads
+    // "16.49" on a scale of steps of 0.5, not "16.4863".
+    const int decimals = std::clamp(int(std::ceil(-std::log10(step / 10) - 1e-9)), 0, 12);
+    const QString text = QString::number(end, 'f', decimals);
+    const double rounded = text.toDouble();
+    if (std::abs(rounded) < step * 1e-6) return "0";
+    return QString::number(rounded, 'g', 12);
 }
 
 double EndTicker::getTickStep(const QCPRange& range) {
@@ -75,17 +128,38 @@ void EndTicker::generate(const QCPRange& range, const QLocale& locale, QChar for
 
 void EndLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
                             QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) {
-    if (!(range.lower > 0) || range.upper / range.lower < 10) {
+    if (!(range.lower > 0)) {
         withinDecade_.generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
         return;
     }
+    if (range.upper / range.lower < 10) {
+        // Ticks of a linear step crowd towards the top of a logarithmic axis:
+        // each kept a tenth of the axis's length clear of the last and of the top.
+        withinDecade_.generate(range, locale, formatChar, precision, ticks, subTicks, nullptr);
+        const double span = std::log10(range.upper / range.lower);
+        QVector<double> kept{range.lower};
+        for (double t : ticks) {
+            if (t <= range.lower || t >= range.upper) continue;
+            if (std::log10(t / kept.back()) >= 0.1 * span && std::log10(range.upper / t) >= 0.1 * span) kept << t;
+        }
+        kept << range.upper;
+        ticks = kept;
+        if (tickLabels) {
+            tickLabels->clear();
+            for (double t : ticks) *tickLabels << QString::number(t, 'g', 4);
+        }
+        return;
+    }
     QCPAxisTickerLog::generate(range, locale, formatChar, precision, ticks, subTicks, nullptr);
-    // The decades, less those within a fifth of a decade of an end, and the ends.
+    // The decades, less those within a fifth of a decade or a tenth of the
+    // axis of an end (where their labels would run into the end's), and the ends.
+    const double span = std::log10(range.upper / range.lower);
+    const double clear = std::max(0.2, 0.1 * span);
     QVector<double> result{range.lower};
     for (double t : ticks) {
         const double fromLow = std::log10(t / range.lower);
         const double toHigh = std::log10(range.upper / t);
-        if (fromLow > 0.2 && toHigh > 0.2) result << t;
+        if (fromLow > clear && toHigh > clear) result << t;
     }
     result << range.upper;
     ticks = result;
@@ -95,13 +169,14 @@ void EndLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar 
     }
 }
 
-void FitLegendColumns(QCustomPlot& chart) {
+void FitLegendColumns(QCustomPlot& chart, int width) {
     QCPLegend* legend = chart.legend;
+    if (width < 0) width = chart.width();
     int widest = 1;
     for (int i = 0; i < legend->itemCount(); ++i) {
         if (QCPAbstractLegendItem* item = legend->item(i)) widest = std::max(widest, item->minimumOuterSizeHint().width());
     }
-    const int room = chart.width() - legend->margins().left() - legend->margins().right();
+    const int room = width - legend->margins().left() - legend->margins().right();
     const int columns = std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing()));
     if (columns != legend->wrap()) legend->setWrap(columns);
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
@@ -124,14 +199,33 @@ void LineLegendItem::draw(QCPPainter* painter) {
     painter->save();
     painter->setClipRect(iconRect, Qt::IntersectClip);
     if (pen_.style() != Qt::NoPen) {
-        painter->setPen(pen_);
+        QPen flat = pen_;
+        flat.setCapStyle(Qt::FlatCap);
+        painter->setPen(flat);
         const double y = iconRect.top() + iconRect.height() / 2;
-        painter->drawLine(QLineF(iconRect.left(), y, iconRect.right() + 5, y));
+        painter->drawLine(QLineF(iconRect.left(), y, iconRect.right(), y));
     }
     if (!symbol_.isNone()) {
         symbol_.applyTo(painter, pen_);
         symbol_.drawShape(painter, iconRect.center());
     }
+    painter->restore();
+}
+
+void CurveLegendItem::draw(QCPPainter* painter) {
+    if (!mPlottable) return;
+    painter->setFont(getFont());
+    painter->setPen(QPen(getTextColor()));
+    const QSize icon = mParentLegend->iconSize();
+    const QRect text = painter->fontMetrics().boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, mPlottable->name());
+    painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(), text.width(),
+                      std::max(text.height(), icon.height()), Qt::TextDontClip, mPlottable->name());
+    QPen pen = mPlottable->pen();
+    pen.setCapStyle(Qt::FlatCap);
+    painter->save();
+    painter->setPen(pen);
+    const double y = mRect.top() + icon.height() / 2.0;
+    painter->drawLine(QLineF(mRect.left(), y, mRect.left() + icon.width(), y));
     painter->restore();
 }
 
@@ -165,8 +259,10 @@ ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     legend->setWrap(3);
     legend->setBorderPen(Qt::NoPen);
-    legend->setMargins(QMargins(4, 0, 4, 2));
-    legend->setRowSpacing(0);
+    // Room below each row for the descenders: drawn with the painter's font
+    // metrics, which may exceed the ones the layout measures by a few pixels.
+    legend->setMargins(QMargins(4, 0, 4, 6));
+    legend->setRowSpacing(3);
     legend->setColumnSpacing(12);
     legend->setIconSize(28, 12);
     legend->setVisible(false);
@@ -176,10 +272,23 @@ ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
     for (QCPAxis* axis : {xAxis, yAxis}) {
         connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { MarkBeyondScale(); });
     }
+    connect(this, &QCustomPlot::beforeReplot, this, &ResponseChart::StackMarkerLabels);
+    addLayer("beneath", layer("main"), QCustomPlot::limBelow);
+    // Room beside the axes for the end labels, which stand centred on the ends.
+    const QFontMetrics metrics(font());
+    axisRect()->setMinimumMargins(QMargins(0, metrics.height() / 2 + 4, metrics.horizontalAdvance("00.00") / 2 + 4, 0));
 }
 
 void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
     const QCPRange shown = xAxis->range();
+    // A zoom is kept over curves of the same sweep only: a new band, a chart
+    // that showed a message, another axis all start from the whole sweep.
+    const std::vector<double>& before = content_.FrequenciesGHz;
+    const std::vector<double>& after = content.FrequenciesGHz;
+    const bool sameSweep = !curves_.empty() && before.size() >= 2 && after.size() >= 2 &&
+                           before.front() == after.front() && before.back() == after.back() &&
+                           content_.LogFrequency == content.LogFrequency;
+    keepFrequencies = keepFrequencies && sameSweep;
     content_ = std::move(content);
     clearGraphs();
     clearItems();
@@ -187,6 +296,7 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
     curves_.clear();
     beyond_.clear();
     markerItems_.clear();
+    markerLabels_.clear();
     message_ = nullptr;
     beyondEntry_ = nullptr;
 
@@ -227,11 +337,19 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
                 values << qQNaN();
             }
             keys << at[i];
-            values << (std::isfinite(v) ? v : qQNaN());
+            // Far beyond the ceiling a value is drawn at a stand-in height: a
+            // VSWR of 1e15 next to total reflection would make a line of
+            // 1e15 pixels that the painter dashes for minutes.
+            const double far = std::isfinite(content_.Ceiling) ? 1e4 * std::max(1.0, std::abs(content_.Ceiling)) : 1e12;
+            values << (std::isfinite(v) ? std::clamp(v, -far, far) : qQNaN());
         }
         QCPGraph* graph = addGraph();
         graph->setName(curve.Name);
         graph->setPen(curve.Pen);
+        graph->removeFromLegend();
+        legend->addItem(new CurveLegendItem(legend, graph));
+        // A dashed curve beneath the solid ones, which it would hide where they coincide.
+        if (curve.Pen.style() != Qt::SolidLine) graph->setLayer("beneath");
         graph->setData(keys, values, true);
         curves_.push_back(graph);
     }
@@ -349,8 +467,10 @@ void ResponseChart::ShowBand() {
     if (curves_.empty()) return;
     const std::vector<double>& f = content_.FrequenciesGHz;
     const double margin = (content_.UpperEdgeGHz - content_.LowerEdgeGHz) * 0.04;
-    const double from = std::max(f.front(), content_.LowerEdgeGHz - margin);
-    const double to = std::min(f.back(), content_.UpperEdgeGHz + margin);
+    // Out to whole steps of a fifth of the axis's tick step, so that both ends read as round numbers.
+    const double round = ReadableStep(content_.UpperEdgeGHz - content_.LowerEdgeGHz + 2 * margin, 5) / 5;
+    const double from = std::max(f.front(), std::floor((content_.LowerEdgeGHz - margin) / round + 1e-9) * round);
+    const double to = std::min(f.back(), std::ceil((content_.UpperEdgeGHz + margin) / round - 1e-9) * round);
     if (!(to > from)) return;
     xAxis->setRange(from, to);
     yAxis->setRange(FittedValues(std::max(from, content_.LowerEdgeGHz), std::min(to, content_.UpperEdgeGHz), false));
@@ -428,9 +548,10 @@ QStringList ResponseChart::LegendNames() const {
     return names;
 }
 
-void ResponseChart::SetMarkers(const std::vector<double>& frequenciesGHz) {
+void ResponseChart::SetMarkers(const std::vector<double>& frequenciesGHz, const std::vector<int>& numbers) {
     for (QCPAbstractItem* item : markerItems_) removeItem(item);
     markerItems_.clear();
+    markerLabels_.clear();
     if (curves_.empty()) {
         replot();
         return;
@@ -448,8 +569,9 @@ void ResponseChart::SetMarkers(const std::vector<double>& frequenciesGHz) {
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setPadding(QMargins(3, 2, 3, 2));
         label->setColor(MarkerColour);
-        label->setText(QString("M%1").arg(k + 1));
+        label->setText(QString("M%1").arg(k < numbers.size() ? numbers[k] : int(k) + 1));
         markerItems_ << line << label;
+        markerLabels_.push_back({label, f});
         for (QCPGraph* graph : curves_) {
             // No point beyond a curve's own frequencies (measured data cover the band alone).
             if (graph->data()->isEmpty() || f < graph->data()->constBegin()->key ||
@@ -473,6 +595,25 @@ void ResponseChart::SetMarkers(const std::vector<double>& frequenciesGHz) {
         }
     }
     replot();
+}
+
+void ResponseChart::StackMarkerLabels() {
+    // Along the top of the axes, each label in the first row where it runs
+    // into no label to its left; markers close together stack downwards.
+    std::vector<std::pair<double, QCPItemText*>> order;
+    for (const auto& [label, f] : markerLabels_) order.emplace_back(xAxis->coordToPixel(f), label);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> rowEnds;
+    const double height = axisRect()->height();
+    for (const auto& [x, label] : order) {
+        const double width = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 6;
+        std::size_t row = 0;
+        while (row < rowEnds.size() && rowEnds[row] > x) ++row;
+        if (row == rowEnds.size()) rowEnds.push_back(0);
+        rowEnds[row] = x + width;
+        const double lineHeight = QFontMetrics(label->font()).height() + 4;
+        label->position->setCoords(label->position->coords().x(), height > 0 ? row * lineHeight / height : 0);
+    }
 }
 
 void ResponseChart::resizeEvent(QResizeEvent* event) {
@@ -510,43 +651,30 @@ QCPItemText* AddChartMessage(QCustomPlot& chart, const QString& text) {
     return message;
 }
 
-QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size) {
+QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size, const QString& title) {
     if (!size.isValid() || size.isEmpty()) size = chart.size().expandedTo(QSize(640, 420));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     const QString kind = format.toLower();
-    if (kind == "png") {
-        if (!chart.toPixmap(size.width(), size.height()).save(&buffer, "PNG")) return {};
-        return bytes;
+    if (kind != "png" && kind != "pdf" && kind != "svg") return {};
+    // The heading above the chart while it is drawn, and the legend laid out
+    // for the picture's width, so that no entry of it is cut off.
+    QCPTextElement* heading = nullptr;
+    if (!title.isEmpty()) {
+        chart.plotLayout()->insertRow(0);
+        QFont font = chart.font();
+        font.setBold(true);
+        heading = new QCPTextElement(&chart, title, font);
+        heading->setMargins(QMargins(6, 4, 6, 2));
+        chart.plotLayout()->addElement(0, 0, heading);
+        chart.plotLayout()->setRowStretchFactor(0, 0.001);
     }
-    QCPPainter painter;
-    if (kind == "pdf") {
-        // One page of the chart's size at the screen's resolution, drawn as
-        // vectors: its fonts keep the sizes they have on the screen.
-        QPdfWriter pdf(&buffer);
-        pdf.setCreator("Zembro");
-        pdf.setTitle("Zembro response");
-        const int dpi = chart.logicalDpiX();
-        pdf.setResolution(dpi);
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(size) * (72.0 / dpi), QPageSize::Point));
-        if (!painter.begin(&pdf)) return {};
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        chart.toPainter(&painter, size.width(), size.height());
-        painter.end();
-        return bytes;
+    FitLegendColumns(chart, size.width());
+    QByteArray bytes = DrawPicture(chart, kind, size);
+    if (heading) {
+        chart.plotLayout()->remove(heading);
+        chart.plotLayout()->simplify();
     }
-    if (kind != "svg") return {};
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle("Zembro response");
-    if (!painter.begin(&svg)) return {};
-    chart.toPainter(&painter, size.width(), size.height());
-    painter.end();
+    FitLegendColumns(chart);
+    chart.replot();
     return bytes;
 }
 

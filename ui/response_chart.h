@@ -40,11 +40,14 @@ private:
 };
 
 // Lays the legend's entries out in as many columns as the chart's width holds.
-void FitLegendColumns(QCustomPlot& chart);
+// (for a picture, of that width).
+void FitLegendColumns(QCustomPlot& chart, int width = -1);
 
 // A tick's label: the shortest of six significant digits, "0" for a tick at
 // rounding distance from 0.
 QString TickLabel(double tick, double step);
+// An axis end's label: to the decimals of a tenth of the tick step.
+QString EndLabel(double end, double step);
 
 // A legend entry with a line sample (and a symbol) for what is not one of the
 // chart's plottables: a reference line, the band edges, the marks of curves
@@ -63,6 +66,17 @@ private:
     QString name_;
     QPen pen_;
     QCPScatterStyle symbol_;
+};
+
+// The legend entry of a chart's curve: its line sample drawn within the
+// icon (the library's own entries draw theirs past it and count on clipping,
+// which an SVG picture does not do, so that the sample ran into the text).
+class CurveLegendItem : public QCPPlottableLegendItem {
+public:
+    CurveLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable) : QCPPlottableLegendItem(legend, plottable) {}
+
+protected:
+    void draw(QCPPainter* painter) override;
 };
 
 // One curve over the sweep. A value that is not finite has no point: +inf
@@ -121,8 +135,11 @@ public:
     // The band and a little either side, the value scale fitted to the
     // curves and references inside it, so that the ripple fills the chart.
     void ShowBand();
-    // Vertical lines and labels M1, M2, ... at the frequencies, and a point on each curve.
-    void SetMarkers(const std::vector<double>& frequenciesGHz);
+    // Vertical lines and labels M1, M2, ... (or the numbers given, one per
+    // frequency) at the frequencies, and a point on each curve.
+    void SetMarkers(const std::vector<double>& frequenciesGHz, const std::vector<int>& numbers = {});
+    // The marker labels as placed: each with its frequency.
+    const std::vector<std::pair<QCPItemText*, double>>& MarkerLabels() const { return markerLabels_; }
 
     // The graph of curve i, as drawn.
     QCPGraph* CurveGraph(std::size_t i) const { return curves_.at(i); }
@@ -147,6 +164,7 @@ private:
     // The frequencies of a curve's values: its own, or the sweep's.
     const std::vector<double>& KeysOf(const ChartCurve& curve) const;
     void MarkBeyondScale();
+    void StackMarkerLabels();
 
     ChartContent content_;
     std::vector<QCPGraph*> curves_;
@@ -154,6 +172,7 @@ private:
     QCPItemText* message_ = nullptr;
     LineLegendItem* beyondEntry_ = nullptr;  // in the legend while a curve leaves the scale
     QList<QCPAbstractItem*> markerItems_;
+    std::vector<std::pair<QCPItemText*, double>> markerLabels_;
     QPoint pressedAt_;
 };
 
@@ -163,6 +182,7 @@ QCPItemText* AddChartMessage(QCustomPlot& chart, const QString& text);
 // The chart as a picture of the format "png", "svg" or "pdf", at the chart's
 // size on screen (width by height when given), to be written whole; empty
 // when it could not be drawn or the format is none of them.
-QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size = {});
+// A title, when given, heads the picture.
+QByteArray ChartPicture(QCustomPlot& chart, const QString& format, QSize size = {}, const QString& title = {});
 
 }  // namespace zembro::ui

@@ -35,8 +35,10 @@ const QColor MeasuredLoadColour(120, 70, 20);
 const QColor AnalyticMatchColour(0, 150, 150);
 const QColor RefinedMatchColour(200, 0, 170);
 
+// The printed ladder's curve a broad light dash beneath the computed one's
+// line (the charts draw dashed curves beneath), so that both show where they coincide.
 QPen CurvePen(const QColor& colour, bool dashed) {
-    return QPen(colour, dashed ? 1.6 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
+    return dashed ? QPen(colour.lighter(125), 3.2, Qt::DashLine) : QPen(colour, 1.5, Qt::SolidLine);
 }
 
 // The scales of the whole view stop where a plot would show nothing more:
@@ -89,12 +91,16 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
 
     Chart = new ResponseChart(this);
     Chart->setObjectName("Chart");
-    Smith = new SmithChart(this);
-    Smith->setObjectName("Smith");
+    SmithPanel = new SmithView(this);
+    SmithPanel->setObjectName("SmithView");
+    Smith = SmithPanel->Chart();
     Charts = new QStackedWidget(this);
     Charts->setObjectName("Charts");
     Charts->addWidget(Chart);
-    Charts->addWidget(Smith);
+    Charts->addWidget(SmithPanel);
+    // The stack as tall as its tallest page needs, whichever shows: the
+    // window's minimum then holds every chart clear of the controls below it.
+    Charts->setMinimumHeight(std::max(Chart->minimumHeight(), SmithPanel->minimumSizeHint().height()));
     Tabs = new QTabWidget(this);
     Tabs->setObjectName("ResponseTabs");
     Tabs->addTab(Charts, "Response");
@@ -196,7 +202,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     SchematicTab->SetSay([this](const QString& text, bool) { Readout->setText(text); });
 
     connect(ViewChoice, &QComboBox::currentIndexChanged, this, [this] {
-        Charts->setCurrentWidget(View() == ResponseView::Smith ? static_cast<QWidget*>(Smith) : Chart);
+        Charts->setCurrentWidget(View() == ResponseView::Smith ? static_cast<QWidget*>(SmithPanel) : Chart);
         Redraw(true);
         RenewTexts();
     });
@@ -217,8 +223,8 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     connect(SweepPoints, &QSpinBox::valueChanged, this, &ResponseWindow::ApplySweepControls);
     connect(LogFrequency, &QCheckBox::toggled, this, &ResponseWindow::ApplySweepControls);
     connect(DefaultSweep, &QPushButton::clicked, this, [this] {
+        // The sweep of the exports and of zembro-batch, its point count too; the axis stays as chosen.
         SweepRange sweep = DefaultSweepRange(design_.Request, design_.State);
-        sweep.Points = sweep_.Points;
         sweep.Scale = sweep_.Scale;
         SetSweep(sweep);
     });
@@ -255,6 +261,8 @@ void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
             sweepUpperMHz_ = design_.State.UpperFreqMHz;
             sweepTopology_ = design_.Request.Topology;
             markers_.clear();
+            markerNumbers_.clear();
+            nextMarker_ = 1;
             pointer_.reset();
             ShowSweepInControls();
         }
@@ -434,36 +442,43 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     c.FrequenciesGHz = frequencies_;
     c.LowerEdgeGHz = design_.State.LowerFreqMHz / 1000;
     c.UpperEdgeGHz = design_.State.UpperFreqMHz / 1000;
-    const auto ohms = [](double r) { return QString::number(r, 'g', 6) + QString::fromUtf8(" \u03A9"); };
     struct Trace {
         const zembro::Network* Network;
         bool Port2;
         QColor Colour;
-        bool Dashed;
-        const char* Set;
+        bool Printed;
     };
     const Trace traces[] = {
-        {&computedNetwork_, false, ComputedColour, false, ""},
-        {&computedNetwork_, true, SecondPortColour, false, ""},
-        {&printedNetwork_, false, PrintedColour, true, " printed"},
-        {&printedNetwork_, true, SecondPortPrintedColour, true, " printed"},
+        {&computedNetwork_, false, ComputedColour, false},
+        {&computedNetwork_, true, SecondPortColour, false},
+        {&printedNetwork_, false, PrintedColour, true},
+        {&printedNetwork_, true, SecondPortPrintedColour, true},
     };
     for (const Trace& t : traces) {
         const Network& n = *t.Network;
-        SmithTrace trace{QString("%1 (%2)%3").arg(t.Port2 ? "S22" : "S11", ohms(t.Port2 ? n.LoadOhms : n.SourceOhms), t.Set),
-                         CurvePen(t.Colour, t.Dashed),
+        // The printed ladder's curve a broad dashed band beneath the computed
+        // one, so that the two stay apart to the eye where they coincide.
+        SmithTrace trace{QString("input at port %1%2").arg(t.Port2 ? "2" : "1", t.Printed ? ", as printed" : ""),
+                         CurvePen(t.Colour, t.Printed),
                          {}};
+        trace.ReferenceOhms = t.Port2 ? n.LoadOhms : n.SourceOhms;
+        trace.Beneath = t.Printed;
         for (double f : frequencies_) {
             const ScatteringMatrix s = ScatteringParameters(n, f, n.SourceOhms, n.LoadOhms);
             trace.Reflection.push_back(t.Port2 ? s.S22 : s.S11);
         }
         c.Traces.push_back(std::move(trace));
     }
+    c.References = {{"port 1 termination", computedNetwork_.SourceOhms},
+                    {"port 2 termination", computedNetwork_.LoadOhms},
+                    {"standard", 50}};
+    c.PathNetwork = computedNetwork_;
     // The measured load over the band and the input of each network on it,
-    // all normalised to the source's resistance.
+    // referred to the source's resistance.
     if (const MeasuredDesign* m = ShownMeasured()) {
-        const QString source = ohms(m->SourceOhms);
-        SmithTrace load{QString("measured load (%1)").arg(source), QPen(MeasuredLoadColour, 1.8, Qt::DotLine), {}, {}};
+        c.References.push_back({"measured source", m->SourceOhms});
+        SmithTrace load{"measured load", QPen(MeasuredLoadColour, 1.8, Qt::DotLine), {}, {}};
+        load.ReferenceOhms = m->SourceOhms;
         for (const LoadSample& sample : m->BandSamples) {
             load.FrequenciesGHz.push_back(sample.FrequencyGHz);
             load.Reflection.push_back(LoadReflection(sample, m->SourceOhms));
@@ -477,7 +492,8 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
                        {&m->Match.Refined, "input, refined network", RefinedMatchColour}};
         for (const auto& match : matches) {
             if (!*match.Network) continue;
-            SmithTrace input{QString("%1 (%2)").arg(match.Name, source), QPen(match.Colour, 2), {}, {}};
+            SmithTrace input{match.Name, QPen(match.Colour, 2), {}, {}};
+            input.ReferenceOhms = m->SourceOhms;
             for (const LoadSample& sample : m->BandSamples) {
                 input.FrequenciesGHz.push_back(sample.FrequencyGHz);
                 input.Reflection.push_back(MatchInputReflection((*match.Network)->Network, sample));
@@ -517,8 +533,10 @@ bool ResponseWindow::ReplotTuned() {
     if (View() == ResponseView::Smith) {
         const std::vector<SmithTrace>& traces = Smith->Content().Traces;
         if (traces.empty() || !traces.back().Name.startsWith("tuned")) return false;
-        return ReplotTunedTrace(*Smith, Smith->TraceCurve(traces.size() - 1),
-                                TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms));
+        SmithTrace trace = TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms);
+        const SmithTrace drawn = Smith->ReferredTrace(trace);
+        Smith->KeepTrace(traces.size() - 1, std::move(trace));
+        return ReplotTunedTrace(*Smith, Smith->TraceCurve(traces.size() - 1), drawn);
     }
     const std::size_t n = Chart->Content().Curves.size();
     if (n == 0 || Chart->Content().Curves.back().Name != "tuned") return false;
@@ -547,7 +565,8 @@ void ResponseWindow::Redraw(bool keepFrequencies) {
     }
     BandZoom->setEnabled(listed && View() != ResponseView::Smith);
     if (View() == ResponseView::Smith) {
-        Smith->SetContent(SmithContentOfSweep());
+        SmithPanel->SetContent(SmithContentOfSweep());
+        if (listed) SmithPanel->SetPathFrequencyDefault((design_.State.LowerFreqMHz + design_.State.UpperFreqMHz) / 2000);
     } else {
         Chart->SetContent(ContentOfView(), keepFrequencies);
     }
@@ -624,7 +643,16 @@ void ResponseWindow::AddMarker(double frequencyGHz) {
         Readout->setText(QString("At most %1 markers: remove one to place another.").arg(MostMarkers));
         return;
     }
+    // A marker stands on the curves, which the sweep bounds.
+    if (frequencies_.empty() || frequencyGHz < frequencies_.front() || frequencyGHz > frequencies_.back()) {
+        Readout->setText(QString("No marker at %1 GHz: the sweep runs from %2 to %3 GHz; widen it to place one there.")
+                             .arg(QString::number(frequencyGHz, 'g', 6),
+                                  QString::number(frequencies_.empty() ? 0 : frequencies_.front(), 'g', 6),
+                                  QString::number(frequencies_.empty() ? 0 : frequencies_.back(), 'g', 6)));
+        return;
+    }
     markers_.push_back(frequencyGHz);
+    markerNumbers_.push_back(nextMarker_++);
     RefreshMarkers();
 }
 
@@ -650,13 +678,18 @@ void ResponseWindow::RemoveSelectedMarkers() {
     if (rows.isEmpty() && !markers_.empty()) rows << static_cast<int>(markers_.size()) - 1;
     std::sort(rows.begin(), rows.end(), std::greater<>());
     for (int row : rows) {
-        if (row >= 0 && row < static_cast<int>(markers_.size())) markers_.erase(markers_.begin() + row);
+        if (row >= 0 && row < static_cast<int>(markers_.size())) {
+            markers_.erase(markers_.begin() + row);
+            markerNumbers_.erase(markerNumbers_.begin() + row);
+        }
     }
     RefreshMarkers();
 }
 
 void ResponseWindow::ClearMarkers() {
     markers_.clear();
+    markerNumbers_.clear();
+    nextMarker_ = 1;
     RefreshMarkers();
 }
 
@@ -670,17 +703,20 @@ void ResponseWindow::RefreshMarkers() {
         const double f = shown[k];
         const NetworkResponse r = AnalyseNetwork(MarkerNetwork(), f);
         const int row = static_cast<int>(k);
-        Markers->setVerticalHeaderItem(row, new QTableWidgetItem(QString("M%1").arg(k + 1)));
+        const QString name = QString("M%1").arg(markerNumbers_[k]);
+        Markers->setVerticalHeaderItem(row, new QTableWidgetItem(name));
         Markers->setItem(row, MarkerFrequencyColumn, Cell(QString::number(f, 'f', 4), f));
         Markers->setItem(row, MarkerLossColumn, Cell(InsertionLossText(r.InsertionLossDb).remove(" dB"), r.InsertionLossDb));
         Markers->setItem(row, MarkerReturnLossColumn, Cell(ReturnLossText(r.ReturnLossLowDb).remove(" dB"), r.ReturnLossLowDb));
         Markers->setItem(row, MarkerVswrColumn, Cell(VswrText(r.VswrLow).remove(":1"), r.VswrLow));
         Markers->setItem(row, MarkerPhaseColumn, Cell(PhaseText(r.PhaseS21Deg).remove(QString::fromUtf8("\u00B0")), r.PhaseS21Deg));
         Markers->setItem(row, MarkerDelayColumn, Cell(GroupDelayText(r.GroupDelayNs).remove(" ns"), r.GroupDelayNs));
-        SmithMarker marker{QString("M%1").arg(k + 1), {}};
+        SmithMarker marker{name, {}};
         for (const Network* n : {&computedNetwork_, &computedNetwork_, &printedNetwork_, &printedNetwork_}) {
             const ScatteringMatrix s = ScatteringParameters(*n, f, n->SourceOhms, n->LoadOhms);
-            marker.Points.push_back(marker.Points.size() % 2 == 0 ? s.S11 : s.S22);
+            const bool port1 = marker.Points.size() % 2 == 0;
+            marker.Points.push_back(port1 ? s.S11 : s.S22);
+            marker.ReferencesOhms.push_back(port1 ? n->SourceOhms : n->LoadOhms);
         }
         smith.push_back(std::move(marker));
     }
@@ -691,11 +727,23 @@ void ResponseWindow::RefreshMarkers() {
     if (View() == ResponseView::Smith) {
         Smith->SetMarkers(smith);
     } else {
-        Chart->SetMarkers(shown);
+        Chart->SetMarkers(shown, listed ? markerNumbers_ : std::vector<int>{});
     }
 }
 
 // ---- Saving
+
+QString ResponseWindow::PictureTitle() const {
+    const LadderHeading heading = HeadingOf(design_.Request, design_.State);
+    const Network& n = design_.Result.Ladder;
+    const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    QString title = QString("Zembro: %1 of the %2 ladder, N=%3, %4 to %5 GHz, %6 to %7 ohm")
+                        .arg(ViewChoice->currentText().toLower(), heading.Topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass")
+                        .arg(heading.Order)
+                        .arg(number(heading.LowerGHz), number(heading.UpperGHz), number(n.SourceOhms), number(n.LoadOhms));
+    if (View() == ResponseView::Smith) title += QString(", referred to %1 ohm").arg(number(Smith->ReferenceOhms()));
+    return title;
+}
 
 std::optional<ExportOutcome> ResponseWindow::Refused(const QString& path) const {
     return RefusedTarget(path.toStdString(), QDir::current().filePath(ReportFileName).toStdString(),
@@ -705,7 +753,7 @@ std::optional<ExportOutcome> ResponseWindow::Refused(const QString& path) const 
 bool ResponseWindow::SavePicture(const QString& path) {
     if (!design_.Listed() || Refused(path)) return false;
     QCustomPlot& chart = View() == ResponseView::Smith ? static_cast<QCustomPlot&>(*Smith) : *Chart;
-    const QByteArray picture = ChartPicture(chart, QFileInfo(path).suffix());
+    const QByteArray picture = ChartPicture(chart, QFileInfo(path).suffix(), {}, PictureTitle());
     if (picture.isEmpty()) return false;
     return WriteExportFile(path.toStdString(), std::string_view(picture.constData(), std::size_t(picture.size())))
         .Written();

@@ -108,6 +108,7 @@ private:
     QTabWidget* Tabs;               // the charts, and the schematic of the network they show
     SchematicPane* SchematicTab;
     ResponseChart* Chart;
+    SmithView* SmithPanel;
     SmithChart* Smith;
     QDoubleSpinBox* SweepStart;
     QDoubleSpinBox* SweepStop;
@@ -132,6 +133,8 @@ private:
     void AddTypedMarker();
     void RemoveSelectedMarkers();
     ChartContent ContentOfView() const;
+    // The exported picture's heading: the view and the design's data.
+    QString PictureTitle() const;
     SmithContent SmithContentOfSweep() const;
     const Network& MarkerNetwork() const;
     // The measured load's design when the last design is it and has networks.
@@ -153,6 +156,8 @@ private:
     std::vector<NetworkResponse> printed_;
     BuiltCurves built_;
     std::vector<double> markers_;
+    std::vector<int> markerNumbers_;  // each marker keeps the number it was placed with
+    int nextMarker_ = 1;
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;
     TuningPanel* tuning_ = nullptr;

@@ -53,6 +53,7 @@ SmithTrace TunedSmithTrace(const TunedResponse& tuned, double sourceOhms) {
     SmithTrace trace{QString("tuned, at the source (%1)").arg(QString::number(sourceOhms, 'g', 6) +
                                                               QString::fromUtf8(" \u03A9")),
                      QPen(TunedColour, 2), {}, {}};
+    trace.ReferenceOhms = sourceOhms;  // the chart refers it to its own reference
     for (const TunedPoint& p : tuned.Sweep) {
         trace.FrequenciesGHz.push_back(p.FrequencyGHz);
         trace.Reflection.push_back(p.Gamma);

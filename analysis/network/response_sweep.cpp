@@ -9,14 +9,14 @@
 
 namespace zembro {
 
-SweepRange DefaultSweepRange(const DesignRequest& request, const DesignState& state) {
-    const double f1 = state.LowerFreqMHz / units::MhzPerGhz;
-    const double f2 = state.UpperFreqMHz / units::MhzPerGhz;
-    const double bandwidth = f2 - f1;
+SweepRange DefaultSweepRange(const DesignRequest&, const DesignState& state) {
+    // The exports' and zembro-batch's sweep, so that the window shows the
+    // frequencies of the files it writes.
+    const std::vector<double> ends = ResponseSweepGHz(state, 2);
     SweepRange sweep;
-    sweep.StartGHz = f1 - bandwidth;
-    if (sweep.StartGHz < f1 / 4) sweep.StartGHz = request.Topology == Topology::QuasiLowpass ? 0 : f1 / 4;
-    sweep.StopGHz = f2 + bandwidth;
+    sweep.StartGHz = ends.front();
+    sweep.StopGHz = ends.back();
+    sweep.Points = DefaultSweepPoints;
     return RunnableSweep(sweep);
 }
 
@@ -42,8 +42,10 @@ std::vector<double> SweepFrequencies(const SweepRange& settings) {
     const double ratio = logarithmic ? std::log(sweep.StopGHz / sweep.StartGHz) : 0;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(count - 1);
+        // Linear: the exports' own rounding, start + span i / (count - 1).
         f[i] = logarithmic ? sweep.StartGHz * std::exp(ratio * t)
-                           : sweep.StartGHz + (sweep.StopGHz - sweep.StartGHz) * t;
+                           : sweep.StartGHz + (sweep.StopGHz - sweep.StartGHz) * static_cast<double>(i) /
+                                                  static_cast<double>(count - 1);
     }
     f.front() = sweep.StartGHz;
     f.back() = sweep.StopGHz;

@@ -28,11 +28,11 @@ struct SweepRange {
 inline constexpr int FewestSweepPoints = 2;
 inline constexpr int MostSweepPoints = 20001;
 
-// The first sweep of a design, on a linear axis: from one bandwidth below F1
-// to one bandwidth above F2, as ResponseSweepGHz runs. Where that start would
-// fall below a quarter of F1, a quasi-lowpass sweep starts at DC, where its
-// ladder passes the mismatch loss of the terminations, and a quasi-highpass
-// sweep at a quarter of F1 (its ladder blocks DC).
+inline constexpr int DefaultSweepPoints = 401;
+
+// The first sweep of a design, on a linear axis of DefaultSweepPoints: the
+// sweep of the exports and zembro-batch (ResponseSweepGHz), from one bandwidth
+// below F1 but not below a quarter of F1 to one bandwidth above F2.
 SweepRange DefaultSweepRange(const DesignRequest& request, const DesignState& state);
 
 // A sweep that can be run from any settings: the point count held within

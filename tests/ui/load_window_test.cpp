@@ -545,7 +545,8 @@ private slots:
         const SmithContent& smith = r.Smith()->Content();
         QCOMPARE(smith.Traces.size(), std::size_t(7));
         const SmithTrace& load = smith.Traces[4];
-        QVERIFY(load.Name.startsWith("measured load (50"));
+        QCOMPARE(load.Name, QString("measured load"));
+        QCOMPARE(load.ReferenceOhms, 50.0);
         for (std::size_t i = 0; i < shown->BandSamples.size(); ++i) {
             const Complex z = shown->BandSamples[i].ImpedanceOhms;
             const Complex gamma = (z - 50.0) / (z + 50.0);

@@ -3,6 +3,12 @@
 
 #include <QTest>
 
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+
+#include "support/load_data.h"
 #include "ui/response_placement.h"
 #include "ui_support.h"
 
@@ -41,6 +47,29 @@ void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifie
     Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
 }
 
+void Wheel(QWidget* chart, QPoint at) {
+    QWheelEvent wheel(at, chart->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+}
+
+// The whole sweep in view: the frequency axis from the sweep's first to its last frequency.
+bool ShowsWholeSweep(const ResponseDriver& r) {
+    const QCPRange x = r.Chart()->xAxis->range();
+    return !r->Frequencies().empty() && x.lower == r->Frequencies().front() && x.upper == r->Frequencies().back();
+}
+
+// The labels' rectangles as drawn, in pixels.
+QList<QRectF> LabelRects(QCustomPlot* chart, const QList<QCPItemText*>& labels) {
+    chart->replot();
+    QList<QRectF> rects;
+    for (QCPItemText* label : labels) {
+        const QPointF at = label->position->pixelPosition();
+        const QFontMetrics metrics(label->font());
+        rects << QRectF(at, QSizeF(metrics.horizontalAdvance(label->text()), metrics.height()));
+    }
+    return rects;
+}
+
 }  // namespace
 
 class ResponseChartTest : public QObject {
@@ -57,9 +86,9 @@ private slots:
             QString firstX, lastX, firstY;
         } cases[] = {
             {"2.4", "2.5", ResponseView::InsertionLoss, "2.3", "2.6", "0"},
-            {"2", "4", ResponseView::InsertionLoss, "0", "6", "0"},
-            {"2", "4", ResponseView::Vswr, "0", "6", "1"},
-            {"2", "4", ResponseView::Phase, "0", "6", "-180"},
+            {"2", "4", ResponseView::InsertionLoss, "0.5", "6", "0"},
+            {"2", "4", ResponseView::Vswr, "0.5", "6", "1"},
+            {"2", "4", ResponseView::Phase, "0.5", "6", "-180"},
         };
         for (const auto& c : cases) {
             MainWindowFixture f;
@@ -74,15 +103,28 @@ private slots:
                                                                    "135", "180"}));
             }
         }
-        // A zoom that crosses 0 keeps a tick there, and ends that are no round numbers are ticked too.
+        // A zoom that crosses 0 keeps a tick there, and ends where a zoom left
+        // them are ticked too, read to the decimals of a tenth of the step.
         MainWindowFixture f;
         const ResponseDriver r = Design(f, "2", "4", "N4");
         r->SetView(ResponseView::Phase);
+        const struct {
+            double low, high;
+            QString first, last;
+        } zooms[] = {
+            {-33.3, 71.7, "-33", "72"},                // steps of 50
+            {-0.121212, 0.283, "-0.12", "0.28"},       // steps of 0.1
+            {2.0000001, 16.4863, "2", "16.5"},         // steps of 5
+            {-1e-7, 0.5, "0", "0.5"},
+        };
+        for (const auto& z : zooms) {
+            r.Chart()->yAxis->setRange(z.low, z.high);
+            const QStringList y = TickLabels(r.Chart()->yAxis);
+            QCOMPARE(y.front(), z.first);
+            QCOMPARE(y.back(), z.last);
+        }
         r.Chart()->yAxis->setRange(-33.3, 71.7);
-        const QStringList y = TickLabels(r.Chart()->yAxis);
-        QCOMPARE(y.front(), QString("-33.3"));
-        QCOMPARE(y.back(), QString("71.7"));
-        QVERIFY(y.contains("0"));
+        QVERIFY(TickLabels(r.Chart()->yAxis).contains("0"));
         // A logarithmic axis too.
         r->SetSweep({0.01, 20, 201, FrequencyScale::Logarithmic});
         const QStringList x = TickLabels(r.Chart()->xAxis);
@@ -172,14 +214,17 @@ private slots:
         ResponseChart* chart = r.Chart();
         chart->replot();
         // The band: the ripple of 0.116 dB fills the scale.
+        // Its ends round numbers, a fifth of a tick step beyond the band.
         r.Click("BandZoom");
-        QVERIFY(chart->xAxis->range().lower >= 1.9 && chart->xAxis->range().lower < 2.0);
-        QVERIFY(chart->xAxis->range().upper <= 4.1 && chart->xAxis->range().upper > 4.0);
+        QVERIFY(std::abs(chart->xAxis->range().lower - 1.9) < 1e-12);
+        QVERIFY(std::abs(chart->xAxis->range().upper - 4.1) < 1e-12);
+        QCOMPARE(TickLabels(chart->xAxis).front(), QString("1.9"));
+        QCOMPARE(TickLabels(chart->xAxis).back(), QString("4.1"));
         const double ripple = 10 * std::log10(1 + w.Controller().State().EpsilonSq);
         QVERIFY(chart->yAxis->range().upper >= ripple);
         QVERIFY(chart->yAxis->range().size() < 2 * ripple);
         r.Click("WholeSweep");
-        QCOMPARE(chart->xAxis->range().lower, 0.0);
+        QCOMPARE(chart->xAxis->range().lower, 0.5);
         QCOMPARE(chart->xAxis->range().upper, 6.0);
 
         // The wheel zooms in about the pointer.
@@ -187,7 +232,7 @@ private slots:
         QWheelEvent wheel(centre, chart->mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
                           false);
         QApplication::sendEvent(chart, &wheel);
-        QVERIFY(chart->xAxis->range().size() < 6.0);
+        QVERIFY(chart->xAxis->range().size() < 5.5);
         r.Click("WholeSweep");
         // A dragged box zooms into it.
         const auto px = [&](double ghz) { return int(chart->xAxis->coordToPixel(ghz)); };
@@ -208,6 +253,238 @@ private slots:
         d.Calculate();
         QCOMPARE(chart->xAxis->range().lower, zoomed.lower);
         QCOMPARE(chart->xAxis->range().upper, zoomed.upper);
+    }
+
+    // After each kind of new design the axes show the new design's whole
+    // sweep, whatever view or zoom the chart had and whatever it showed before.
+    void theAxesFollowEveryNewDesign() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        r->resize(ResponseWindow::PreferredSize());
+        QCoreApplication::processEvents();
+        r.Chart()->replot();
+        const auto zoom = [&] {
+            Wheel(r.Chart(), r.Chart()->axisRect()->center());
+            QVERIFY(!ShowsWholeSweep(r));
+        };
+        // A new band designed while the Smith chart shows.
+        zoom();
+        r->SetView(ResponseView::Smith);
+        f.TypeDesign("1", "1.5", "50", "12.5");
+        d.Calculate();
+        r->SetView(ResponseView::InsertionLoss);
+        QCOMPARE(r->Frequencies().front(), 0.5);
+        QCOMPARE(r->Frequencies().back(), 2.0);
+        QVERIFY(ShowsWholeSweep(r));
+        // A new band in the same view.
+        zoom();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Calculate();
+        QVERIFY(ShowsWholeSweep(r));
+        // A design after "DESIRED Q IS TOO LARGE": the chart showed a message in between.
+        d.Click("LC_abs");
+        d.Absorption().Click("LC_auto");
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        zoom();
+        d.Absorption().Type("LC_text", "2.5");
+        d.Calculate();
+        QVERIFY(r.Chart()->Content().Curves.empty());
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        QVERIFY(ShowsWholeSweep(r));
+        // The value scale is fitted to the curves again: it holds them up to the ceiling.
+        QCOMPARE(r.Chart()->yAxis->range().lower, 0.0);
+        QVERIFY(r.Chart()->yAxis->range().upper > 1);
+        // A measured design: a short antenna matched over 0.95 to 1 GHz.
+        zoom();
+        d.Click("LC_noabs");
+        d.Type("F1_text", "0.95");
+        d.Type("F2_text", "1");
+        d.Click("N4");
+        const QString antenna = f.folder.filePath("antenna.s1p");
+        {
+            const std::string text = zembro::testing::OnePortFile(
+                zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), zembro::testing::Frequencies(0.9, 1.05, 151));
+            QFile file(antenna);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        f.window->SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
+        d.Trigger("ActionOpenLoad");
+        const LoadDriver load(f.window->Load());
+        load.TypeLargestOrder(2);
+        load.Design();
+        QVERIFY(f.window->Controller().LastDesign().Measured);
+        QVERIFY(r->Frequencies().back() < 1.1);
+        QVERIFY(ShowsWholeSweep(r));
+        // The same band again keeps a zoom: designs of one band compare.
+        r.Click("BandZoom");
+        const QCPRange band = r.Chart()->xAxis->range();
+        d.Click("N6");
+        d.Calculate();
+        QCOMPARE(r.Chart()->xAxis->range().lower, band.lower);
+        QCOMPARE(r.Chart()->xAxis->range().upper, band.upper);
+    }
+
+    // Marker labels that would overlap stack; on the Smith chart too.
+    void markerLabelsNeverOverlap() {
+        MainWindowFixture f;
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        r->resize(ResponseWindow::PreferredSize());
+        QCoreApplication::processEvents();
+        for (double at : {2.5, 2.51, 2.52, 3.0, 3.01}) r->AddMarker(at);
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+            r->SetView(view);
+            QCustomPlot* chart = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : r.Chart();
+            QList<QCPItemText*> labels;
+            for (int i = 0; i < chart->itemCount(); ++i) {
+                auto* text = qobject_cast<QCPItemText*>(chart->item(i));
+                if (text && QRegularExpression("^M\\d+$").match(text->text()).hasMatch()) labels << text;
+            }
+            QCOMPARE(labels.size(), view == ResponseView::Smith ? 10 : 5);
+            const QList<QRectF> rects = LabelRects(chart, labels);
+            for (int a = 0; a < rects.size(); ++a) {
+                for (int b = a + 1; b < rects.size(); ++b) {
+                    QVERIFY2(!rects[a].intersects(rects[b]),
+                             qPrintable(labels[a]->text() + " and " + labels[b]->text()));
+                }
+            }
+            // Each chart label stays over its own marker's line.
+            if (view == ResponseView::InsertionLoss) {
+                for (const auto& [label, at] : r.Chart()->MarkerLabels()) {
+                    QVERIFY(std::abs(label->position->pixelPosition().x() - r.Chart()->xAxis->coordToPixel(at)) < 1);
+                }
+            }
+        }
+    }
+
+    // Labels of a logarithmic axis keep apart, and every legend entry shows
+    // whole: in the window at the size it opens with on a small screen, and in
+    // PNG, SVG and PDF pictures, which carry a heading with the design's data.
+    void labelsAndLegendsShowWhole() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        d.Click("LC_abs");
+        d.Absorption().Type("LC_text", "1");
+        d.Calculate();
+        ResponseChart* chart = r.Chart();
+        for (SweepRange sweep : {SweepRange{0.006, 6, 401, FrequencyScale::Logarithmic},
+                                 SweepRange{0.5, 6, 401, FrequencyScale::Logarithmic},
+                                 SweepRange{2, 6, 401, FrequencyScale::Logarithmic},
+                                 SweepRange{0.01, 20, 401, FrequencyScale::Logarithmic}}) {
+            r->SetSweep(sweep);
+            for (int width : {440, 800}) {
+                r->resize(width, 720);
+                QCoreApplication::processEvents();
+                chart->replot();
+                const QVector<double> ticks = chart->xAxis->tickVector();
+                const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+                const QFontMetrics metrics(chart->xAxis->tickLabelFont());
+                for (int i = 1; i < ticks.size(); ++i) {
+                    const double gap = chart->xAxis->coordToPixel(ticks[i]) - chart->xAxis->coordToPixel(ticks[i - 1]);
+                    const double room = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
+                    QVERIFY2(gap > room, qPrintable(labels[i - 1] + " and " + labels[i]));
+                }
+            }
+        }
+        r->SetSweep({0.5, 6, 401, FrequencyScale::Linear});
+        const auto legendInside = [](QCustomPlot* plot, int height) {
+            for (int i = 0; i < plot->legend->itemCount(); ++i) {
+                QCPAbstractLegendItem* item = plot->legend->item(i);
+                if (item == nullptr) continue;
+                if (item->outerRect().bottom() >= height) return false;
+                if (item->outerRect().height() < item->minimumOuterSizeHint().height()) return false;
+            }
+            return true;
+        };
+        // At the size the window opens with on a small screen, and at its own.
+        for (bool placed : {true, false}) {
+            if (placed) {
+                PlaceResponseWindow(*f.window->Response(), *f.window);
+            } else {
+                r->resize(ResponseWindow::PreferredSize());
+            }
+            for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+                r->SetView(view);
+                QCoreApplication::processEvents();
+                QCustomPlot* plot = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : chart;
+                plot->replot();
+                QVERIFY(legendInside(plot, plot->height()));
+                // The chart's widget stands clear of the settings below it.
+                const int bottom = plot->mapTo(r.operator->(), QPoint(0, plot->height())).y();
+                for (const char* below : {"SmithReference", "SweepStart"}) {
+                    QWidget* control = r.Find(below);
+                    if (!control->isVisible() || (placed && QString(below) == "SweepStart")) continue;
+                    QVERIFY2(bottom <= control->mapTo(r.operator->(), QPoint()).y(), below);
+                }
+            }
+        }
+        for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::Smith}) {
+            r->SetView(view);
+            QCustomPlot* plot = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : chart;
+            for (const char* format : {"png", "svg", "pdf"}) {
+                const QString path = f.folder.filePath(QString("chart.") + format);
+                QVERIFY(r->SavePicture(path));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray bytes = file.readAll();
+                if (QString(format) == "svg") {
+                    QVERIFY(bytes.contains("Zembro: "));
+                    QVERIFY(bytes.contains("quasi-lowpass ladder, N=4, 2 to 4 GHz, 12.5 to 50 ohm"));
+                }
+            }
+            // The layout the pictures were drawn with, again at a picture's size.
+            FitLegendColumns(*plot, 640);
+            plot->toPixmap(640, 420);
+            QVERIFY(legendInside(plot, 420));
+            FitLegendColumns(*plot);
+        }
+        // The picture's heading is the chart's row above the axes only while it is drawn.
+        QCOMPARE(r.Smith()->plotLayout()->rowCount(), 2);
+    }
+
+    // In the SVG picture each legend entry's line sample stops at its icon:
+    // the gap before the entry's text stays blank. The printed curve lies beneath the computed one.
+    void theSvgLegendKeepsItsTextClearOfTheLineSamples() {
+        MainWindowFixture f;
+        const ResponseDriver r = Design(f, "2", "4", "N4");
+        r->resize(ResponseWindow::PreferredSize());
+        QCoreApplication::processEvents();
+        ResponseChart* chart = r.Chart();
+        QCOMPARE(chart->CurveGraph(1)->layer()->name(), QString("beneath"));
+        const QSize size = chart->size();
+        const QByteArray svg = ChartPicture(*chart, "svg", size);
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // The layout the picture was drawn with, again at its size.
+        FitLegendColumns(*chart, size.width());
+        chart->toPixmap(size.width(), size.height());
+        QCPLegend* legend = chart->legend;
+        int checked = 0;
+        for (int i = 0; i < legend->itemCount(); ++i) {
+            QCPAbstractLegendItem* entry = legend->item(i);
+            if (entry == nullptr) continue;
+            const QRect rect = entry->rect();
+            const int lineY = rect.top() + legend->iconSize().height() / 2;
+            // Beyond the half pen width a line's square cap reaches past its end.
+            for (int x = rect.left() + legend->iconSize().width() + 3;
+                 x < rect.left() + legend->iconSize().width() + legend->iconTextPadding() - 1; ++x) {
+                for (int y = lineY - 1; y <= lineY + 1; ++y) {
+                    QVERIFY2(QColor(image.pixel(x, y)).lightness() > 240, qPrintable(QString("entry %1 at %2, %3").arg(i).arg(x).arg(y)));
+                }
+            }
+            ++checked;
+        }
+        QVERIFY(checked >= 4);
     }
 
     void opensBesideTheOtherWindowsOnASmallScreen() {

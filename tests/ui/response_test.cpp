@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "analysis/network/network_analysis.h"
+#include "analysis/network/response_sweep.h"
 #include "ui/look.h"
 #include "ui/response_text.h"
 #include "ui_support.h"
@@ -335,10 +336,14 @@ private slots:
         MainWindow& w = *f.window;
         const MainWindowDriver d = f.Driver();
         const ResponseDriver r = ExampleDesign(f);
-        // The quasi-lowpass sweep reaches DC, where the ladder passes the terminations' mismatch loss.
-        QCOMPARE(r->Frequencies().front(), 0.0);
-        QCOMPARE(r->Frequencies().back(), 6.0);
-        QCOMPARE(r.Find<QDoubleSpinBox>("SweepStart")->value(), 0.0);
+        // The design's own sweep is the exports' and zembro-batch's: 0.5 to
+        // 6 GHz in 401 points for the example, frequency by frequency.
+        const std::vector<double> exported = ResponseSweepGHz(w.Controller().State());
+        QCOMPARE(r->Frequencies(), exported);
+        QCOMPARE(r.Find<QDoubleSpinBox>("SweepStart")->value(), 0.5);
+        QCOMPARE(r.Find<QSpinBox>("SweepPoints")->value(), 401);
+        // A sweep from DC: there the quasi-lowpass ladder passes the terminations' mismatch loss.
+        r->SetSweep({0, 6, 401, FrequencyScale::Linear});
         const QCPGraph* computed = r.Chart()->CurveGraph(0);
         QCOMPARE(computed->data()->constBegin()->key, 0.0);
         QVERIFY(std::abs(computed->data()->constBegin()->value - w.Controller().State().StopbandLossDb) < 1e-9);
@@ -386,11 +391,13 @@ private slots:
         d.Calculate();
         QCOMPARE(r->Frequencies().front(), 0.5);
         QCOMPARE(r->Frequencies().back(), 6.0);
+        // Default gives that sweep back, its point count too; the axis stays as chosen.
         r->SetSweep({1, 2, 21, FrequencyScale::Linear});
         r.Click("DefaultSweep");
-        QCOMPARE(r->Frequencies().front(), 0.5);
-        QCOMPARE(r->Frequencies().back(), 6.0);
-        QCOMPARE(r->Frequencies().size(), std::size_t(21));
+        QCOMPARE(r->Frequencies(), ResponseSweepGHz(w.Controller().State()));
+        r->SetSweep({1, 2, 9999, FrequencyScale::Logarithmic});
+        r.Click("DefaultSweep");
+        QCOMPARE(r->Sweep(), (SweepRange{0.5, 6, 401, FrequencyScale::Logarithmic}));
     }
 
     void theMarkerTableHoldsTheEnginesFigures() {
@@ -399,6 +406,7 @@ private slots:
         const MainWindowDriver d = f.Driver();
         const ResponseDriver r = ExampleDesign(f);
         AbsorbSeriesInductance(d, "1");
+        r->SetSweep({0, 6, 401, FrequencyScale::Linear});
         r.Type("MarkerEntry", "2.5");
         r.Click("AddMarkerButton");
         r.Type("MarkerEntry", "3.9");
@@ -433,12 +441,33 @@ private slots:
                 QCOMPARE(r.Markers()->verticalHeaderItem(row)->text(), QString("M%1").arg(row + 1));
             }
         }
-        // Removing takes the selected row; clearing takes them all, from the chart too.
+        // Removing takes the selected row; the others keep their numbers, in
+        // the table and on the chart, and the next marker takes a new one.
         r.Markers()->selectRow(1);
         r.Click("RemoveMarkerButton");
         QCOMPARE(r->MarkerFrequencies(), (std::vector<double>{2.5, 0, r->MarkerFrequencies()[2]}));
+        r->AddMarker(1.5);
+        const auto names = [&] {
+            QStringList table, chart;
+            for (int row = 0; row < r.Markers()->rowCount(); ++row) table << r.Markers()->verticalHeaderItem(row)->text();
+            for (const auto& [label, at] : r.Chart()->MarkerLabels()) chart << label->text();
+            return std::pair{table, chart};
+        };
+        QCOMPARE(names().first, QStringList({"M1", "M3", "M4", "M5"}));
+        QCOMPARE(names().second, QStringList({"M1", "M3", "M4", "M5"}));
+        // A marker beyond the sweep is refused, and the readout says where the sweep runs.
+        for (const char* beyond : {"6.5", "7"}) {
+            r.Type("MarkerEntry", beyond);
+            r.Click("AddMarkerButton");
+            QCOMPARE(r->MarkerFrequencies().size(), std::size_t(4));
+            QVERIFY2(r.Readout().contains(QString("No marker at %1 GHz: the sweep runs from 0 to 6 GHz").arg(beyond)),
+                     qPrintable(r.Readout()));
+        }
         r.Click("ClearMarkersButton");
         QCOMPARE(r.Markers()->rowCount(), 0);
+        r->AddMarker(2);
+        QCOMPARE(names().first, QStringList({"M1"}));
+        r.Click("ClearMarkersButton");
         // A text that is no frequency places none and says so: one decimal
         // number, the whole text, 0 or above.
         const struct {
@@ -466,43 +495,69 @@ private slots:
         const MainWindowDriver d = f.Driver();
         const ResponseDriver r = ExampleDesign(f);
         r->SetView(ResponseView::Smith);
-        QCOMPARE(r.ShownChart(), static_cast<QWidget*>(r.Smith()));
-        // At DC the quasi-lowpass ladder is a through line: each port sees the
-        // other termination, (50 - 12.5) / (50 + 12.5) = 0.6 on its own.
+        QCOMPARE(r.ShownChart(), r.Find<QWidget>("SmithView"));
+        // At DC the quasi-lowpass ladder is a through line: port 1 sees the
+        // load, (50 - 12.5) / (50 + 12.5) = 0.6 at its own termination.
+        r->SetSweep({0, 6, 401, FrequencyScale::Linear});
         QCOMPARE(r.Smith()->TraceCurve(0)->data()->constBegin()->key, 0.6);
-        QCOMPARE(r.Smith()->TraceCurve(1)->data()->constBegin()->key, -0.6);
 
+        // A reflection referred to r, as the chart refers it to z0: through the impedance it presents.
+        const auto referred = [](std::complex<double> gamma, double r, double z0) {
+            const std::complex<double> z = r * (1.0 + gamma) / (1.0 - gamma);
+            return (z - z0) / (z + z0);
+        };
         for (bool absorbing : {false, true}) {
             if (absorbing) AbsorbSeriesInductance(d, "1");
             const Network computed = LastNetwork(w);
             const Network printed = PrintedNetwork(LastNetwork(w));
             const std::vector<double>& freq = r->Frequencies();
-            // S11 and S22 as computed, then as printed.
-            for (std::size_t trace = 0; trace < 4; ++trace) {
-                const Network& n = trace < 2 ? computed : printed;
-                const QCPCurve* curve = r.Smith()->TraceCurve(trace);
-                QCOMPARE(curve->dataCount(), int(freq.size()));
-                auto point = curve->data()->constBegin();
-                for (std::size_t i = 0; i < freq.size(); ++i, ++point) {
-                    const ScatteringMatrix s = ScatteringParameters(n, freq[i], n.SourceOhms, n.LoadOhms);
-                    const std::complex<double> gamma = trace % 2 == 0 ? s.S11 : s.S22;
-                    QCOMPARE(point->key, gamma.real());
-                    QCOMPARE(point->value, gamma.imag());
+            // The inputs at port 1 and port 2 as computed, then as printed, at each
+            // reference the window offers: the port 1 and port 2 terminations and 50 ohm.
+            for (int reference = 0; reference < 3; ++reference) {
+                r.Choose("SmithReference", reference);
+                const double z0 = reference == 0 ? 12.5 : 50;
+                QCOMPARE(r.Smith()->ReferenceOhms(), z0);
+                for (std::size_t trace = 0; trace < 4; ++trace) {
+                    const Network& n = trace < 2 ? computed : printed;
+                    const QCPCurve* curve = r.Smith()->TraceCurve(trace);
+                    QCOMPARE(curve->dataCount(), int(freq.size()));
+                    auto point = curve->data()->constBegin();
+                    for (std::size_t i = 0; i < freq.size(); ++i, ++point) {
+                        const ScatteringMatrix s = ScatteringParameters(n, freq[i], n.SourceOhms, n.LoadOhms);
+                        const bool port1 = trace % 2 == 0;
+                        const std::complex<double> own = port1 ? s.S11 : s.S22;
+                        const double r0 = port1 ? n.SourceOhms : n.LoadOhms;
+                        if (r0 == z0) {
+                            // At its own termination the curve is the engine's reflection, exactly.
+                            QCOMPARE(point->key, own.real());
+                            QCOMPARE(point->value, own.imag());
+                        } else if (std::abs(own) < 0.999) {
+                            // Two roundings apart: the renormalisation and the test's route through Z.
+                            const std::complex<double> expected = referred(own, r0, z0);
+                            QVERIFY(std::abs(std::complex<double>(point->key, point->value) - expected) < 1e-12);
+                        }
+                    }
                 }
             }
+            r.Choose("SmithReference", 0);
             // The same reflection the loss readings rest on.
             const NetworkResponse at3 = AnalyseNetwork(computed, 3.0);
             const ScatteringMatrix s3 = ScatteringParameters(computed, 3.0, computed.SourceOhms, computed.LoadOhms);
             QVERIFY(std::abs(std::abs(s3.S11) - at3.ReflectionLow) < 1e-12);
             QVERIFY(std::abs(std::abs(s3.S22) - at3.ReflectionHigh) < 1e-12);
         }
-        QStringList legend = r.Smith()->LegendNames();
-        QVERIFY(legend.contains(QString::fromUtf8("S11 (12.5 \u03A9)")));
-        QVERIFY(legend.contains(QString::fromUtf8("S22 (50 \u03A9)")));
-        QVERIFY(legend.contains("band 2 to 4 GHz"));
+        QCOMPARE(r.Smith()->LegendNames(), QStringList({"input at port 1", "input at port 2", "input at port 1, as printed",
+                                                        "input at port 2, as printed", "band 2 to 4 GHz"}));
+        // The printed curves lie beneath the computed ones, which they would hide where the two coincide.
+        for (std::size_t trace = 0; trace < 4; ++trace) {
+            QCOMPARE(r.Smith()->TraceCurve(trace)->layer()->name(), QString(trace < 2 ? "main" : "beneath"));
+            QVERIFY(r.Smith()->TraceCurve(trace)->layer()->index() < r.Smith()->layer("main")->index() || trace < 2);
+        }
         r->PointAt(3.0);
         QVERIFY(r.Readout().contains("S11 |"));
         QVERIFY(r.Readout().contains("S22 |"));
+        // The saved picture names the view, the design and the reference.
+        QVERIFY(r.Smith()->ReferenceOhms() == 12.5);
     }
 
     void savesTheChartAndTheSweep() {

@@ -134,6 +134,34 @@ int main(int argc, char** argv) {
     saved &= SaveDesktop(w, folder, "desktop_1366x768");
     PlaceResponseWindow(*r, w);  // back where it opens on this screen
     saved &= SaveViews(r, folder, "response");
+    // The Smith chart for matching work at the window's own size: both grids,
+    // circles of Q 1 and VSWR 2, the element path at the band's middle.
+    {
+        const QRect placed = r->geometry();
+        r->resize(ResponseWindow::PreferredSize());
+        r->SetView(ResponseView::Smith);
+        response.Find<QCheckBox>("SmithAdmittanceGrid")->setChecked(true);
+        response.Type("SmithQValues", "1");
+        response.Key("SmithQValues", Qt::Key_Return);
+        response.Type("SmithVswrValues", "2");
+        response.Key("SmithVswrValues", Qt::Key_Return);
+        response.Find<QCheckBox>("SmithPath")->setChecked(true);
+        r->AddMarker(2.4);
+        r->AddMarker(2.5);
+        saved &= Save(r, folder, "response_smith_matching");
+        response.Choose("SmithReference", 1);
+        saved &= Save(r, folder, "response_smith_port2");
+        response.Choose("SmithReference", 0);
+        response.Find<QCheckBox>("SmithAdmittanceGrid")->setChecked(false);
+        response.Type("SmithQValues", "");
+        response.Key("SmithQValues", Qt::Key_Return);
+        response.Type("SmithVswrValues", "");
+        response.Key("SmithVswrValues", Qt::Key_Return);
+        response.Find<QCheckBox>("SmithPath")->setChecked(false);
+        r->ClearMarkers();
+        r->SetView(ResponseView::InsertionLoss);
+        r->setGeometry(placed);
+    }
 
     // Live tuning of the example: two elements moved, the tuned curve beside the design's.
     {
