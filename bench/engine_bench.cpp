@@ -7,9 +7,13 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,6 +28,9 @@
 #include "analysis/measured/measured_match.h"
 #include "analysis/matching/real_frequency.h"
 #include "analysis/matching/refinement.h"
+#include "analysis/network/exports.h"
+#include "analysis/network/network_analysis.h"
+#include "design/calculate.h"
 #include "analysis/microstrip/realisation.h"
 #include "io/touchstone_reader.h"
 #include "core/input_checks.h"
@@ -520,6 +527,164 @@ bool PreparationMatchesCalculate() {
     return same;
 }
 
+// --- the response sweep and its export
+
+// The example band at N=10, the ladder the sweep benchmarks analyse.
+DesignResult SweptDesign() {
+    SynthesisWorkspace ws;
+    return Calculate(BaseRequest(10), ws);
+}
+
+// The design's sweep of points frequencies: each point's every figure, by the
+// ladder update or by the general chain product.
+void BM_SweepNetwork(benchmark::State& s, ChainProduct how) {
+    const DesignResult d = SweptDesign();
+    const std::vector<double> f = ResponseSweepGHz(d.State, static_cast<int>(s.range(0)));
+    for (auto _ : s) {
+        double sum = 0;
+        for (double x : f) sum += AnalyseNetwork(d.Ladder, x, how).GroupDelayNs;
+        benchmark::DoNotOptimize(sum);
+    }
+    s.SetItemsProcessed(s.iterations() * s.range(0));
+}
+BENCHMARK_CAPTURE(BM_SweepNetwork, ladder, ChainProduct::LadderUpdate)
+    ->RangeMultiplier(10)
+    ->Range(100, 1000000)
+    ->Arg(10001)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepNetwork, general, ChainProduct::General)->Arg(10001)->Unit(benchmark::kMillisecond);
+
+DesignedLadder SweptLadder(int points) {
+    SynthesisWorkspace ws;
+    const DesignResult d = Calculate(BaseRequest(10), ws);
+    DesignedLadder design = DesignedLadderOf(d.Ladder, d.Request, d.State, ws.ElementValues);
+    design.SweepGHz = ResponseSweepGHz(d.State, points);
+    return design;
+}
+
+// The response export of points frequencies into a file of the temporary
+// folder, whole and synchronised, as zembro-batch writes it.
+void BM_ResponseExport(benchmark::State& s) {
+    const DesignedLadder design = SweptLadder(static_cast<int>(s.range(0)));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zembro_bench_response.csv";
+    for (auto _ : s) {
+        if (!WriteExport(ExportFormat::Response, design, file).Written()) s.SkipWithError("not written");
+    }
+    s.SetBytesProcessed(s.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_ResponseExport)->RangeMultiplier(10)->Range(100, 1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The machine's limit beside it: the same bytes, made beforehand, written
+// into a new file and synchronised to the disk, with nothing else done.
+void BM_BareWriteOfTheExport(benchmark::State& s) {
+    const std::string text = MakeExport(ExportFormat::Response, SweptLadder(static_cast<int>(s.range(0)))).Text;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zembro_bench_bare.csv";
+    for (auto _ : s) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    s.SetBytesProcessed(s.iterations() * static_cast<std::int64_t>(text.size()));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_BareWriteOfTheExport)->RangeMultiplier(10)->Range(100, 1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The peak resident memory of a process that makes the response export of
+// points frequencies, the sweep's frequencies included: a child process of
+// its own, its peak set back before it starts (clear_refs) and read after
+// it (VmHWM), in KiB; -1 where the kernel gives none.
+long long ExportPeakKiB(int points) {
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("zembro_bench_peak_" + std::to_string(::getpid()) + ".csv");
+        const bool written = WriteExport(ExportFormat::Response, SweptLadder(points), file).Written();
+        std::filesystem::remove(file);
+        long long kib = -1;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; written && std::getline(status, line);) {
+            if (line.rfind("VmHWM:", 0) == 0) kib = std::atoll(line.c_str() + 6);
+        }
+        const std::string said = std::to_string(kib);
+        if (::write(ends[1], said.data(), said.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    char buffer[32] = {};
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer - 1);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return n > 0 ? std::atoll(buffer) : -1;
+}
+
+// --- the Touchstone reader over files of many lines
+
+// A one-port file of lines frequencies, RI, as a network analyser writes it.
+std::string TouchstoneOfLines(int lines) {
+    std::string text = "! a measured load\n# GHz S RI R 50\n";
+    char row[96];
+    for (int i = 0; i < lines; ++i) {
+        const double f = 0.1 + 9.9 * i / lines;
+        std::snprintf(row, sizeof row, "%.9f %.12f %.12f\n", f, 0.3 * std::cos(f), -0.4 * std::sin(f));
+        text += row;
+    }
+    return text;
+}
+
+void BM_ReadTouchstoneLines(benchmark::State& s) {
+    const std::string text = TouchstoneOfLines(static_cast<int>(s.range(0)));
+    for (auto _ : s) {
+        LoadReading reading = ReadTouchstone(text, "load.s1p", 1);
+        if (!reading.Ok()) s.SkipWithError("not read");
+        benchmark::DoNotOptimize(reading);
+    }
+    s.SetBytesProcessed(s.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadTouchstoneLines)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// The machine's limit beside it: the same file read whole from the page
+// cache into a buffer (ReadWholeFile), with no parsing.
+void BM_BareReadTouchstoneLines(benchmark::State& s) {
+    const std::string text = TouchstoneOfLines(static_cast<int>(s.range(0)));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zembro_bench_load.s1p";
+    std::ofstream(file, std::ios::binary) << text;
+    for (auto _ : s) {
+        WholeFileReading reading = ReadWholeFile(file, text.size());
+        benchmark::DoNotOptimize(reading);
+    }
+    s.SetBytesProcessed(s.iterations() * static_cast<std::int64_t>(text.size()));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_BareReadTouchstoneLines)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// The reader from its file: opened, its size checked, read and parsed.
+void BM_ReadTouchstoneFileLines(benchmark::State& s) {
+    const std::string text = TouchstoneOfLines(static_cast<int>(s.range(0)));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zembro_bench_read.s1p";
+    std::ofstream(file, std::ios::binary) << text;
+    for (auto _ : s) {
+        LoadReading reading = ReadTouchstoneFile(file, 1);
+        benchmark::DoNotOptimize(reading);
+    }
+    s.SetBytesProcessed(s.iterations() * static_cast<std::int64_t>(text.size()));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_ReadTouchstoneFileLines)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+
+
 void RegisterCases() {
     benchmark::RegisterBenchmark("BM_SynthesizeBaseMode/N10/text", SynthesisToText, BaseRequest(10));
     benchmark::RegisterBenchmark("BM_SynthesizeAutomaticAbsorption/SRL_1nH_N4/text", SynthesisToText,
@@ -596,6 +761,13 @@ void RegisterCases() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The export's peak memory at each sweep length, as lines of figures.
+    if (argc == 2 && std::string(argv[1]) == "--export-peaks") {
+        for (int points = 100; points <= 1000000; points *= 10) {
+            std::printf("RESULT export_peak_kib_%d %lld\n", points, ExportPeakKiB(points));
+        }
+        return 0;
+    }
     if (!PreparationMatchesCalculate()) return 1;
     RegisterCases();
     benchmark::Initialize(&argc, argv);

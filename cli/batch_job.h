@@ -60,6 +60,9 @@ struct BatchJob {
     std::optional<std::string> Touchstone50File;
     std::optional<std::string> CsvFile;
     std::optional<std::string> ResponseFile;
+    // The frequencies of the sweep that the response and the Touchstone
+    // exports cover, as the Response window's point count.
+    int SweepPoints = 401;
     // Real parts: standard values, losses, tolerances and yield.
     bool BuildAsked = false;
     BuildSettings Build;

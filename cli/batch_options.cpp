@@ -12,6 +12,7 @@
 #include "analysis/build/standard_values.h"
 #include "analysis/measured/load_fit.h"
 #include "analysis/microstrip/substrate.h"
+#include "analysis/network/response_sweep.h"
 #include "cli/batch_job.h"
 #include "core/enum_names.h"
 #include "core/option_numbers.h"
@@ -48,6 +49,7 @@ struct CommandLine {
     CLI::Option* Order = nullptr;
     CLI::Option* LoadFile = nullptr;
     CLI::Option* Refine = nullptr;
+    CLI::Option* Points = nullptr;
     std::vector<CLI::Option*> LimitOptions;  // --min-l to --max-c
     std::vector<CLI::Option*> DesignOnly;  // what a measured load replaces
     std::vector<CLI::Option*> Build;       // any of them asks for the build analysis
@@ -107,12 +109,15 @@ CLI::Option* AddNumber(CLI::App& app, const std::string& name, Value& value, con
 // A number above 0 and finite.
 bool PositiveFinite(double x) { return x > 0 && std::isfinite(x); }
 
-// A count of samples, or a seed: decimal digits, at most most.
-CLI::Validator WholeNumber(const std::string& what, std::uint64_t most) {
+// A count of samples, or a seed: decimal digits, at least least and at most most.
+CLI::Validator WholeNumber(const std::string& what, std::uint64_t most, std::uint64_t least = 0) {
     return CLI::Validator(
-        [what, most](std::string& text) -> std::string {
+        [what, most, least](std::string& text) -> std::string {
             const std::optional<std::uint64_t> count = ReadOptionCount(text);
-            if (count && *count <= most) return "";
+            if (count && *count >= least && *count <= most) return "";
+            if (count && *count < least) {
+                return what + " must be at least " + std::to_string(least) + " and at most " + std::to_string(most);
+            }
             const auto digit = [](char c) { return c >= '0' && c <= '9'; };
             const bool digits = std::any_of(text.begin(), text.end(), digit) &&
                                 std::all_of(text.begin(), text.end(),
@@ -127,11 +132,11 @@ CLI::Validator WholeNumber(const std::string& what, std::uint64_t most) {
 
 template <class Count>
 CLI::Option* AddCount(CLI::App& app, const std::string& name, Count& value, const std::string& help,
-                      const std::string& what, std::uint64_t most) {
+                      const std::string& what, std::uint64_t most, std::uint64_t least = 0) {
     return app
         .add_option_function<std::string>(
             name, [&value](const std::string& text) { value = static_cast<Count>(*ReadOptionCount(text)); }, help)
-        ->check(WholeNumber(what, most));
+        ->check(WholeNumber(what, most, least));
 }
 
 // A whole number with a sign, in decimal digits, before the option's own
@@ -250,6 +255,9 @@ void AddOutputOptions(CLI::App& app, CommandLine& c) {
                        "write the ladder's S-parameters referred to 50 ohm at both ports (Touchstone 1.1) to FILE, - for standard output");
     app.add_option("--csv", o.CsvFile, "write the element table as CSV to FILE, - for standard output");
     CLI::Option* response = app.add_option("--response", o.ResponseFile, "write the response sweep as CSV to FILE, - for standard output");
+    c.Points = AddCount(app, "--points", o.SweepPoints,
+                        "frequencies of the sweep of --response, --touchstone and --touchstone-50 (default 401)",
+                        "the number of frequencies", MostSweepPoints, FewestSweepPoints);
     // The design's own ladder between its terminations has these; a measured load's network has not.
     c.LoadFile->excludes(touchstone50)->excludes(response);
 }
@@ -490,6 +498,10 @@ std::string ReadJob(CommandLine& c) {
     const bool limitsGiven = std::any_of(c.LimitOptions.begin(), c.LimitOptions.end(),
                                          [](const CLI::Option* option) { return option->count() > 0; });
     if (limitsGiven && !o.LoadFile && !o.Refine) return "the element limits need --load-file or --refine";
+    if (c.Points->count() > 0 && (o.LoadFile || !(o.ResponseFile || o.TouchstoneFile || o.Touchstone50File))) {
+        return "--points sets the sweep of a design's --response, --touchstone or --touchstone-50: it needs one of "
+               "them, and a measured load's network is written at its file's frequencies";
+    }
     if (const std::string problem = LimitsProblem(o.Limits); !problem.empty()) return problem;
     if (o.TargetReturnLossDb && !(*o.TargetReturnLossDb > 0 && std::isfinite(*o.TargetReturnLossDb))) {
         return "--rl-target: " + Shown(*o.TargetReturnLossDb) + " is not a positive number of dB";

@@ -112,10 +112,15 @@ void RunDesign(const BatchJob& job, BatchRun& run) {
     run.Designed = IsCompleted(run.Calculation.Outcome);
     for (const ExportOption& e : BatchExports) {
         if (!(job.*e.File)) continue;
-        run.Exports.push_back(
-            {*(job.*e.File), run.Designed ? std::optional<ExportText>(MakeExport(e.Format, DesignedLadderOf(run.Calculation.Ladder, run.Request,
-                                                                                                    run.State, run.Workspace.ElementValues)))
-                                          : std::nullopt});
+        std::optional<ExportText> text;
+        if (run.Designed) {
+            DesignedLadder design =
+                DesignedLadderOf(run.Calculation.Ladder, run.Request, run.State, run.Workspace.ElementValues);
+            // The netlist's bench keeps the design's own sweep; the element table has none.
+            if (e.Format != ExportFormat::SpiceNetlist) design.SweepGHz = ResponseSweepGHz(run.State, job.SweepPoints);
+            text = MakeExport(e.Format, design);
+        }
+        run.Exports.push_back({*(job.*e.File), std::move(text)});
     }
     if (job.Refine && run.Designed) run.Typed = RefineTypedDesign(run.Calculation, job.Limits);
     if (job.BuildAsked && run.Designed) {

@@ -281,6 +281,32 @@ struct Block {
     std::vector<double> Values;  // the pairs' numbers in the file's order
 };
 
+// Why a file was not read, in the words of a load file's message.
+std::string ReadFaultText(ReadFault fault, int error, mode_t kind, std::uintmax_t size) {
+    const std::string cause = error != 0 ? std::string(" (") + std::strerror(error) + ")" : "";
+    switch (fault) {
+    case ReadFault::None: break;
+    case ReadFault::OpenFailed: return "the file cannot be opened" + cause;
+    case ReadFault::NotARegularFile: return "it is " + FileKindText(kind) + ", not a plain file";
+    case ReadFault::TooLarge: return TooLargeText(size);
+    case ReadFault::Grew: return "the file grew while it was read";
+    case ReadFault::ReadFailed: return "the file cannot be read" + cause;
+    }
+    return "";
+}
+
+// A file's text as its reader takes it from the disk: a block at a time into
+// one buffer, which holds the line being read and what follows it in its
+// block, never the lines before it.
+struct StreamedText {
+    explicit StreamedText(const std::filesystem::path& file) : Blocks(file, MaximumLoadFileBytes) {}
+    FileBlocks Blocks;
+    std::string Buffer;
+};
+
+// What a block of a streamed file holds: a mebibyte, a few thousand lines.
+constexpr std::size_t StreamBlockBytes = std::size_t{1} << 20;
+
 // The lines of a Touchstone file and what both versions read of them: the
 // option line, the references, the frequencies' data and the load they give.
 // A version's reader takes it over after the first line.
@@ -288,6 +314,13 @@ class TouchstoneData {
 public:
     TouchstoneData(std::string_view text, std::string_view fileName, int port)
         : text_(text), fileName_(fileName), port_(port) {}
+    // A file read from the disk as its lines are: its size was checked when it was opened.
+    TouchstoneData(StreamedText& stream, std::string_view fileName, int port)
+        : fileName_(fileName), port_(port), stream_(&stream) {
+        // Room for the most frequencies at once: only what the file fills is
+        // ever touched, and the samples are never copied as they grow.
+        load_.Samples.reserve(MaximumLoadFrequencies);
+    }
 
     // Reads up to the first line with content and returns its number.
     int Start() {
@@ -312,7 +345,17 @@ protected:
 
     // Refuses bytes that are not text outside comments: only printable ASCII and tabs.
     void CheckCharacters() const {
-        const std::size_t end = std::min(line_.find('!'), line_.size());
+        const void* bang = std::memchr(line_.data(), '!', line_.size());
+        const std::size_t end =
+            bang == nullptr ? line_.size() : static_cast<std::size_t>(static_cast<const char*>(bang) - line_.data());
+        // Most lines are all text: a pass without a branch per byte finds
+        // whether any is not, and only then is it looked for.
+        bool allText = true;
+        for (std::size_t i = 0; i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(line_[i]);
+            allText &= (byte >= 0x20 && byte <= 0x7e) || byte == '\t';
+        }
+        if (allText) return;
         for (std::size_t i = 0; i < end; ++i) {
             const auto byte = static_cast<unsigned char>(line_[i]);
             if (byte != '\t' && (byte < 0x20 || byte > 0x7e)) {
@@ -328,9 +371,16 @@ protected:
     // ends in LF, CR LF or CR) and returns its number, or -1 at the end of the
     // file. The lines are read one at a time: nothing grows with their count.
     int NextContentLine() {
-        while (next_ < text_.size()) {
-            std::size_t end = text_.find_first_of("\r\n", next_);
-            if (end == std::string_view::npos) end = text_.size();
+        while (next_ < text_.size() || Refill()) {
+            const std::size_t end = std::min(NextAtOrAfter('\n', next_, nextLineFeed_),
+                                             NextAtOrAfter('\r', next_, nextReturn_));
+            // A line whose end is not read yet, or a CR whose LF may open the
+            // next block: the file is read on first.
+            const bool unfinished = end == text_.size() || (end + 1 == text_.size() && text_[end] == '\r');
+            if (unfinished && stream_ != nullptr && !stream_->Blocks.Ended()) {
+                Refill();
+                continue;
+            }
             line_ = text_.substr(next_, end - next_);
             next_ = end + (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
             ++lineNumber_;
@@ -338,6 +388,44 @@ protected:
             if (!Content(line_).empty()) return lineNumber_;
         }
         return -1;
+    }
+
+    // Reads on in a streamed file: the lines before the one being read
+    // leave the buffer, and the next block joins what is left of it. A line
+    // longer than a block takes the rest of the file at once (one buffer of
+    // at most the file's size, as a text read whole). False when nothing more
+    // came: the text in memory, or the file, has ended.
+    bool Refill() {
+        if (stream_ == nullptr || stream_->Blocks.Ended()) return false;
+        std::string& buffer = stream_->Buffer;
+        buffer.erase(0, next_);
+        next_ = 0;
+        nextLineFeed_ = nextReturn_ = NotSearched;
+        std::size_t most = StreamBlockBytes;
+        if (buffer.size() >= StreamBlockBytes / 2) {
+            const std::uintmax_t left = stream_->Blocks.Left();
+            most = static_cast<std::size_t>(std::min<std::uintmax_t>(left + 1, MaximumLoadFileBytes + 1));
+            buffer.reserve(buffer.size() + most);
+        } else if (buffer.capacity() < StreamBlockBytes + StreamBlockBytes / 2) {
+            buffer.reserve(StreamBlockBytes + StreamBlockBytes / 2);
+        }
+        const bool more = stream_->Blocks.ReadMore(buffer, most);
+        text_ = buffer;
+        if (stream_->Blocks.Fault() != ReadFault::None) {
+            Refuse(0, ReadFaultText(stream_->Blocks.Fault(), stream_->Blocks.Error(), 0, 0));
+        }
+        return more;
+    }
+
+    // Where the next byte c at or after from stands (the end of the text
+    // where there is none), by memchr; found keeps the last answer, so that
+    // the text is searched once for each of the two line-end bytes, however
+    // its lines end.
+    std::size_t NextAtOrAfter(char c, std::size_t from, std::size_t& found) {
+        if (found != NotSearched && found >= from) return found;
+        const void* at = std::memchr(text_.data() + from, c, text_.size() - from);
+        found = at == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(at) - text_.data());
+        return found;
     }
 
     Keyword KeywordOf(std::string_view content, int line) const {
@@ -571,7 +659,9 @@ protected:
         open_ = false;
         const TouchstoneOptions& o = load_.Options;
         const int n = o.Ports;
-        std::vector<Complex> m(static_cast<std::size_t>(n * n));
+        // One matrix for every frequency, filled afresh.
+        std::vector<Complex>& m = matrix_;
+        m.assign(static_cast<std::size_t>(n * n), Complex{0, 0});
         std::size_t v = 0;
         auto next = [&] {
             const Complex p = PairValue(block_.Values[v], block_.Values[v + 1], o.Format);
@@ -630,12 +720,17 @@ protected:
     std::string_view text_;
     std::string_view fileName_;
     int port_;
+    StreamedText* stream_ = nullptr;  // where more of the text comes from; none for a text in memory
     std::size_t next_ = 0;   // where the next line starts
+    static constexpr std::size_t NotSearched = std::numeric_limits<std::size_t>::max();
+    std::size_t nextLineFeed_ = NotSearched;  // the next LF and CR at or after a line's start, as last found
+    std::size_t nextReturn_ = NotSearched;
     int lineNumber_ = 0;     // the number of line_
     std::string_view line_;  // the line read last
     MeasuredLoad load_;
     int optionLine_ = 0;
     std::vector<double> optionReference_{50.0};
+    std::vector<Complex> matrix_;  // the frequency's matrix as CloseBlock gathers it
     MatrixFormat matrixFormat_ = MatrixFormat::Full;
     bool twoPortRowOrder_ = false;  // 12_21: the two-port matrix row by row
     std::size_t expectedFrequencies_ = 0;
@@ -954,10 +1049,11 @@ std::string LoadDataError::Text() const {
     return Line > 0 ? "line " + std::to_string(Line) + ": " + Message : Message;
 }
 
-LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int port) {
+namespace {
+
+LoadReading ReadFrom(TouchstoneData start) {
     LoadReading reading;
     try {
-        TouchstoneData start(text, fileName, port);
         const int first = start.Start();
         reading.Load = start.StartsVersion2(first) ? Version2Reader(std::move(start)).Read(first)
                                                    : Version1Reader(std::move(start)).Read(first);
@@ -968,21 +1064,18 @@ LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int
     return reading;
 }
 
+}  // namespace
+
+LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int port) {
+    return ReadFrom(TouchstoneData(text, fileName, port));
+}
+
 LoadReading ReadTouchstoneFile(const std::filesystem::path& file, int port) {
-    WholeFileReading read = ReadWholeFile(file, MaximumLoadFileBytes);
-    if (read.Read()) return ReadTouchstone(read.Text, file.filename().string(), port);
-    const std::string cause = read.Error != 0 ? std::string(" (") + std::strerror(read.Error) + ")" : "";
+    StreamedText stream(file);
+    const WholeFileReading& opened = stream.Blocks.Opening();
+    if (opened.Read()) return ReadFrom(TouchstoneData(stream, file.filename().string(), port));
     LoadReading reading;
-    switch (read.Fault) {
-    case ReadFault::None: break;
-    case ReadFault::OpenFailed: reading.Error = LoadDataError{0, "the file cannot be opened" + cause}; break;
-    case ReadFault::NotARegularFile:
-        reading.Error = LoadDataError{0, "it is " + FileKindText(read.Kind) + ", not a plain file"};
-        break;
-    case ReadFault::TooLarge: reading.Error = LoadDataError{0, TooLargeText(read.Size)}; break;
-    case ReadFault::Grew: reading.Error = LoadDataError{0, "the file grew while it was read"}; break;
-    case ReadFault::ReadFailed: reading.Error = LoadDataError{0, "the file cannot be read" + cause}; break;
-    }
+    reading.Error = LoadDataError{0, ReadFaultText(opened.Fault, opened.Error, opened.Kind, opened.Size)};
     return reading;
 }
 

@@ -79,8 +79,10 @@ LoadReading ReadTouchstone(std::string_view text, std::string_view fileName, int
 
 // Reads a file from disk the same way: a plain file of at most
 // MaximumLoadFileBytes, opened without waiting and asked what it is and how
-// large before it is read (ReadWholeFile), so that a pipe or a device at the
-// path is refused at once. A file that cannot be read says why in the
+// large before it is read (FileBlocks), so that a pipe or a device at the
+// path is refused at once. It is read a block at a time as its lines are
+// parsed: a file refused part way is read no further than a block beyond
+// the line at fault. A file that cannot be read says why in the
 // system's words ("the file cannot be opened (Permission denied)").
 LoadReading ReadTouchstoneFile(const std::filesystem::path& file, int port);
 

@@ -6,10 +6,12 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "io/temporary_files.h"
@@ -168,7 +170,11 @@ std::filesystem::path EntryOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text, Durability durability) {
+// Writes what write puts into the new file descriptor as the whole content of
+// target. write returns the fault of its own (None when the text went whole)
+// with the system's error number.
+template <class Write>
+WholeFileResult WriteThroughNewFile(const std::filesystem::path& target, Durability durability, Write&& write) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") return Failure(WholeFileFault::NoFileName, 0);
 
@@ -214,8 +220,10 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
     if (fd < 0) return Failure(WholeFileFault::NoNewFile, EEXIST);
     if (S_ISREG(existing.st_mode)) KeepOwnerAndPermissions(fd, existing);
 
-    bool whole = WriteAll(fd, text);
-    int error = whole ? 0 : errno;
+    const auto [written, writeError] = write(fd);
+    WholeFileFault fault = written;
+    bool whole = fault == WholeFileFault::None;
+    int error = writeError;
     if (whole && durability == Durability::Synchronised && ::fsync(fd) != 0) {
         whole = false;
         error = errno;
@@ -225,13 +233,14 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
         whole = false;
         error = errno;
     }
+    if (!whole && fault == WholeFileFault::None) fault = WholeFileFault::WriteFailed;
     {
         // Removed or renamed, and forgotten with it.
         const InterruptionsDeferred deferred;
         if (!whole) {
             ::unlink(fresh.c_str());
             registered.reset();
-            return Failure(WholeFileFault::WriteFailed, error);
+            return Failure(fault, error);
         }
         if (::rename(fresh.c_str(), target.c_str()) != 0) {
             error = errno;
@@ -245,6 +254,27 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
     return {};
 }
 
+WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text, Durability durability) {
+    return WriteThroughNewFile(target, durability, [text](int fd) {
+        const bool whole = WriteAll(fd, text);
+        return std::pair{whole ? WholeFileFault::None : WholeFileFault::WriteFailed, whole ? 0 : errno};
+    });
+}
+
+WholeFileResult WriteWholeFileInPieces(const std::filesystem::path& target, PieceMaker& maker,
+                                       Durability durability) {
+    return WriteThroughNewFile(target, durability, [&maker](int fd) {
+        std::string piece;
+        for (;;) {
+            piece.clear();
+            const PieceStep step = maker.Next(piece);
+            if (step == PieceStep::Abandon) return std::pair{WholeFileFault::Abandoned, 0};
+            if (!WriteAll(fd, piece)) return std::pair{WholeFileFault::WriteFailed, errno};
+            if (step == PieceStep::Last) return std::pair{WholeFileFault::None, 0};
+        }
+    });
+}
+
 std::string WholeFileFaultText(const WholeFileResult& result) {
     const std::string cause = result.Error != 0 ? std::string(" (") + std::strerror(result.Error) + ")" : "";
     switch (result.Fault) {
@@ -256,8 +286,76 @@ std::string WholeFileFaultText(const WholeFileResult& result) {
     case WholeFileFault::NoNewFile: return "its folder takes no new file" + cause;
     case WholeFileFault::WriteFailed: return "the text could not be written whole" + cause;
     case WholeFileFault::ReplaceFailed: return "the new file could not take its name" + cause;
+    case WholeFileFault::Abandoned: return "its text could not be completed";
     }
     return "";
+}
+
+FileBlocks::FileBlocks(const std::filesystem::path& file, std::size_t limit) {
+    auto fail = [this](ReadFault fault, int error) {
+        opening_.Fault = fault;
+        opening_.Error = error;
+        ended_ = true;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    };
+    // Not waiting on the open, as ReadWholeFile opens.
+    fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        fail(ReadFault::OpenFailed, errno);
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        fail(ReadFault::ReadFailed, errno);
+        return;
+    }
+    opening_.Kind = info.st_mode & S_IFMT;
+    if (!S_ISREG(info.st_mode)) {
+        fail(ReadFault::NotARegularFile, 0);
+        return;
+    }
+    opening_.Size = static_cast<std::uintmax_t>(info.st_size);
+    if (opening_.Size > limit) fail(ReadFault::TooLarge, 0);
+}
+
+FileBlocks::~FileBlocks() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileBlocks::ReadMore(std::string& text, std::size_t most) {
+    if (ended_ || most == 0) return false;
+    // No more than the size and a byte: a byte beyond it is one the file did
+    // not have when it was opened.
+    const std::uintmax_t room = opening_.Size + 1 - got_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(most, room));
+    const std::size_t before = text.size();
+    text.resize(before + want);
+    std::size_t n = 0;
+    while (n < want) {
+        const ssize_t r = ::read(fd_, text.data() + before + n, want - n);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fault_ = ReadFault::ReadFailed;
+            error_ = errno;
+            break;
+        }
+        if (r == 0) break;
+        n += static_cast<std::size_t>(r);
+    }
+    text.resize(before + n);
+    got_ += n;
+    if (got_ > opening_.Size) {
+        fault_ = ReadFault::Grew;
+        text.resize(before);
+        n = 0;
+    }
+    if (n < want || fault_ != ReadFault::None) {
+        ended_ = true;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return n > 0;
 }
 
 WholeFileReading ReadWholeFile(const std::filesystem::path& file, std::size_t limit) {

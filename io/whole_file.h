@@ -1,7 +1,7 @@
 #pragma once
 
-// Every file Zembro reads, load data and designs, is read whole, and only a
-// plain file of a bounded size: the path is opened without waiting, and the
+// Every file Zembro reads, load data and designs, is read whole (or, load
+// data, a block at a time by FileBlocks), and only a plain file of a bounded size: the path is opened without waiting, and the
 // open file itself is asked what it is and how large, before a byte is read.
 // Nothing can take the file's place between the asking and the reading, and a
 // pipe, a device or a file too large is refused at once rather than waited on
@@ -40,6 +40,7 @@ enum class WholeFileFault {
     NoNewFile,        // its folder takes no new file: missing, read-only, without write permission
     WriteFailed,      // the text did not reach the new file whole: a full disk, a file size limit
     ReplaceFailed,    // the new file could not take the target's name
+    Abandoned,        // the text given in pieces was given up before its end by the one who made it
 };
 
 struct WholeFileResult {
@@ -70,6 +71,29 @@ enum class Durability {
 // for a user such as root who may write any file.
 WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_view text,
                                Durability durability = Durability::Renamed);
+
+// What the maker of a text in pieces says after each piece: more follows,
+// that was the last, or the text cannot be completed (a number that may not
+// be written came up) and the file is not to be written.
+enum class PieceStep { More, Last, Abandon };
+
+// Makes the next piece of a text: appends it to piece, which it finds empty
+// (its capacity kept from the last piece).
+class PieceMaker {
+public:
+    virtual ~PieceMaker() = default;
+    virtual PieceStep Next(std::string& piece) = 0;
+};
+
+// Writes the text that maker gives piece by piece as the whole content of
+// target, with every guarantee of WriteWholeFile: the pieces go into the new
+// file as they come, so that a text of any length takes the memory of one
+// piece, and the new file takes the target's name only once the last piece is
+// written. A text abandoned part way leaves the target as it was and no new
+// file (WholeFileFault::Abandoned); nothing is asked of maker where the
+// target cannot be written.
+WholeFileResult WriteWholeFileInPieces(const std::filesystem::path& target, PieceMaker& maker,
+                                       Durability durability = Durability::Renamed);
 
 // Why a file was not written, in a few words for a message, e.g. "the file is
 // read-only"; empty when it was written.
@@ -104,6 +128,42 @@ struct WholeFileReading {
 // the reader), the open file's type and size are taken, and only then is it
 // read, into one buffer of its size.
 WholeFileReading ReadWholeFile(const std::filesystem::path& file, std::size_t limit);
+
+// A plain file read a block at a time, for a reader that need not hold it
+// whole: opened, asked its type and size and refused as ReadWholeFile does
+// before a byte is read, then read on request. A file that grows beyond the
+// size it had when it was opened is refused (ReadFault::Grew) when the read
+// reaches it; one cut short meanwhile ends where it now ends.
+class FileBlocks {
+public:
+    FileBlocks(const std::filesystem::path& file, std::size_t limit);
+    ~FileBlocks();
+    FileBlocks(const FileBlocks&) = delete;
+    FileBlocks& operator=(const FileBlocks&) = delete;
+
+    // How the opening went: Fault, Error, Kind and Size as ReadWholeFile
+    // gives them; Text stays empty. Where it failed, nothing is read.
+    const WholeFileReading& Opening() const { return opening_; }
+
+    // Appends up to most further bytes of the file to text; false when none
+    // came: the file has ended, or a read failed (Fault() tells).
+    bool ReadMore(std::string& text, std::size_t most);
+
+    bool Ended() const { return ended_; }
+    ReadFault Fault() const { return fault_; }
+    int Error() const { return error_; }
+
+    // The bytes of the file not yet read, as far as its size when it was opened tells.
+    std::uintmax_t Left() const { return got_ < opening_.Size ? opening_.Size - got_ : 0; }
+
+private:
+    WholeFileReading opening_;
+    int fd_ = -1;
+    std::uintmax_t got_ = 0;
+    bool ended_ = false;
+    ReadFault fault_ = ReadFault::None;
+    int error_ = 0;
+};
 
 // What a file of the type bits kind is, for a message: "a folder", "a named
 // pipe", "a device", "a socket"; "a plain file" for one.

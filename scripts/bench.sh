@@ -3,7 +3,10 @@
 # argument) and runs them all: the engine's speed and live tuning's (Google Benchmark, 5 repetitions),
 # the start-up against a minimal Qt program (30 starts each) and a session of
 # 10,000 Calculates through the main window; then prints a table of medians and ratios.
-# ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts.
+# ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts;
+# ZEMBRO_BENCH_FILTER runs only the engine's benchmarks whose names it matches (a regular
+# expression, e.g. 'Sweep|Export|Touchstone'), and ZEMBRO_BENCH_ENGINE_ONLY=1 leaves out the
+# start-up and the session.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -16,22 +19,44 @@ if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
   echo "Google Benchmark is missing: run scripts/install-deps.sh --test first" >&2
   exit 1
 fi
-targets=(engine_bench)
-grep -q "build bench/session_bench" "$build/build.ninja" && targets+=(minimal_window zembro_first_show startup_bench session_bench tuning_bench)
+targets=(engine_bench zembro-batch)
+if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && grep -q "build bench/session_bench" "$build/build.ninja"; then
+  targets+=(minimal_window zembro_first_show startup_bench session_bench tuning_bench)
+fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+: >"$out/figures.raw"
 
 echo "=== engine: $repetitions repetitions of each benchmark"
 "$build/bench/engine_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_filter="${ZEMBRO_BENCH_FILTER:-.}" \
   --benchmark_out="$out/engine.csv" --benchmark_out_format=csv
-# name (without _median) and median wall time in ns
+# name (without _median) and median wall time in ns; name@bps and its bytes per second where it has them
 awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name);
-          f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f }' \
+          f = ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : ($5 == "s") ? 1e9 : 1; print name, $3 * f
+          if ($6 != "") print name "@bps", $6 }' \
   "$out/engine.csv" >"$out/figures"
 
-if [ -x "$build/bench/tuning_bench" ]; then
+echo "=== the response export's peak memory, one process per sweep length"
+"$build/bench/engine_bench" --export-peaks | tee -a "$out/figures.raw"
+echo "=== the same sweep in numpy (N=10, 10,001 frequencies, median of 51)"
+"$build/cli/zembro-batch" --f1 2 --f2 4 --zhigh 50 --zlow 12.5 --order 10 --dir "$out" --csv "$out/elements.csv" >/dev/null
+numpy_python=""
+for candidate in python3 /usr/bin/python3; do
+  if [ -z "$numpy_python" ] && command -v "$candidate" >/dev/null && "$candidate" -c "import numpy" 2>/dev/null; then
+    numpy_python="$candidate"
+  fi
+done
+if [ -n "$numpy_python" ]; then
+  "$numpy_python" "$root/bench/numpy_sweep.py" "$out/elements.csv" 2 4 10001 51 | tee -a "$out/figures.raw"
+else
+  echo "numpy is missing: run scripts/install-deps.sh --test first"
+fi
+grep -h '^RESULT ' "$out/figures.raw" | cut -d' ' -f2- >>"$out/figures"
+
+if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && [ -x "$build/bench/tuning_bench" ]; then
   echo "=== live tuning: $repetitions repetitions of each benchmark"
   "$build/bench/tuning_bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/tuning.csv" --benchmark_out_format=csv 2>/dev/null
@@ -40,7 +65,7 @@ if [ -x "$build/bench/tuning_bench" ]; then
     "$out/tuning.csv" >>"$out/figures"
 fi
 
-if [ -x "$build/bench/startup_bench" ]; then
+if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && [ -x "$build/bench/startup_bench" ]; then
   echo "=== start-up: $starts starts of each program"
   "$build/bench/startup_bench" "$build/bench/minimal_window" "$build/bench/zembro_first_show" "$starts" |
     tee "$out/startup.txt"
@@ -102,6 +127,21 @@ awk -v cores="$(nproc)" '
     printf "%-30s %s %s\n", "fit the four models", us("BM_FitLoadModels/transistor"), us("BM_FitLoadModels/antenna")
     printf "%-30s %s %s\n", "refine the network", ms("BM_RefineMatch/transistor"), ms("BM_RefineMatch/antenna")
     printf "%-30s %s %s\n", "whole design (temp folder)", ms("BM_MeasuredDesign/transistor/tmp"), ms("BM_MeasuredDesign/antenna/tmp")
+    printf "\n%-12s %13s %13s %13s %13s %11s\n", "sweep, N=10", "analysis", "export", "bare write", "export/bare", "peak"
+    for (n = 100; n <= 1000000; n *= 10) {
+      k = "BM_ResponseExport/" n "/real_time"; b = "BM_BareWriteOfTheExport/" n "/real_time"
+      printf "%-12s %s %s %s %13.2f %7.1f MB\n", n " points", ms("BM_SweepNetwork/ladder/" n), ms(k), ms(b), ratio(k, b),
+             has("export_peak_kib_" n) ? v["export_peak_kib_" n] * 1024 / 1e6 : -1
+    }
+    printf "%-44s %s\n", "10,001 points by the ladder update", ms("BM_SweepNetwork/ladder/10001")
+    printf "%-44s %s\n", "10,001 points by the general chain product", ms("BM_SweepNetwork/general/10001")
+    printf "%-44s %s\n", "10,001 points in numpy, series/shunt cascade", ms("numpy_sweep_10001_ns")
+    printf "\n%-16s %13s %13s %13s %13s %13s\n", "Touchstone reader", "parse", "MB/s", "from file", "bare read", "MB/s"
+    for (n = 1000; n <= 100000; n *= 10) {
+      p = "BM_ReadTouchstoneLines/" n; f = "BM_ReadTouchstoneFileLines/" n; b = "BM_BareReadTouchstoneLines/" n
+      printf "%-16s %s %13.0f %s %s %13.0f\n", n " lines", ms(p), has(p "@bps") ? v[p "@bps"] / 1e6 : -1, ms(f), ms(b),
+             has(b "@bps") ? v[b "@bps"] / 1e6 : -1
+    }
     printf "\n%-44s %13s %13s\n", "live tuning, N=10, a sweep of 1001 points", "return loss", "Smith chart"
     printf "%-44s %s %s\n", "the evaluation alone (sweep and band)", us("BM_TunedEvaluation"), us("-")
     printf "%-44s %s %s\n", "a step while the element moves", ms("BM_TuningUpdate/smith:0/whole:0"), ms("BM_TuningUpdate/smith:1/whole:0")
@@ -135,6 +175,14 @@ awk -v cores="$(nproc)" '
     printf "  Monte Carlo of 10,000 samples N=10 on every core within 50 ms: %.1f ms  %s\n", m, verdict(m >= 0 && m <= 50)
     b = has("BM_BestCombination/real_time") ? v["BM_BestCombination/real_time"] / 1e6 : -1
     printf "  best combination N=10 within 20 ms: %.2f ms  %s\n", b, verdict(b >= 0 && b <= 20)
+    e = has("BM_ResponseExport/1000000/real_time") ? v["BM_ResponseExport/1000000/real_time"] / 1e9 : -1
+    printf "  response export of 1,000,000 points within 1.5 s: %.2f s  %s\n", e, verdict(e >= 0 && e <= 1.5)
+    p = has("export_peak_kib_1000000") ? v["export_peak_kib_1000000"] * 1024 / 1e6 : -1
+    printf "  its peak memory within 50 MB: %.1f MB  %s\n", p, verdict(p > 0 && p <= 50)
+    r = ratio("BM_SweepNetwork/ladder/10001", "numpy_sweep_10001_ns")
+    printf "  the 10,001-point sweep faster than numpy: %.2f of its time  %s\n", r, verdict(r > 0 && r < 1)
+    t = has("BM_ReadTouchstoneLines/100000@bps") ? v["BM_ReadTouchstoneLines/100000@bps"] / 1e6 : -1
+    printf "  the Touchstone reader at 300 MB/s or more on 100,000 lines: %.0f MB/s  %s\n", t, verdict(t >= 300)
     r = has("BM_MicrostripRealisation/10") ? v["BM_MicrostripRealisation/10"] / 1e6 : -1
     printf "  microstrip realisation with its refinement N=10 within 200 ms: %.1f ms  %s\n", r, verdict(r >= 0 && r <= 200)
     p = has("BM_ParasiticsAndRecentring/real_time") ? v["BM_ParasiticsAndRecentring/real_time"] / 1e6 : -1

@@ -46,6 +46,8 @@ if [ "$tests" = yes ]; then
   packages+=(clang libclang-rt-14-dev)
   # The benchmarks.
   packages+=(libbenchmark-dev)
+  # numpy, for the hand-written sweep the benchmarks measure the engine's against.
+  packages+=(python3-numpy)
 fi
 
 missing=()

@@ -17,9 +17,27 @@
 
 namespace zembro::export_detail {
 
+// Appends the shortest decimal text that reads back as value, ExactNumber's
+// digits, to text: straight from the conversion, with no string of its own.
+inline void AppendExactNumber(std::string& text, double value) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc{}) {
+        text += '0';
+        return;
+    }
+    text.append(buffer, end);
+}
+
 // The numbers of one export as text, each checked on its way.
 class ExportNumbers {
 public:
+    // Appends value's digits to text, checked as operator() checks them.
+    void Append(std::string& text, double value) {
+        finite_ = finite_ && std::isfinite(value);
+        AppendExactNumber(text, value);
+    }
+
     std::string operator()(double value) {
         finite_ = finite_ && std::isfinite(value);
         return ExactNumber(value);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -33,6 +34,36 @@ std::string DesignSummary(const LadderHeading& heading, const Network& ladder, E
     return "Zembro matching ladder, " + std::string(TopologyName(heading.Topology)) + ", N=" +
            std::to_string(heading.Order) + ", " + number(heading.LowerGHz) + " to " + number(heading.UpperGHz) +
            " GHz, " + number(ladder.SourceOhms) + " to " + number(ladder.LoadOhms) + " ohm";
+}
+
+// The comment lines that open a design's Touchstone file.
+std::string TouchstoneComments(const Network& network, const LadderHeading& heading, bool atTerminations,
+                               ExportNumbers& number) {
+    std::string comments = "! " + DesignSummary(heading, network, number) + "\n";
+    comments += "! Port 1: the low-impedance end (" + number(network.SourceOhms) +
+                " ohm termination); port 2: the high-impedance end (" + number(network.LoadOhms) + " ohm)\n";
+    if (atTerminations) {
+        comments += "! The bare ladder, each port referred to its own termination\n";
+    } else {
+        comments += "! The bare ladder, referred to " + number(FiftyOhms) + " ohm at both ports\n";
+    }
+    return comments;
+}
+
+// Why a design's Touchstone file is refused before a row is made, and the
+// form it is written in.
+ExportRefusal TouchstoneRange(const Network& network, TouchstoneReference reference, std::span<const double> sweep,
+                              export_detail::TouchstoneForm& form) {
+    const bool atTerminations = reference == TouchstoneReference::Terminations;
+    // Referred to the terminations, every S-parameter divides by the root of
+    // their product: its range first, as the response's.
+    if (atTerminations) {
+        if (const ExportRefusal range = TerminationRange(network); range != ExportRefusal::None) return range;
+    }
+    if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return range;
+    form = {atTerminations, atTerminations ? network.SourceOhms : FiftyOhms,
+            atTerminations ? network.LoadOhms : FiftyOhms};
+    return ExportRefusal::None;
 }
 
 }  // namespace
@@ -120,29 +151,15 @@ std::string SpiceTestBench(std::string_view text) {
 
 ExportText TouchstoneFile(const Network& network, const LadderHeading& heading, TouchstoneReference reference,
                           std::span<const double> sweep) {
-    const bool atTerminations = reference == TouchstoneReference::Terminations;
-    // Referred to the terminations, every S-parameter divides by the root of
-    // their product: its range first, as the response's.
-    if (atTerminations) {
-        if (const ExportRefusal range = TerminationRange(network); range != ExportRefusal::None) return {"", range};
+    export_detail::TouchstoneForm form;
+    if (const ExportRefusal range = TouchstoneRange(network, reference, sweep, form); range != ExportRefusal::None) {
+        return {"", range};
     }
-    if (const ExportRefusal range = AnalysisRange(network, sweep); range != ExportRefusal::None) return {"", range};
-    const double referenceLow = atTerminations ? network.SourceOhms : FiftyOhms;
-    const double referenceHigh = atTerminations ? network.LoadOhms : FiftyOhms;
     ExportNumbers number;
-    std::ostringstream comments;
-    comments << "! " << DesignSummary(heading, network, number) << "\n";
-    comments << "! Port 1: the low-impedance end (" << number(network.SourceOhms)
-             << " ohm termination); port 2: the high-impedance end (" << number(network.LoadOhms) << " ohm)\n";
-    if (atTerminations) {
-        comments << "! The bare ladder, each port referred to its own termination\n";
-    } else {
-        comments << "! The bare ladder, referred to " << number(FiftyOhms) << " ohm at both ports\n";
-    }
+    const std::string comments = TouchstoneComments(network, heading, form.Version2, number);
     // The listed ladder has no element of 0: a branch that blocks it is one
     // beyond a double, and the writer refuses it.
-    return export_detail::TouchstoneText(network, sweep, {atTerminations, referenceLow, referenceHigh},
-                                         comments.str(), number);
+    return export_detail::TouchstoneText(network, sweep, form, comments, number);
 }
 
 ExportText ElementTableCsv(const Network& network, std::span<const double> elementValues) {
@@ -161,52 +178,127 @@ ExportText ElementTableCsv(const Network& network, std::span<const double> eleme
     return Finish(out.str(), number);
 }
 
-ResponseTable ResponseTableAt(const Network& computed, const DesignedPassband& passband,
-                              std::span<const double> frequenciesGHz) {
-    const Network printed = PrintedNetwork(computed);
-    // A figure with no finite value is an empty cell, and is told.
+namespace {
+
+constexpr std::string_view ResponseHeader =
+    "frequency_ghz,designed_insertion_loss_db,insertion_loss_db,return_loss_low_db,vswr_low,"
+    "return_loss_high_db,vswr_high,s21_phase_deg,group_delay_ns,printed_insertion_loss_db,"
+    "printed_return_loss_low_db,printed_vswr_low,printed_return_loss_high_db,printed_vswr_high,"
+    "printed_s21_phase_deg,printed_group_delay_ns\n";
+
+// An upper bound of a row's text: 16 numbers of at most 24 characters, each
+// with its separator.
+constexpr std::size_t ResponseRowWidth = 16 * 25;
+
+// The table's rows at frequenciesGHz, appended to text; false where a figure
+// came out unbounded (its cell is empty). Each row is made in a buffer of
+// its own by the conversions and joins the text whole.
+bool AppendResponseRows(std::string& text, const Network& computed, const Network& printed,
+                        const DesignedPassband& passband, std::span<const double> frequenciesGHz) {
     bool allFinite = true;
-    auto cell = [&allFinite](double value) {
-        allFinite = allFinite && std::isfinite(value);
-        return std::isfinite(value) ? ExactNumber(value) : std::string();
-    };
-    std::ostringstream out;
-    out << "frequency_ghz,designed_insertion_loss_db";
-    for (const char* set : {"", "printed_"}) {
-        for (const char* column : {"insertion_loss_db", "return_loss_low_db", "vswr_low", "return_loss_high_db",
-                                   "vswr_high", "s21_phase_deg", "group_delay_ns"}) {
-            out << "," << set << column;
+    char row[ResponseRowWidth + 16];
+    char* at = row;
+    // A figure with no finite value is an empty cell, and is told.
+    auto cell = [&](double value) {
+        if (!std::isfinite(value)) {
+            allFinite = false;
+            return;
         }
-    }
-    out << "\n";
+        const auto [end, ec] = std::to_chars(at, row + sizeof row, value);
+        if (ec != std::errc{}) {
+            *at++ = '0';
+            return;
+        }
+        at = end;
+    };
+    auto put = [&](std::string_view separators) {
+        for (char c : separators) *at++ = c;
+    };
     for (double f : frequenciesGHz) {
-        out << cell(f) << "," << cell(10 * std::log10(1 + DesignedLossFunction(passband, f)));
+        at = row;
+        cell(f);
+        put(",");
+        cell(10 * std::log10(1 + DesignedLossFunction(passband, f)));
         for (const Network* network : {&computed, &printed}) {
             const NetworkResponse r = AnalyseNetwork(*network, f);
             if (r.Blocked) {
                 // Nothing passes: loss and VSWR unbounded, phase and delay
                 // undefined, both ports reflect everything.
-                out << ",," << cell(r.ReturnLossLowDb) << ",," << cell(r.ReturnLossHighDb) << ",,,";
+                put(",,");
+                cell(r.ReturnLossLowDb);
+                put(",,");
+                cell(r.ReturnLossHighDb);
+                put(",,,");
                 continue;
             }
             for (double x : {r.InsertionLossDb, r.ReturnLossLowDb, r.VswrLow, r.ReturnLossHighDb, r.VswrHigh,
                              r.PhaseS21Deg, r.GroupDelayNs}) {
-                out << "," << cell(x);
+                put(",");
+                cell(x);
             }
         }
-        out << "\n";
+        put("\n");
+        text.append(row, at);
     }
-    return {out.str(), allFinite};
+    return allFinite;
+}
+
+// The range of a response export: the terminations first, whose product
+// scales every figure. The printed ladder may hold an element of 0 on
+// purpose: the computed one stands for both in the range of the element values.
+ExportRefusal ResponseRange(const Network& computed, std::span<const double> sweep) {
+    for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
+        if (range != ExportRefusal::None) return range;
+    }
+    return ExportRefusal::None;
+}
+
+// The response export a piece at a time: the header, then the rows of a
+// block of frequencies per piece; given up at a figure that is not finite.
+class ResponsePieces : public PieceMaker {
+public:
+    ResponsePieces(const Network& computed, const DesignedPassband& passband, std::span<const double> sweep)
+        : computed_(computed), printed_(PrintedNetwork(computed)), passband_(passband), sweep_(sweep) {}
+
+    PieceStep Next(std::string& piece) override {
+        if (!started_) {
+            started_ = true;
+            piece += ResponseHeader;
+            return sweep_.empty() ? PieceStep::Last : PieceStep::More;
+        }
+        const std::size_t count = std::min(export_detail::RowsPerPiece, sweep_.size() - next_);
+        piece.reserve(count * ResponseRowWidth);
+        if (!AppendResponseRows(piece, computed_, printed_, passband_, sweep_.subspan(next_, count))) {
+            return PieceStep::Abandon;
+        }
+        next_ += count;
+        return next_ < sweep_.size() ? PieceStep::More : PieceStep::Last;
+    }
+
+private:
+    const Network& computed_;
+    Network printed_;
+    const DesignedPassband& passband_;
+    std::span<const double> sweep_;
+    std::size_t next_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace
+
+ResponseTable ResponseTableAt(const Network& computed, const DesignedPassband& passband,
+                              std::span<const double> frequenciesGHz) {
+    std::string text;
+    text.reserve(ResponseHeader.size() + frequenciesGHz.size() * ResponseRowWidth);
+    text += ResponseHeader;
+    const bool allFinite =
+        AppendResponseRows(text, computed, PrintedNetwork(computed), passband, frequenciesGHz);
+    return {std::move(text), allFinite};
 }
 
 ExportText ResponseCsv(const Network& computed, const DesignedPassband& passband,
                        std::span<const double> sweep) {
-    // The terminations first: their product scales every figure. The printed
-    // ladder may hold an element of 0 on purpose: the computed one stands for
-    // both in the range of the element values.
-    for (const ExportRefusal range : {TerminationRange(computed), AnalysisRange(computed, sweep)}) {
-        if (range != ExportRefusal::None) return {"", range};
-    }
+    if (const ExportRefusal range = ResponseRange(computed, sweep); range != ExportRefusal::None) return {"", range};
     ResponseTable table = ResponseTableAt(computed, passband, sweep);
     if (!table.AllFinite) return {"", ExportRefusal::ResponseBeyondRange};
     return {std::move(table.Text), ExportRefusal::None};
@@ -227,6 +319,42 @@ ExportText MakeExport(ExportFormat format, const DesignedLadder& d) {
 
 WholeFileResult WriteExportFile(const std::filesystem::path& file, std::string_view text) {
     return WriteWholeFile(file, text, Durability::Synchronised);
+}
+
+ExportWriting WriteExport(ExportFormat format, const DesignedLadder& d, const std::filesystem::path& file) {
+    // What refuses an export before a row of it is made refuses it before the file is touched.
+    auto written = [](const WholeFileResult& result) -> ExportWriting {
+        if (result.Fault == WholeFileFault::Abandoned) return {ExportRefusal::ResponseBeyondRange, {}};
+        return {ExportRefusal::None, result};
+    };
+    switch (format) {
+    case ExportFormat::Response: {
+        if (const ExportRefusal range = ResponseRange(d.Ladder, d.SweepGHz); range != ExportRefusal::None) {
+            return {range, {}};
+        }
+        ResponsePieces pieces(d.Ladder, d.Passband, d.SweepGHz);
+        return written(WriteWholeFileInPieces(file, pieces, Durability::Synchronised));
+    }
+    case ExportFormat::Touchstone:
+    case ExportFormat::Touchstone50Ohm: {
+        const TouchstoneReference reference =
+            format == ExportFormat::Touchstone ? TouchstoneReference::Terminations : TouchstoneReference::FiftyOhm;
+        export_detail::TouchstoneForm form;
+        if (const ExportRefusal range = TouchstoneRange(d.Ladder, reference, d.SweepGHz, form);
+            range != ExportRefusal::None) {
+            return {range, {}};
+        }
+        ExportNumbers number;
+        const std::string comments = TouchstoneComments(d.Ladder, d.Heading, form.Version2, number);
+        export_detail::TouchstonePieces pieces(d.Ladder, d.SweepGHz, form, comments, number);
+        return written(WriteWholeFileInPieces(file, pieces, Durability::Synchronised));
+    }
+    case ExportFormat::SpiceNetlist:
+    case ExportFormat::ElementTable: break;
+    }
+    const ExportText text = MakeExport(format, d);
+    if (text.Refused()) return {text.Refusal, {}};
+    return {ExportRefusal::None, WriteExportFile(file, text.Text)};
 }
 
 }  // namespace zembro

@@ -146,6 +146,22 @@ ExportText MakeExport(ExportFormat format, const DesignedLadder& design);
 // the disk: an export is written on the user's word and kept.
 WholeFileResult WriteExportFile(const std::filesystem::path& file, std::string_view text);
 
+// An export written by WriteExport: refused (nothing written, the file left
+// as it was), or written whole, or not written for the file's own reason.
+struct ExportWriting {
+    ExportRefusal Refusal = ExportRefusal::None;
+    WholeFileResult File;
+    bool Written() const { return Refusal == ExportRefusal::None && File.Written(); }
+};
+
+// The export of a format over the design's sweep written straight into file,
+// as WriteExportFile writes MakeExport's text: the same bytes, whole or not at
+// all and synchronised to the disk. The response table and the Touchstone
+// files go into the new file a block of rows at a time, so that a sweep of
+// any length takes the memory of one block; one that meets a figure that is
+// not finite part way is refused and leaves the file as it was.
+ExportWriting WriteExport(ExportFormat format, const DesignedLadder& design, const std::filesystem::path& file);
+
 // The shortest decimal text that reads back as the same double.
 std::string ExactNumber(double value);
 

@@ -13,6 +13,7 @@
 
 #include "analysis/network/export_numbers.h"
 #include "core/network.h"
+#include "io/whole_file.h"
 
 namespace zembro::export_detail {
 
@@ -52,6 +53,30 @@ struct TouchstoneForm {
 // the file would only guess.
 ExportText TouchstoneText(const Network& network, std::span<const double> sweepGHz, const TouchstoneForm& form,
                           std::string_view comments, ExportNumbers& number);
+
+// The same file a piece at a time, for WriteWholeFileInPieces: the head
+// (comments, keywords or option line, the column line), then the rows of a
+// block of frequencies per piece, then [End] for 2.0. It gives up where
+// TouchstoneText is refused: a blocked network or a number not finite.
+class TouchstonePieces : public PieceMaker {
+public:
+    TouchstonePieces(const Network& network, std::span<const double> sweepGHz, const TouchstoneForm& form,
+                     std::string_view comments, ExportNumbers& number);
+    PieceStep Next(std::string& piece) override;
+
+private:
+    const Network& network_;
+    std::span<const double> sweep_;
+    TouchstoneForm form_;
+    std::string_view comments_;
+    ExportNumbers& number_;
+    std::size_t next_ = 0;  // the next frequency's row; the head before the first piece
+    bool started_ = false;
+};
+
+// The frequencies a piece of an export's rows holds: some hundreds of
+// kilobytes of text, few enough pieces that their writes cost nothing.
+inline constexpr std::size_t RowsPerPiece = 2048;
 
 // One row of an element table: "position,series|shunt,L|C,value,nH|pF",
 // without its line's end, the value in the listing's unit.

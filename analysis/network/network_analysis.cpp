@@ -66,8 +66,9 @@ Immittance BranchImmittance(const Branch& b, double omega) {
     return {Complex{0, x}, Complex{0, 1 / (omega * omega * si)}, false};
 }
 
-// The ladder's chain matrix at omega; false when a branch blocks it.
-bool LadderChain(const Network& network, double omega, Chain& m) {
+// The ladder's chain matrix at omega by the general product of each branch's
+// 2x2 matrix and its derivative; false when a branch blocks it.
+bool GeneralLadderChain(const Network& network, double omega, Chain& m) {
     m = Chain{};
     for (const Branch& b : network.Branches) {
         const Immittance x = BranchImmittance(b, omega);
@@ -84,6 +85,67 @@ bool LadderChain(const Network& network, double omega, Chain& m) {
     }
     return true;
 }
+
+// The ladder's chain matrix at omega by its series/shunt structure; false
+// when a branch blocks it. Of a lossless ladder A and D (and their slopes)
+// are real, B and C imaginary: a series branch of impedance jx leaves A and C
+// as they are and adds to B and D, a shunt branch of admittance jx adds to A
+// and C, and each update is the general product's own operations on the
+// parts that do not vanish, in its order. The two differ only in the sign of
+// a zero (the general product carries +-0 in the vanishing parts, and in any
+// part that cancels to 0): a figure that is not itself 0 is the same from
+// either, as long as every part is finite. *finite tells whether it is.
+bool StructuredLadderChain(const Network& network, double omega, Chain& m, bool* finite) {
+    double a = 1, b = 0, c = 0, d = 1;      // A, Im B, Im C, D
+    double da = 0, db = 0, dc = 0, dd = 0;  // their slopes by omega
+    for (const Branch& branch : network.Branches) {
+        const Immittance x = BranchImmittance(branch, omega);
+        if (x.Blocks) return false;
+        const double v = x.Value.imag();
+        const double s = x.Slope.imag();
+        if (branch.Placement == BranchPlacement::Series) {
+            // [1 jv; 0 1]: B += A jv, D -= C v, the slopes by the product rule.
+            db = (da * v + a * s) + db;
+            dd = dd - (dc * v + c * s);
+            b = a * v + b;
+            d = d - c * v;
+        } else {
+            // [1 0; jv 1]: A -= B v, C += D jv.
+            da = (da - db * v) - b * s;
+            dc = (dc + dd * v) + d * s;
+            a = a - b * v;
+            c = c + d * v;
+        }
+    }
+    m.A = {a, 0};
+    m.B = {0, b};
+    m.C = {0, c};
+    m.D = {d, 0};
+    m.dA = {da, 0};
+    m.dB = {0, db};
+    m.dC = {0, dc};
+    m.dD = {dd, 0};
+    bool all = true;
+    for (double part : {a, b, c, d, da, db, dc, dd}) all = all && std::isfinite(part);
+    *finite = all;
+    return true;
+}
+
+// The chain matrix by the product `how` names; false when a branch blocks
+// the ladder. *settled is false where the structured update's figures could
+// differ from the general product's in the sign of a zero or in what is not
+// finite: the caller checks its own figures then, or takes the general product.
+bool LadderChain(const Network& network, double omega, ChainProduct how, Chain& m, bool* finite) {
+    *finite = true;
+    if (how == ChainProduct::General) return GeneralLadderChain(network, omega, m);
+    return StructuredLadderChain(network, omega, m, finite);
+}
+
+// A figure of the structured update stands where it is finite and not 0:
+// only a 0 could carry another sign than the general product's, and only a
+// figure beyond a double could have taken another path through it.
+bool Regular(double x) { return std::isfinite(x) && x != 0; }
+bool Regular(Complex x) { return Regular(x.real()) && Regular(x.imag()); }
 
 // T_n(x) by the recurrence T0 = 1, T1 = x, T(k+1) = 2x T(k) - T(k-1), for any real x.
 double Chebyshev(int n, double x) {
@@ -110,16 +172,28 @@ Network PrintedNetwork(const Network& network) {
     return printed;
 }
 
-ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double z1, double z2) {
+ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double z1, double z2,
+                                      ChainProduct how) {
     Chain m;
-    if (!LadderChain(network, AngularFrequency(frequencyGHz), m)) {
+    bool finite = true;
+    if (!LadderChain(network, AngularFrequency(frequencyGHz), how, m, &finite)) {
         // An open series branch: both ports see an open circuit.
         return {Complex{1, 0}, Complex{0, 0}, Complex{0, 0}, Complex{1, 0}, true};
     }
     const Complex den = m.A * z2 + m.B + m.C * (z1 * z2) + m.D * z1;
     const double root = std::sqrt(z1 * z2);
-    return {(m.A * z2 + m.B - m.C * (z1 * z2) - m.D * z1) / den, 2 * root / den,
-            2.0 * (m.A * m.D - m.B * m.C) * root / den, (-m.A * z2 + m.B - m.C * (z1 * z2) + m.D * z1) / den};
+    const ScatteringMatrix s{(m.A * z2 + m.B - m.C * (z1 * z2) - m.D * z1) / den, 2 * root / den,
+                             2.0 * (m.A * m.D - m.B * m.C) * root / den,
+                             (-m.A * z2 + m.B - m.C * (z1 * z2) + m.D * z1) / den};
+    if (how == ChainProduct::General ||
+        (finite && Regular(den) && Regular(s.S11) && Regular(s.S21) && Regular(s.S12) && Regular(s.S22))) {
+        return s;
+    }
+    return ScatteringParameters(network, frequencyGHz, z1, z2, ChainProduct::General);
+}
+
+ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double z1, double z2) {
+    return ScatteringParameters(network, frequencyGHz, z1, z2, ChainProduct::LadderUpdate);
 }
 
 double VswrOfReflection(double gamma) {
@@ -128,11 +202,16 @@ double VswrOfReflection(double gamma) {
 }
 
 NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz) {
+    return AnalyseNetwork(network, frequencyGHz, ChainProduct::LadderUpdate);
+}
+
+NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz, ChainProduct how) {
     const double inf = std::numeric_limits<double>::infinity();
     NetworkResponse r;
     r.FrequencyGHz = frequencyGHz;
     Chain m;
-    if (!LadderChain(network, AngularFrequency(frequencyGHz), m)) {
+    bool finite = true;
+    if (!LadderChain(network, AngularFrequency(frequencyGHz), how, m, &finite)) {
         r.Blocked = true;
         r.LossFunction = inf;
         r.InsertionLossDb = inf;
@@ -166,7 +245,10 @@ NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz) {
     if (r.PhaseS21Deg <= -180) r.PhaseS21Deg += 360;
     const Complex slope = m.dA * rl + m.dB + m.dC * (rs * rl) + m.dD * rs;
     r.GroupDelayNs = std::imag(slope / den) * units::NanosecondsPerSecond;
-    return r;
+    // The phase reads the signs of den's parts, the delay is printed with its
+    // own: where a 0 among them could differ, the general product decides.
+    if (how == ChainProduct::General || (finite && Regular(den) && Regular(r.GroupDelayNs))) return r;
+    return AnalyseNetwork(network, frequencyGHz, ChainProduct::General);
 }
 
 std::vector<NetworkResponse> SweepNetwork(const Network& network, std::span<const double> frequenciesGHz) {

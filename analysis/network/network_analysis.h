@@ -34,6 +34,15 @@ struct ScatteringMatrix {
 ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double referenceLow,
                                       double referenceHigh);
 
+// How the ladder's chain matrix is formed. The analysis takes the update of
+// each series or shunt branch, under half the work of the general 2x2 product
+// with derivatives and the same figures to the last bit: where a figure could
+// tell the two apart (a 0, whose sign the general product may carry
+// otherwise, or a part beyond a double) it takes the general product.
+enum class ChainProduct { LadderUpdate, General };
+ScatteringMatrix ScatteringParameters(const Network& network, double frequencyGHz, double referenceLow,
+                                      double referenceHigh, ChainProduct how);
+
 // What the terminated ladder does at one frequency. Port 1 is driven from the
 // low-impedance termination and port 2 loaded by the high one, and the other
 // way round for the port-2 figures.
@@ -61,6 +70,7 @@ struct NetworkResponse {
 // beyond a double's range. Blocked, the ladder gives no gain and total
 // reflection: loss and VSWR infinite, return loss 0, phase and delay 0.
 NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz);
+NetworkResponse AnalyseNetwork(const Network& network, double frequencyGHz, ChainProduct how);
 
 // The response at each frequency of a sweep.
 std::vector<NetworkResponse> SweepNetwork(const Network& network, std::span<const double> frequenciesGHz);

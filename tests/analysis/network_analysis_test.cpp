@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "analysis/network/network_analysis.h"
+#include "analysis/network/response_sweep.h"
 #include "core/number_parsing.h"
 #include "support/designs.h"
 #include "support/ladder_analysis.h"
@@ -500,6 +502,96 @@ TEST(ResponseSweep, RunsFromWellBelowTheBandToWellAboveIt) {
         EXPECT_DOUBLE_EQ(f.back(), c.high);
         EXPECT_GT(f.front(), 0);
         for (std::size_t i = 1; i < f.size(); ++i) EXPECT_GT(f[i], f[i - 1]);
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+// The update of each series or shunt branch against the general chain product.
+
+// Two doubles of the same bits: the same value and, for a 0, the same sign.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameResponse(const NetworkResponse& got, const NetworkResponse& want) {
+    const struct {
+        const char* name;
+        double NetworkResponse::*field;
+    } fields[] = {
+        {"gain", &NetworkResponse::TransducerGain},      {"loss function", &NetworkResponse::LossFunction},
+        {"insertion loss", &NetworkResponse::InsertionLossDb}, {"|S11|", &NetworkResponse::ReflectionLow},
+        {"|S22|", &NetworkResponse::ReflectionHigh},     {"return loss 1", &NetworkResponse::ReturnLossLowDb},
+        {"return loss 2", &NetworkResponse::ReturnLossHighDb}, {"VSWR 1", &NetworkResponse::VswrLow},
+        {"VSWR 2", &NetworkResponse::VswrHigh},          {"phase", &NetworkResponse::PhaseS21Deg},
+        {"group delay", &NetworkResponse::GroupDelayNs},
+    };
+    EXPECT_EQ(got.Blocked, want.Blocked);
+    for (const auto& f : fields) {
+        EXPECT_TRUE(SameBits(got.*f.field, want.*f.field))
+            << f.name << ": " << got.*f.field << " against " << want.*f.field << " at " << want.FrequencyGHz << " GHz";
+    }
+}
+
+void ExpectSameScattering(const ScatteringMatrix& got, const ScatteringMatrix& want, double f) {
+    EXPECT_EQ(got.Blocked, want.Blocked);
+    const std::complex<double> g[] = {got.S11, got.S21, got.S12, got.S22};
+    const std::complex<double> w[] = {want.S11, want.S21, want.S12, want.S22};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(SameBits(g[k].real(), w[k].real()) && SameBits(g[k].imag(), w[k].imag()))
+            << "S-parameter " << k << " at " << f << " GHz: " << g[k] << " against " << w[k];
+    }
+}
+
+// Every figure of the analysis and every S-parameter the exports write, by
+// the ladder update and by the general product, to the last bit, the sign of
+// a zero included: the designed ladders of both families at every order (as
+// computed and as printed) over their own sweeps, the window's from DC among
+// them, and ladders of mixed kinds as a measured load's search gives them.
+TEST(ChainProducts, TheLadderUpdateGivesTheGeneralProductsFiguresToTheBit) {
+    std::vector<std::pair<std::string, Network>> networks;
+    std::vector<std::vector<double>> sweeps;
+    for (const Band& band : {Band{"2", "4"}, Band{"0.1", "3"}, Band{"1", "1.05"}}) {
+        for (int order : {2, 4, 6, 8, 10}) {
+            for (const Topology topology : {Topology::QuasiLowpass, Topology::QuasiHighpass}) {
+                DesignRun run(Request(band.f1, band.f2, "50", "12.5", order, topology));
+                ASSERT_EQ(run.Result.Outcome, Outcome::Completed);
+                std::vector<double> f = ResponseSweepGHz(run.State, 401);
+                const std::vector<double> window = SweepFrequencies(DefaultSweepRange(run.Request, run.State));
+                f.insert(f.end(), window.begin(), window.end());
+                const std::string name = std::string(band.f1) + "-" + band.f2 + " GHz N=" + std::to_string(order) +
+                                         (topology == Topology::QuasiLowpass ? " lowpass" : " highpass");
+                networks.push_back({name, run.Result.Ladder});
+                sweeps.push_back(f);
+                networks.push_back({name + " as printed", PrintedNetwork(run.Result.Ladder)});
+                sweeps.push_back(f);
+            }
+        }
+    }
+    // Band-pass ladders from a load's terminals to the source, of one to
+    // twelve elements, starting with either placement.
+    const Branch mixed[] = {SeriesInductor(12),  ShuntCapacitor(3.3), SeriesCapacitor(1.8), ShuntInductor(4.7),
+                            SeriesInductor(0.9), ShuntInductor(22),   SeriesCapacitor(0.6), ShuntCapacitor(0.2),
+                            SeriesInductor(150), ShuntCapacitor(40),  SeriesCapacitor(9),   ShuntInductor(0.3)};
+    for (std::size_t n = 1; n <= std::size(mixed); ++n) {
+        for (const bool shuntFirst : {false, true}) {
+            Network network{{}, 50, 50};
+            for (std::size_t k = 0; k < n; ++k) network.Branches.push_back(mixed[(k + (shuntFirst ? 1 : 0)) % 12]);
+            networks.push_back({"band-pass of " + std::to_string(n) + (shuntFirst ? ", shunt first" : ""), network});
+            std::vector<double> f{0};
+            for (int k = 0; k <= 400; ++k) f.push_back(0.05 * std::pow(400.0, k / 400.0));  // 50 MHz to 20 GHz
+            sweeps.push_back(f);
+        }
+    }
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        SCOPED_TRACE(networks[i].first);
+        const Network& network = networks[i].second;
+        for (double f : sweeps[i]) {
+            ExpectSameResponse(AnalyseNetwork(network, f), AnalyseNetwork(network, f, ChainProduct::General));
+            for (const auto& [z1, z2] : {std::pair{network.SourceOhms, network.LoadOhms}, std::pair{50.0, 50.0}}) {
+                ExpectSameScattering(ScatteringParameters(network, f, z1, z2),
+                                     ScatteringParameters(network, f, z1, z2, ChainProduct::General), f);
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
     }
 }
 

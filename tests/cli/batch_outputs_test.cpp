@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/network/exports.h"
 #include "support/batch.h"
 #include "support/export_checks.h"
+#include "support/designs.h"
 #include "support/test_doubles.h"
 
 namespace zembro {
@@ -251,6 +253,61 @@ TEST(BatchOutputs, ExportsHoldFiniteNumbersOrAreRefused) {
             EXPECT_EQ(testing::ExportProblem(formats[k], text, c.order), "");
             EXPECT_FALSE(testing::HoldsNonNumber(text));
         }
+    }
+}
+
+// --points sets the frequencies of the response and both Touchstone exports,
+// from the design's own sweep start to its end, and leaves the netlist's
+// bench at the design's 401; outside 2 to 20001, in another form than
+// decimal digits or without such an export it is a usage error that writes
+// nothing.
+TEST(BatchOutputs, PointsSetTheSweepOfTheResponseAndTouchstoneExports) {
+    testing::DesignRun run(testing::Request("2", "4", "50", "12.5", 4));
+    for (const int points : {2, 1001, 20001}) {
+        SCOPED_TRACE(points);
+        TempDir folder;
+        const fs::path dir = folder.Path();
+        const BatchResult r =
+            Batch(With(kExampleDesign, {"--dir", dir.string(), "--points", std::to_string(points), "--response",
+                                        (dir / "r.csv").string(), "--touchstone", (dir / "t.s2p").string(),
+                                        "--touchstone-50", (dir / "f.s2p").string(), "--spice", (dir / "n.cir").string()}));
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        DesignedLadder design =
+            DesignedLadderOf(run.Result.Ladder, run.Request, run.State, run.Workspace.ElementValues);
+        EXPECT_EQ(ReadFile(dir / "n.cir"), MakeExport(ExportFormat::SpiceNetlist, design).Text);
+        design.SweepGHz = ResponseSweepGHz(run.State, points);
+        EXPECT_EQ(ReadFile(dir / "r.csv"), MakeExport(ExportFormat::Response, design).Text);
+        EXPECT_EQ(ReadFile(dir / "t.s2p"), MakeExport(ExportFormat::Touchstone, design).Text);
+        EXPECT_EQ(ReadFile(dir / "f.s2p"), MakeExport(ExportFormat::Touchstone50Ohm, design).Text);
+        EXPECT_EQ(LineCount(ReadFile(dir / "r.csv")), static_cast<std::size_t>(points) + 1);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        const char* message;
+    } errors[] = {
+        {"one point", {"--points", "1", "--response", "r.csv"}, "--points: the number of frequencies must be at least 2 and at most 20001"},
+        {"beyond the window's most", {"--points", "20002", "--response", "r.csv"}, "must be at most 20001"},
+        {"beyond a 64-bit count", {"--points", "18446744073709551616", "--touchstone", "t.s2p"}, "must be at most 20001"},
+        {"an exponent", {"--points", "1e3", "--response", "r.csv"}, "must be a whole number in decimal digits"},
+        {"hexadecimal", {"--points", "0x10", "--response", "r.csv"}, "must be a whole number in decimal digits"},
+        {"negative", {"--points", "-5", "--response", "r.csv"}, "must not be negative"},
+        {"without a swept export", {"--points", "11", "--csv", "e.csv"}, "--points sets the sweep of a design's"},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.name);
+        TempDir folder;
+        std::vector<std::string> arguments = kExampleDesign;
+        arguments.push_back("--dir");
+        arguments.push_back(folder.Path().string());
+        for (const std::string& a : e.more) {
+            arguments.push_back(a.find('.') != std::string::npos ? (folder.Path() / a).string() : a);
+        }
+        const BatchResult r = Batch(arguments);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_NE(r.Err.find(e.message), std::string::npos) << r.Err;
+        EXPECT_EQ(LineCount(r.Err), 1u) << r.Err;
+        EXPECT_TRUE(Names(folder.Path()).empty());
     }
 }
 

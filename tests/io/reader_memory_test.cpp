@@ -171,5 +171,36 @@ TEST(ReaderMemory, ADesignFileOfTheLargestSizeIsReadWithinBoundedMemory) {
     }
 }
 
+// A load file of far more frequencies than the most (1,000,000 beyond them,
+// some 18 MB) is refused at the first one too many, having read no more than a
+// block beyond it: its process stays under 10 MB.
+TEST(ReaderMemory, AFileOfTooManyFrequenciesIsRefusedWithoutBeingReadWhole) {
+#ifdef ZEMBRO_MEMORY_SANITIZED
+    GTEST_SKIP() << "the sanitizer's own memory is no measure of the reader's";
+#endif
+    testing::TempDir folder;
+    const fs::path file = folder.Path() / "a.s1p";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "# Hz S RI\n";
+        std::string rows;
+        for (std::size_t i = 1; i <= MaximumLoadFrequencies + 1'000'000; ++i) {
+            rows += std::to_string(i) + " 0.5 0.25\n";
+            if (rows.size() > (1u << 20)) out << rows, rows.clear();
+        }
+        out << rows;
+    }
+    const std::string found = PeakWhile([&] { return ReadTouchstoneFile(file, 1).Error->Text(); });
+    ASSERT_EQ(found.rfind("peak ", 0), 0u) << found;
+    EXPECT_EQ(found.substr(found.find(": ") + 2),
+              "line " + std::to_string(MaximumLoadFrequencies + 2) + ": more than " +
+                  std::to_string(MaximumLoadFrequencies) + " frequencies");
+    const long long peak = std::atoll(found.c_str() + 5);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 10'000'000) << found;
+    std::printf("a file of %zu frequencies, %.0f MB: peak resident set %.1f MB\n", MaximumLoadFrequencies + 1'000'000,
+                static_cast<double>(fs::file_size(file)) / 1e6, static_cast<double>(peak) / 1e6);
+}
+
 }  // namespace
 }  // namespace zembro

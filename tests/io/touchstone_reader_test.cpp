@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -166,6 +168,21 @@ TEST(TouchstoneReader, ReadsEveryLineEndAndAnOpenCircuit) {
         EXPECT_EQ(reading.Load.Samples[1].ImpedanceOhms, Complex(0, 0));
         EXPECT_EQ(reading.Load.Samples[2].ImpedanceOhms, Complex(50, 0));
         EXPECT_EQ(reading.Load.Samples[2].Line, 4);
+    }
+    // Every kind in one file, each line counted once: LF then CR is two ends.
+    const struct {
+        const char* text;
+        int lastLine;
+    } mixed[] = {
+        {"# GHz S RI\r\n1 1 0\n2 -1 0\r3 0 0", 4},
+        {"# GHz S RI\n\r1 1 0\r\n2 -1 0\n3 0 0\r\n", 5},
+        {"# GHz S RI\r\r\n1 1 0\r2 -1 0\r\n\n3 0 0\n", 6},
+    };
+    for (const auto& m : mixed) {
+        const LoadReading reading = ReadTouchstone(m.text, "a.s1p", 1);
+        ASSERT_TRUE(reading.Ok()) << reading.Error->Text();
+        ASSERT_EQ(reading.Load.Samples.size(), 3u);
+        EXPECT_EQ(reading.Load.Samples[2].Line, m.lastLine) << m.text;
     }
 }
 
@@ -487,6 +504,65 @@ TEST(SamplesInBand, KeepsTheBandsFrequenciesAndRefusesABandTheFileCannotServe) {
     EXPECT_EQ(withOpen.Error->Line, 12);
     EXPECT_NE(withOpen.Error->Message.find("no finite impedance at 2 GHz"), std::string::npos) << withOpen.Error->Text();
     EXPECT_TRUE(SamplesInBand(openLoad, 2.1, 2.9).Ok());
+}
+
+// A file is read from the disk a mebibyte at a time, its lines as they come:
+// whatever falls on the edge of a block (a CR whose LF opens the next, a line
+// of half a block or of several, a refused line far on), the file reads as
+// its text in memory reads, its samples, lines and messages alike.
+TEST(TouchstoneReader, AFileReadInBlocksReadsAsItsText) {
+    constexpr std::size_t Block = std::size_t{1} << 20;
+    // Rows of one length, so that a row's line end falls where it is put.
+    auto rows = [](std::size_t from, std::size_t count, const char* end) {
+        std::string text;
+        char row[64];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::snprintf(row, sizeof row, "%09zu 0.25 -0.5%s", from + i, end);
+            text += row;
+        }
+        return text;
+    };
+    const std::string head = "# Hz S RI\r\n";
+    std::string crOnEdge = head;
+    // The CR of a CR LF as the last byte of the first block.
+    while (crOnEdge.size() + 22 < Block) crOnEdge += rows(crOnEdge.size(), 1, "\r\n");
+    crOnEdge += std::string(Block - 1 - crOnEdge.size() - 2, ' ') + "!\r\n";
+    crOnEdge.resize(Block - 1);
+    crOnEdge += "\r\n" + rows(Block * 2, 5000, "\r\n");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a CR on the edge of a block, its LF in the next", crOnEdge},
+        {"rows over three blocks, CR line ends", "# Hz S RI\r" + rows(1, 150000, "\r")},
+        {"a comment of half a block between rows",
+         head + rows(1, 10, "\n") + "!" + std::string(Block / 2, 'c') + "\n" + rows(100, 10, "\n")},
+        {"a comment of three blocks between rows",
+         head + rows(1, 10, "\n") + "!" + std::string(3 * Block, 'c') + "\n" + rows(100, 10, "\n")},
+        {"a refused row in the third block", head + rows(1, 120000, "\n").replace(2300000, 1, "x")},
+        {"more frequencies than the most", head + rows(1, MaximumLoadFrequencies + 10, "\n")},
+        {"a last line without its end", head + rows(1, 60000, "\n") + "999999999 0 0"},
+    };
+    testing::TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder.Path() / "load.s1p";
+        std::ofstream(file, std::ios::binary) << c.text;
+        const LoadReading fromFile = ReadTouchstoneFile(file, 1);
+        const LoadReading fromText = ReadTouchstone(c.text, "load.s1p", 1);
+        ASSERT_EQ(fromFile.Ok(), fromText.Ok());
+        if (!fromText.Ok()) {
+            EXPECT_EQ(fromFile.Error->Text(), fromText.Error->Text());
+            continue;
+        }
+        ASSERT_EQ(fromFile.Load.Samples.size(), fromText.Load.Samples.size());
+        for (std::size_t i = 0; i < fromText.Load.Samples.size(); ++i) {
+            const LoadSample& a = fromFile.Load.Samples[i];
+            const LoadSample& b = fromText.Load.Samples[i];
+            ASSERT_TRUE(a.FrequencyGHz == b.FrequencyGHz && a.ImpedanceOhms == b.ImpedanceOhms && a.Line == b.Line)
+                << "sample " << i;
+        }
+    }
 }
 
 }  // namespace

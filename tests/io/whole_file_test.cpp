@@ -23,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "io/temporary_files.h"
 #include "io/whole_file.h"
@@ -323,6 +324,86 @@ TEST(WholeFile, AWriteThatFailsPartWayLeavesTheEarlierFile) {
             if (result.Fault != WholeFileFault::WriteFailed) return "not a failed write: " + WholeFileFaultText(result);
             if (ReadFile(root.Path() / "zembro.prt") != OldText) return "the earlier file changed";
             if (Names(root.Path()) != before) return "a new file was left behind";
+            return "";
+        });
+        if (found.rfind(testing::SkipPrefix, 0) == 0) {
+            std::cout << "[ skipped  ] " << c.name << ": " << found << "\n";
+            continue;
+        }
+        EXPECT_EQ(found, "");
+    }
+}
+
+// A text made piece by piece: the given pieces in order, then the last one,
+// or given up after them.
+struct Pieces : PieceMaker {
+    std::vector<std::string> Given;
+    bool AbandonAtEnd = false;
+    std::size_t Asked = 0;
+    PieceStep Next(std::string& piece) override {
+        if (!piece.empty()) return PieceStep::Abandon;  // each piece starts empty
+        if (Asked == Given.size()) return ++Asked, PieceStep::Abandon;
+        piece += Given[Asked++];
+        if (Asked < Given.size()) return PieceStep::More;
+        return AbandonAtEnd ? PieceStep::Abandon : PieceStep::Last;
+    }
+};
+
+// Written in pieces, a file keeps every guarantee of a whole text: a link at
+// the target replaced and what it names kept, a private file's permissions
+// kept; a text given up part way, a write that fails part way and a target
+// that is no file leave the target and its folder as they were.
+TEST(WholeFileInPieces, IsWrittenWholeOrNotAtAll) {
+    const std::string big(3 << 20, 'y');
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        bool abandon;
+        std::function<std::string(const Place&)> plant;  // "" or why the case cannot run here
+        WholeFileFault fault;
+    } cases[] = {
+        {"pieces, an empty one among them, over a link to a file outside",
+         {"frequency_ghz\n", "", "1,2\n", big, "3,4\n"}, false,
+         [](const Place& p) { return fs::create_symlink(p.victim, p.target), std::string(); }, WholeFileFault::None},
+        {"over a private file", {"a\n", "b\n"}, false,
+         [](const Place& p) { return Put(p.target, OldText), ::chmod(p.target.c_str(), 0600), std::string(); },
+         WholeFileFault::None},
+        {"given up after a large piece", {"a\n", big}, true,
+         [](const Place& p) { return Put(p.target, OldText), std::string(); }, WholeFileFault::Abandoned},
+        {"a file size limit below the text", {"a\n", big}, false,
+         [](const Place& p) { return Put(p.target, OldText), testing::LimitFileSize(1 << 20); },
+         WholeFileFault::WriteFailed},
+        {"a folder at the target", {"a\n"}, false,
+         [](const Place& p) { return fs::create_directory(p.target), std::string(); },
+         WholeFileFault::NotARegularFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place p;
+        const std::string found = testing::InChildProcess([&]() -> std::string {
+            if (std::string why = c.plant(p); !why.empty()) return why;
+            const bool wasFile = fs::is_regular_file(fs::symlink_status(p.target));
+            const std::string before = wasFile ? ReadFile(p.target) : "";
+            const std::set<std::string> names = Names(p.work);
+            Pieces maker;
+            maker.Given = c.pieces;
+            maker.AbandonAtEnd = c.abandon;
+            const WholeFileResult result = WriteWholeFileInPieces(p.target, maker, Durability::Synchronised);
+            if (result.Fault != c.fault) return "fault: " + WholeFileFaultText(result);
+            if (ReadFile(p.victim) != "the victim's own text\n") return "the file outside changed";
+            if (c.fault == WholeFileFault::NotARegularFile && maker.Asked != 0) return "a piece was asked for";
+            if (c.fault != WholeFileFault::None) {
+                if (Names(p.work) != names) return "the folder changed";
+                if (wasFile && ReadFile(p.target) != before) return "the earlier file changed";
+                return "";
+            }
+            std::string whole;
+            for (const std::string& piece : c.pieces) whole += piece;
+            if (!fs::is_regular_file(fs::symlink_status(p.target)) || ReadFile(p.target) != whole) return "not whole";
+            if (Names(p.work) != std::set<std::string>{"zembro.prt"}) return "a new file was left behind";
+            struct stat st {};
+            ::stat(p.target.c_str(), &st);
+            if (wasFile && (st.st_mode & 0777) != 0600) return "the permissions were not kept";
             return "";
         });
         if (found.rfind(testing::SkipPrefix, 0) == 0) {
