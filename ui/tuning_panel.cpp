@@ -312,7 +312,7 @@ void TuningPanel::BuildRows() {
         row.Value->setDecimals(DecimalsFor(b.Value));
         row.Value->setKeyboardTracking(false);
         row.Value->setAccelerated(true);
-        row.Value->setToolTip(QString("Designed %1 %2").arg(QString::number(b.Value, 'g', 10), ValueUnit(b.Kind)));
+        row.Value->setToolTip(QString("Designed %1 %2").arg(QString::fromStdString(ExactNumber(b.Value)), ValueUnit(b.Kind)));
         row.Slider = new QSlider(Qt::Horizontal, Rows);
         row.Slider->setObjectName("TuneSlider" + tag);
         row.Slider->setMinimumWidth(160);
