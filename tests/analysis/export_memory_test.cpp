@@ -19,13 +19,7 @@
 #include "support/file_faults.h"
 #include "support/test_doubles.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEMBRO_MEMORY_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define ZEMBRO_MEMORY_SANITIZED 1
-#endif
-#endif
+#include "support/peak_memory.h"
 
 namespace zembro {
 namespace {
@@ -35,13 +29,7 @@ namespace fs = std::filesystem;
 constexpr long long MostResidentBytes = 50'000'000;
 constexpr int Points = 1'000'000;
 
-long long PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-    }
-    return -1;
-}
+using testing::PeakResidentBytes;
 
 TEST(ExportMemory, AMillionFrequenciesAreWrittenWithinBoundedMemory) {
 #ifdef ZEMBRO_MEMORY_SANITIZED

@@ -15,26 +15,14 @@
 #include "analysis/build/tolerance_analysis.h"
 #include "support/file_faults.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEMBRO_MEMORY_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define ZEMBRO_MEMORY_SANITIZED 1
-#endif
-#endif
+#include "support/peak_memory.h"
 
 namespace zembro {
 namespace {
 
 constexpr long long MostResidentBytes = 20'000'000;
 
-long long PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-    }
-    return -1;
-}
+using testing::PeakResidentBytes;
 
 // An order-2 ladder over 64 frequencies, on every core: quick, and the
 // samples' share of the memory is the whole of it.

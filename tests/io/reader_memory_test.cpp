@@ -22,13 +22,7 @@
 #include "support/file_faults.h"
 #include "support/test_doubles.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEMBRO_MEMORY_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define ZEMBRO_MEMORY_SANITIZED 1
-#endif
-#endif
+#include "support/peak_memory.h"
 
 namespace zembro {
 namespace {
@@ -54,15 +48,7 @@ void WriteFile(const fs::path& file, const std::string& head, const std::string&
     out << tail;
 }
 
-// The peak resident set of this process since the last reset, in bytes; -1
-// where the kernel gives none.
-long long PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-    }
-    return -1;
-}
+using testing::PeakResidentBytes;
 
 // Runs read() in a child process and returns "peak <bytes>: <what it said>".
 std::string PeakWhile(const std::function<std::string()>& read) {
