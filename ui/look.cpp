@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <cmath>
@@ -121,5 +122,20 @@ void DeselectOption(QRadioButton* option) {
 }
 
 QPixmap ZembroPicture() { return QPixmap(zembro_icon_xpm); }
+
+WrappedLabel::WrappedLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+QSize WrappedLabel::minimumSizeHint() const {
+    const QSize least = QLabel::minimumSizeHint();
+    // Until a layout gives it its width, the label's width is a default of no meaning.
+    if (!testAttribute(Qt::WA_Resized) || width() <= 0 || text().isEmpty()) return least;
+    return {least.width(), std::max(least.height(), heightForWidth(width()))};
+}
+
+void WrappedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    // Another width wraps the text into another number of lines.
+    if (event->size().width() != event->oldSize().width()) updateGeometry();
+}
 
 }  // namespace zembro::ui

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QRadioButton>
 #include <QRect>
 #include <QString>
@@ -61,6 +62,19 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A text that wraps within its width and asks its layout for every line it
+// wraps into: its least height is the height of its text at the width it has
+// (a layout's own least height takes a wrapped label at a width of its own
+// choosing, and a narrow window then squeezes its other rows under it).
+class WrappedLabel : public QLabel {
+public:
+    explicit WrappedLabel(QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // Makes the options one exclusive group of their own, whatever widget holds them.

@@ -180,6 +180,20 @@ void FitLegendColumns(QCustomPlot& chart, int width) {
     const int columns = std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing()));
     if (columns != legend->wrap()) legend->setWrap(columns);
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    // The chart's least height holds its legend: a legend of more rows than
+    // before asks the window for room, so that no row falls below the chart.
+    if (width == chart.width()) {
+        const int rows = LegendRowHeight(chart);
+        if (chart.property("zembroLegendHeight").toInt() != rows) {
+            chart.setProperty("zembroLegendHeight", rows);
+            chart.updateGeometry();
+        }
+    }
+}
+
+int LegendRowHeight(const QCustomPlot& chart) {
+    if (!chart.legend->visible()) return 0;
+    return chart.legend->minimumOuterSizeHint().height() + chart.plotLayout()->rowSpacing();
 }
 
 // ---- LineLegendItem
@@ -238,8 +252,16 @@ QSize LineLegendItem::minimumOuterSizeHint() const {
 
 // ---- ResponseChart
 
+namespace {
+
+// The axes with their tick labels and title, and a plot still worth reading between them.
+constexpr int PlotMinimumHeight = 170;
+
+}  // namespace
+
 ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
-    setMinimumSize(320, 220);
+    // The height is the hint's: it grows with the legend.
+    setMinimumWidth(320);
     setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
     setSelectionRectMode(QCP::srmZoom);
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
@@ -317,6 +339,7 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
     xAxis->setTickLabels(drawn);
     yAxis->setTickLabels(drawn);
     if (!drawn) {
+        FitLegendColumns(*this);
         message_ = AddChartMessage(*this, content_.Message);
         xAxis->setRange(log ? 0.1 : 0, 1);
         yAxis->setRange(0, 1);
@@ -615,6 +638,8 @@ void ResponseChart::StackMarkerLabels() {
         label->position->setCoords(label->position->coords().x(), height > 0 ? row * lineHeight / height : 0);
     }
 }
+
+QSize ResponseChart::minimumSizeHint() const { return {320, PlotMinimumHeight + LegendRowHeight(*this)}; }
 
 void ResponseChart::resizeEvent(QResizeEvent* event) {
     FitLegendColumns(*this);

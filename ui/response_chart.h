@@ -40,8 +40,12 @@ private:
 };
 
 // Lays the legend's entries out in as many columns as the chart's width holds.
-// (for a picture, of that width).
+// (for a picture, of that width). Laid out for the chart itself, a change in
+// the legend's rows tells the chart's layout that its least height changed.
 void FitLegendColumns(QCustomPlot& chart, int width = -1);
+// The height the legend takes in its row below the plot, as it stands; 0
+// while it is hidden.
+int LegendRowHeight(const QCustomPlot& chart);
 
 // A tick's label: the shortest of six significant digits, "0" for a tick at
 // rounding distance from 0.
@@ -125,6 +129,9 @@ class ResponseChart : public QCustomPlot {
 
 public:
     explicit ResponseChart(QWidget* parent = nullptr);
+
+    // As tall as the axes, a plot to read and the legend's rows below them need.
+    QSize minimumSizeHint() const override;
 
     // Draws the content; keepFrequencies keeps the frequency range the user
     // zoomed to (the value scale is fitted to what it shows).

@@ -98,9 +98,9 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     Charts->setObjectName("Charts");
     Charts->addWidget(Chart);
     Charts->addWidget(SmithPanel);
-    // The stack as tall as its tallest page needs, whichever shows: the
-    // window's minimum then holds every chart clear of the controls below it.
-    Charts->setMinimumHeight(std::max(Chart->minimumHeight(), SmithPanel->minimumSizeHint().height()));
+    // The stack is as tall as its tallest page needs, whichever shows, each
+    // chart with its legend's rows: the window's minimum then holds every
+    // chart and its legend clear of the controls below it.
     Tabs = new QTabWidget(this);
     Tabs->setObjectName("ResponseTabs");
     Tabs->addTab(Charts, "Response");
@@ -127,9 +127,8 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     DefaultSweep = Button("Default", "DefaultSweep", this);
     DefaultSweep->setToolTip("The design's own sweep: one bandwidth either side of the band, from DC where it is near");
 
-    Readout = new QLabel(this);
+    Readout = new WrappedLabel(this);
     Readout->setObjectName("Readout");
-    Readout->setWordWrap(true);
     Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     MarkerEntry = new QLineEdit(this);
@@ -153,9 +152,8 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     Markers->verticalHeader()->setDefaultSectionSize(Markers->fontMetrics().height() + 4);
     Markers->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    Limit = new QLabel(this);
+    Limit = new WrappedLabel(this);
     Limit->setObjectName("Limit");
-    Limit->setWordWrap(true);
     Limit->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* top = new QHBoxLayout;

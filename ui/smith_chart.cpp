@@ -10,6 +10,7 @@
 
 #include "core/option_numbers.h"
 #include "core/units.h"
+#include "ui/look.h"
 #include "ui/response_chart.h"
 
 namespace zembro::ui {
@@ -38,6 +39,8 @@ constexpr int Steps = 240;
 constexpr int ArcSteps = 64;
 // Half the side of the square the whole chart frames: the unit circle and its rim labels.
 constexpr double WholeHalf = 1.2;
+// The circle with its rim labels at the least that still reads.
+constexpr int CircleMinimumHeight = 150;
 
 QString Number(double value) { return QString::number(value, 'g', 4); }
 
@@ -80,8 +83,10 @@ std::optional<std::vector<double>> ReadValueList(const QString& text, double abo
 }
 
 SmithChart::SmithChart(QWidget* parent) : QCustomPlot(parent) {
-    // Small enough that the window with the chart's settings still fits beside the others on a small screen.
-    setMinimumSize(240, 170);
+    // Small enough that the window with the chart's settings still fits
+    // beside the others on a small screen; the height is the hint's, which
+    // grows with the legend.
+    setMinimumWidth(240);
     setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
@@ -264,6 +269,7 @@ void SmithChart::DrawTraces() {
     const bool drawn = !content_.Traces.empty() && f.size() >= 2;
     legend->setVisible(drawn);
     if (!drawn) {
+        FitLegendColumns(*this);
         message_ = AddChartMessage(*this, content_.Message);
         message_->setBrush(QColor(255, 255, 255, 230));
         message_->setPadding(QMargins(6, 4, 6, 4));
@@ -467,6 +473,8 @@ void SmithChart::wheelEvent(QWheelEvent* event) {
     QCustomPlot::wheelEvent(event);
 }
 
+QSize SmithChart::minimumSizeHint() const { return {240, CircleMinimumHeight + LegendRowHeight(*this)}; }
+
 void SmithChart::resizeEvent(QResizeEvent* event) {
     FitLegendColumns(*this);
     QCustomPlot::resizeEvent(event);
@@ -647,9 +655,8 @@ SmithView::SmithView(QWidget* parent) : QWidget(parent) {
     pathFrequency_->setObjectName("SmithPathFrequency");
     pathFrequency_->setMaximumWidth(70);
     pathFrequency_->setToolTip("The path's frequency in GHz, above 0");
-    reading_ = new QLabel(this);
+    reading_ = new WrappedLabel(this);
     reading_->setObjectName("SmithCursor");
-    reading_->setWordWrap(true);
     reading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reading_->setText(Prompt());
 

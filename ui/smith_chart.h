@@ -73,6 +73,9 @@ class SmithChart : public QCustomPlot {
 public:
     explicit SmithChart(QWidget* parent = nullptr);
 
+    // As tall as the circle at its least and the legend's rows below it need.
+    QSize minimumSizeHint() const override;
+
     // New traces, as fast as a tuning slider asks: the grid stays.
     void SetContent(SmithContent content);
     const SmithContent& Content() const { return content_; }

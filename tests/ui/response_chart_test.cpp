@@ -417,7 +417,7 @@ private slots:
                 const int bottom = plot->mapTo(r.operator->(), QPoint(0, plot->height())).y();
                 for (const char* below : {"SmithReference", "SweepStart"}) {
                     QWidget* control = r.Find(below);
-                    if (!control->isVisible() || (placed && QString(below) == "SweepStart")) continue;
+                    if (!control->isVisible()) continue;
                     QVERIFY2(bottom <= control->mapTo(r.operator->(), QPoint()).y(), below);
                 }
             }
@@ -485,6 +485,88 @@ private slots:
             ++checked;
         }
         QVERIFY(checked >= 4);
+    }
+
+    // On a 1366 x 768 screen under a window manager, opened by its command
+    // beside the layout, the window holds every row whole and apart: the
+    // chart's legend above the sweep row, each wrapped text as tall as its
+    // lines, for a measured load's design (the longest texts and legend) in
+    // every kind of view.
+    void theRowsStayApartOnASmallScreen() {
+        if (QGuiApplication::platformName() != "xcb") QSKIP("the placement is the window manager's: run as _x11");
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        const QString path = f.folder.filePath("load.s1p");
+        {
+            // A series R-L of 12.5 ohm and 1.5 nH measured from 1.5 to 4.5 GHz.
+            const std::string text = zembro::testing::OnePortFile(
+                [](double fGHz) { return std::complex<double>{12.5, 2 * M_PI * fGHz * 1.5}; },
+                zembro::testing::Frequencies(1.5, 4.5, 121));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        f.window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
+        d.Trigger("ActionOpenLoad");
+        const LoadDriver load(f.window->Load());
+        load.TypeLargestOrder(2);
+        load.Design();
+        QVERIFY(f.window->Controller().LastDesign().Measured != nullptr);
+        f.window->Load()->hide();
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
+        QVERIFY(QTest::qWaitForWindowExposed(r.get()));
+        QTRY_VERIFY(r->screen()->availableGeometry().contains(r->frameGeometry()));
+        QWidget* window = r.get();
+        // What is out of place in the window as it is laid out now; empty when nothing is.
+        const auto misplaced = [&](QCustomPlot* plot) -> QString {
+            plot->replot();
+            const QString at = QString("%1x%2, ").arg(window->width()).arg(window->height());
+            if (!plot->legend->visible()) return at + "no legend";
+            // The legend's last row inside the chart, above the sweep row.
+            const int legendBottom = plot->mapTo(window, plot->legend->outerRect().bottomLeft()).y();
+            const int chartBottom = plot->mapTo(window, QPoint(0, plot->height())).y();
+            const int sweepTop = r.Find("SweepStart")->mapTo(window, QPoint()).y();
+            if (legendBottom >= chartBottom || legendBottom >= sweepTop) {
+                return at + QString("the legend ends at %1, the chart at %2, the sweep row starts at %3")
+                                .arg(legendBottom).arg(chartBottom).arg(sweepTop);
+            }
+            // Each row of the window below the one above it, as tall as it needs.
+            QLayout* rows = window->layout();
+            int above = rows->contentsRect().top();
+            for (int i = 0; i < rows->count(); ++i) {
+                QLayoutItem* row = rows->itemAt(i);
+                if (row->isEmpty()) continue;
+                const QRect place = row->geometry();
+                const int needs = row->hasHeightForWidth() ? row->heightForWidth(place.width()) : row->minimumSize().height();
+                if (place.top() < above || place.height() < needs) {
+                    return at + QString("row %1 at %2, %3 tall, needs %4 below %5").arg(i).arg(place.top()).arg(place.height()).arg(needs).arg(above);
+                }
+                above = place.bottom() + 1;
+            }
+            return above <= window->height() ? QString() : at + "the last row below the window";
+        };
+        // As placed, and made as low as the window lets the user make it.
+        const QString shots = qEnvironmentVariable("ZEMBRO_LAYOUT_SHOTS");
+        const int placedHeight = window->height();
+        for (const bool lowest : {false, true}) {
+            if (lowest) {
+                window->resize(window->width(), 1);
+                QTRY_VERIFY(window->height() < placedHeight);
+            }
+            for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss, ResponseView::Smith}) {
+                r->SetView(view);
+                QCustomPlot* plot = view == ResponseView::Smith ? static_cast<QCustomPlot*>(r.Smith()) : r.Chart();
+                // The window manager takes a new least height in its own time.
+                QTRY_VERIFY2(misplaced(plot).isEmpty(), qPrintable(QString("view %1 at ").arg(int(view)) + misplaced(plot)));
+                if (!shots.isEmpty()) {
+                    window->grab().save(QDir(shots).filePath(
+                        QString("response_%1_view%2.png").arg(lowest ? "lowest" : "placed").arg(int(view))));
+                }
+            }
+        }
     }
 
     void opensBesideTheOtherWindowsOnASmallScreen() {
