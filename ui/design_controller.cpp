@@ -263,7 +263,6 @@ void DesignController::PrintDesign() {
                                            : "Design file: " + QString::fromStdString(designFile_.string()));
     printout.Files << "Report file: " + reportPath;
     printout.DesignData = DesignDataLines(last_);
-    printout.Network = DesignSchematic(last_);
     // The report of this design; before one, the report file an earlier session left.
     if (last_.Present) {
         printout.ReportLines = ReportTextLines(last_.Result.ReportText);
@@ -272,10 +271,15 @@ void DesignController::PrintDesign() {
     }
     // The response plots as a Response window of this design draws them, on
     // the sweep the shown window has; the shown window is left as it is.
+    // The network is the one the windows show: as tuned, while an element stands tuned.
     ResponseWindow plots;
+    plots.ShowDesign(last_);
     if (last_.Listed()) {
-        plots.ShowDesign(last_);
-        if (window_.HasResponse()) plots.SetSweep(window_.Response()->Sweep());
+        if (window_.HasResponse()) {
+            ResponseWindow& shown = *window_.Response();
+            plots.SetSweep(shown.Sweep());
+            if (shown.HasTuning() && shown.Tuning()->Tuned()) plots.Tuning()->SetValues(shown.Tuning()->Values());
+        }
         const std::pair<ResponseView, const char*> views[] = {{ResponseView::InsertionLoss, "Insertion loss"},
                                                               {ResponseView::ReturnLoss, "Return loss"}};
         for (const auto& shown : views) {
@@ -286,6 +290,7 @@ void DesignController::PrintDesign() {
                                        }});
         }
     }
+    printout.Network = plots.ShownSchematic();
     if (!PrintDesignPrintout(printer, printout)) {
         SetStatus(PrintStatus(PrintOutcome::PrintFailed));
         window_.ShowCommandNote({});

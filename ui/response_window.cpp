@@ -269,8 +269,32 @@ void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     if (tuning_) tuning_->ShowDesign(design_, frequencies_);
     Redraw(sameBand);
     RenewTexts();
-    SchematicTab->Show(DesignSchematic(design_), design_.Measured ? design_.Measured->LoadFile : std::filesystem::path(),
+    ShowSchematic();
+}
+
+void ResponseWindow::ShowSchematic() {
+    SchematicTab->Show(ShownSchematic(), design_.Measured ? design_.Measured->LoadFile : std::filesystem::path(),
                        design_.DesignFile);
+}
+
+std::optional<TuningSubject> ResponseWindow::ShownSubject() const {
+    if (!design_.Listed()) return std::nullopt;
+    if (tuning_ && tuning_->Tuned()) {
+        TuningSubject tuned = *tuning_->Subject();
+        tuned.Designed = tuning_->TunedNetwork();
+        return tuned;
+    }
+    if (MeasuredNetworkToBuild(design_)) return SnapshotTuningSubject(design_);
+    TuningSubject ladder;
+    ladder.Designed = computedNetwork_;
+    return ladder;
+}
+
+Schematic ResponseWindow::ShownSchematic() const {
+    if (design_.Listed() && tuning_ && tuning_->Tuned()) {
+        return TunedSchematic(design_, *tuning_->Subject(), tuning_->Values());
+    }
+    return ShownNetworkSchematic(design_);
 }
 
 void ResponseWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
@@ -470,7 +494,12 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     c.References = {{"port 1 termination", computedNetwork_.SourceOhms},
                     {"port 2 termination", computedNetwork_.LoadOhms},
                     {"standard", 50}};
-    c.PathNetwork = computedNetwork_;
+    c.PathSubject = ShownSubject();
+    if (tuning_ && tuning_->Tuned()) {
+        c.PathName = "the tuned network";
+    } else if (MeasuredNetworkToBuild(design_)) {
+        c.PathName = "the network to build on the measured load";
+    }
     // The measured load over the band and the input of each network on it,
     // referred to the source's resistance.
     if (const MeasuredDesign* m = ShownMeasured()) {
@@ -519,6 +548,7 @@ TuningPanel* ResponseWindow::Tuning() {
         });
         tuning_->SetTunedHandler([this](bool settled) {
             if (settled || !ReplotTuned()) Redraw(true);
+            if (settled) ShowSchematic();
         });
         PlaceTuning(*tuning_, *this);
     }
@@ -545,7 +575,7 @@ bool ResponseWindow::ReplotTuned() {
 }
 
 const TunedResponse* ResponseWindow::ShownTuning() const {
-    return design_.Listed() && tuning_ && tuning_->isVisible() ? tuning_->Response() : nullptr;
+    return design_.Listed() && tuning_ && (tuning_->isVisible() || tuning_->Tuned()) ? tuning_->Response() : nullptr;
 }
 
 const MeasuredDesign* ResponseWindow::ShownMeasured() const {

@@ -95,6 +95,14 @@ public:
     TuningPanel* Tuning();
     bool HasTuning() const { return tuning_ != nullptr; }
 
+    // The network the window shows, which its schematic draws and its Smith
+    // chart's element path walks: the tuned network while an element stands
+    // tuned (until Reset to design or the next design), else a measured
+    // load's network to build against the load, else the listed ladder
+    // between its terminations. Nothing without a listed design.
+    std::optional<TuningSubject> ShownSubject() const;
+    Schematic ShownSchematic() const;
+
     // The size the window opens with where the screen has room.
     static QSize PreferredSize() { return {800, 720}; }
 
@@ -161,8 +169,10 @@ private:
     std::optional<double> pointer_;  // the frequency the pointer last read
     FileChooser chooseFile_;
     TuningPanel* tuning_ = nullptr;
-    // The tuned response while the tuning shows.
+    // The tuned response while the tuning shows or an element stands tuned.
     const TunedResponse* ShownTuning() const;
+    // The schematic tab as the shown network stands.
+    void ShowSchematic();
     // The tuned curve of the chart shown drawn anew alone, while an element
     // moves; false where the whole chart is to be drawn.
     bool ReplotTuned();

@@ -164,6 +164,44 @@ Schematic BuildSchematic(const DesignSnapshot& design, const DesignBuild* build)
     return s;
 }
 
+Schematic ShownNetworkSchematic(const DesignSnapshot& design) {
+    const MatchedNetwork* built = MeasuredNetworkToBuild(design);
+    if (!built) return DesignSchematic(design);
+    const MeasuredDesign& m = *design.Measured;
+    const QString load =
+        m.LoadFile.empty() ? QString("typed load") : QString::fromStdString(m.LoadFile.filename().string());
+    return MatchSchematic(built->Network, m.SourceOhms, load,
+                          QString("Network to build on the measured load, %1").arg(Band(design.State)));
+}
+
+Schematic TunedSchematic(const DesignSnapshot& design, const TuningSubject& subject, const std::vector<double>& values) {
+    // The subject's own drawing: the measured load's network, the absorbed
+    // load's network to build, or the ladder between its terminations.
+    Schematic s = subject.Measured()   ? ShownNetworkSchematic(design)
+                  : subject.Absorbed ? BuildSchematic(design, nullptr)
+                                     : DesignSchematic(design);
+    const std::size_t n = subject.Designed.Branches.size();
+    if (values.size() != n) return s;
+    bool tuned = false;
+    for (SchematicElement& e : s.Elements) {
+        // The designator's number is the element's position as the subject counts them.
+        bool numbered = false;
+        const int position = e.Designator.mid(1).toInt(&numbered);
+        if (!numbered || position < 1 || std::size_t(position) > n) continue;
+        const std::size_t branch = BranchOfPosition(subject, std::size_t(position));
+        const Branch& designed = subject.Designed.Branches[branch];
+        const double value = values[branch];
+        if (designed.Kind != e.Kind || value == designed.Value) continue;
+        tuned = true;
+        e.Value = value;
+        const double change = 100 * (value / designed.Value - 1);
+        e.Lines = QStringList{QString::number(value, 'g', 6) + " " + ValueUnit(e.Kind),
+                              QString("tuned %1%2 %").arg(change > 0 ? "+" : "").arg(change, 0, 'f', 2)};
+    }
+    if (tuned) s.Title += ", as tuned";
+    return s;
+}
+
 bool SchematicIsFinite(const Schematic& s) {
     for (const SchematicTermination* t : {&s.Source, &s.Load}) {
         if (!t->Measured && !std::isfinite(t->Ohms)) return false;

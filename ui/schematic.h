@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "analysis/build/tuning.h"
 #include "analysis/measured/measured_match.h"
 #include "core/network.h"
 #include "ui/design_build.h"
@@ -71,6 +72,16 @@ Schematic MatchSchematic(const zembro::Network& network, double sourceOhms, cons
 // or where its kind has no series), numbered as the element table counts
 // them; the load as the design has it, its own reactance in its box.
 Schematic BuildSchematic(const DesignSnapshot& design, const DesignBuild* build);
+
+// The network the design hands on, as the windows show it: a measured
+// load's network to build against the load (MatchSchematic), else the
+// listed ladder (DesignSchematic).
+Schematic ShownNetworkSchematic(const DesignSnapshot& design);
+
+// The shown network with its elements as tuned (values: one per branch from
+// port 1 of the subject's network): each tuned element's value to the six
+// digits its tuning box shows and its change from the design.
+Schematic TunedSchematic(const DesignSnapshot& design, const TuningSubject& subject, const std::vector<double>& values);
 
 // True when every number the schematic draws is finite: a drawing of it
 // holds only finite numbers.

@@ -361,9 +361,12 @@ void SmithChart::DrawPath() {
     pathPoints_ = nullptr;
     pathItems_.clear();
     path_.clear();
-    if (!pathGHz_ || !content_.PathNetwork || content_.Traces.empty()) return;
-    const Network& network = *content_.PathNetwork;
-    path_ = ElementPath(network, *pathGHz_);
+    if (!pathGHz_ || !content_.PathSubject || content_.Traces.empty()) return;
+    const TuningSubject& subject = *content_.PathSubject;
+    const Network& network = subject.Designed;
+    const PortLoad load = SubjectLoadAt(subject, *pathGHz_);
+    pathTakenGHz_ = load.FrequencyGHz;
+    path_ = ElementPath(network, load.FrequencyGHz, load.ImpedanceOhms);
     if (path_.empty()) return;
     const double z0 = referenceOhms_;
     // Each step as drawn by hand: a series branch moves the point along its
@@ -394,10 +397,14 @@ void SmithChart::DrawPath() {
         const PathStep& step = path_[k];
         QString text;
         if (step.Branch == PathStep::LoadPoint) {
-            text = "load " + Number(network.LoadOhms) + QString::fromUtf8(" \u03A9");
+            text = "load " + (subject.Resistive() ? Number(network.LoadOhms) : ComplexText(load.ImpedanceOhms)) +
+                   QString::fromUtf8(" \u03A9");
         } else {
+            // Numbered as the schematic and the tables number the elements.
             const Branch& b = network.Branches[step.Branch];
-            text = QString("%1%2").arg(QChar(b.Kind)).arg(step.Branch + 1);
+            const std::size_t position =
+                subject.Counting == CountedFrom::Load ? network.Branches.size() - step.Branch : step.Branch + 1;
+            text = QString("%1%2").arg(QChar(b.Kind)).arg(position);
             if (k + 1 == path_.size()) text += " = Zin";
         }
         auto* label = new QCPItemText(this);
@@ -795,12 +802,16 @@ void SmithView::ApplyPath() {
     chart_->SetPathFrequency(*f);
     const std::vector<PathStep>& path = chart_->Path();
     if (path.empty()) return;
+    const SmithContent& content = chart_->Content();
     const Complex zin = path.back().ImpedanceOhms;
-    const bool whole = chart_->Content().PathNetwork && path.size() == chart_->Content().PathNetwork->Branches.size() + 1;
-    Say(whole ? QString::fromUtf8("Element path at %1 GHz: input impedance %2 \u03A9.")
-                    .arg(QString::number(*f, 'g', 6), ComplexText(zin))
-              : QString("Element path at %1 GHz: a branch opens or shorts the line there; the path stops.")
-                    .arg(QString::number(*f, 'g', 6)));
+    const bool whole = content.PathSubject && path.size() == content.PathSubject->Designed.Branches.size() + 1;
+    const double taken = chart_->PathTakenAtGHz();
+    QString at = "Element path";
+    if (!content.PathName.isEmpty()) at += " of " + content.PathName;
+    at += QString(" at %1 GHz").arg(QString::number(taken, 'g', 6));
+    if (taken != *f) at += QString(", the measured load's sample nearest to %1 GHz").arg(QString::number(*f, 'g', 6));
+    Say(whole ? at + QString::fromUtf8(": input impedance %1 \u03A9.").arg(ComplexText(zin))
+              : at + ": a branch opens or shorts the line there; the path stops.");
 }
 
 }  // namespace zembro::ui

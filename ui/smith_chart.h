@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/build/tuning.h"
 #include "analysis/network/element_path.h"
 #include "core/network.h"
 
@@ -55,8 +56,12 @@ struct SmithContent {
     QString Message;  // across the chart when it has no traces
     // The references offered, the first the chart's own until the user chooses another.
     std::vector<SmithReference> References;
-    // The ladder whose element path the chart draws, from its termination at port 2.
-    std::optional<zembro::Network> PathNetwork;
+    // The network whose element path the chart draws (its Designed network,
+    // from port 1) and what its port 2 faces: its termination, an absorbed
+    // load, or a measured load at its band samples.
+    std::optional<zembro::TuningSubject> PathSubject;
+    // What the path is of, in the chart's message ("the tuned network"); empty for the design's ladder.
+    QString PathName;
 };
 
 // The reflection plane with a grid of constant normalised resistance and
@@ -96,6 +101,9 @@ public:
     // The element path of the content's ladder at a frequency above 0; none when empty.
     void SetPathFrequency(std::optional<double> frequencyGHz);
     std::optional<double> PathFrequency() const { return pathGHz_; }
+    // The frequency the drawn path is taken at: the one asked for, or for a
+    // measured load its band sample nearest to it.
+    double PathTakenAtGHz() const { return pathTakenGHz_; }
     // The path's points as drawn: the load's point, then one per branch.
     const std::vector<PathStep>& Path() const { return path_; }
     QCPCurve* PathCurve() const { return pathCurve_; }
@@ -157,6 +165,7 @@ private:
     std::vector<double> qValues_;
     std::vector<double> vswrValues_;
     std::optional<double> pathGHz_;
+    double pathTakenGHz_ = 0;
     std::vector<PathStep> path_;
 
     QList<QCPAbstractPlottable*> backdrop_;

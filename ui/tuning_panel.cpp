@@ -413,6 +413,16 @@ void TuningPanel::SetValue(std::size_t position, double value) {
     rows_[position - 1].Value->setValue(value);
 }
 
+void TuningPanel::SetValues(const std::vector<double>& values) {
+    if (!evaluator_ || values.size() != values_.size()) return;
+    for (double v : values) {
+        if (!(v > 0) || !std::isfinite(v)) return;
+    }
+    values_ = values;
+    for (Row& row : rows_) ShowRow(row);
+    Evaluate();
+}
+
 void TuningPanel::ResetToDesign() {
     values_ = designed_;
     if (Steps->currentIndex() != 0) {

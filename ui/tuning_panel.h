@@ -91,6 +91,12 @@ public:
     // The element at a position as the rows count it (1 the first row) set
     // as its spin box would set it.
     void SetValue(std::size_t position, double value);
+    // Every element at once, one value per branch from port 1 (another
+    // panel's values, for a printout); nothing for values of another network.
+    void SetValues(const std::vector<double>& values);
+    // Whether an element stands away from its designed value: the network
+    // shown is the tuned one until Reset to design or the next design.
+    bool Tuned() const { return evaluator_ != nullptr && values_ != designed_; }
     const TunedResponse* Response() const { return evaluator_ ? &response_ : nullptr; }
     const TuningSubject* Subject() const { return evaluator_ ? &evaluator_->Subject() : nullptr; }
     // The tuned network from its port 1.

@@ -1,5 +1,6 @@
 #include "analysis/build/tuning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +44,21 @@ TuningSubject MeasuredTuningSubject(const Network& network, std::span<const Load
 std::size_t BranchOfPosition(const TuningSubject& subject, std::size_t position) {
     const std::size_t n = subject.Designed.Branches.size();
     return subject.Counting == CountedFrom::Load ? n - position : position - 1;
+}
+
+PortLoad SubjectLoadAt(const TuningSubject& subject, double frequencyGHz) {
+    if (subject.Measured()) {
+        const std::vector<LoadSample>& samples = subject.MeasuredSamples;
+        const auto nearest = std::min_element(samples.begin(), samples.end(), [&](const LoadSample& a, const LoadSample& b) {
+            return std::abs(a.FrequencyGHz - frequencyGHz) < std::abs(b.FrequencyGHz - frequencyGHz);
+        });
+        return PortLoad{nearest->FrequencyGHz, nearest->ImpedanceOhms};
+    }
+    if (subject.Absorbed) {
+        const AbsorbedLoadModel& m = *subject.Absorbed;
+        return PortLoad{frequencyGHz, ModelImpedance(m.Load, m.ResistanceOhms, m.OwnValue, frequencyGHz)};
+    }
+    return PortLoad{frequencyGHz, {subject.Designed.LoadOhms, 0}};
 }
 
 TuningRange TuningRangeOf(double designed) { return {designed * (1 - TuningSpan), designed * (1 + TuningSpan)}; }

@@ -62,6 +62,16 @@ TuningSubject DesignTuningSubject(const Network& listed, const DesignedBuild& de
 // A measured load's network (from the source) against the load's band samples.
 TuningSubject MeasuredTuningSubject(const Network& network, std::span<const LoadSample> bandSamples);
 
+// What port 2 of the subject sees at a frequency (GHz), and the frequency it
+// is known at: the resistance of a ladder between terminations, the absorbed
+// load there; a measured load at its band sample nearest to the frequency,
+// whose own frequency it gives.
+struct PortLoad {
+    double FrequencyGHz = 0;
+    std::complex<double> ImpedanceOhms;
+};
+PortLoad SubjectLoadAt(const TuningSubject& subject, double frequencyGHz);
+
 // The element at a position counted as the subject counts them (1 = the
 // low-impedance end, or the load's terminals), as its branch index from port 1.
 std::size_t BranchOfPosition(const TuningSubject& subject, std::size_t position);

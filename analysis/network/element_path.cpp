@@ -7,13 +7,18 @@
 namespace zembro {
 
 std::vector<PathStep> ElementPath(const Network& network, double frequencyGHz) {
+    return ElementPath(network, frequencyGHz, {network.LoadOhms, 0});
+}
+
+std::vector<PathStep> ElementPath(const Network& network, double frequencyGHz, std::complex<double> loadOhms) {
     using Complex = std::complex<double>;
     std::vector<PathStep> path;
     const double omega = AngularFrequency(frequencyGHz);
-    if (!(omega > 0) || !std::isfinite(omega) || !(network.LoadOhms > 0) || !std::isfinite(network.LoadOhms)) {
+    if (!(omega > 0) || !std::isfinite(omega) || !(loadOhms.real() > 0) || !std::isfinite(loadOhms.real()) ||
+        !std::isfinite(loadOhms.imag())) {
         return path;
     }
-    Complex z(network.LoadOhms, 0);
+    Complex z = loadOhms;
     path.push_back({PathStep::LoadPoint, BranchPlacement::Series, 0, z});
     for (std::size_t k = network.Branches.size(); k-- > 0;) {
         const Branch& b = network.Branches[k];

@@ -34,4 +34,9 @@ struct PathStep {
 // inductor of 0 nH, a shunt branch resonating the line to an open circuit.
 std::vector<PathStep> ElementPath(const Network& network, double frequencyGHz);
 
+// The same with port 2 facing a load of impedance loadOhms at that frequency
+// (a load with its own reactance, or a measured one) in place of LoadOhms;
+// nothing for a load whose resistance is not above 0 or that is not finite.
+std::vector<PathStep> ElementPath(const Network& network, double frequencyGHz, std::complex<double> loadOhms);
+
 }  // namespace zembro

@@ -49,7 +49,11 @@ SmithContent Content(std::vector<Complex> reflection, double referenceOhms, std:
     c.Traces.push_back({"load", QPen(Qt::blue), std::move(reflection), {}, referenceOhms});
     c.Traces.push_back({"other", QPen(Qt::red), std::vector<Complex>(c.FrequenciesGHz.size(), 0.1), {}, 50});
     c.References = {{"the load's", referenceOhms}, {"standard", 50}};
-    c.PathNetwork = std::move(path);
+    if (path) {
+        TuningSubject subject;
+        subject.Designed = std::move(*path);
+        c.PathSubject = std::move(subject);
+    }
     return c;
 }
 

@@ -4,6 +4,7 @@
 // and the worst figures against the test's own chain-matrix analysis of the
 // values it tuned.
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QSlider>
@@ -13,6 +14,7 @@
 #include "analysis/build/lossy_analysis.h"
 #include "analysis/build/tuning.h"
 #include "support/independent_match.h"
+#include "support/ladder_analysis.h"
 #include "support/load_data.h"
 #include "ui/design_build.h"
 #include "ui/response_placement.h"
@@ -88,6 +90,51 @@ const ChartCurve* CurveNamed(const ChartContent& content, const QString& name) {
         if (c.Name == name) return &c;
     }
     return nullptr;
+}
+
+// The impedance into port 1 of the network with port 2 on zl, from the
+// product of its branches' chain matrices: (A zl + B) / (C zl + D).
+std::complex<double> ChainInputImpedance(const Network& n, double fGHz, std::complex<double> zl) {
+    using zembro::testing::ChainMatrix;
+    const double w = zembro::testing::OmegaOf(fGHz);
+    ChainMatrix m;
+    for (const Branch& b : n.Branches) {
+        const double si = b.Kind == 'L' ? b.Value * 1e-9 : b.Value * 1e-12;
+        const std::complex<double> z = b.Kind == 'L' ? std::complex<double>{0, w * si} : 1.0 / std::complex<double>{0, w * si};
+        m = m.Then(b.Placement == BranchPlacement::Series ? zembro::testing::SeriesBranch(z)
+                                                           : zembro::testing::ShuntBranch(1.0 / z));
+    }
+    return (m.A * zl + m.B) / (m.C * zl + m.D);
+}
+
+// The element values a schematic draws, by branch from port 1 of the subject's network.
+std::vector<double> DrawnValues(const Schematic& s, const TuningSubject& subject) {
+    std::vector<double> values(subject.Designed.Branches.size(), 0.0);
+    for (const SchematicElement& e : s.Elements) {
+        const int position = e.Designator.mid(1).toInt();
+        if (position >= 1 && std::size_t(position) <= values.size()) values[BranchOfPosition(subject, std::size_t(position))] = e.Value;
+    }
+    return values;
+}
+
+// The Smith chart's element path asked for at a frequency and taken at fGHz
+// (a measured load's nearest sample; else the same): its end against the
+// test's own input impedance of the network with the values tuned, on what
+// port 2 sees there.
+void ExpectPathEnd(const ResponseDriver& r, const Network& network, double askedGHz, double fGHz, std::complex<double> zl) {
+    r->SetView(ResponseView::Smith);
+    r.Find<QCheckBox>("SmithPath")->setChecked(true);
+    r.Type("SmithPathFrequency", QString::number(askedGHz, 'g', 17));
+    r.Key("SmithPathFrequency", Qt::Key_Return);
+    QCOMPARE(r.Smith()->PathTakenAtGHz(), fGHz);
+    const std::vector<PathStep>& path = r.Smith()->Path();
+    QCOMPARE(path.size(), network.Branches.size() + 1);
+    QCOMPARE(path.front().ImpedanceOhms, zl);
+    const std::complex<double> zin = ChainInputImpedance(network, fGHz, zl);
+    // A handful of complex products and quotients apart.
+    QVERIFY2(std::abs(path.back().ImpedanceOhms - zin) <= 1e-12 * std::abs(zin),
+             qPrintable(QString("%1 against %2").arg(std::abs(path.back().ImpedanceOhms - zin)).arg(std::abs(zin))));
+    r->SetView(ResponseView::InsertionLoss);
 }
 
 QList<QByteArray> CsvRows(const QString& path) {
@@ -207,14 +254,57 @@ private slots:
             QVERIFY(std::abs(tuned[t.Branch(3)] / designed[t.Branch(3)] - 0.999) < 1e-5);
             ExpectTunedResponse(t, tuned);
 
-            // The tuned curve goes with the tuning's window and comes back with it.
+            // The network shown is the tuned one until Reset to design: its
+            // curve stays with the tuning's window closed.
             t.tuning->close();
-            QVERIFY(CurveNamed(t.response.Chart()->Content(), "tuned") == nullptr);
+            QVERIFY(CurveNamed(t.response.Chart()->Content(), "tuned") != nullptr);
             t.response.Click("TuneButton");
             QVERIFY(CurveNamed(t.response.Chart()->Content(), "tuned") != nullptr);
             // A new sweep keeps the tuned values and takes the curve over it.
             t.response->SetSweep({1, 5, 1001, FrequencyScale::Linear});
             ExpectTunedResponse(t, tuned);
+        }
+    }
+
+    // After a tuning step the schematic draws the tuned values and the
+    // element path ends at the tuned network's input impedance, the tuning's
+    // window closed too; Reset to design brings back the design's.
+    void theSchematicAndElementPathFollowTheTunedNetwork() {
+        for (bool absorbed : {false, true}) {
+            TunedDesign t(absorbed);
+            const TuningSubject subject = *t.Panel().Subject();
+            auto* pane = t.response.Find<SchematicPane>("ResponseSchematic");
+            const DesignSnapshot& last = t.f.window->Controller().LastDesign();
+            const QStringList asDesigned = SchematicTexts(ShownNetworkSchematic(last));
+            QCOMPARE(SchematicTexts(pane->Shown()), asDesigned);
+            const std::vector<double> designed = t.Panel().Values();
+            std::vector<double> tuned = designed;
+            const QString typed = QString::number(designed[t.Branch(2)] * 1.07, 'g', 6);
+            t.TypeValue(2, typed);
+            tuned[t.Branch(2)] = typed.toDouble();
+            t.Panel().Settle();
+            for (bool closed : {false, true}) {
+                if (closed) t.tuning->close();
+                QCOMPARE(DrawnValues(pane->Shown(), subject), tuned);
+                const SchematicElement* second = nullptr;
+                for (const SchematicElement& e : pane->Shown().Elements) {
+                    if (e.Designator.mid(1) == "2") second = &e;
+                }
+                QVERIFY(second != nullptr);
+                QCOMPARE(second->Lines, QStringList({typed + " " + ValueUnit(second->Kind), "tuned +7.00 %"}));
+                QVERIFY(pane->Shown().Title.endsWith(", as tuned"));
+                ExpectPathEnd(t.response, WithValues(subject, tuned), 2.7, 2.7, LoadOf(subject, 2.7));
+                QVERIFY(t.response.Text("SmithCursor").startsWith("Element path of the tuned network at 2.7 GHz"));
+            }
+            t.response.Click("TuneButton");
+            t.Panel().ResetToDesign();
+            t.Panel().Settle();
+            t.tuning->close();
+            QCOMPARE(SchematicTexts(pane->Shown()), asDesigned);
+            QVERIFY(CurveNamed(t.response.Chart()->Content(), "tuned") == nullptr);
+            // The listed ladder between its terminations again.
+            const Network& ladder = last.Result.Ladder;
+            ExpectPathEnd(t.response, ladder, 2.7, 2.7, {ladder.LoadOhms, 0});
         }
     }
 
@@ -373,6 +463,19 @@ private slots:
             worst = std::max(worst, gamma);
         }
         QVERIFY(std::abs(panel.Response()->Band.GammaMax - worst) < 1e-12);
+
+        // The schematic draws the network handed on, then as tuned, and the
+        // element path walks it from the load as measured at the sample
+        // nearest to the frequency asked for.
+        panel.Settle();
+        const Schematic& drawn = response.Find<SchematicPane>("ResponseSchematic")->Shown();
+        QVERIFY(drawn.Load.Measured);
+        std::vector<double> values;
+        for (const Branch& b : tuned.Branches) values.push_back(b.Value);
+        QCOMPARE(DrawnValues(drawn, subject), values);
+        const LoadSample& near = samples[samples.size() / 3];
+        ExpectPathEnd(response, tuned, near.FrequencyGHz + 1e-4, near.FrequencyGHz, near.ImpedanceOhms);
+        QVERIFY(response.Text("SmithCursor").contains("the measured load's sample nearest to"));
     }
 };
 
