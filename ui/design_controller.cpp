@@ -289,6 +289,15 @@ void DesignController::PrintDesign() {
                                            return plots.ChartImage(size, scale);
                                        }});
         }
+        // The Smith chart on a page of its own, as tall as it is wide with its legend below.
+        PrintedChart smith{QString("Smith chart: the reflection at each port, referred to %1 ohm")
+                               .arg(QString::number(last_.Result.Ladder.SourceOhms, 'g', 6)),
+                           [&plots](QSize size, double scale) {
+                               plots.SetView(ResponseView::Smith);
+                               return plots.ChartImage(size, scale);
+                           },
+                           QSize(640, 720), true};
+        printout.Charts.push_back(std::move(smith));
     }
     printout.Network = plots.ShownSchematic();
     if (!PrintDesignPrintout(printer, printout)) {

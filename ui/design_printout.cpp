@@ -184,24 +184,34 @@ bool PrintDesignPrintout(QPrinter& printer, const DesignPrintout& printout) {
     }
 
     // The response plots on a page of their own, each as the screen shows
-    // it at 800 by 480 pixels, drawn at four times that for the paper and
-    // scaled to the page's width. (Drawn on the page itself, the charts'
+    // it (800 by 480 pixels), drawn at four times that for the paper and
+    // scaled to the page's width; a chart that asks for it (the Smith chart)
+    // on a page of its own after them. (Drawn on the page itself, the charts'
     // lettering would take the printer's resolution and its scale twice.)
-    if (!printout.Charts.empty()) {
+    const double captionHeight = QFontMetricsF(PageFont(9, true), &printer).lineSpacing();
+    for (std::size_t first = 0; first < printout.Charts.size();) {
+        // The charts of this page: up to the next that wants a page of its own.
+        std::size_t last = first + 1;
+        while (last < printout.Charts.size() && !printout.Charts[last].OwnPage) ++last;
         if (!pages.Start()) return false;
-        if (!subheading("Response")) return false;
-        const QSize screen(800, 480);
-        const double captionHeight = QFontMetricsF(PageFont(9, true), &printer).lineSpacing();
-        const double room = (pages.Left() - printout.Charts.size() * (captionHeight + pages.Gap())) /
-                            static_cast<double>(printout.Charts.size());
-        const double scale = std::min(pages.Width() / screen.width(), room / screen.height());
-        for (const PrintedChart& chart : printout.Charts) {
+        if (first == 0 && !subheading("Response")) return false;
+        double widest = 0, tall = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            widest = std::max(widest, double(printout.Charts[k].Screen.width()));
+            tall += printout.Charts[k].Screen.height();
+        }
+        const double room = pages.Left() - double(last - first) * (captionHeight + pages.Gap());
+        const double scale = std::min(pages.Width() / widest, room / tall);
+        for (std::size_t k = first; k < last; ++k) {
+            const PrintedChart& chart = printout.Charts[k];
+            const QSize screen = chart.Screen;
             if (!pages.Need(captionHeight + screen.height() * scale)) return false;
             pages.Line(chart.Caption, PageFont(9, true));
             painter.drawImage(QRectF(0, pages.Y(), screen.width() * scale, screen.height() * scale),
                               chart.Draw(screen, ChartSharpness));
             pages.Y() += screen.height() * scale + pages.Gap();
         }
+        first = last;
     }
     return painter.end();
 }

@@ -17,6 +17,8 @@ namespace zembro::ui {
 struct PrintedChart {
     QString Caption;
     std::function<QImage(QSize size, double scale)> Draw;
+    QSize Screen{800, 480};  // the size on screen it is drawn at, pixels
+    bool OwnPage = false;    // on a page of its own, after the charts before it
 };
 
 // What a printed design holds: a heading with the date and the files on

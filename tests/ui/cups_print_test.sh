@@ -218,16 +218,16 @@ if [ "$mode" = design ]; then
     grep -qF -- "$value" <<<"$pdf_text" || fail "the printout lacks the schematic's value \"$value\""
   done <"$values"
   [ "$(wc -l <"$values")" -eq 10 ] || fail "the probe's schematic does not hold the 10 elements"
-  for line in "Zembro matching network" "Insertion loss" "Return loss" "Report file:"; do
+  for line in "Zembro matching network" "Insertion loss" "Return loss" "Report file:" "Smith chart: the reflection at each port"; do
     grep -qF "$line" <<<"$pdf_text" || fail "the printout lacks \"$line\""
   done
   pdftoppm -png -r 50 "$printed_pdf" "$work/page" || fail "pdftoppm cannot render $printed_pdf"
   pages=$(find "$work" -maxdepth 1 -name 'page*.png' -size +1k | wc -l)
-  [ "$pages" -eq 2 ] || fail "the printout renders to $pages pages, not 2"
+  [ "$pages" -eq 3 ] || fail "the printout renders to $pages pages, not 3"
   if [ -n "${ZEMBRO_PRINTED_PAGES:-}" ]; then
     mkdir -p "$ZEMBRO_PRINTED_PAGES" && cp "$work"/page*.png "$ZEMBRO_PRINTED_PAGES"/
   fi
-  echo "the printout holds the report's $(wc -l <<<"$expected") lines, the schematic's 10 values and the plots"
+  echo "the printout holds the report's $(wc -l <<<"$expected") lines, the schematic's 10 values, the plots and the Smith chart"
   exit 0
 fi
 if [ "$found" != "$expected" ]; then

@@ -233,8 +233,8 @@ private slots:
 
     // File > Print... of an absorbed design: the printout holds the
     // design's inputs, the date and the files, its schematic's every value,
-    // the report's lines in their order, and on a page of its own the two
-    // response plots, drawn. The status line keeps the design's status and
+    // the report's lines in their order, on a page of its own the two
+    // response plots and on one more the Smith chart, drawn. The status line keeps the design's status and
     // the note says where the printout went.
     void theDesignPrintoutHoldsReportSchematicAndPlots() {
         REQUIRE_POPPLER();
@@ -261,13 +261,15 @@ private slots:
         QCOMPARE(dialogs, 1);
         QCOMPARE(d.Status(), before);
         QCOMPARE(d.Text("CommandNote"), QString("Design printed to printout.pdf"));
-        QCOMPARE(PdfPages(pdf), 2);
+        QCOMPARE(PdfPages(pdf), 3);
 
         const QString text = QString::fromUtf8(Run("pdftotext", {"-layout", pdf, "-"}));
         const QString date = QDate::currentDate().toString("yyyy-MM-dd");
         for (const QString& wanted : {QString("Zembro matching network"), date, "Report file: " + f.ReportPath(),
                                       QString("Design file: none"), QString("Automatic absorption of a series R-L load, L = 1 nH"),
-                                      QString("Insertion loss"), QString("Return loss"), QString("Page 2")}) {
+                                      QString("Insertion loss"), QString("Return loss"), QString("Page 2"),
+                                      QString("Smith chart: the reflection at each port, referred to 12.5 ohm"),
+                                      QString("Page 3")}) {
             QVERIFY2(text.contains(wanted), qPrintable(wanted));
         }
         const Schematic schematic = DesignSchematic(w.Controller().LastDesign());
@@ -277,10 +279,12 @@ private slots:
         }
         ExpectLinesInOrder(ReportLines(f.ReportPath()), PdfLines(pdf));
 
-        // The plots' page, rendered: its charts carry curves, grids and labels.
-        const QString rendered = PdfPath("printout_page");
-        Run("pdftoppm", {"-png", "-r", "30", "-f", "2", "-l", "2", "-singlefile", pdf, rendered});
-        QVERIFY2(InkOf(rendered + ".png") > 0.02, qPrintable(QString("ink %1").arg(InkOf(rendered + ".png"))));
+        // The plots' pages, rendered: their charts carry curves, grids and labels.
+        for (const char* page : {"2", "3"}) {
+            const QString rendered = PdfPath(QString("printout_page") + page);
+            Run("pdftoppm", {"-png", "-r", "30", "-f", page, "-l", page, "-singlefile", pdf, rendered});
+            QVERIFY2(InkOf(rendered + ".png") > 0.02, qPrintable(QString("page %1 ink %2").arg(page).arg(InkOf(rendered + ".png"))));
+        }
     }
 
     // File > Print... opens the print dialog; cancelled, nothing is printed
