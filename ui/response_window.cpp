@@ -592,6 +592,8 @@ void ResponseWindow::Redraw(bool keepFrequencies) {
         control->setEnabled(listed);
     }
     BandZoom->setEnabled(listed && View() != ResponseView::Smith);
+    // The Smith chart's curves, path and markers drawn once, together.
+    const SmithChart::Batch once(*Smith);
     if (View() == ResponseView::Smith) {
         SmithPanel->SetContent(SmithContentOfSweep());
         if (listed) SmithPanel->SetPathFrequencyDefault((design_.State.LowerFreqMHz + design_.State.UpperFreqMHz) / 2000);

@@ -39,6 +39,9 @@ constexpr int Steps = 240;
 constexpr int ArcSteps = 64;
 // Half the side of the square the whole chart frames: the unit circle and its rim labels.
 constexpr double WholeHalf = 1.2;
+// The least distance, in reflection, between the points of a band's shade
+// (9 pixels wide: 0.04 of the plane on a chart of 450 pixels).
+constexpr double ShadeStep = 0.005;
 // The circle with its rim labels at the least that still reads.
 constexpr int CircleMinimumHeight = 150;
 
@@ -126,6 +129,21 @@ Complex SmithChart::Referred(Complex gamma, double fromOhms) const {
     // with p = (R' - R) / (R' + R); an open circuit (G = 1) stays one.
     const double p = (referenceOhms_ - fromOhms) / (referenceOhms_ + fromOhms);
     return (gamma - p) / (1.0 - p * gamma);
+}
+
+void SmithChart::Redraw() {
+    if (held_ > 0) {
+        pending_ = true;
+        return;
+    }
+    replot();
+}
+
+SmithChart::Batch::~Batch() {
+    if (--chart_.held_ == 0 && chart_.pending_) {
+        chart_.pending_ = false;
+        chart_.replot();
+    }
 }
 
 void SmithChart::DrawBackdrop() {
@@ -251,7 +269,7 @@ void SmithChart::SetContent(SmithContent content) {
     if (content_.Traces.empty()) {
         ShowWhole();
     } else {
-        replot();
+        Redraw();
     }
 }
 
@@ -283,7 +301,15 @@ void SmithChart::DrawTraces() {
         std::vector<Complex> inside;
         for (std::size_t i = 0; i < at.size() && i < trace.Reflection.size(); ++i) {
             if (at[i] < content_.LowerEdgeGHz || at[i] > content_.UpperEdgeGHz) continue;
-            inside.push_back(Referred(trace.Reflection[i], trace.ReferenceOhms));
+            const Complex point = Referred(trace.Reflection[i], trace.ReferenceOhms);
+            // The shade is broad: a point within a small part of its width of
+            // the last one kept adds nothing to it but the stroking's work.
+            // The band's last point is always kept.
+            if (inside.size() >= 2 && std::abs(point - inside[inside.size() - 2]) < ShadeStep) {
+                inside.back() = point;
+            } else {
+                inside.push_back(point);
+            }
         }
         QCPCurve* band = Curve(*this, inside, bandPen);
         band->setLayer("beneath");
@@ -337,7 +363,7 @@ void SmithChart::SetTraceShown(std::size_t i, bool shown) {
     if (QCPPlottableLegendItem* entry = legend->itemWithPlottable(traces_[i])) {
         entry->setTextColor(shown ? Qt::black : HiddenColour);
     }
-    replot();
+    Redraw();
 }
 
 void SmithChart::ToggleFromLegend(QCPAbstractLegendItem* item) {
@@ -349,7 +375,7 @@ void SmithChart::ToggleFromLegend(QCPAbstractLegendItem* item) {
         bandHidden_ = !bandHidden_;
         for (QCPCurve* shade : bands_) shade->setVisible(!bandHidden_);
         band->setTextColor(bandHidden_ ? HiddenColour : Qt::black);
-        replot();
+        Redraw();
     }
 }
 
@@ -434,32 +460,32 @@ void SmithChart::SetGrids(bool impedance, bool admittance) {
     impedanceGrid_ = impedance;
     admittanceGrid_ = admittance;
     DrawBackdrop();
-    replot();
+    Redraw();
 }
 
 void SmithChart::SetQCircles(std::vector<double> q) {
     qValues_ = std::move(q);
     DrawBackdrop();
-    replot();
+    Redraw();
 }
 
 void SmithChart::SetVswrCircles(std::vector<double> vswr) {
     vswrValues_ = std::move(vswr);
     DrawBackdrop();
-    replot();
+    Redraw();
 }
 
 void SmithChart::SetPathFrequency(std::optional<double> frequencyGHz) {
     pathGHz_ = frequencyGHz;
     DrawPath();
-    replot();
+    Redraw();
 }
 
 void SmithChart::ShowWhole() {
     whole_ = true;
     xAxis->setRange(-WholeHalf, WholeHalf);
     yAxis->setRange(-WholeHalf, WholeHalf);
-    replot();
+    Redraw();
 }
 
 void SmithChart::KeepCirclesRound() {
@@ -495,7 +521,7 @@ void SmithChart::SetMarkers(const std::vector<SmithMarker>& markers) {
     markerPoints_.clear();
     markerAnchors_.clear();
     if (traces_.empty()) {
-        replot();
+        Redraw();
         return;
     }
     for (const SmithMarker& marker : markers) {
@@ -519,7 +545,7 @@ void SmithChart::SetMarkers(const std::vector<SmithMarker>& markers) {
             markerAnchors_.push_back(points[i]);
         }
     }
-    replot();
+    Redraw();
 }
 
 void SmithChart::PlaceMarkerLabels() {

@@ -81,6 +81,20 @@ public:
     // As tall as the circle at its least and the legend's rows below it need.
     QSize minimumSizeHint() const override;
 
+    // While one lives, the chart's changes (content, markers, path,
+    // reference) are drawn once, when the last one goes: a window that sets
+    // them one after another draws the chart once.
+    class Batch {
+    public:
+        explicit Batch(SmithChart& chart) : chart_(chart) { ++chart_.held_; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SmithChart& chart_;
+    };
+
     // New traces, as fast as a tuning slider asks: the grid stays.
     void SetContent(SmithContent content);
     const SmithContent& Content() const { return content_; }
@@ -147,6 +161,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Draws the chart now, or once the last Batch goes.
+    void Redraw();
     // The reflection of a trace's or marker's point at the chart's reference.
     std::complex<double> Referred(std::complex<double> gamma, double fromOhms) const;
     void DrawBackdrop();
@@ -188,6 +204,8 @@ private:
     QCPItemText* message_ = nullptr;
     QPoint pressedAt_;
     bool whole_ = true;  // the view frames the unit circle, as ShowWhole left it
+    int held_ = 0;         // the Batches alive
+    bool pending_ = false; // a drawing asked for while they live
 };
 
 // The Smith chart with its settings: the reference impedance (one of the
