@@ -114,8 +114,8 @@ private slots:
         }
     }
 
-    // Open design, Save design, Open load data, Print, Response, Build and Quit from
-    // whichever window of the program is active.
+    // Open design, Save design, Open load data, Print, Response, Build, the
+    // manual, the print dialog and Quit from whichever window of the program is active.
     void theMenuShortcutsWorkFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
         for (const char* window : {"main", "absorption", "manual", "about", "response", "load", "build"}) {
@@ -161,16 +161,31 @@ private slots:
         QVERIFY(w.Controller().LastDesign().Listed());
         QVERIFY(Activate(active));
 
-        if (window != "response") {
-            Press(QKeySequence(Qt::CTRL | Qt::Key_R));
-            QTRY_VERIFY(w.HasResponse() && w.Response()->isVisible());
+        // Each window's or dialog's shortcut opens it in front and active;
+        // the print dialog, answered here, is cancelled.
+        int dialogs = 0;
+        w.Controller().SetPrintDialog([&](QPrinter&) {
+            ++dialogs;
+            return false;
+        });
+        const auto inFront = [](QWidget* shown) { return shown->isVisible() && QApplication::activeWindow() == shown; };
+        const struct {
+            QKeySequence keys;
+            const char* opens;
+            std::function<bool()> done;
+        } shortcuts[] = {
+            {QKeySequence(Qt::CTRL | Qt::Key_R), "response", [&] { return w.HasResponse() && inFront(w.Response()); }},
+            {QKeySequence(Qt::CTRL | Qt::Key_B), "build", [&] { return w.HasBuild() && inFront(w.Build()); }},
+            {QKeySequence(Qt::Key_F1), "manual", [&] { return inFront(w.Help()); }},
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), "print dialog", [&] { return dialogs == 1; }},
+        };
+        for (const auto& shortcut : shortcuts) {
+            if (window == shortcut.opens) continue;  // already in front
+            Press(shortcut.keys);
+            QTRY_VERIFY2(shortcut.done(), shortcut.opens);
             QVERIFY(Activate(active));
         }
-        if (window != "build") {
-            Press(QKeySequence(Qt::CTRL | Qt::Key_B));
-            QTRY_VERIFY(w.HasBuild() && w.Build()->isVisible());
-            QVERIFY(Activate(active));
-        }
+        QCOMPARE(printed, 1);  // the print dialog printed nothing
 
         // The inputs typed are not saved: Quit asks, and quits on Discard.
         QStringList unsaved;
@@ -186,6 +201,7 @@ private slots:
         QVERIFY(!w.Response()->isVisible());
         QVERIFY(!w.HasLoad() || !w.Load()->isVisible());
         QVERIFY(!w.HasBuild() || !w.Build()->isVisible());
+        QVERIFY(!w.Help()->isVisible());
     }
 
     void escapeClosesAbout() {
