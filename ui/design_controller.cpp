@@ -201,6 +201,16 @@ void DesignController::FinishMeasuredDesign(const MeasuredDesignJob& job,
     KeepMeasuredDesign(measured);
 }
 
+void DesignController::KeepSearchedDesign(std::shared_ptr<const MeasuredDesign> measured) {
+    if (!measured || !measured->Ok() || measured->ModelFits) return;
+    // The Calculate before it is no longer the last design: no window shows
+    // its ladder as current, nor exports, builds or prints it as such.
+    last_ = {};
+    last_.DesignFile = designFile_;
+    KeepMeasuredDesign(std::move(measured));
+    RefreshStale();
+}
+
 void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured) {
     last_.Measured = std::move(measured);
     build_.reset();  // a build of the ladder alone is not the measured network's

@@ -135,6 +135,11 @@ public:
     // the last. A design with its Error set, or without an analytic design
     // (no model suits the load), changes nothing.
     void FinishMeasuredDesign(const MeasuredDesignJob& job, const std::shared_ptr<MeasuredDesign>& measured);
+    // A measured load that no model suits, matched by the route search alone
+    // (ModelFits false): the last design from now on, in every window,
+    // though nothing was calculated for it; the main window's panel and
+    // report file stay as they are. Nothing for another design.
+    void KeepSearchedDesign(std::shared_ptr<const MeasuredDesign> measured);
     // The last Calculate stays the last design without its measured load's
     // networks, which belong to a load no longer open.
     void ForgetMeasuredDesign() { KeepMeasuredDesign(nullptr); }

@@ -28,6 +28,11 @@ struct DesignSnapshot {
     // this design replaces it.
     std::filesystem::path DesignFile;
     bool Listed() const { return Present && IsCompleted(Result.Outcome); }
+    // A measured load that no model suits, matched by the route search
+    // alone: the last design, though no Calculate ran for it (Present is
+    // false, the main window's panel and report file are an earlier
+    // design's); its network is the search's chosen one.
+    bool SearchedOnly() const { return !Present && Measured != nullptr; }
 };
 
 }  // namespace zembro::ui

@@ -902,8 +902,11 @@ void LoadWindow::OnRunEnded(int id, std::shared_ptr<MeasuredDesign> measured) {
         searchOnly_.reset();
         main_.Controller().FinishMeasuredDesign(job, measured);
     } else {
-        // The search's alone: the main window's design stays as it is.
+        // The search's alone: the main window's panel and report file stay,
+        // and every window takes it as the last design.
         searchOnly_ = measured;
+        main_.Controller().KeepSearchedDesign(measured);
+        Say({});  // the windows' following it fits the load again, which says nothing new
         ShowRoutes();
         ShowNetworks();
     }

@@ -73,12 +73,22 @@ std::optional<QTooLargeAdvice> AdviceFor(const DesignSnapshot& d) {
 }
 
 QString NoResponseText(const DesignSnapshot& d, const std::optional<QTooLargeAdvice>& advice) {
+    if (d.SearchedOnly()) return SearchedOnlyText(d);
     if (!d.Present) return "Calculate a design to see its response.";
     QString status = Trimmed(OutcomeStatus(d.Result.Outcome, d.Result.Mode));
     if (status.isEmpty()) status = QString::fromUtf8(std::string(OutcomeName(d.Result.Outcome)).c_str());
     QString text = QString("The design stopped: %1. No ladder was listed, so there is no response.").arg(status);
     if (advice) text += " " + QString::fromStdString(QTooLargeAdviceText(*advice, d.Request, d.State));
     return text;
+}
+
+QString SearchedOnlyText(const DesignSnapshot& d) {
+    const std::filesystem::path& file = d.Measured->LoadFile;
+    const QString load = file.empty() ? QString("the typed load")
+                                      : QString::fromStdString(file.filename().string());
+    return QString("The last design matched %1 by the route search alone: no load model suits it, so no ladder was "
+                   "calculated and there is no response here. Its network is in the Load window.")
+        .arg(load);
 }
 
 QString LimitText(const DesignSnapshot& d) {

@@ -29,8 +29,13 @@ std::optional<QTooLargeAdvice> AdviceFor(const DesignSnapshot& design);
 
 // Why a design has no response to show: "Calculate a design to see its
 // response" before the first Calculate; after one that stopped, its status
-// text and, after "DESIRED Q IS TOO LARGE", the advice.
+// text and, after "DESIRED Q IS TOO LARGE", the advice; after a measured
+// load matched by the route search alone, SearchedOnlyText.
 QString NoResponseText(const DesignSnapshot& design, const std::optional<QTooLargeAdvice>& advice);
+
+// The last design a measured load's route search alone made (SearchedOnly):
+// which load, why no ladder, and where its network is.
+QString SearchedOnlyText(const DesignSnapshot& design);
 
 // The gain-bandwidth limit beside an automatic design: the smallest in-band
 // reflection any lossless network reaches with this load, and what the design

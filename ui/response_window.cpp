@@ -365,7 +365,8 @@ ChartContent ResponseWindow::ContentOfView() const {
     case ResponseView::Smith: break;
     }
     if (!design_.Listed()) {
-        c.Message = design_.Present ? QString("No response: %1")
+        c.Message = design_.SearchedOnly() ? QString("No response: the route search alone designed the last network")
+                    : design_.Present ? QString("No response: %1")
                                           .arg(QString::fromStdString(OutcomeStatus(design_.Result.Outcome,
                                                                                     design_.Result.Mode))
                                                    .trimmed())

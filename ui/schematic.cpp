@@ -165,13 +165,15 @@ Schematic BuildSchematic(const DesignSnapshot& design, const DesignBuild* build)
 }
 
 Schematic ShownNetworkSchematic(const DesignSnapshot& design) {
-    const MatchedNetwork* built = MeasuredNetworkToBuild(design);
+    const MatchedNetwork* built =
+        design.SearchedOnly() ? NetworkToExport(design.Measured->Match) : MeasuredNetworkToBuild(design);
     if (!built) return DesignSchematic(design);
     const MeasuredDesign& m = *design.Measured;
     const QString load =
         m.LoadFile.empty() ? QString("typed load") : QString::fromStdString(m.LoadFile.filename().string());
     return MatchSchematic(built->Network, m.SourceOhms, load,
-                          QString("Network to build on the measured load, %1").arg(Band(design.State)));
+                          design.SearchedOnly() ? QString("The route search's network on the measured load")
+                                                : QString("Network to build on the measured load, %1").arg(Band(design.State)));
 }
 
 Schematic TunedSchematic(const DesignSnapshot& design, const TuningSubject& subject, const std::vector<double>& values) {

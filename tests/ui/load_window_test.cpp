@@ -1112,6 +1112,52 @@ private slots:
     // and fit error in the table, greyed where it is not offered; the best
     // route designs it without the main window: its panel and report file
     // stay, the least reflection of the routes is chosen and exported.
+    // A load no model suits, designed after a Calculate: the route search's
+    // network is the last design in every window. The Response window shows
+    // no curve of the Calculate before, says why and draws the search's
+    // network as the Load window does; the exports and the Build window no
+    // longer take the earlier ladder; the panel, the status line and the
+    // report file stay the Calculate's.
+    void aLoadNoModelSuitsIsTheLastDesignInEveryWindow() {
+        LoadFixture f;
+        MainWindow& w = *f.window;
+        const MainWindowDriver d = f.Driver();
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N4");
+        d.Calculate();
+        d.Trigger("ActionResponse");
+        const ResponseDriver r = d.Response();
+        QVERIFY(!r->Frequencies().empty());
+        QVERIFY(d.Enabled("ActionExportSpice"));
+        const SeenDesign calculated = SeenOf(f);
+        const LoadDriver m = f.OpenModel(zembro::testing::TransistorInput(5, 8, 0.5, 0.1), "2", "4", 4);
+        QVERIFY(m);
+        m.Focus("ModelChoice");
+        m.Key("ModelChoice", Qt::Key_Home);
+        m.Design();
+        const DesignSnapshot& last = w.Controller().LastDesign();
+        QVERIFY(last.SearchedOnly());
+        QVERIFY(!last.Listed());
+        QVERIFY(r->Frequencies().empty());
+        QVERIFY2(r.Readout().contains("route search alone"), qPrintable(r.Readout()));
+        // The same network drawn in both windows, under titles of their own.
+        const QStringList matched = SchematicTexts(m.Find<SchematicPane>("NetworkSchematic")->Shown());
+        const QStringList shown = SchematicTexts(r.Find<SchematicPane>("ResponseSchematic")->Shown());
+        QVERIFY(matched.size() > 4);
+        QCOMPARE(shown.mid(1), matched.mid(1));
+        QVERIFY(!d.Enabled("ActionExportSpice"));
+        d.Trigger("ActionBuild");
+        QVERIFY(BuildSchematic(last, nullptr).Empty());
+        const SeenDesign after = SeenOf(f);
+        QCOMPARE(after.Panel, calculated.Panel);
+        QCOMPARE(after.Status, calculated.Status);
+        QCOMPARE(after.Report, calculated.Report);
+        // A Calculate makes its design the last again.
+        d.Calculate();
+        QVERIFY(w.Controller().LastDesign().Listed());
+        QVERIFY(!r->Frequencies().empty());
+    }
+
     void theFitTableIsFilledForALoadNoModelSuits() {
         LoadFixture f;
         MainWindow& w = *f.window;
