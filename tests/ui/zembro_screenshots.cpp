@@ -169,12 +169,23 @@ int main(int argc, char** argv) {
         response.Click("TuneButton");
         tuning->SetValue(1, tuning->Values()[0] * 1.12);
         tuning->SetValue(3, tuning->Values()[2] * 0.9);
+        tuning->Settle();
         saved &= Save(tuning, folder, "tuning_window");
         r->SetView(ResponseView::ReturnLoss);
         saved &= Save(r, folder, "response_tuned_return_loss");
+        // The Smith chart with the tuned network's element path, and its schematic.
         r->SetView(ResponseView::Smith);
+        response.Find<QCheckBox>("SmithPath")->setChecked(true);
         saved &= Save(r, folder, "response_tuned_smith");
+        response.Find<QCheckBox>("SmithPath")->setChecked(false);
         r->SetView(ResponseView::InsertionLoss);
+        auto* tabs = response.Find<QTabWidget>("ResponseTabs");
+        tabs->setCurrentIndex(1);
+        saved &= Save(r, folder, "response_tuned_schematic");
+        tabs->setCurrentIndex(0);
+        // The design's own network again for the pictures after these.
+        tuning->ResetToDesign();
+        tuning->Settle();
         tuning->close();
     }
 
