@@ -303,19 +303,9 @@ private slots:
         d.Type("F1_text", "0.95");
         d.Type("F2_text", "1");
         d.Click("N4");
-        const QString antenna = f.folder.filePath("antenna.s1p");
-        {
-            const std::string text = zembro::testing::OnePortFile(
-                zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3), zembro::testing::Frequencies(0.9, 1.05, 151));
-            QFile file(antenna);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(text.data(), qint64(text.size()));
-        }
-        f.window->SetLoadFileChooser([antenna](const QString&, const QString&, const QString&) { return antenna; });
-        d.Trigger("ActionOpenLoad");
-        const LoadDriver load(f.window->Load());
-        load.TypeLargestOrder(2);
-        load.Design();
+        QVERIFY(DesignMeasuredLoad(f, zembro::testing::OnePortFile(zembro::testing::ShortAntenna(0.5, 4, 0.975, 10, 2, 0.3),
+                                                                   zembro::testing::Frequencies(0.9, 1.05, 151)),
+                                   "antenna.s1p"));
         QVERIFY(f.window->Controller().LastDesign().Measured);
         QVERIFY(r->Frequencies().back() < 1.1);
         QVERIFY(ShowsWholeSweep(r));
@@ -498,21 +488,9 @@ private slots:
         const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
         d.Click("N4");
-        const QString path = f.folder.filePath("load.s1p");
-        {
-            // A series R-L of 12.5 ohm and 1.5 nH measured from 1.5 to 4.5 GHz.
-            const std::string text = zembro::testing::OnePortFile(
-                [](double fGHz) { return std::complex<double>{12.5, 2 * M_PI * fGHz * 1.5}; },
-                zembro::testing::Frequencies(1.5, 4.5, 121));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(text.data(), qint64(text.size()));
-        }
-        f.window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
-        d.Trigger("ActionOpenLoad");
-        const LoadDriver load(f.window->Load());
-        load.TypeLargestOrder(2);
-        load.Design();
+        // A series R-L of 12.5 ohm and 1.5 nH measured from 1.5 to 4.5 GHz.
+        QVERIFY(DesignMeasuredLoad(f, zembro::testing::OnePortFile(zembro::testing::ModelLoad(LoadType::SRL, 12.5, 1.5),
+                                                                   zembro::testing::Frequencies(1.5, 4.5, 121))));
         QVERIFY(f.window->Controller().LastDesign().Measured != nullptr);
         f.window->Load()->hide();
         d.Trigger("ActionResponse");

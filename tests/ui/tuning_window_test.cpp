@@ -414,21 +414,9 @@ private slots:
         const MainWindowDriver d = f.Driver();
         f.TypeDesign("2", "4", "50", "12.5");
         d.Click("N4");
-        const QString path = f.folder.filePath("load.s1p");
-        {
-            // A series R-L of 12.5 ohm and 1.5 nH measured from 1.5 to 4.5 GHz.
-            const std::string text = zembro::testing::OnePortFile(
-                [](double fGHz) { return std::complex<double>{12.5, 2 * M_PI * fGHz * 1.5}; },
-                zembro::testing::Frequencies(1.5, 4.5, 121));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(text.data(), qint64(text.size()));
-        }
-        f.window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
-        d.Trigger("ActionOpenLoad");
-        const LoadDriver load(f.window->Load());
-        load.TypeLargestOrder(2);
-        load.Design();
+        // A series R-L of 12.5 ohm and 1.5 nH measured from 1.5 to 4.5 GHz.
+        QVERIFY(DesignMeasuredLoad(f, zembro::testing::OnePortFile(zembro::testing::ModelLoad(LoadType::SRL, 12.5, 1.5),
+                                                                   zembro::testing::Frequencies(1.5, 4.5, 121))));
         const DesignSnapshot& last = f.window->Controller().LastDesign();
         QVERIFY(last.Measured != nullptr);
         const MatchedNetwork* handed = MeasuredNetworkToBuild(last);

@@ -85,6 +85,28 @@ struct MainWindowFixture {
     QStringList Panel() const { return Driver().PanelLines(); }
 };
 
+// A measured load's design through the windows, as a user makes it: the
+// Touchstone text written into the fixture's folder as name, opened with
+// File > Open load data and designed in the Load window, the route search
+// trying at most largestOrder elements (0: as the window offers). The Load
+// window's driver; check the design the controller kept.
+inline LoadDriver DesignMeasuredLoad(MainWindowFixture& f, const std::string& touchstone,
+                                     const QString& name = "load.s1p", int largestOrder = 2) {
+    const QString path = f.folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(touchstone.data(), qint64(touchstone.size())) != qint64(touchstone.size())) {
+        return LoadDriver(nullptr);
+    }
+    file.close();
+    f.window->SetLoadFileChooser([path](const QString&, const QString&, const QString&) { return path; });
+    f.Driver().Trigger("ActionOpenLoad");
+    const LoadDriver load(f.window->HasLoad() ? f.window->Load() : nullptr);
+    if (!load) return load;
+    if (largestOrder > 0) load.TypeLargestOrder(largestOrder);
+    load.Design();
+    return load;
+}
+
 // The resident memory of this process, KiB.
 inline long ResidentKiB() {
     QFile statm("/proc/self/statm");
