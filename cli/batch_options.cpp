@@ -314,14 +314,6 @@ void AddBuildOptions(CLI::App& app, CommandLine& c) {
                                    "parasitics"));
 }
 
-// The table of the parts' parasitics that the program ships: share/zembro
-// beside the folder of the running program (bin/).
-std::filesystem::path InstalledPartsTable() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return program.parent_path().parent_path() / "share" / "zembro" / PartsTableFileName;
-}
-
 // The parts' case, table and folder read into the build's settings. The
 // message of a usage error, or empty.
 std::string ReadParts(BatchJob& o) {
