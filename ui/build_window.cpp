@@ -257,16 +257,18 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     Elements->horizontalHeader()->setSectionResizeMode(ElementPositionColumn, QHeaderView::ResizeToContents);
     Elements->horizontalHeader()->setSectionResizeMode(ElementKindColumn, QHeaderView::ResizeToContents);
     Figures = Table("Figures", BuildFigureRowCount, BuildFigureColumnCount, this);
-    Figures->setHorizontalHeaderLabels({"Worst RL", "Largest IL"});
-    Figures->horizontalHeaderItem(FigureReturnLossColumn)
-        ->setToolTip("The worst in-band return loss of the two ports'");
-    Figures->horizontalHeaderItem(FigureInsertionLossColumn)->setToolTip("The largest in-band insertion loss");
-    Figures->setVerticalHeaderLabels(
-        {"as computed", "standard values", "best combination", "with losses", "with parasitics", "re-centred"});
-    Figures->verticalHeaderItem(FigureLossyRow)->setToolTip("The values built, with the parts' Q's");
-    Figures->verticalHeaderItem(FigureParasiticRow)
-        ->setToolTip("The values built before re-centring, with the parts' parasitics");
-    Figures->verticalHeaderItem(FigureRecentredRow)->setToolTip("The re-centred parts, with their parasitics");
+    Figures->setVerticalHeaderLabels({"Worst RL", "Largest IL"});
+    Figures->verticalHeaderItem(FigureReturnLossRow)->setToolTip("The worst in-band return loss of the two ports'");
+    Figures->verticalHeaderItem(FigureInsertionLossRow)->setToolTip("The largest in-band insertion loss");
+    Figures->setHorizontalHeaderLabels({"computed", "standard", "chosen", "lossy", "parasitics", "re-centred"});
+    const std::pair<BuildFigureColumn, const char*> figureTips[] = {
+        {FigureComputedColumn, "The ladder as computed"},
+        {FigureStandardColumn, "The ladder on the standard values"},
+        {FigureChosenColumn, "The best combination of standard values"},
+        {FigureLossyColumn, "The values built, with the parts' Q's"},
+        {FigureParasiticColumn, "The values built before re-centring, with the parts' parasitics"},
+        {FigureRecentredColumn, "The re-centred parts, with their parasitics"}};
+    for (const auto& [column, tip] : figureTips) Figures->horizontalHeaderItem(column)->setToolTip(tip);
     const int figuresHeight = Figures->horizontalHeader()->sizeHint().height() +
                               BuildFigureRowCount * Figures->verticalHeader()->defaultSectionSize() +
                               2 * Figures->frameWidth();
@@ -301,12 +303,12 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     run->addWidget(RecentreButton);
     run->addWidget(CancelButton);
     run->addWidget(Progress, 1);
-    auto* tables = new QHBoxLayout;
-    tables->addWidget(Elements, 3);
-    auto* figures = new QVBoxLayout;
-    figures->addWidget(Figures);
-    figures->addStretch();
-    tables->addLayout(figures, 2);
+    // The figures under the elements, each table the window's width: the
+    // values and figures whole on a narrow screen.
+    auto* tables = new QVBoxLayout;
+    tables->setSpacing(2);
+    tables->addWidget(Elements);
+    tables->addWidget(Figures);
     auto* charts = new QGridLayout;
     charts->addWidget(Histogram, 0, 0);
     charts->addWidget(Sensitivity, 0, 1);
@@ -569,10 +571,11 @@ void BuildWindow::Finish() {
             // The figures then are those without the parasitics; the message says why.
             done = "Not with the parasitics: " + QString::fromStdString(*p->Problem) + ". " + done;
         } else if (p && p->Recentred) {
-            done = QString("Re-centred with the parasitics: worst return loss %1, %2 as snapped. ")
+            // Short enough for the window's width on a small screen.
+            done = QString("Re-centred: worst RL %1 with parasitics (%2 snapped)")
                        .arg(ReturnLossText(p->Recentred->Figures.WorstReturnLossDb),
                             ReturnLossText(p->WithParasitics.WorstReturnLossDb)) +
-                   done;
+                   (mc ? QString(", and %1 samples analysed.").arg(mc->Samples) : QString("."));
         }
         SetMessage(done);
     }
@@ -606,9 +609,9 @@ void BuildWindow::ShowResults() {
     const BuildAnalysis* a = shown_ ? &shown_->Analysis : nullptr;
     Elements->clearContents();
     Elements->setRowCount(a ? static_cast<int>(a->Elements.size()) : 0);
-    // As tall as its rows, and at least as the figures beside it.
+    // As tall as its rows, and at least four.
     Elements->setFixedHeight(Elements->horizontalHeader()->sizeHint().height() +
-                             std::max<int>(Elements->rowCount(), BuildFigureRowCount) *
+                             std::max<int>(Elements->rowCount(), 4) *
                                  Elements->verticalHeader()->defaultSectionSize() +
                              2 * Elements->frameWidth());
     if (a) {
@@ -644,7 +647,7 @@ void BuildWindow::ShowResults() {
     }
 
     struct FigureRow {
-        BuildFigureRow Row;
+        BuildFigureColumn Column;
         std::optional<double> ReturnLoss, InsertionLoss;
         const char* Missing;
     };
@@ -654,12 +657,12 @@ void BuildWindow::ShowResults() {
     if (a) {
         const BuildFigure& rl = a->WorstReturnLossDb;
         const BuildFigure& il = a->MaxInsertionLossDb;
-        rows = {{FigureComputedRow, rl.Computed, il.Computed, ""},
-                {FigureStandardRow, rl.Standard, il.Standard, "no series chosen"},
-                {FigureChosenRow, rl.Chosen, il.Chosen, "no best combination asked for"},
-                {FigureLossyRow, rl.Lossy, il.Lossy, ""}};
-        FigureRow parasitic{FigureParasiticRow, std::nullopt, std::nullopt, ""};
-        FigureRow recentred{FigureRecentredRow, std::nullopt, std::nullopt, ""};
+        rows = {{FigureComputedColumn, rl.Computed, il.Computed, ""},
+                {FigureStandardColumn, rl.Standard, il.Standard, "no series chosen"},
+                {FigureChosenColumn, rl.Chosen, il.Chosen, "no best combination asked for"},
+                {FigureLossyColumn, rl.Lossy, il.Lossy, ""}};
+        FigureRow parasitic{FigureParasiticColumn, std::nullopt, std::nullopt, ""};
+        FigureRow recentred{FigureRecentredColumn, std::nullopt, std::nullopt, ""};
         if (const std::optional<ParasiticBuild>& p = a->Parasitics) {
             if (p->Problem) {
                 parasiticsMissing = recentredMissing = *p->Problem;
@@ -679,18 +682,18 @@ void BuildWindow::ShowResults() {
     }
     Figures->clearContents();
     for (const FigureRow& f : rows) {
-        const std::pair<BuildFigureColumn, std::optional<double>> cells[] = {
-            {FigureReturnLossColumn, f.ReturnLoss}, {FigureInsertionLossColumn, f.InsertionLoss}};
-        for (const auto& [column, value] : cells) {
+        const std::pair<BuildFigureRow, std::optional<double>> cells[] = {
+            {FigureReturnLossRow, f.ReturnLoss}, {FigureInsertionLossRow, f.InsertionLoss}};
+        for (const auto& [row, value] : cells) {
             QTableWidgetItem* item = nullptr;
             if (value) {
                 item =
-                    Cell(column == FigureReturnLossColumn ? ReturnLossText(*value) : InsertionLossText(*value), *value);
+                    Cell(row == FigureReturnLossRow ? ReturnLossText(*value) : InsertionLossText(*value), *value);
             } else {
                 item = Cell(NotApplicable());
                 item->setToolTip(f.Missing);
             }
-            Figures->setItem(f.Row, column, item);
+            Figures->setItem(row, f.Column, item);
         }
     }
 

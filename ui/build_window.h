@@ -39,20 +39,21 @@ enum BuildElementColumn {
     BuildElementColumnCount
 };
 
-// The rows of the figures table: the ladder as computed, on standard values,
-// on the best combination, as built with the parts' losses, as built with the
-// parts' parasitics, and re-centred with them; its columns the worst in-band
-// return loss and the largest in-band insertion loss.
-enum BuildFigureRow {
-    FigureComputedRow,
-    FigureStandardRow,
-    FigureChosenRow,
-    FigureLossyRow,
-    FigureParasiticRow,
-    FigureRecentredRow,
-    BuildFigureRowCount
+// The columns of the figures table: the ladder as computed, on standard
+// values, on the best combination, as built with the parts' losses, as built
+// with the parts' parasitics, and re-centred with them; its rows the worst
+// in-band return loss and the largest in-band insertion loss. Under the
+// elements, the window's width for them all.
+enum BuildFigureColumn {
+    FigureComputedColumn,
+    FigureStandardColumn,
+    FigureChosenColumn,
+    FigureLossyColumn,
+    FigureParasiticColumn,
+    FigureRecentredColumn,
+    BuildFigureColumnCount
 };
-enum BuildFigureColumn { FigureReturnLossColumn, FigureInsertionLossColumn, BuildFigureColumnCount };
+enum BuildFigureRow { FigureReturnLossRow, FigureInsertionLossRow, BuildFigureRowCount };
 
 // The settings as the window's controls give them, or why they cannot be run.
 struct BuildSettingsReading {

@@ -173,7 +173,8 @@ TEST(ParasiticAnalysis, TheSweepWithParasiticsIsAChainMatrixsAtEachFrequency) {
     const Network& ladder = designed.Network;
     const testing::ScratchFolder folder;
     for (const Branch& b : ladder.Branches) {
-        folder.Write(MeasuredParts::FileNameOf(b.Kind, b.Value), testing::SeriesFixtureText(b.Kind, b.Value, {2, 3, 4}));
+        folder.Write(MeasuredParts::FileNameOf(b.Kind, b.Value),
+                     testing::SeriesFixtureText(b.Kind, b.Value, {2, 3, 4}));
     }
     PartModels models;
     models.Measured = ReadMeasuredPartsFolder(folder.Path()).Parts;

@@ -319,15 +319,15 @@ private slots:
             }
             const BuildFigure& rl = engine.WorstReturnLossDb;
             const BuildFigure& il = engine.MaxInsertionLossDb;
-            const std::tuple<BuildFigureRow, std::optional<double>, std::optional<double>> rows[] = {
-                {FigureComputedRow, rl.Computed, il.Computed},
-                {FigureStandardRow, rl.Standard, il.Standard},
-                {FigureChosenRow, rl.Chosen, il.Chosen},
-                {FigureLossyRow, rl.Lossy, il.Lossy}};
-            for (const auto& [row, returnLoss, insertionLoss] : rows) {
-                const QString at = which + QString(", figure row %1").arg(row);
-                ExpectCell(bw.Figures()->item(row, FigureReturnLossColumn), returnLoss, at);
-                ExpectCell(bw.Figures()->item(row, FigureInsertionLossColumn), insertionLoss, at);
+            const std::tuple<BuildFigureColumn, std::optional<double>, std::optional<double>> columns[] = {
+                {FigureComputedColumn, rl.Computed, il.Computed},
+                {FigureStandardColumn, rl.Standard, il.Standard},
+                {FigureChosenColumn, rl.Chosen, il.Chosen},
+                {FigureLossyColumn, rl.Lossy, il.Lossy}};
+            for (const auto& [column, returnLoss, insertionLoss] : columns) {
+                const QString at = which + QString(", figure column %1").arg(column);
+                ExpectCell(bw.Figures()->item(FigureReturnLossRow, column), returnLoss, at);
+                ExpectCell(bw.Figures()->item(FigureInsertionLossRow, column), insertionLoss, at);
             }
 
             // The Monte Carlo samples are the engine's for the seed, drawn on
@@ -739,7 +739,9 @@ private slots:
         d.Calculate();
         QVERIFY(b->Shown() == nullptr);
         QCOMPARE(b.Elements()->rowCount(), 0);
-        for (int row = 0; row < BuildFigureRowCount; ++row) QVERIFY(b.Figures()->item(row, 0) == nullptr);
+        for (int column = 0; column < BuildFigureColumnCount; ++column) {
+            QVERIFY(b.Figures()->item(FigureReturnLossRow, column) == nullptr);
+        }
         QVERIFY(LimitLine(b.Histogram()) == nullptr);
         QVERIFY(Bars(b.Sensitivity()).empty() || Bars(b.Sensitivity()).begin()->second.empty());
         QVERIFY(b.Text("YieldText").isEmpty() && b.Text("SensitivityText").isEmpty());
@@ -964,8 +966,8 @@ private slots:
             ExpectCell(b.Elements()->item(row, ElementComputedColumn), e.Value, "computed");
             ExpectCell(b.Elements()->item(row, ElementChosenColumn), e.Chosen, "chosen");
         }
-        ExpectCell(b.Figures()->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
-        ExpectCell(b.Figures()->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen,
+        ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureLossyColumn), engine.WorstReturnLossDb.Lossy, "lossy");
+        ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureChosenColumn), engine.WorstReturnLossDb.Chosen,
                    "chosen");
         QVERIFY(b->Shown()->Analysis.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
 
@@ -1080,15 +1082,15 @@ private slots:
                                          "--parts-table", ZEMBRO_PARTS_TABLE});
             QVERIFY2(!batch.is_null(), qPrintable(which));
             const nlohmann::json& p = batch["with_parasitics"];
-            ExpectCell(b.Figures()->item(FigureParasiticRow, FigureReturnLossColumn),
+            ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureParasiticColumn),
                        JsonFigure(p["worst_return_loss_db"]), which + ": with parasitics");
-            ExpectCell(b.Figures()->item(FigureParasiticRow, FigureInsertionLossColumn),
+            ExpectCell(b.Figures()->item(FigureInsertionLossRow, FigureParasiticColumn),
                        JsonFigure(p["max_insertion_loss_db"]), which + ": with parasitics");
             const nlohmann::json& r = p["recentred"];
             QCOMPARE(r.is_null(), !k.Recentre);
-            ExpectCell(b.Figures()->item(FigureRecentredRow, FigureReturnLossColumn),
+            ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureRecentredColumn),
                        k.Recentre ? JsonFigure(r["worst_return_loss_db"]) : std::nullopt, which + ": re-centred");
-            ExpectCell(b.Figures()->item(FigureRecentredRow, FigureInsertionLossColumn),
+            ExpectCell(b.Figures()->item(FigureInsertionLossRow, FigureRecentredColumn),
                        k.Recentre ? JsonFigure(r["max_insertion_loss_db"]) : std::nullopt, which + ": re-centred");
             for (int row = 0; row < k.Order; ++row) {
                 QTableWidgetItem* cell = b.Elements()->item(row, ElementRecentredColumn);
@@ -1106,7 +1108,7 @@ private slots:
                 QVERIFY2(shown.Parasitics->Recentred->Figures.WorstReturnLossDb >=
                              shown.Parasitics->WithParasitics.WorstReturnLossDb,
                          qPrintable(which));
-                QVERIFY2(b.Message().startsWith("Re-centred with the parasitics: worst return loss "),
+                QVERIFY2(b.Message().startsWith("Re-centred: worst RL "),
                          qPrintable(b.Message()));
             }
             // The Monte Carlo analysis and the sensitivities of the parts built, as the engine draws them.
@@ -1210,7 +1212,7 @@ private slots:
                 QCOMPARE(b->Shown() != nullptr, k.Runs);
                 if (!k.Runs) continue;
                 // The figures without the parasitics stand; those with them say why they are missing.
-                const QTableWidgetItem* cell = b.Figures()->item(FigureParasiticRow, FigureReturnLossColumn);
+                const QTableWidgetItem* cell = b.Figures()->item(FigureReturnLossRow, FigureParasiticColumn);
                 QCOMPARE(cell->text(), QString::fromUtf8("\u2013"));
                 QVERIFY2(cell->toolTip().contains(k.Problem), qPrintable(cell->toolTip()));
                 QVERIFY(b->Shown()->Analysis.MonteCarlo.has_value());
