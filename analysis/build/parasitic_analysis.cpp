@@ -109,7 +109,8 @@ struct BranchImmittance {
 // immittance (counted from the source), between a source of sourceOhms and
 // the load: one walk from the load to the source and one back.
 template <class BranchAt>
-LadderRatios RatiosAt(std::size_t n, const BranchAt& branchAt, double sourceOhms, Complex load) {
+[[gnu::always_inline]] inline LadderRatios RatiosAt(std::size_t n, const BranchAt& branchAt, double sourceOhms,
+                                                Complex load) {
     const double rs = sourceOhms;
     const double zlr = load.real();
     const double zli = load.imag();
