@@ -346,7 +346,7 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     chooseFolder_ = [this] { return ChooseFolder(this, "Folder of measured parts"); };
     connect(CancelButton, &QPushButton::clicked, this, &BuildWindow::CancelRun);
     for (QLineEdit* box :
-         {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, Samples, Seed, ReturnLossLimit}) {
+         {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, PartsFolder, Samples, Seed, ReturnLossLimit}) {
         connect(box, &QLineEdit::returnPressed, this, &BuildWindow::Run);
     }
     // The run is looked at from this thread, never called back from its own.

@@ -1231,6 +1231,21 @@ private slots:
         b->SetFolderChooser([] { return QString(); });
         b.Click("FolderButton");
         QCOMPARE(b.Text("PartsFolder"), QString::fromStdString(e24.Path().string()));
+
+        // A case's table that cannot be read, or holds a fault, is said with its file and line.
+        broken.Write("table.txt", "case 0402\ninductor_q_at_1ghz -1\n");
+        const std::pair<std::filesystem::path, QString> tables[] = {
+            {empty.Path() / "none.txt", "none.txt: the file cannot be read"},
+            {broken.Path() / "table.txt", "table.txt: line 2: "}};
+        for (const auto& [table, says] : tables) {
+            b->SetPartsTableFile(table);
+            b.Choose("PartsCase", 2);
+            b->ShowDesign(f.window->Controller().LastDesign());
+            b.Click("RunButton");
+            QVERIFY(!b->Running() && b->Shown() == nullptr);
+            QVERIFY2(b.Message().startsWith("Not run: the table of parts ") && b.Message().contains(says),
+                     qPrintable(b.Message()));
+        }
     }
 
     // With the parasitics' controls and rows the window still fits the room
