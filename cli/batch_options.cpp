@@ -521,6 +521,14 @@ std::string ReadJob(CommandLine& c) {
         return "--refine refines the network of an automatic absorption: it needs --mode auto";
     }
     request.LoadType = *FromText(LoadTypeNames, o.LoadName);
+    // The windows offer only the loads of the chosen family; another would be
+    // designed as the family's own load of that Q, which is not the load given.
+    if (mode == DesignMode::AutomaticAbsorption && FamilyOfLoad(request.LoadType) != request.Topology) {
+        const bool highpass = request.Topology == Topology::QuasiHighpass;
+        return "--load: " + o.LoadName + " is a load of the quasi-" + (highpass ? "lowpass" : "highpass") +
+               " family, the design is quasi-" + (highpass ? "highpass" : "lowpass") + " (it takes " +
+               (highpass ? "SRC or PRL" : "SRL or PRC") + ")";
+    }
     request.OffsetUnit = *FromText(OffsetUnitNames, o.OffsetUnit);
     for (int k : o.Right) {
         if (k < 1 || k > request.Order / 2) {
