@@ -12,6 +12,7 @@
 #include "analysis/network/ladder_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "core/design_inputs.h"
+#include "core/shortest_number.h"
 #include "core/units.h"
 
 namespace zembro {
@@ -188,11 +189,12 @@ constexpr std::string_view ResponseHeader =
 
 // An upper bound of a row's text: 16 numbers of at most 24 characters, each
 // with its separator.
-constexpr std::size_t ResponseRowWidth = 16 * 25;
+constexpr std::size_t ResponseRowWidth = 16 * (ShortestNumberMostChars + 1);
 
 // The table's rows at frequenciesGHz, appended to text; false where a figure
 // came out unbounded (its cell is empty). Each row is made in a buffer of
-// its own by the conversions and joins the text whole.
+// its own by the conversions (the characters of std::to_chars, made faster)
+// and joins the text whole.
 bool AppendResponseRows(std::string& text, const Network& computed, const Network& printed,
                         const DesignedPassband& passband, std::span<const double> frequenciesGHz) {
     bool allFinite = true;
@@ -204,12 +206,7 @@ bool AppendResponseRows(std::string& text, const Network& computed, const Networ
             allFinite = false;
             return;
         }
-        const auto [end, ec] = std::to_chars(at, row + sizeof row, value);
-        if (ec != std::errc{}) {
-            *at++ = '0';
-            return;
-        }
-        at = end;
+        at = ShortestNumber(at, value);
     };
     auto put = [&](std::string_view separators) {
         for (char c : separators) *at++ = c;
