@@ -382,18 +382,23 @@ char* ShortestNumber(char* out, double value) {
             return out + length;
         }
         if (scientificExponent >= 0) {
-            // The whole part, the point, the fraction.
+            // The whole part, the point, the fraction with its zeros.
+            // Moved in blocks of a fixed size, past the end of the text
+            // into the room out has.
             const int whole = scientificExponent + 1;
-            WriteDigits(out + 1, d.Digits, length);
-            for (int i = 0; i < whole; ++i) out[i] = out[i + 1];
-            out[whole] = '.';
+            char digits[2 * ShortestNumberMostChars] = {};
+            char text[2 * ShortestNumberMostChars];
+            WriteDigits(digits, d.Digits, length);
+            std::memcpy(text, digits, ShortestNumberMostChars);
+            text[whole] = '.';
+            std::memcpy(text + whole + 1, digits + whole, ShortestNumberMostChars);
+            std::memcpy(out, text, ShortestNumberMostChars);
             return out + length + 1;
         }
-        // "0.", the zeros after the point, the digits.
+        // "0.", the zeros after the point (three at most: more are longer
+        // than the scientific notation), the digits.
         const int zeros = -scientificExponent - 1;
-        out[0] = '0';
-        out[1] = '.';
-        for (int i = 0; i < zeros; ++i) out[2 + i] = '0';
+        std::memcpy(out, "0.000", 5);
         WriteDigits(out + 2 + zeros, d.Digits, length);
         return out + 2 + zeros + length;
     }
