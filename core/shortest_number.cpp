@@ -383,16 +383,18 @@ char* ShortestNumber(char* out, double value) {
         }
         if (scientificExponent >= 0) {
             // The whole part, the point, the fraction with its zeros.
-            // Moved in blocks of a fixed size, past the end of the text
-            // into the room out has.
+            // Moved in blocks of a fixed size, the most this form has (17
+            // digits and the point), past the end of the text into the room
+            // out has after a sign.
+            constexpr std::size_t Moved = 18;
             const int whole = scientificExponent + 1;
-            char digits[2 * ShortestNumberMostChars] = {};
-            char text[2 * ShortestNumberMostChars];
+            char digits[2 * Moved] = {};
+            char text[2 * Moved + 1];
             WriteDigits(digits, d.Digits, length);
-            std::memcpy(text, digits, ShortestNumberMostChars);
+            std::memcpy(text, digits, Moved);
             text[whole] = '.';
-            std::memcpy(text + whole + 1, digits + whole, ShortestNumberMostChars);
-            std::memcpy(out, text, ShortestNumberMostChars);
+            std::memcpy(text + whole + 1, digits + whole, Moved);
+            std::memcpy(out, text, Moved);
             return out + length + 1;
         }
         // "0.", the zeros after the point (three at most: more are longer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <future>
 #include <sstream>
 #include <string>
@@ -317,14 +318,22 @@ private:
             const std::size_t perRun = (block.Rows + runs - 1) / runs;
             block.Runs.resize(runs);
             std::vector<char> finite(runs, 1);
+            // What a run throws (no memory for its text) reaches the writer
+            // as it would from a run made there.
+            std::vector<std::exception_ptr> failures(runs);
             auto makeRun = [&](std::size_t r) {
-                const std::size_t start = from + r * perRun;
-                const std::size_t count = std::min(perRun, from + block.Rows - start);
-                block.Runs[r].reserve(count * ResponseRowWidth);
-                finite[r] = AppendResponseRows(block.Runs[r], computed_, printed_, passband_,
-                                               sweep_.subspan(start, count));
+                try {
+                    const std::size_t start = from + r * perRun;
+                    const std::size_t count = std::min(perRun, from + block.Rows - start);
+                    block.Runs[r].reserve(count * ResponseRowWidth);
+                    finite[r] = AppendResponseRows(block.Runs[r], computed_, printed_, passband_,
+                                                   sweep_.subspan(start, count));
+                } catch (...) {
+                    failures[r] = std::current_exception();
+                }
             };
             std::vector<std::thread> workers;
+            workers.reserve(runs);
             for (std::size_t r = 1; r < runs; ++r) {
                 // A thread the system does not start makes its run here.
                 try {
@@ -335,6 +344,9 @@ private:
             }
             makeRun(0);
             for (std::thread& w : workers) w.join();
+            for (const std::exception_ptr& failure : failures) {
+                if (failure) std::rethrow_exception(failure);
+            }
             for (char f : finite) block.AllFinite = block.AllFinite && f != 0;
             return block;
         };
