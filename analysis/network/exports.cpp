@@ -15,7 +15,6 @@
 #include "analysis/network/ladder_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "core/design_inputs.h"
-#include "core/shortest_number.h"
 #include "core/worker_threads.h"
 #include "core/units.h"
 
@@ -193,12 +192,11 @@ constexpr std::string_view ResponseHeader =
 
 // An upper bound of a row's text: 16 numbers of at most 24 characters, each
 // with its separator.
-constexpr std::size_t ResponseRowWidth = 16 * (ShortestNumberMostChars + 1);
+constexpr std::size_t ResponseRowWidth = 16 * 25;
 
 // The table's rows at frequenciesGHz, appended to text; false where a figure
 // came out unbounded (its cell is empty). Each row is made in a buffer of
-// its own by the conversions (the characters of std::to_chars, made faster)
-// and joins the text whole.
+// its own by the conversions and joins the text whole.
 bool AppendResponseRows(std::string& text, const Network& computed, const Network& printed,
                         const DesignedPassband& passband, std::span<const double> frequenciesGHz) {
     bool allFinite = true;
@@ -210,7 +208,12 @@ bool AppendResponseRows(std::string& text, const Network& computed, const Networ
             allFinite = false;
             return;
         }
-        at = ShortestNumber(at, value);
+        const auto [end, ec] = std::to_chars(at, row + sizeof row, value);
+        if (ec != std::errc{}) {
+            *at++ = '0';
+            return;
+        }
+        at = end;
     };
     auto put = [&](std::string_view separators) {
         for (char c : separators) *at++ = c;
