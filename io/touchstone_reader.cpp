@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -141,6 +143,82 @@ double Number(std::string_view token, int line) {
         Refuse(line, Quoted(token) + " lies beyond the range of a double");
     }
     return negative ? -value : value;
+}
+
+// The powers of ten a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int LargestExactPowerOfTen = 22;
+
+// The value of the eight bytes at p where all are digits (a run of a long
+// number's digits taken at once, as the bytes of a little-endian word).
+bool EightDigits(const char* p, std::uint64_t& value) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added to it.
+    constexpr std::uint64_t High = 0xF0F0F0F0F0F0F0F0;
+    if (((x & High) | (((x + 0x0606060606060606) & High) >> 4)) != 0x3333333333333333) return false;
+    x -= 0x3030303030303030;
+    x = x * 10 + (x >> 8);  // pairs of digits
+    constexpr std::uint64_t Pairs = 0x000000FF000000FF;
+    value = ((x & Pairs) * (100 + (std::uint64_t{1000000} << 32)) +
+             ((x >> 16) & Pairs) * (1 + (std::uint64_t{10000} << 32))) >> 32;
+    return true;
+}
+
+// The number that starts at p, read and checked in one pass, where it is one
+// of the plain form the file's data take almost always: at most 19 digits
+// making a whole number of at most 2^53, scaled by an exact power of ten.
+// Its value is then that whole number multiplied or divided by the power
+// once, the one rounding that makes it the double nearest to the decimal,
+// which is what Number gives. p moves past it. False, with p left where it
+// was, where the token is of any other form (or no number): Number reads it,
+// or says why it is none.
+bool PlainNumber(const char*& p, const char* end, double& value) {
+    constexpr int MostDigits = 19;  // a whole number of 19 digits fits 64 bits
+    constexpr std::uint64_t MostExact = std::uint64_t{1} << 53;
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    std::uint64_t whole = 0;
+    // The digits of a run into whole, as many as there are; their count.
+    auto run = [&] {
+        const char* const from = q;
+        for (std::uint64_t eight; end - q >= 8 && EightDigits(q, eight); q += 8) whole = whole * 100000000 + eight;
+        for (; q < end && IsDigit(*q); ++q) whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
+        return static_cast<int>(q - from);
+    };
+    int digits = run();
+    int decimals = 0;  // digits after the point
+    if (q < end && *q == '.') {
+        ++q;
+        decimals = run();
+        digits += decimals;
+    }
+    // Leading zeros count too: a number of more digits is left to Number.
+    if (digits == 0 || digits > MostDigits) return false;
+    int exponent = 0;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        const bool negativeExponent = q < end && *q == '-';
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        int exponentDigits = 0;
+        for (; q < end && IsDigit(*q); ++q) {
+            // Beyond four digits the scale is no exact power whatever the digits.
+            if (++exponentDigits > 4) return false;
+            exponent = exponent * 10 + (*q - '0');
+        }
+        if (exponentDigits == 0) return false;
+        if (negativeExponent) exponent = -exponent;
+    }
+    const int scale = exponent - decimals;
+    if (whole > MostExact || scale < -LargestExactPowerOfTen || scale > LargestExactPowerOfTen) return false;
+    const double w = static_cast<double>(whole);
+    const double magnitude = scale >= 0 ? w * ExactPowersOfTen[scale] : w / ExactPowersOfTen[-scale];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
 }
 
 // A count of things: digits only, up to limit.
@@ -313,7 +391,12 @@ constexpr std::size_t StreamBlockBytes = std::size_t{1} << 20;
 class TouchstoneData {
 public:
     TouchstoneData(std::string_view text, std::string_view fileName, int port)
-        : text_(text), fileName_(fileName), port_(port) {}
+        : text_(text), fileName_(fileName), port_(port) {
+        // Room for as many frequencies as the text can hold, a line of at
+        // least six bytes ("0 1 2" and its end) each: the samples are never
+        // copied as they grow.
+        load_.Samples.reserve(std::min(MaximumLoadFrequencies, text.size() / 6 + 1));
+    }
     // A file read from the disk as its lines are: its size was checked when it was opened.
     TouchstoneData(StreamedText& stream, std::string_view fileName, int port)
         : fileName_(fileName), port_(port), stream_(&stream) {
@@ -701,6 +784,58 @@ protected:
         if (load_.Samples.empty()) Refuse(0, "the file holds no network data");
     }
 
+    // Reads the next line where it holds a whole frequency's data in the
+    // plainest form, as nearly every line of a network analyser's file does:
+    // the frequency and its values in plain numbers (PlainNumber) separated
+    // by blanks, nothing else on the line, no comment, the line's end read,
+    // and the frequency one that OpenBlock takes. The line is then read in one
+    // pass over its bytes, to the same effect as NextContentLine, DataLine
+    // and CloseBlock, and its number is returned. Any other line is left as
+    // it is for them, which read it or say why not (0 is returned): a line
+    // is read by one or the other, never in part.
+    int PlainDataLine() {
+        const TouchstoneOptions& o = load_.Options;
+        if (open_ || (o.Version == 1 && o.Ports > 2)) return 0;
+        const std::size_t blockValues = 2 * PairsPerFrequency();
+        if (blockValues > PlainValuesMost) return 0;
+        const char* const start = text_.data() + next_;
+        const char* const end = text_.data() + text_.size();
+        const char* p = start;
+        while (p < end && IsBlank(*p)) ++p;
+        double frequency = 0;
+        if (!PlainNumber(p, end, frequency)) return 0;
+        double values[PlainValuesMost];
+        for (std::size_t v = 0; v < blockValues; ++v) {
+            if (p == end || !IsBlank(*p)) return 0;
+            while (p < end && IsBlank(*p)) ++p;
+            if (!PlainNumber(p, end, values[v])) return 0;
+        }
+        while (p < end && IsBlank(*p)) ++p;
+        // The line's end, with the byte after a CR read: a CR LF is one end.
+        if (end - p < 2 || (*p != '\n' && *p != '\r')) return 0;
+        const double f = FrequencyInGHz(frequency, o.Unit);
+        if (frequency < 0 || load_.Samples.size() == MaximumLoadFrequencies ||
+            (!load_.Samples.empty() && !(f > load_.Samples.back().FrequencyGHz)) ||
+            (expectedFrequencies_ > 0 && load_.Samples.size() == expectedFrequencies_)) {
+            return 0;
+        }
+        const std::size_t lineEnd = static_cast<std::size_t>(p - text_.data());
+        line_ = text_.substr(next_, lineEnd - next_);
+        next_ = lineEnd + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+        ++lineNumber_;
+        block_.Line = lineNumber_;
+        block_.FrequencyGHz = f;
+        block_.Values.assign(values, values + blockValues);
+        row_ = 0;
+        rowLeft_ = 2 * PairsOfRow(0);
+        CloseBlock();
+        return lineNumber_;
+    }
+
+    // The most values after the frequency that PlainDataLine reads: a
+    // four-port's full matrix on one line.
+    static constexpr std::size_t PlainValuesMost = 32;
+
     // A noise parameter line: frequency, minimum noise figure, the optimum
     // source reflection as magnitude and angle, and the noise resistance. Read
     // for its form only.
@@ -784,7 +919,9 @@ public:
             if (!DataLine(content, i)) {
                 noise = true;
                 NoiseLine(content, i);
+                continue;
             }
+            for (int plain = PlainDataLine(); plain > 0; plain = PlainDataLine()) last = plain;
         }
         if (optionLine_ == 0) Refuse(0, "the file has no option line (\"# GHz S MA R 50\")");
         CheckDataEnd(last);
@@ -808,6 +945,8 @@ public:
         for (int i = NextContentLine(); i >= 0; i = NextContentLine()) {
             last = i;
             Version2Line(Content(line_), i);
+            if (v2_.At != Part::Network || ReferencesToCome()) continue;
+            for (int plain = PlainDataLine(); plain > 0; plain = PlainDataLine()) last = plain;
         }
         if (v2_.At != Part::Ended) Refuse(last, "the file ends without [End]");
         CheckNormalisation();
@@ -839,9 +978,7 @@ private:
     void Version2Line(std::string_view content, int line) {
         const TouchstoneOptions& o = load_.Options;
         if (v2_.At == Part::Ended) Refuse(line, "text after [End]");
-        // The reference resistances may go on over the lines after [Reference].
-        const bool referencesToCome =
-            v2_.ReferenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports);
+        const bool referencesToCome = ReferencesToCome();
         if (referencesToCome && content.front() != '[' && content.front() != '#') {
             TokenScanner tokens(content);
             for (std::string_view t; tokens.Next(t);) AddReference(t, line);
@@ -866,6 +1003,12 @@ private:
         } else {
             Version2Keyword(KeywordOf(content, line), line);
         }
+    }
+
+    // The reference resistances may go on over the lines after [Reference].
+    bool ReferencesToCome() const {
+        const TouchstoneOptions& o = load_.Options;
+        return v2_.ReferenceLine != 0 && o.ReferenceOhms.size() < static_cast<std::size_t>(o.Ports);
     }
 
     void Version2DataLine(std::string_view content, int line) {

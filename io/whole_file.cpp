@@ -263,13 +263,27 @@ WholeFileResult WriteWholeFile(const std::filesystem::path& target, std::string_
 
 WholeFileResult WriteWholeFileInPieces(const std::filesystem::path& target, PieceMaker& maker,
                                        Durability durability) {
-    return WriteThroughNewFile(target, durability, [&maker](int fd) {
+    return WriteThroughNewFile(target, durability, [&maker, durability](int fd) {
+        // A file to be synchronised goes to the disk as it is written, a few
+        // mebibytes at a time, while the next pieces are made: the disk's
+        // work overlaps the making, and the synchronisation at the end waits
+        // only for the last of it.
+        constexpr std::uintmax_t WriteOutBytes = std::uintmax_t{8} << 20;
+        std::uintmax_t written = 0;
+        std::uintmax_t writtenOut = 0;
         std::string piece;
         for (;;) {
             piece.clear();
             const PieceStep step = maker.Next(piece);
             if (step == PieceStep::Abandon) return std::pair{WholeFileFault::Abandoned, 0};
             if (!WriteAll(fd, piece)) return std::pair{WholeFileFault::WriteFailed, errno};
+            written += piece.size();
+            if (durability == Durability::Synchronised && written - writtenOut >= WriteOutBytes) {
+                // Only a start of the write-out: its errors are the final fsync's to report.
+                ::sync_file_range(fd, static_cast<off_t>(writtenOut), static_cast<off_t>(written - writtenOut),
+                                  SYNC_FILE_RANGE_WRITE);
+                writtenOut = written;
+            }
             if (step == PieceStep::Last) return std::pair{WholeFileFault::None, 0};
         }
     });

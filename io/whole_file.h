@@ -91,7 +91,8 @@ public:
 // piece, and the new file takes the target's name only once the last piece is
 // written. A text abandoned part way leaves the target as it was and no new
 // file (WholeFileFault::Abandoned); nothing is asked of maker where the
-// target cannot be written.
+// target cannot be written. A synchronised text starts its way to the disk
+// every few mebibytes as it is written, not all of it at the end.
 WholeFileResult WriteWholeFileInPieces(const std::filesystem::path& target, PieceMaker& maker,
                                        Durability durability = Durability::Renamed);
 

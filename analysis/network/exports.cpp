@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analysis/network/export_numbers.h"
 #include "analysis/network/ladder_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "core/design_inputs.h"
+#include "core/worker_threads.h"
 #include "core/units.h"
 
 namespace zembro {
@@ -255,10 +259,15 @@ ExportRefusal ResponseRange(const Network& computed, std::span<const double> swe
 
 // The response export a piece at a time: the header, then the rows of a
 // block of frequencies per piece; given up at a figure that is not finite.
+// A long sweep on a machine of several cores has its rows made by several
+// threads, each a run of a block's rows in a buffer of its own, the runs
+// written in order; and a block is made while the one before it is written.
+// Every row is the text it is made alone, so the file is the same.
 class ResponsePieces : public PieceMaker {
 public:
     ResponsePieces(const Network& computed, const DesignedPassband& passband, std::span<const double> sweep)
-        : computed_(computed), printed_(PrintedNetwork(computed)), passband_(passband), sweep_(sweep) {}
+        : computed_(computed), printed_(PrintedNetwork(computed)), passband_(passband), sweep_(sweep),
+          threads_(std::min(MostThreads, WorkerThreads(0, sweep.size() / RowsPerThread))) {}
 
     PieceStep Next(std::string& piece) override {
         if (!started_) {
@@ -266,6 +275,7 @@ public:
             piece += ResponseHeader;
             return sweep_.empty() ? PieceStep::Last : PieceStep::More;
         }
+        if (threads_ > 1) return NextBlock(piece);
         const std::size_t count = std::min(export_detail::RowsPerPiece, sweep_.size() - next_);
         piece.reserve(count * ResponseRowWidth);
         if (!AppendResponseRows(piece, computed_, printed_, passband_, sweep_.subspan(next_, count))) {
@@ -276,12 +286,92 @@ public:
     }
 
 private:
+    // The rows of a thread's run, the least for a thread of its own; the
+    // most threads; the rows of a block, a few megabytes of text.
+    static constexpr std::size_t RowsPerThread = 2048;
+    static constexpr unsigned MostThreads = 8;
+    static constexpr std::size_t RowsPerBlock = RowsPerThread * MostThreads;
+
+    // A block's rows: the text of each thread's run, in order, each a piece.
+    struct Block {
+        std::vector<std::string> Runs;
+        std::size_t Rows = 0;
+        bool AllFinite = true;
+    };
+
+    PieceStep NextBlock(std::string& piece) {
+        if (run_ == block_.Runs.size()) {
+            if (!ahead_.valid()) ahead_ = MakeAhead(next_);
+            block_ = ahead_.get();
+            run_ = 0;
+            if (!block_.AllFinite) return PieceStep::Abandon;
+            next_ += block_.Rows;
+            if (next_ < sweep_.size()) ahead_ = MakeAhead(next_);
+        }
+        piece.swap(block_.Runs[run_++]);
+        return next_ < sweep_.size() || run_ < block_.Runs.size() ? PieceStep::More : PieceStep::Last;
+    }
+
+    // The block of rows from `from`, made by the threads while the caller goes on.
+    std::future<Block> MakeAhead(std::size_t from) {
+        auto make = [this, from] {
+            Block block;
+            block.Rows = std::min(RowsPerBlock, sweep_.size() - from);
+            const std::size_t runs = std::min<std::size_t>(threads_, (block.Rows + RowsPerThread - 1) / RowsPerThread);
+            const std::size_t perRun = (block.Rows + runs - 1) / runs;
+            block.Runs.resize(runs);
+            std::vector<char> finite(runs, 1);
+            // What a run throws (no memory for its text) reaches the writer
+            // as it would from a run made there.
+            std::vector<std::exception_ptr> failures(runs);
+            auto makeRun = [&](std::size_t r) {
+                try {
+                    const std::size_t start = from + r * perRun;
+                    const std::size_t count = std::min(perRun, from + block.Rows - start);
+                    block.Runs[r].reserve(count * ResponseRowWidth);
+                    finite[r] = AppendResponseRows(block.Runs[r], computed_, printed_, passband_,
+                                                   sweep_.subspan(start, count));
+                } catch (...) {
+                    failures[r] = std::current_exception();
+                }
+            };
+            std::vector<std::thread> workers;
+            workers.reserve(runs);
+            for (std::size_t r = 1; r < runs; ++r) {
+                // A thread the system does not start makes its run here.
+                try {
+                    workers.emplace_back(makeRun, r);
+                } catch (const std::system_error&) {
+                    makeRun(r);
+                }
+            }
+            makeRun(0);
+            for (std::thread& w : workers) w.join();
+            for (const std::exception_ptr& failure : failures) {
+                if (failure) std::rethrow_exception(failure);
+            }
+            for (char f : finite) block.AllFinite = block.AllFinite && f != 0;
+            return block;
+        };
+        // Without a thread of its own, the block is made when it is asked for.
+        try {
+            return std::async(std::launch::async, make);
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, make);
+        }
+    }
+
     const Network& computed_;
     Network printed_;
     const DesignedPassband& passband_;
     std::span<const double> sweep_;
-    std::size_t next_ = 0;
+    unsigned threads_;
+    std::size_t next_ = 0;  // the first row not yet made, or being made ahead
     bool started_ = false;
+    Block block_;           // the block being written, a run at a time
+    std::size_t run_ = 0;
+    // The block being made; last, so that it is waited for before the rest goes.
+    std::future<Block> ahead_;
 };
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -504,6 +507,38 @@ TEST(SamplesInBand, KeepsTheBandsFrequenciesAndRefusesABandTheFileCannotServe) {
     EXPECT_EQ(withOpen.Error->Line, 12);
     EXPECT_NE(withOpen.Error->Message.find("no finite impedance at 2 GHz"), std::string::npos) << withOpen.Error->Text();
     EXPECT_TRUE(SamplesInBand(openLoad, 2.1, 2.9).Ok());
+}
+
+// Every number is the double nearest to its decimal, whatever its form: the
+// plain ones a line of data is read in one pass for (up to 19 digits, an exact
+// power of ten), and those beyond them, or on a line with a comment, which
+// take the general conversion. Z data of a version 2.0 one-port are ohms as
+// written, so the impedance is the number read; strtod is the reference.
+TEST(TouchstoneReader, EveryNumberIsTheDoubleNearestToItsDecimal) {
+    const char* const numbers[] = {
+        "0.1", "-0", "+0.5", "5.", ".5", "0.30000000000000004", "123.456e-20", "1e22", "1e23", "1E-22", "1e-23",
+        "9007199254740992", "9007199254740993", "1234567890123456789", "12345678901234567890", "0.000000000000000001",
+        "00000000000000000001.5", "3.141592653589793238462643", "1.7976931348623157e308", "2.2250738585072014e-308",
+        "1E+0005", "1e0022", "-8.98846567431158e307", "0.1234567E+03", "99999999.99999999", "1234567.8e-9",
+    };
+    std::string text = "[Version] 2.0\n# GHz Z RI\n[Number of Ports] 1\n[Number of Frequencies] " +
+                       std::to_string(2 * std::size(numbers)) + "\n[Network Data]\n";
+    int frequency = 0;
+    for (const char* number : numbers) {
+        text += std::to_string(++frequency) + " " + number + " 0\n";
+        text += std::to_string(++frequency) + "\t" + number + "\t-0 ! the same\n";
+    }
+    text += "[End]\n";
+    const LoadReading reading = ReadTouchstone(text, "load.ts", 1);
+    ASSERT_TRUE(reading.Ok()) << reading.Error->Text();
+    ASSERT_EQ(reading.Load.Samples.size(), 2 * std::size(numbers));
+    for (std::size_t i = 0; i < reading.Load.Samples.size(); ++i) {
+        const double expected = std::strtod(numbers[i / 2], nullptr);
+        const Complex z = reading.Load.Samples[i].ImpedanceOhms;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(z.real()), std::bit_cast<std::uint64_t>(expected))
+            << numbers[i / 2] << (i % 2 == 0 ? " on a plain line" : " on a line with a comment");
+        EXPECT_TRUE(std::signbit(z.imag()) == (i % 2 == 1)) << numbers[i / 2];
+    }
 }
 
 // A file is read from the disk a mebibyte at a time, its lines as they come:
