@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "analysis/network/network_analysis.h"
+
 namespace zembro {
 
 namespace {
@@ -70,6 +72,15 @@ std::string MicrostripSectionsCsv(const MicrostripNetwork& n) {
         text += std::to_string(k + 1) + "," + SectionKindName(s.Kind) + "," + SectionConnectionName(s.Connection) + "," +
                 std::string(1, s.Element) + "," + Shortest(s.Z0Ohm) + "," + Shortest(s.EpsEff) + "," +
                 Shortest(s.WidthMm) + "," + Shortest(s.LengthMm) + "\n";
+    }
+    return text;
+}
+
+std::string MicrostripResponseCsv(const MicrostripNetwork& n, const Network& lumped, double f1GHz, double f2GHz) {
+    std::string text = "frequency_ghz,gamma_microstrip,gamma_lumped\n";
+    for (double f : MicrostripBandFrequencies(f1GHz, f2GHz)) {
+        text += Shortest(f / 1e9) + "," + Shortest(MicrostripReflection(n, f)) + "," +
+                Shortest(AnalyseNetwork(lumped, f / 1e9).ReflectionLow) + "\n";
     }
     return text;
 }
