@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numbers>
 #include <cmath>
 #include <system_error>
 
@@ -115,19 +116,7 @@ std::string MicrostripSpiceNetlist(const MicrostripNetwork& n, double f1GHz, dou
         const MicrostripSection& s = n.Sections[k];
         const std::string number = std::to_string(k + 1);
         const LineProperties line = MicrostripLine(sub, s.WidthMm, centreHz);
-        double extension = 0;
-        if (s.Kind == SectionKind::OpenStub) {
-            extension = OpenEndExtensionMm(sub, s.WidthMm, centreHz);
-        } else {
-            for (int step : {-1, 1}) {
-                for (int j = static_cast<int>(k) + step; j >= 0 && j < static_cast<int>(n.Sections.size()); j += step) {
-                    const MicrostripSection& o = n.Sections[static_cast<std::size_t>(j)];
-                    if (o.Kind != SectionKind::Line) continue;
-                    if (o.WidthMm < s.WidthMm) extension += StepExtensionMm(sub, s.WidthMm, o.WidthMm, centreHz);
-                    break;
-                }
-            }
-        }
+        const double extension = SectionExtensionMm(n, static_cast<int>(k), centreHz);
         const double root = std::sqrt(line.EpsEff);
         const double inductance = line.Z0 * root / LightSpeed;   // H/m
         const double capacitance = root / (line.Z0 * LightSpeed);  // F/m
@@ -145,6 +134,12 @@ std::string MicrostripSpiceNetlist(const MicrostripNetwork& n, double f1GHz, dou
         } else {
             // The open end: a node that only the stub reaches.
             text += "O" + number + " " + node + " 0 S" + number + " 0 TL" + number + "\n";
+            // The junction's susceptance at the band's centre as a capacitance
+            // at the node; its transformers, within a few per cent of 1:1 below
+            // the line's first higher mode, are left out.
+            if (const std::optional<TeeJunction> t = SectionJunction(n, static_cast<int>(k), centreHz)) {
+                text += "CJ" + number + " " + node + " 0 " + Shortest(t->SusceptanceS / (2 * Pi * centreHz)) + "\n";
+            }
         }
     }
     text += models;
