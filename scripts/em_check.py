@@ -49,7 +49,6 @@ for alias, kind in (("float", float), ("int", int), ("complex", complex)):
         setattr(np, alias, kind)
 
 from CSXCAD import ContinuousStructure  # noqa: E402
-from CSXCAD.SmoothMeshLines import SmoothMeshLines  # noqa: E402
 from openEMS import openEMS  # noqa: E402
 from openEMS.physical_constants import C0, EPS0  # noqa: E402
 
@@ -80,34 +79,11 @@ def read_dxf_rectangles(path, layer="COPPER"):
     return rects
 
 
-def covered(rects, x, y):
-    return any(r[0] <= x <= r[2] and r[1] <= y <= r[3] for r in rects)
-
-
-def edge_lines(rects, axis, fine):
-    """Mesh lines along one axis: at each edge of the copper that borders bare
-    substrate somewhere, the third rule (a line fine/3 inside the metal, one
-    2 fine/3 outside), so that the sheet's edge singularity sits where the
-    field is sampled right; an edge inside other copper gets a plain line."""
+def edge_lines(rects, axis):
+    """The copper's edges along one axis."""
     out = []
-    other = 1 - axis
     for r in rects:
-        lo, hi = (r[0], r[2]) if axis == 0 else (r[1], r[3])
-        olo, ohi = (r[1], r[3]) if axis == 0 else (r[0], r[2])
-        for e, inside in ((lo, +1), (hi, -1)):
-            eps = 1e-6
-            bare = False
-            for t in np.linspace(olo, ohi, 25):
-                p = [0.0, 0.0]
-                p[axis] = e - inside * eps
-                p[other] = t
-                if not covered(rects, p[0], p[1]):
-                    bare = True
-                    break
-            if bare:
-                out += [e + inside * fine / 3, e - inside * 2 * fine / 3]
-            else:
-                out.append(e)
+        out += [r[0], r[2]] if axis == 0 else [r[1], r[3]]
     return out
 
 
@@ -118,6 +94,25 @@ def merge(lines, least):
         if not result or v - result[-1] >= least:
             result.append(v)
     return result
+
+
+def graded(fixed, fine, max_res, ratio):
+    """The fixed lines and between each two cells of fine next to each,
+    growing by ratio up to max_res towards the middle of the gap, the middle
+    in even cells no larger than the last."""
+    fixed = merge(fixed, fine)
+    lines = [fixed[0]]
+    for a, b in zip(fixed[:-1], fixed[1:]):
+        left, right, cell = [a], [b], fine
+        while right[-1] - left[-1] > 3 * cell:
+            left.append(left[-1] + cell)
+            right.append(right[-1] - cell)
+            cell = min(cell * ratio, max_res)
+        gap = right[-1] - left[-1]
+        n = max(1, math.ceil(gap / cell - 1e-9))
+        middle = [left[-1] + gap * k / n for k in range(1, n)]
+        lines += left[1:] + middle + right[::-1]
+    return lines
 
 
 def run_zembro(args):
@@ -142,9 +137,11 @@ def simulate(doc, dxf, freqs, args):
     f1, f2 = freqs[0], freqs[-1]
     f0 = (f1 + f2) / 2
     rects = read_dxf_rectangles(dxf)
-    # The path's ends: the copper's least and largest x, on its centre line y = 0.
-    xmin = min(r[0] for r in rects)
-    xmax = max(r[2] for r in rects)
+    # The path's ends: the least and largest x of the lines across its centre
+    # line y = 0 (a stub only reaches it).
+    path_rects = [r for r in rects if r[1] < 0 < r[3]]
+    xmin = min(r[0] for r in path_rects)
+    xmax = max(r[2] for r in path_rects)
     path_lines = [s for s in sections if s["kind"] == "line"]
     w1, w2 = path_lines[0]["width_mm"], path_lines[-1]["width_mm"]
     z1, z2 = path_lines[0]["z0_ohm"], path_lines[-1]["z0_ohm"]
@@ -161,13 +158,14 @@ def simulate(doc, dxf, freqs, args):
     ymin = min(r[1] for r in allrects)
     ymax = max(r[3] for r in allrects)
     margin = args.margin_mm
-    x_lines = [x for x in edge_lines(allrects, 0, fine) if xmin - feed < x < xmax + feed]
-    x_lines += [xmin - feed, xmax + feed]
-    x_lines = SmoothMeshLines(merge(x_lines, fine / 4), coarse, 1.3)
-    y_lines = edge_lines(allrects, 1, fine) + [ymin - margin, ymax + margin, 0.0]
-    y_lines = SmoothMeshLines(merge(y_lines, fine / 4), coarse, 1.3)
+    # Along the path the copper's ends need less: twice the cells.
+    x_lines = [x for x in edge_lines(allrects, 0) if xmin - feed <= x <= xmax + feed]
+    x_lines += [xmin - feed - margin / 4, xmax + feed + margin / 4]
+    x_lines = graded(x_lines, 2 * fine, coarse, 1.3)
+    y_lines = edge_lines(allrects, 1) + [ymin - margin, ymax + margin, 0.0]
+    y_lines = graded(y_lines, fine, coarse, 1.3)
     z_lines = list(np.linspace(0, h, args.substrate_cells + 1)) + [h + margin]
-    z_lines = SmoothMeshLines(merge(z_lines, h / args.substrate_cells / 2), coarse, 1.3)
+    z_lines = graded(z_lines, h / args.substrate_cells, coarse, 1.3)
     cells = (len(x_lines) - 1) * (len(y_lines) - 1) * (len(z_lines) - 1)
 
     def one_run(driven):
@@ -180,31 +178,28 @@ def simulate(doc, dxf, freqs, args):
         fdtd = openEMS(NrTS=args.max_steps, EndCriteria=args.end_criteria)
         fdtd.SetCSX(csx)
         fdtd.SetGaussExcite(f0 * 1e9, (fmax - f0) * 1e9)
-        fdtd.SetBoundaryCond(["PML_8", "PML_8", "MUR", "MUR", "PEC", "MUR"])
+        fdtd.SetBoundaryCond(["MUR", "MUR", "MUR", "MUR", "PEC", "MUR"])
         kappa = sub["tand"] * 2 * math.pi * f0 * 1e9 * EPS0 * er
         substrate = csx.AddMaterial("substrate", epsilon=er, kappa=kappa)
         substrate.AddBox([x_lines[0], y_lines[0], 0], [x_lines[-1], y_lines[-1], h], priority=0)
         copper = csx.AddMetal("copper")
         for r in rects:
             copper.AddBox([r[0], r[1], h], [r[2], r[3], h], priority=10)
-        # The feeds start at the mesh's ends, in the absorbing layers; the
-        # source sits past them, the voltage and current probes midway.
-        shift = 12 * (x_lines[1] - x_lines[0])
+        # Each feed ends in its line's impedance (a resistor from strip to
+        # ground), where the driven port's source sits too; the voltage and
+        # current probes stand midway along the feed.
         ports = [
-            fdtd.AddMSLPort(1, copper, [x_lines[0], -w1 / 2, h], [xmin, w1 / 2, 0], "x", "z",
-                            excite=1 if driven == 1 else 0, FeedShift=shift, MeasPlaneShift=0.55 * (xmin - x_lines[0]),
-                            Feed_R=z1, priority=10),
-            fdtd.AddMSLPort(2, copper, [x_lines[-1], -w2 / 2, h], [xmax, w2 / 2, 0], "x", "z",
-                            excite=1 if driven == 2 else 0, FeedShift=shift,
-                            MeasPlaneShift=0.55 * (x_lines[-1] - xmax), Feed_R=z2, priority=10),
+            fdtd.AddMSLPort(1, copper, [xmin - feed, -w1 / 2, h], [xmin, w1 / 2, 0], "x", "z",
+                            excite=1 if driven == 1 else 0, MeasPlaneShift=feed / 2, Feed_R=z1, priority=10),
+            fdtd.AddMSLPort(2, copper, [xmax + feed, -w2 / 2, h], [xmax, w2 / 2, 0], "x", "z",
+                            excite=1 if driven == 2 else 0, MeasPlaneShift=feed / 2, Feed_R=z2, priority=10),
         ]
         path = os.path.join(args.out, "openems_port%d" % driven)
         fdtd.Run(path, cleanup=True, verbose=0, numThreads=args.threads)
         hz = np.array(freqs) * 1e9
         v, i = [], []
-        for p, start in zip(ports, (x_lines[0], x_lines[-1])):
-            end = xmin if p is ports[0] else xmax
-            p.CalcPort(path, hz, ref_plane_shift=abs(end - start))
+        for p in ports:
+            p.CalcPort(path, hz, ref_plane_shift=feed)
             v.append(p.uf_tot)
             i.append(p.if_tot)
         return np.array(v), np.array(i)
@@ -215,29 +210,32 @@ def simulate(doc, dxf, freqs, args):
     seconds = time.time() - start
     r1 = min(float(doc["inputs"]["zlow"]), float(doc["inputs"]["zhigh"]))
     r2 = max(float(doc["inputs"]["zlow"]), float(doc["inputs"]["zhigh"]))
-    gamma = []
+    gamma, reciprocity = [], 0.0
     for k in range(len(freqs)):
         V = np.array([[va[0][k], vb[0][k]], [va[1][k], vb[1][k]]])
         I = np.array([[ia[0][k], ib[0][k]], [ia[1][k], ib[1][k]]])
         Z = V @ np.linalg.inv(I)
+        # A passive copper is reciprocal: how far Z12 is from Z21 says how
+        # well the runs settled.
+        reciprocity = max(reciprocity, abs(Z[0, 1] - Z[1, 0]) / abs(Z[0, 1] + Z[1, 0]) * 2)
         zin = Z[0, 0] - Z[0, 1] * Z[1, 0] / (Z[1, 1] + r2)
         gamma.append(abs((zin - r1) / (zin + r1)))
     mesh = (len(x_lines), len(y_lines), len(z_lines))
-    return np.array(gamma), seconds, mesh, cells, fine
+    return np.array(gamma), seconds, mesh, cells, fine, reciprocity
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--batch", default="build/cli/zembro-batch", help="the zembro-batch to run")
     parser.add_argument("--out", default="em_check", help="the folder for the files and openEMS's runs")
-    parser.add_argument("--feed-mm", type=float, default=15.0, help="each port's feed line, mm")
+    parser.add_argument("--feed-mm", type=float, default=10.0, help="each port's feed line, mm")
     parser.add_argument("--cells-per-width", type=float, default=4, help="cells across the narrowest copper")
     parser.add_argument("--max-cell-mm", type=float, default=0.5, help="the largest cell, mm")
     parser.add_argument("--substrate-cells", type=int, default=4, help="cells through the substrate's height")
     parser.add_argument("--margin-mm", type=float, default=4.0, help="air and substrate around the copper, mm")
     parser.add_argument("--points", type=int, default=101, help="frequencies compared over the band")
-    parser.add_argument("--end-criteria", type=float, default=1e-5, help="openEMS's energy decay to stop at")
-    parser.add_argument("--max-steps", type=int, default=400000, help="openEMS's most time steps")
+    parser.add_argument("--end-criteria", type=float, default=1e-3, help="openEMS's energy decay to stop at")
+    parser.add_argument("--max-steps", type=int, default=60000, help="openEMS's most time steps")
     parser.add_argument("--threads", type=int, default=4, help="openEMS's threads")
     parser.add_argument("design", nargs=argparse.REMAINDER, help="-- then zembro-batch's design options")
     args = parser.parse_args()
@@ -253,7 +251,7 @@ def main():
     if picks[-1] != len(band) - 1:
         picks.append(len(band) - 1)
     freqs = [band[k] for k in picks]
-    em, seconds, mesh, cells, fine = simulate(doc, dxf, freqs, args)
+    em, seconds, mesh, cells, fine, reciprocity = simulate(doc, dxf, freqs, args)
     pred = predicted[picks]
     diff = np.abs(em - pred)
     worst = int(np.argmax(diff))
@@ -266,7 +264,7 @@ def main():
     print("openEMS worst |Gamma| over the band: %.4f" % em.max())
     print("worst difference |Gamma_openEMS - Gamma_zembro|: %.4f at %.4g GHz (%.4f against %.4f)" % (
         diff[worst], freqs[worst], em[worst], pred[worst]))
-    print("mean difference: %.4f" % diff.mean())
+    print("mean difference: %.4f; largest |Z12 - Z21| / |Z12|: %.2g" % (diff.mean(), reciprocity))
     print("mesh %d x %d x %d lines, %d cells, finest %.4g mm; two runs %.0f s" % (
         mesh[0], mesh[1], mesh[2], cells, fine, seconds))
 

@@ -110,6 +110,32 @@ TEST(LineModel, OpenEndAgreesWithTheEarlierForm) {
 
 // The width found for an impedance has it (1e-9 relative: the bisection runs
 // to the last digit of the width).
+// The stub's T-junction: a thin stub leaves the main line as it is (its
+// displacement below a fiftieth of the main line's width, the transformers 1:1
+// within 1e-3 at 3 GHz, far below the first higher mode near 40 GHz), its
+// own reference plane inside the main line's parallel-plate half width; a
+// stub wider than the main line displaces the main line's planes the more,
+// and the transformers fall from 1:1 as the frequency nears that mode.
+TEST(LineModel, TeeJunctionLeavesTheMainLineUnderAThinStub) {
+    const Substrate board = *ShippedLaminate("RO4350B-0.508");
+    const double main = *WidthForImpedance(board, 50, 3e9);
+    const LineProperties line = MicrostripLine(board, main, 3e9);
+    const double plate = 376.730313668 / line.Z0 * board.HeightMm / std::sqrt(line.EpsEff);
+    const TeeJunction thin = MicrostripTee(board, main, main, 0.02, 3e9);
+    EXPECT_LT(thin.MainShiftAMm, 0.02 * main);
+    EXPECT_EQ(thin.MainShiftAMm, thin.MainShiftBMm);
+    EXPECT_NEAR(thin.TurnsA2, 1, 1e-3);
+    EXPECT_GT(thin.StubShiftMm, 0);
+    EXPECT_LT(thin.StubShiftMm, plate / 2);
+    const TeeJunction wide = MicrostripTee(board, main, main, 4 * main, 3e9);
+    EXPECT_GT(wide.MainShiftAMm, 10 * thin.MainShiftAMm);
+    EXPECT_LT(MicrostripTee(board, main, main, 4 * main, 30e9).TurnsA2, wide.TurnsA2);
+    // Arms of two widths: each its own displacement, the narrower (higher
+    // impedance) arm the larger.
+    const TeeJunction uneven = MicrostripTee(board, main, main / 4, main, 3e9);
+    EXPECT_GT(uneven.MainShiftBMm, uneven.MainShiftAMm);
+}
+
 TEST(LineModel, WidthForImpedanceGivesTheImpedance) {
     const Substrate board{3.66, 0.508, 35, 0.0037, CopperConductivity};
     for (double z : {20.0, 50.0, 120.0}) {
