@@ -12,7 +12,8 @@ drawing as a perfectly conducting sheet on the substrate (no thickness, no
 conductor loss: run the design with --t-um 0 for the like-for-like line
 model, see the README). The ports: a feed line of the end section's own
 width continues each end of the path for --feed-mm, a microstrip port of
-openEMS at its far end; its voltage and current, measured on the feed and
+openEMS at its far end (a resistor of the line's impedance, and the source
+of the driven port); its voltage and current, measured midway on the feed and
 carried along it to the end of the copper by the feed's own propagation
 constant and impedance, give the port's wave at the reference plane where
 the drawing's copper starts. Two runs, one each port driven, give the
@@ -26,10 +27,13 @@ Usage (the design's options after "--"; Debian's python3-openems is for
 /usr/bin/python3, call it so):
 
     /usr/bin/python3 scripts/em_check.py --batch build/cli/zembro-batch --out em_readme \\
-        -- --f1 2 --f2 4 --zhigh 50 --zlow 12.5 --order 4 --laminate RO4350B-0.508 --t-um 0
+        -- --f1 2 --f2 4 --zhigh 50 --zlow 12.5 --order 4 --er 3.66 --h-mm 0.508 --t-um 0 --tand 0.0037
 
-It prints the worst difference in |Gamma| over the band, each side's worst
-|Gamma|, the mesh and the time, and writes comparison.csv in --out.
+It prints the worst and mean difference in |Gamma| over the band, each side's
+worst |Gamma|, how far Z12 is from Z21 (how well the runs settled), the mesh
+and the time, and writes comparison.csv in --out. Port 1 is the ladder's
+low-impedance termination (--zlow), port 2 the other, as zembro-batch lists
+the sections.
 """
 
 import argparse
