@@ -56,9 +56,10 @@ MicrostripNetwork ListedNetwork(const Json& m, double source, double load) {
     return n;
 }
 
-// |Gamma| at port 1 by the chain matrix of the listed sections, walked here:
-// a line [cosh gl, Z sinh gl; sinh gl / Z, cosh gl], lengthened by a step to
-// a narrower neighbour; a stub [1 0; tanh(gl) / Z 1], lengthened by its open end.
+// |Gamma| at port 1 by the chain matrix of the listed lines, walked here: a
+// line [cosh gl, Z sinh gl; sinh gl / Z, cosh gl], lengthened by a step to a
+// narrower neighbour. The README's example has no stub; the walk of stubs
+// with their junctions is the engine's test's.
 double Walked(const MicrostripNetwork& n, double f) {
     Complex a = 1, b = 0, c = 0, d = 1;
     for (std::size_t k = 0; k < n.Sections.size(); ++k) {
@@ -66,10 +67,8 @@ double Walked(const MicrostripNetwork& n, double f) {
         const LineProperties line = MicrostripLine(n.Substrate, s.WidthMm, f);
         double mm = s.LengthMm;
         Complex ma = 1, mb = 0, mc = 0, md = 1;
-        if (s.Kind == SectionKind::OpenStub) {
-            mm += OpenEndExtensionMm(n.Substrate, s.WidthMm, f);
-            mc = std::tanh(line.Propagation * (mm / 1000)) / line.Z0;
-        } else {
+        EXPECT_EQ(s.Kind, SectionKind::Line) << "a stub, which this walk leaves to the engine's test";
+        {
             for (int step : {-1, 1}) {
                 for (long j = static_cast<long>(k) + step; j >= 0 && j < static_cast<long>(n.Sections.size()); j += step) {
                     const MicrostripSection& o = n.Sections[static_cast<std::size_t>(j)];
