@@ -384,6 +384,7 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
         }
         net.Sections.push_back(s);
     }
+    const std::vector<double> working = MicrostripBandFrequencies(f1GHz, f2GHz, MicrostripRefinementSamples);
     std::vector<double> start, lower, upper;
     for (int k = 0; k < static_cast<int>(net.Sections.size()); ++k) {
         MicrostripSection& s = net.Sections[static_cast<std::size_t>(k)];
@@ -391,16 +392,22 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
         s.Z0Ohm = atCentre.Z0;
         s.EpsEff = atCentre.EpsEff;
         const double extension = SectionModel(net, k, centreHz).ExtensionMm;
+        // A line beside a stub acts from the junction's reference plane, which
+        // lies inside its copper: the copper must reach past it at every
+        // frequency, or the junction's model would stand on a line of
+        // negative length and the stub's copper cover the next section's.
+        double shortest = LeastLengthMm;
+        for (double f : working) shortest = std::max(shortest, LeastLengthMm - SectionModel(net, k, f).ExtensionMm);
         // Half a guided wavelength at the upper band edge bounds a section:
         // beyond it the line repeats itself.
-        const double halfWave = 1000 * Pi / MicrostripLine(substrate, s.WidthMm, f2GHz * 1e9).Propagation.imag();
+        const double halfWave = std::max(
+            shortest, 1000 * Pi / MicrostripLine(substrate, s.WidthMm, f2GHz * 1e9).Propagation.imag());
         const double length = radians[static_cast<std::size_t>(k)] / atCentre.Propagation.imag() * 1000 - extension;
-        start.push_back(std::clamp(length, LeastLengthMm, halfWave));
-        lower.push_back(std::log(LeastLengthMm));
+        start.push_back(std::clamp(length, shortest, halfWave));
+        lower.push_back(std::log(shortest));
         upper.push_back(std::log(halfWave));
     }
 
-    const std::vector<double> working = MicrostripBandFrequencies(f1GHz, f2GHz, MicrostripRefinementSamples);
     const SectionsWalk walk(net, working);
     std::vector<double> target;
     for (double f : working) target.push_back(std::pow(AnalyseNetwork(lumped, f / 1e9).ReflectionLow, 2));

@@ -302,6 +302,11 @@ TEST(Realisation, FollowsTheLumpedLadderAndListsItsOwnFigure) {
             EXPECT_LE(s.Z0Ohm, limits.ZMaxOhm * (1 + 1e-9));
             EXPECT_EQ(s.Connection == BranchPlacement::Shunt, s.Kind == SectionKind::OpenStub);
             stubs = stubs || s.Kind == SectionKind::OpenStub;
+            // Its copper reaches past every reference plane it acts from: no
+            // section acts as a line of negative length anywhere in the band.
+            for (double f : MicrostripBandFrequencies(c.F1, c.F2, 21)) {
+                EXPECT_GT(s.LengthMm + SectionExtensionMm(r.Network, static_cast<int>(k), f), 0) << f;
+            }
         }
     }
     EXPECT_TRUE(stubs) << "no case reached an open stub";
