@@ -82,6 +82,7 @@ struct BatchJob {
     std::optional<std::string> DxfFile;
     std::optional<std::string> SectionsCsvFile;
     std::optional<std::string> SectionsSpiceFile;
+    std::optional<std::string> SectionsResponseFile;
 };
 
 // The microstrip's files: the option and the file it names.
@@ -95,6 +96,7 @@ inline const MicrostripOutputOption MicrostripOutputs[] = {
     {"--dxf", &BatchJob::DxfFile},
     {"--sections-csv", &BatchJob::SectionsCsvFile},
     {"--sections-spice", &BatchJob::SectionsSpiceFile},
+    {"--sections-response", &BatchJob::SectionsResponseFile},
 };
 
 // An export option: its name, what the design's ladder and what a measured

@@ -375,6 +375,8 @@ void AddMicrostripOptions(CLI::App& app, CommandLine& c) {
              app.add_option("--sections-csv", o.SectionsCsvFile, "write the sections as CSV to FILE"),
              app.add_option("--sections-spice", o.SectionsSpiceFile,
                             "write the sections as a SPICE subcircuit of lossy lines to FILE"),
+             app.add_option("--sections-response", o.SectionsResponseFile,
+                            "write the sections' and the lumped ladder's |Gamma| over the band as CSV to FILE"),
          }) {
         options.push_back(option);
     }

@@ -91,6 +91,8 @@ void RunMicrostrip(const BatchJob& job, BatchRun& run) {
                 body = MicrostripDxf(n);
             } else if (o.File == &BatchJob::SectionsCsvFile) {
                 body = MicrostripSectionsCsv(n);
+            } else if (o.File == &BatchJob::SectionsResponseFile) {
+                body = MicrostripResponseCsv(n, run.Calculation.Ladder, f1, f2);
             } else {
                 body = MicrostripSpiceNetlist(n, f1, f2);
             }

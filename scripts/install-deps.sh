@@ -4,12 +4,16 @@
 #   scripts/install-deps.sh          what building and running Zembro needs
 #   scripts/install-deps.sh --test   that and what the tests, the fuzz targets, the
 #                                    benchmarks and the packaging test need
+#   scripts/install-deps.sh --em     that and openEMS, for the electromagnetic check of a
+#                                    ladder's copper (scripts/em_check.sh, not a test)
 set -euo pipefail
 tests=no
+em=no
 case "${1:-}" in
   "") ;;
   --test) tests=yes ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  --em) em=yes ;;
+  *) echo "usage: $0 [--test | --em]" >&2; exit 2 ;;
 esac
 
 # Building: the compiler and build tools, and zembro-batch's command line and JSON.
@@ -48,6 +52,12 @@ if [ "$tests" = yes ]; then
   packages+=(libbenchmark-dev)
   # numpy, for the hand-written sweep the benchmarks measure the engine's against.
   packages+=(python3-numpy)
+fi
+
+if [ "$em" = yes ]; then
+  # The electromagnetic check: openEMS's FDTD solver and its Python interface (for
+  # Debian's /usr/bin/python3), with numpy.
+  packages+=(openems python3-openems python3-numpy)
 fi
 
 missing=()

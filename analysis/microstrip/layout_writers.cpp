@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numbers>
 #include <cmath>
 #include <system_error>
+
+#include "analysis/network/network_analysis.h"
 
 namespace zembro {
 
@@ -74,6 +77,15 @@ std::string MicrostripSectionsCsv(const MicrostripNetwork& n) {
     return text;
 }
 
+std::string MicrostripResponseCsv(const MicrostripNetwork& n, const Network& lumped, double f1GHz, double f2GHz) {
+    std::string text = "frequency_ghz,gamma_microstrip,gamma_lumped\n";
+    for (double f : MicrostripBandFrequencies(f1GHz, f2GHz)) {
+        text += Shortest(f / 1e9) + "," + Shortest(MicrostripReflection(n, f)) + "," +
+                Shortest(AnalyseNetwork(lumped, f / 1e9).ReflectionLow) + "\n";
+    }
+    return text;
+}
+
 std::string MicrostripSpiceNetlist(const MicrostripNetwork& n, double f1GHz, double f2GHz) {
     const double centreHz = (f1GHz + f2GHz) / 2 * 1e9;
     const double bandwidth = f2GHz - f1GHz;
@@ -104,19 +116,7 @@ std::string MicrostripSpiceNetlist(const MicrostripNetwork& n, double f1GHz, dou
         const MicrostripSection& s = n.Sections[k];
         const std::string number = std::to_string(k + 1);
         const LineProperties line = MicrostripLine(sub, s.WidthMm, centreHz);
-        double extension = 0;
-        if (s.Kind == SectionKind::OpenStub) {
-            extension = OpenEndExtensionMm(sub, s.WidthMm, centreHz);
-        } else {
-            for (int step : {-1, 1}) {
-                for (int j = static_cast<int>(k) + step; j >= 0 && j < static_cast<int>(n.Sections.size()); j += step) {
-                    const MicrostripSection& o = n.Sections[static_cast<std::size_t>(j)];
-                    if (o.Kind != SectionKind::Line) continue;
-                    if (o.WidthMm < s.WidthMm) extension += StepExtensionMm(sub, s.WidthMm, o.WidthMm, centreHz);
-                    break;
-                }
-            }
-        }
+        const double extension = SectionExtensionMm(n, static_cast<int>(k), centreHz);
         const double root = std::sqrt(line.EpsEff);
         const double inductance = line.Z0 * root / LightSpeed;   // H/m
         const double capacitance = root / (line.Z0 * LightSpeed);  // F/m
@@ -134,6 +134,12 @@ std::string MicrostripSpiceNetlist(const MicrostripNetwork& n, double f1GHz, dou
         } else {
             // The open end: a node that only the stub reaches.
             text += "O" + number + " " + node + " 0 S" + number + " 0 TL" + number + "\n";
+            // The junction's susceptance at the band's centre as a capacitance
+            // at the node; its transformers, within a few per cent of 1:1 below
+            // the line's first higher mode, are left out.
+            if (const std::optional<TeeJunction> t = SectionJunction(n, static_cast<int>(k), centreHz)) {
+                text += "CJ" + number + " " + node + " 0 " + Shortest(t->SusceptanceS / (2 * Pi * centreHz)) + "\n";
+            }
         }
     }
     text += models;

@@ -36,6 +36,12 @@ CopperLayout LayoutCopper(const MicrostripNetwork& network);
 // section from port 1, every number by its shortest exact digits.
 std::string MicrostripSectionsCsv(const MicrostripNetwork& network);
 
+// "frequency_ghz,gamma_microstrip,gamma_lumped": |Gamma| at port 1 of the
+// sections and of the lumped ladder they stand for, each between its
+// terminations, at the band's MicrostripBandSamples frequencies from F1 to
+// F2, every number by its shortest exact digits.
+std::string MicrostripResponseCsv(const MicrostripNetwork& network, const Network& lumped, double f1GHz, double f2GHz);
+
 // A subcircuit ZEMBRO_MICROSTRIP P1 P2 of ngspice's lossy lines (LTRA): each
 // line's R, L and C per metre at the band's centre (the dielectric's loss
 // within R) and its length as it acts (its copper, its steps and a stub's

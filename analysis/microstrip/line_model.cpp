@@ -140,4 +140,38 @@ double StepExtensionMm(const Substrate& s, double w1Mm, double w2Mm, double freq
     return OpenEndExtensionMm(s, wide, frequencyHz) * (1 - narrow / wide);
 }
 
+TeeJunction MicrostripTee(const Substrate& s, double waMm, double wbMm, double stubMm, double frequencyHz) {
+    // The lines' figures at the frequency; 0 Hz is taken a little above
+    // it, where the same figures hold.
+    const double f = std::max(frequencyHz, 1.0);
+    const LineProperties a = MicrostripLine(s, waMm, f);
+    const LineProperties b = MicrostripLine(s, wbMm, f);
+    const LineProperties stub = MicrostripLine(s, stubMm, f);
+    const double h = s.HeightMm;
+    const auto plateWidth = [&](const LineProperties& l) { return FreeSpaceImpedance / l.Z0 * h / std::sqrt(l.EpsEff); };
+    const double plateA = plateWidth(a), plateB = plateWidth(b), plateStub = plateWidth(stub);
+    const double fpa = 0.4e9 * a.Z0 / h, fpb = 0.4e9 * b.Z0 / h;  // Hz
+    const double lambdaA = LightSpeed / std::sqrt(a.EpsEff) / f * 1000;  // mm
+    const double lambdaB = LightSpeed / std::sqrt(b.EpsEff) / f * 1000;
+    TeeJunction t;
+    const double ra = a.Z0 / stub.Z0, rb = b.Z0 / stub.Z0;
+    t.MainShiftAMm = 0.055 * plateStub * ra * (1 - 2 * ra * std::pow(f / fpa, 2));
+    t.MainShiftBMm = 0.055 * plateStub * rb * (1 - 2 * rb * std::pow(f / fpb, 2));
+    const double r = std::sqrt(a.Z0 * b.Z0) / stub.Z0;
+    const double q = f * f / (fpa * fpb);
+    t.StubShiftMm = std::sqrt(plateA * plateB) * (0.5 - r * (0.05 + 0.7 * std::exp(-1.6 * r) + 0.25 * r * q - 0.17 * std::log(r)));
+    // The ratio squared stays above 0 at any frequency: the form's own
+    // high-frequency fall would otherwise turn it over.
+    constexpr double LeastTurns2 = 1e-6;
+    t.TurnsA2 = std::max(LeastTurns2, 1 - Pi * std::pow(f / fpa, 2) * (ra * ra / 12 + std::pow(0.5 - t.StubShiftMm / plateA, 2)));
+    t.TurnsB2 = std::max(LeastTurns2, 1 - Pi * std::pow(f / fpb, 2) * (rb * rb / 12 + std::pow(0.5 - t.StubShiftMm / plateB, 2)));
+    const double er = s.RelativePermittivity;
+    t.SusceptanceS = 5.5 * (er + 2) / er * 0.5 *
+                     (t.MainShiftAMm * plateA / (t.TurnsA2 * lambdaA) + t.MainShiftBMm * plateB / (t.TurnsB2 * lambdaB)) /
+                     (plateStub * stub.Z0) *
+                     (1 + 0.9 * std::log(r) + 4.5 * r * q - 4.4 * std::exp(-1.3 * r) -
+                      20 * std::pow(stub.Z0 / FreeSpaceImpedance, 2));
+    return t;
+}
+
 }  // namespace zembro

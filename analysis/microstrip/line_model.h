@@ -55,4 +55,34 @@ double OpenEndExtensionMm(const Substrate& substrate, double widthMm, double fre
 // extension at the step, mm; 0 for equal widths.
 double StepExtensionMm(const Substrate& substrate, double w1Mm, double w2Mm, double frequencyHz);
 
+// The T-junction of a stub of width W2 on a main line of widths Wa and Wb
+// either side, by Hammerstad's closed form (E. Hammerstad, "Equations for
+// microstrip circuit design", Proc. 5th European Microwave Conference, 1975;
+// as given by Gupta, Garg, Bahl and Bhartia, "Microstrip Lines and
+// Slotlines", 2nd ed., 1996): each line's field taken as a parallel-plate
+// line of the width D = eta0 h / (Z0 sqrt(eeff)), its first higher mode
+// setting off at fp = 0.4 Z0 / h (GHz, h in mm). Seen from reference planes
+// on the stub's centre line (the main arms) and on the main line's centre
+// line (the stub), the junction is
+// - each main arm's line shorter by its displacement da (db): 0.055 D2
+//   Za/Z2 (1 - 2 Za/Z2 (f/fpa)^2);
+// - the stub shorter by d2 = sqrt(Da Db) (0.5 - r (0.05 + 0.7 exp(-1.6 r)
+//   + 0.25 r q - 0.17 ln r)), r = sqrt(Za Zb) / Z2, q = f^2 / (fpa fpb);
+// - an ideal transformer on each main arm of turns ratio squared
+//   Ta^2 = 1 - pi (f/fpa)^2 ((Za/Z2)^2 / 12 + (0.5 - d2/Da)^2), and
+// - a shunt susceptance Bt at the node, 5.5 (er + 2)/er (da Da / (Ta^2 lambda_a)
+//   + db Db / (Tb^2 lambda_b)) / (2 D2 Z2) (1 + 0.9 ln r + 4.5 r q
+//   - 4.4 exp(-1.3 r) - 20 (Z2/eta0)^2).
+// The form was fitted to junctions of comparable impedances; a stub far
+// wider than its main line lies beyond its fits.
+struct TeeJunction {
+    double MainShiftAMm = 0;  // da
+    double MainShiftBMm = 0;  // db
+    double StubShiftMm = 0;   // d2
+    double TurnsA2 = 1;       // Ta^2, above 0
+    double TurnsB2 = 1;       // Tb^2, above 0
+    double SusceptanceS = 0;  // Bt
+};
+TeeJunction MicrostripTee(const Substrate& substrate, double waMm, double wbMm, double stubMm, double frequencyHz);
+
 }  // namespace zembro

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlopt.hpp>
 #include <numbers>
+#include <optional>
 
 #include "analysis/network/network_analysis.h"
 
@@ -36,12 +37,31 @@ int PathNeighbour(const MicrostripNetwork& n, int k, int step) {
 }
 
 // What the line model gives a section at one frequency: its impedance and
-// propagation, and how much longer than its copper it acts (steps, open end).
+// propagation, and how much longer than its copper it acts (steps, open end,
+// a T-junction's displacements); a stub also its junction's transformers
+// (the square roots of their ratios squared) and susceptance.
 struct SectionAtFrequency {
     Complex Z0;
     Complex Gamma;
     double ExtensionMm = 0;
+    double TurnsA = 1, TurnsB = 1;
+    double SusceptanceS = 0;
 };
+
+// The junction of stub k with the path: its main arms the sections on either
+// side of it (a missing one, at a port, taken as the other's width).
+std::optional<TeeJunction> StubJunction(const MicrostripNetwork& n, int k, double frequencyHz) {
+    const auto widthAt = [&](int j) {
+        const bool line = j >= 0 && j < static_cast<int>(n.Sections.size()) &&
+                          n.Sections[static_cast<std::size_t>(j)].Kind == SectionKind::Line;
+        return line ? n.Sections[static_cast<std::size_t>(j)].WidthMm : 0.0;
+    };
+    double wa = widthAt(k - 1), wb = widthAt(k + 1);
+    if (wa == 0 && wb == 0) return std::nullopt;
+    if (wa == 0) wa = wb;
+    if (wb == 0) wb = wa;
+    return MicrostripTee(n.Substrate, wa, wb, n.Sections[static_cast<std::size_t>(k)].WidthMm, frequencyHz);
+}
 
 SectionAtFrequency SectionModel(const MicrostripNetwork& n, int k, double frequencyHz) {
     const MicrostripSection& s = n.Sections[static_cast<std::size_t>(k)];
@@ -49,6 +69,12 @@ SectionAtFrequency SectionModel(const MicrostripNetwork& n, int k, double freque
     SectionAtFrequency m{line.Z0, line.Propagation, 0};
     if (s.Kind == SectionKind::OpenStub) {
         m.ExtensionMm = OpenEndExtensionMm(n.Substrate, s.WidthMm, frequencyHz);
+        if (const std::optional<TeeJunction> t = StubJunction(n, k, frequencyHz)) {
+            m.ExtensionMm -= t->StubShiftMm;
+            m.TurnsA = std::sqrt(t->TurnsA2);
+            m.TurnsB = std::sqrt(t->TurnsB2);
+            m.SusceptanceS = t->SusceptanceS;
+        }
         return m;
     }
     // A step to a narrower line lengthens the wider one.
@@ -57,6 +83,16 @@ SectionAtFrequency SectionModel(const MicrostripNetwork& n, int k, double freque
         if (j < 0) continue;
         const double other = n.Sections[static_cast<std::size_t>(j)].WidthMm;
         if (other < s.WidthMm) m.ExtensionMm += StepExtensionMm(n.Substrate, s.WidthMm, other, frequencyHz);
+    }
+    // A stub next to the line shortens it to its junction's reference plane.
+    for (int step : {-1, 1}) {
+        const int j = k + step;
+        if (j < 0 || j >= static_cast<int>(n.Sections.size())) continue;
+        if (n.Sections[static_cast<std::size_t>(j)].Kind != SectionKind::OpenStub) continue;
+        if (const std::optional<TeeJunction> t = StubJunction(n, j, frequencyHz)) {
+            // The line is the junction's arm a when it comes before the stub.
+            m.ExtensionMm -= step > 0 ? t->MainShiftAMm : t->MainShiftBMm;
+        }
     }
     return m;
 }
@@ -67,9 +103,14 @@ void SectionMatrix(const MicrostripSection& s, const SectionAtFrequency& m, doub
     const Complex gl = m.Gamma * ((lengthMm + m.ExtensionMm) / 1000);
     const Complex dGl = m.Gamma / 1000.0;
     if (s.Kind == SectionKind::OpenStub) {
+        // The stub's admittance with the junction's susceptance at the node,
+        // between the main arms' transformers: diag(1/na, na) [1 0; Y 1]
+        // diag(nb, 1/nb).
         const Complex th = std::tanh(gl);
-        matrix = {1, 0, th / m.Z0, 1};
-        if (perMm) *perMm = {0, 0, dGl * (1.0 - th * th) / m.Z0, 0};
+        const double na = m.TurnsA, nb = m.TurnsB;
+        const Complex y = Complex(0, m.SusceptanceS) + th / m.Z0;
+        matrix = {nb / na, 0, na * nb * y, na / nb};
+        if (perMm) *perMm = {0, 0, na * nb * dGl * (1.0 - th * th) / m.Z0, 0};
         return;
     }
     const Complex ch = std::cosh(gl), sh = std::sinh(gl);
@@ -231,6 +272,15 @@ struct LengthRefinement {
 
 }  // namespace
 
+double SectionExtensionMm(const MicrostripNetwork& network, int k, double frequencyHz) {
+    return SectionModel(network, k, frequencyHz).ExtensionMm;
+}
+
+std::optional<TeeJunction> SectionJunction(const MicrostripNetwork& network, int k, double frequencyHz) {
+    if (network.Sections[static_cast<std::size_t>(k)].Kind != SectionKind::OpenStub) return std::nullopt;
+    return StubJunction(network, k, frequencyHz);
+}
+
 std::string MicrostripLimitsProblem(const MicrostripLimits& l) {
     const auto usable = [](double x) { return x > 0 && std::isfinite(x); };
     if (!usable(l.ZMinOhm) || !usable(l.ZMaxOhm)) return "the impedance limits must be finite numbers of ohms above 0";
@@ -334,6 +384,7 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
         }
         net.Sections.push_back(s);
     }
+    const std::vector<double> working = MicrostripBandFrequencies(f1GHz, f2GHz, MicrostripRefinementSamples);
     std::vector<double> start, lower, upper;
     for (int k = 0; k < static_cast<int>(net.Sections.size()); ++k) {
         MicrostripSection& s = net.Sections[static_cast<std::size_t>(k)];
@@ -341,16 +392,22 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
         s.Z0Ohm = atCentre.Z0;
         s.EpsEff = atCentre.EpsEff;
         const double extension = SectionModel(net, k, centreHz).ExtensionMm;
+        // A line beside a stub acts from the junction's reference plane, which
+        // lies inside its copper: the copper must reach past it at every
+        // frequency, or the junction's model would stand on a line of
+        // negative length and the stub's copper cover the next section's.
+        double shortest = LeastLengthMm;
+        for (double f : working) shortest = std::max(shortest, LeastLengthMm - SectionModel(net, k, f).ExtensionMm);
         // Half a guided wavelength at the upper band edge bounds a section:
         // beyond it the line repeats itself.
-        const double halfWave = 1000 * Pi / MicrostripLine(substrate, s.WidthMm, f2GHz * 1e9).Propagation.imag();
+        const double halfWave = std::max(
+            shortest, 1000 * Pi / MicrostripLine(substrate, s.WidthMm, f2GHz * 1e9).Propagation.imag());
         const double length = radians[static_cast<std::size_t>(k)] / atCentre.Propagation.imag() * 1000 - extension;
-        start.push_back(std::clamp(length, LeastLengthMm, halfWave));
-        lower.push_back(std::log(LeastLengthMm));
+        start.push_back(std::clamp(length, shortest, halfWave));
+        lower.push_back(std::log(shortest));
         upper.push_back(std::log(halfWave));
     }
 
-    const std::vector<double> working = MicrostripBandFrequencies(f1GHz, f2GHz, MicrostripRefinementSamples);
     const SectionsWalk walk(net, working);
     std::vector<double> target;
     for (double f : working) target.push_back(std::pow(AnalyseNetwork(lumped, f / 1e9).ReflectionLow, 2));

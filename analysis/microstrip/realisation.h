@@ -11,6 +11,7 @@
 // capacitor's grown into a transformer, a network no longer the design.
 
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,16 @@ struct ChainMatrix {
     std::complex<double> A{1}, B{0}, C{0}, D{1};
 };
 ChainMatrix SectionsChainMatrix(const MicrostripNetwork& network, double frequencyHz);
+
+// How much longer than its copper section k acts at frequencyHz, mm: a
+// line's steps to narrower neighbours less the displacements of the stubs'
+// junctions beside it, a stub's open end less its junction's displacement.
+double SectionExtensionMm(const MicrostripNetwork& network, int k, double frequencyHz);
+
+// The T-junction of stub k with the path (its main arms the lines either
+// side, a missing one at a port taken as the other's width); nothing for a
+// line or a stub with no line beside it.
+std::optional<TeeJunction> SectionJunction(const MicrostripNetwork& network, int k, double frequencyHz);
 
 // |Gamma| at port 1, looking into the sections loaded by LoadOhms, referred to SourceOhms.
 double MicrostripReflection(const MicrostripNetwork& network, double frequencyHz);

@@ -110,6 +110,32 @@ TEST(LineModel, OpenEndAgreesWithTheEarlierForm) {
 
 // The width found for an impedance has it (1e-9 relative: the bisection runs
 // to the last digit of the width).
+// The stub's T-junction: a thin stub leaves the main line as it is (its
+// displacement below a fiftieth of the main line's width, the transformers 1:1
+// within 1e-3 at 3 GHz, far below the first higher mode near 40 GHz), its
+// own reference plane inside the main line's parallel-plate half width; a
+// stub wider than the main line displaces the main line's planes the more,
+// and the transformers fall from 1:1 as the frequency nears that mode.
+TEST(LineModel, TeeJunctionLeavesTheMainLineUnderAThinStub) {
+    const Substrate board = *ShippedLaminate("RO4350B-0.508");
+    const double main = *WidthForImpedance(board, 50, 3e9);
+    const LineProperties line = MicrostripLine(board, main, 3e9);
+    const double plate = 376.730313668 / line.Z0 * board.HeightMm / std::sqrt(line.EpsEff);
+    const TeeJunction thin = MicrostripTee(board, main, main, 0.02, 3e9);
+    EXPECT_LT(thin.MainShiftAMm, 0.02 * main);
+    EXPECT_EQ(thin.MainShiftAMm, thin.MainShiftBMm);
+    EXPECT_NEAR(thin.TurnsA2, 1, 1e-3);
+    EXPECT_GT(thin.StubShiftMm, 0);
+    EXPECT_LT(thin.StubShiftMm, plate / 2);
+    const TeeJunction wide = MicrostripTee(board, main, main, 4 * main, 3e9);
+    EXPECT_GT(wide.MainShiftAMm, 10 * thin.MainShiftAMm);
+    EXPECT_LT(MicrostripTee(board, main, main, 4 * main, 30e9).TurnsA2, wide.TurnsA2);
+    // Arms of two widths: each its own displacement, the narrower (higher
+    // impedance) arm the larger.
+    const TeeJunction uneven = MicrostripTee(board, main, main / 4, main, 3e9);
+    EXPECT_GT(uneven.MainShiftBMm, uneven.MainShiftAMm);
+}
+
 TEST(LineModel, WidthForImpedanceGivesTheImpedance) {
     const Substrate board{3.66, 0.508, 35, 0.0037, CopperConductivity};
     for (double z : {20.0, 50.0, 120.0}) {
@@ -172,30 +198,46 @@ TEST(Laminates, EveryFaultIsRefusedWithItsLine) {
 
 // The chain matrix of the listed sections, walked here from the line model's
 // parts: each line lengthened by the steps where its neighbour along the path
-// is narrower, each stub by its open end.
+// is narrower and shortened by the displacement of a stub's junction next to
+// it; each stub lengthened by its open end and shortened by its junction's
+// displacement, its admittance and the junction's susceptance between the
+// junction's transformers.
 double WalkedReflection(const MicrostripNetwork& n, double f) {
     Complex a = 1, b = 0, c = 0, d = 1;
+    const int count = static_cast<int>(n.Sections.size());
+    const auto at = [&](int j) -> const MicrostripSection& { return n.Sections[static_cast<std::size_t>(j)]; };
     const auto lineAt = [&](int k, int step) {
-        for (int j = k + step; j >= 0 && j < static_cast<int>(n.Sections.size()); j += step) {
-            if (n.Sections[static_cast<std::size_t>(j)].Kind == SectionKind::Line) return j;
+        for (int j = k + step; j >= 0 && j < count; j += step) {
+            if (at(j).Kind == SectionKind::Line) return j;
         }
         return -1;
     };
-    for (int k = 0; k < static_cast<int>(n.Sections.size()); ++k) {
-        const MicrostripSection& s = n.Sections[static_cast<std::size_t>(k)];
+    // The junction of stub j, a missing arm taken as the other's width.
+    const auto junction = [&](int j) {
+        const double before = j > 0 ? at(j - 1).WidthMm : at(j + 1).WidthMm;
+        const double after = j + 1 < count ? at(j + 1).WidthMm : at(j - 1).WidthMm;
+        return MicrostripTee(n.Substrate, before, after, at(j).WidthMm, f);
+    };
+    for (int k = 0; k < count; ++k) {
+        const MicrostripSection& s = at(k);
         const LineProperties line = MicrostripLine(n.Substrate, s.WidthMm, f);
         double metres = s.LengthMm;
         Complex ma, mb, mc, md;
         if (s.Kind == SectionKind::OpenStub) {
-            metres += OpenEndExtensionMm(n.Substrate, s.WidthMm, f);
-            ma = 1, mb = 0, mc = std::tanh(line.Propagation * metres / 1000.0) / line.Z0, md = 1;
+            const TeeJunction t = junction(k);
+            metres += OpenEndExtensionMm(n.Substrate, s.WidthMm, f) - t.StubShiftMm;
+            const Complex y = Complex(0, t.SusceptanceS) + std::tanh(line.Propagation * metres / 1000.0) / line.Z0;
+            const double na = std::sqrt(t.TurnsA2), nb = std::sqrt(t.TurnsB2);
+            ma = nb / na, mb = 0, mc = na * nb * y, md = na / nb;
         } else {
             for (int step : {-1, 1}) {
                 const int j = lineAt(k, step);
-                if (j >= 0 && n.Sections[static_cast<std::size_t>(j)].WidthMm < s.WidthMm) {
-                    metres += StepExtensionMm(n.Substrate, s.WidthMm, n.Sections[static_cast<std::size_t>(j)].WidthMm, f);
+                if (j >= 0 && at(j).WidthMm < s.WidthMm) {
+                    metres += StepExtensionMm(n.Substrate, s.WidthMm, at(j).WidthMm, f);
                 }
             }
+            if (k + 1 < count && at(k + 1).Kind == SectionKind::OpenStub) metres -= junction(k + 1).MainShiftAMm;
+            if (k > 0 && at(k - 1).Kind == SectionKind::OpenStub) metres -= junction(k - 1).MainShiftBMm;
             const Complex gl = line.Propagation * metres / 1000.0;
             ma = md = std::cosh(gl);
             mb = line.Z0 * std::sinh(gl);
@@ -260,6 +302,11 @@ TEST(Realisation, FollowsTheLumpedLadderAndListsItsOwnFigure) {
             EXPECT_LE(s.Z0Ohm, limits.ZMaxOhm * (1 + 1e-9));
             EXPECT_EQ(s.Connection == BranchPlacement::Shunt, s.Kind == SectionKind::OpenStub);
             stubs = stubs || s.Kind == SectionKind::OpenStub;
+            // Its copper reaches past every reference plane it acts from: no
+            // section acts as a line of negative length anywhere in the band.
+            for (double f : MicrostripBandFrequencies(c.F1, c.F2, 21)) {
+                EXPECT_GT(s.LengthMm + SectionExtensionMm(r.Network, static_cast<int>(k), f), 0) << f;
+            }
         }
     }
     EXPECT_TRUE(stubs) << "no case reached an open stub";

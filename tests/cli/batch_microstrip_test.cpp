@@ -56,9 +56,10 @@ MicrostripNetwork ListedNetwork(const Json& m, double source, double load) {
     return n;
 }
 
-// |Gamma| at port 1 by the chain matrix of the listed sections, walked here:
-// a line [cosh gl, Z sinh gl; sinh gl / Z, cosh gl], lengthened by a step to
-// a narrower neighbour; a stub [1 0; tanh(gl) / Z 1], lengthened by its open end.
+// |Gamma| at port 1 by the chain matrix of the listed lines, walked here: a
+// line [cosh gl, Z sinh gl; sinh gl / Z, cosh gl], lengthened by a step to a
+// narrower neighbour. The README's example has no stub; the walk of stubs
+// with their junctions is the engine's test's.
 double Walked(const MicrostripNetwork& n, double f) {
     Complex a = 1, b = 0, c = 0, d = 1;
     for (std::size_t k = 0; k < n.Sections.size(); ++k) {
@@ -66,10 +67,8 @@ double Walked(const MicrostripNetwork& n, double f) {
         const LineProperties line = MicrostripLine(n.Substrate, s.WidthMm, f);
         double mm = s.LengthMm;
         Complex ma = 1, mb = 0, mc = 0, md = 1;
-        if (s.Kind == SectionKind::OpenStub) {
-            mm += OpenEndExtensionMm(n.Substrate, s.WidthMm, f);
-            mc = std::tanh(line.Propagation * (mm / 1000)) / line.Z0;
-        } else {
+        EXPECT_EQ(s.Kind, SectionKind::Line) << "a stub, which this walk leaves to the engine's test";
+        {
             for (int step : {-1, 1}) {
                 for (long j = static_cast<long>(k) + step; j >= 0 && j < static_cast<long>(n.Sections.size()); j += step) {
                     const MicrostripSection& o = n.Sections[static_cast<std::size_t>(j)];
@@ -140,14 +139,17 @@ TEST(BatchMicrostrip, TheLimitsSetTheLines) {
     EXPECT_EQ(low["width_mm"], plain["width_mm"]);
 }
 
-// The copper's files are written, the sections' CSV the JSON's sections.
+// The copper's files are written, the sections' CSV the JSON's sections;
+// the response's rows the band's frequencies, its worst |Gamma| the JSON's
+// figures, each row the walk of the listed sections.
 TEST(BatchMicrostrip, WritesTheCoppersFiles) {
     TempDir dir;
     const fs::path fp = dir.Path() / "ladder.kicad_mod", dxf = dir.Path() / "ladder.dxf",
-                   csv = dir.Path() / "sections.csv", cir = dir.Path() / "sections.cir";
+                   csv = dir.Path() / "sections.csv", cir = dir.Path() / "sections.cir",
+                   response = dir.Path() / "response.csv";
     const BatchResult r = Batch(MicrostripRun(dir, {"--laminate", "RO4350B-0.508", "--footprint", fp.string(), "--dxf",
                                                      dxf.string(), "--sections-csv", csv.string(), "--sections-spice",
-                                                     cir.string()}));
+                                                     cir.string(), "--sections-response", response.string()}));
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(testing::ReadFile(fp).rfind("(footprint \"ladder\"", 0), 0u);
     EXPECT_NE(testing::ReadFile(dxf).find("ENTITIES"), std::string::npos);
@@ -168,6 +170,27 @@ TEST(BatchMicrostrip, WritesTheCoppersFiles) {
         EXPECT_EQ(std::stod(cells[6]), s["width_mm"].get<double>());
         EXPECT_EQ(std::stod(cells[7]), s["length_mm"].get<double>());
     }
+
+    const Json m = Json::parse(r.Out)["microstrip"];
+    const MicrostripNetwork n = ListedNetwork(m, 12.5, 50);
+    const std::vector<double> band = MicrostripBandFrequencies(2, 4);
+    std::istringstream curve(testing::ReadFile(response));
+    std::getline(curve, row);
+    EXPECT_EQ(row, "frequency_ghz,gamma_microstrip,gamma_lumped");
+    double worst = 0, lumpedWorst = 0;
+    for (double f : band) {
+        ASSERT_TRUE(std::getline(curve, row)) << f;
+        double ghz = 0, strip = 0, lumped = 0;
+        char comma1 = 0, comma2 = 0;
+        std::istringstream(row) >> ghz >> comma1 >> strip >> comma2 >> lumped;
+        EXPECT_EQ(ghz, f / 1e9);
+        EXPECT_NEAR(strip, Walked(n, f), 1e-12) << row;
+        worst = std::max(worst, strip);
+        lumpedWorst = std::max(lumpedWorst, lumped);
+    }
+    EXPECT_FALSE(std::getline(curve, row)) << row;
+    EXPECT_NEAR(worst, m["gamma_max"].get<double>(), 1e-12);
+    EXPECT_EQ(lumpedWorst, m["lumped_gamma_max"].get<double>());
 }
 
 TEST(BatchMicrostrip, RefusesUsageErrors) {
