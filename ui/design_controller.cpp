@@ -59,6 +59,7 @@ void DesignController::Calculate(const DesignRequest& request) {
     last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr, designFile_};
     designedInputs_ = request;
     build_.reset();
+    strip_.reset();
     ShowLastDesign();
     RefreshStale();
 }
@@ -204,6 +205,7 @@ void DesignController::FinishMeasuredDesign(const MeasuredDesignJob& job,
 void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured) {
     last_.Measured = std::move(measured);
     build_.reset();  // a build of the ladder alone is not the measured network's
+    strip_.reset();
     ShowLastDesign();
     window_.RefreshCommands();
 }
@@ -212,12 +214,18 @@ void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
     if (window_.HasLoad()) window_.Load()->ShowDesign(last_);
     if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
+    if (window_.HasMicrostrip()) window_.Microstrip()->ShowDesign(last_);
 }
 
 void DesignController::SetBuild(std::shared_ptr<const DesignBuild> build) {
     build_ = last_.Listed() ? std::move(build) : nullptr;
     if (window_.HasResponse()) window_.Response()->ShowBuild(build_);
     window_.RefreshCommands();
+}
+
+void DesignController::SetMicrostrip(std::shared_ptr<const DesignMicrostrip> strip) {
+    strip_ = last_.Listed() ? std::move(strip) : nullptr;
+    if (window_.HasResponse()) window_.Response()->ShowMicrostrip(strip_);
 }
 
 void DesignController::ExportBillOfMaterials() {
@@ -375,6 +383,7 @@ void DesignController::OpenDesign() {
     designFile_ = chosen.toStdString();
     designStatus_.clear();
     build_.reset();
+    strip_.reset();
     Clear();
     SetStatus("");
     ShowLastDesign();

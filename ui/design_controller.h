@@ -17,6 +17,7 @@
 #include "ui/design_build.h"
 #include "ui/design_exporter.h"
 #include "ui/design_snapshot.h"
+#include "ui/microstrip_run.h"
 
 namespace zembro::ui {
 
@@ -147,6 +148,11 @@ public:
     // and the bill of materials follow it.
     const std::shared_ptr<const DesignBuild>& LastBuild() const { return build_; }
     void SetBuild(std::shared_ptr<const DesignBuild> build);
+    // The last realisation in microstrip of the last design, from the
+    // Microstrip window: nothing before one, and again after every new
+    // design. The Response window follows it.
+    const std::shared_ptr<const DesignMicrostrip>& LastMicrostrip() const { return strip_; }
+    void SetMicrostrip(std::shared_ptr<const DesignMicrostrip> strip);
     // The last build's bill of materials into a file that the user chooses,
     // never onto the report file nor the load data of the design built; the
     // status line says when it is not written.
@@ -187,6 +193,7 @@ private:
     bool refreshingStale_ = false;
     std::filesystem::path designFile_;  // the design file opened or last saved; empty before one
     std::shared_ptr<const DesignBuild> build_;
+    std::shared_ptr<const DesignMicrostrip> strip_;
     QStringList panelLines_;
 };
 

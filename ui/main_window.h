@@ -20,6 +20,7 @@
 #include "ui/help_window.h"
 #include "ui/manual_window.h"
 #include "ui/load_window.h"
+#include "ui/microstrip_window.h"
 #include "ui/number_box.h"
 #include "ui/response_window.h"
 
@@ -67,6 +68,10 @@ public:
     // its last build; closed with its close box it goes, and its run with it.
     BuildWindow* Build();
     bool HasBuild() const { return build_ != nullptr; }
+    // The Microstrip window, created hidden on first use with the last design
+    // and its last realisation; closed with its close box it goes.
+    MicrostripWindow* Microstrip();
+    bool HasMicrostrip() const { return microstrip_ != nullptr; }
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
     bool HasAbout() const { return about_ != nullptr; }
@@ -155,6 +160,7 @@ private:
     QAction* ActionResponse;
     QAction* ActionBuild;
     QAction* ActionLoad;  // the Load window: a load from a file or typed, matched
+    QAction* ActionMicrostrip;  // the ladder in microstrip: its copper, sections and response
     QAction* ActionManual;
     QAction* ActionAbout;
     QLabel* CommandNoteLabel;
@@ -193,6 +199,7 @@ private:
     FileChooser chooseLoadFile_;
     QuitQuestion askQuit_;
     QPointer<BuildWindow> build_;
+    QPointer<MicrostripWindow> microstrip_;
 };
 
 }  // namespace zembro::ui

@@ -106,7 +106,8 @@ void PlaceAnalysisWindow(QWidget& window, MainWindow& main, QSize preferred) {
     QList<QRect> shown = layout;
     QWidget* analyses[] = {main.HasResponse() ? static_cast<QWidget*>(main.Response()) : nullptr,
                            main.HasLoad() ? static_cast<QWidget*>(main.Load()) : nullptr,
-                           main.HasBuild() ? static_cast<QWidget*>(main.Build()) : nullptr};
+                           main.HasBuild() ? static_cast<QWidget*>(main.Build()) : nullptr,
+                           main.HasMicrostrip() ? static_cast<QWidget*>(main.Microstrip()) : nullptr};
     for (QWidget* other : analyses) {
         if (other != nullptr && other != &window && other->isVisible()) shown << other->frameGeometry();
     }

@@ -247,6 +247,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
 void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     design_ = design;
     built_.Set(nullptr);  // a Build run belongs to the design it ran for
+    strip_.Set(nullptr);  // and so does a realisation
     advice_ = AdviceFor(design_);
     bool sameBand = false;
     if (design_.Listed()) {
@@ -280,6 +281,12 @@ void ResponseWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
     built_.Sweep(frequencies_);
     Redraw(true);
     RenewTexts();
+}
+
+void ResponseWindow::ShowMicrostrip(std::shared_ptr<const DesignMicrostrip> strip) {
+    strip_.Set(design_.Listed() ? std::move(strip) : nullptr);
+    strip_.Sweep(frequencies_);
+    Redraw(true);
 }
 
 void ResponseWindow::SetView(ResponseView view) { ViewChoice->setCurrentIndex(static_cast<int>(view)); }
@@ -325,6 +332,7 @@ void ResponseWindow::Recompute() {
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
     built_.Sweep(frequencies_);
+    strip_.Sweep(frequencies_);
     if (tuning_) tuning_->SetSweep(frequencies_);
 }
 
@@ -395,6 +403,11 @@ ChartContent ResponseWindow::ContentOfView() const {
         for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) {
             c.Curves.push_back(std::move(curve));
         }
+    }
+    if (strip_.Present() && view <= ResponseView::Vswr) {
+        c.Curves.push_back(strip_.Curve(view == ResponseView::InsertionLoss ? MicrostripCurves::Quantity::InsertionLoss
+                                        : view == ResponseView::ReturnLoss  ? MicrostripCurves::Quantity::ReturnLoss
+                                                                            : MicrostripCurves::Quantity::Vswr));
     }
     if (const TunedResponse* tuned = ShownTuning(); tuned && view <= ResponseView::Vswr) {
         c.Curves.push_back(TunedChartCurve(*tuned, view == ResponseView::InsertionLoss ? TunedQuantity::InsertionLoss

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <memory>
+#include <vector>
+
+#include "ui/microstrip_run.h"
+#include "ui/response_chart.h"
+
+namespace zembro::ui {
+
+// The colour of the distributed network's curves, in every chart that draws them.
+inline const QColor MicrostripColour(0, 150, 150);
+
+// The Response window's curves of the design realised in microstrip: the
+// sections between the ladder's terminations over the window's sweep, beside
+// the lumped ladder's. Only the insertion loss, the return loss and the
+// VSWR take them.
+class MicrostripCurves {
+public:
+    // The realisation of the design shown, or nothing (a new design, none made).
+    void Set(std::shared_ptr<const DesignMicrostrip> strip);
+    bool Present() const { return strip_ != nullptr; }
+    // The figures over the sweep's frequencies (GHz).
+    void Sweep(const std::vector<double>& frequenciesGHz);
+    enum class Quantity { InsertionLoss, ReturnLoss, Vswr };
+    ChartCurve Curve(Quantity quantity) const;
+
+private:
+    std::shared_ptr<const DesignMicrostrip> strip_;
+    std::vector<DistributedResponse> sweep_;
+};
+
+}  // namespace zembro::ui
