@@ -1,8 +1,20 @@
 #include "ui/microstrip_curves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "core/worker_threads.h"
 
 namespace zembro::ui {
+
+namespace {
+
+// Frequencies a thread takes at least: fewer are not worth a thread's start.
+constexpr std::size_t FrequenciesPerThread = 256;
+
+}  // namespace
 
 void MicrostripCurves::Set(std::shared_ptr<const DesignMicrostrip> strip) {
     strip_ = strip && strip->Realisation.Made() ? std::move(strip) : nullptr;
@@ -12,8 +24,32 @@ void MicrostripCurves::Set(std::shared_ptr<const DesignMicrostrip> strip) {
 void MicrostripCurves::Sweep(const std::vector<double>& frequenciesGHz) {
     sweep_.clear();
     if (!strip_) return;
-    sweep_.reserve(frequenciesGHz.size());
-    for (double f : frequenciesGHz) sweep_.push_back(MicrostripResponseAt(strip_->Realisation.Network, f));
+    const MicrostripNetwork& network = strip_->Realisation.Network;
+    const std::size_t n = frequenciesGHz.size();
+    sweep_.resize(n);
+    const auto slice = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) sweep_[i] = MicrostripResponseAt(network, frequenciesGHz[i]);
+    };
+    // The line model at every section and frequency takes some microseconds:
+    // a long sweep is shared among the cores, each frequency on its own.
+    const unsigned threads = WorkerThreads(0, (n + FrequenciesPerThread - 1) / FrequenciesPerThread);
+    const std::size_t step = (n + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    std::size_t done = 0;  // the frequencies handed to a thread
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            const std::size_t from = t * step;
+            const std::size_t to = std::min(n, from + step);
+            if (from >= to) break;
+            workers.emplace_back(slice, from, to);
+            done = to;
+        }
+    } catch (const std::system_error&) {
+        // No more threads: this one takes the rest.
+    }
+    slice(0, std::min(n, step));
+    for (std::thread& w : workers) w.join();
+    if (done < n) slice(std::max(done, std::min(n, step)), n);
 }
 
 ChartCurve MicrostripCurves::Curve(Quantity quantity) const {

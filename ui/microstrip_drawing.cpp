@@ -48,7 +48,8 @@ Bounds BoundsOf(const CopperLayout& layout) {
 // A line of the path lies across its centre line; a stub stands on it.
 bool InPath(const CopperRectangle& r) { return r.Y2 > 0 && r.Y1 < 0; }
 
-QString Millimetres(double mm) { return QString::number(mm, 'g', mm < 10 ? 3 : 4); }
+// A length as the drawing writes it: to 10 um, as the etching holds it.
+QString Millimetres(double mm) { return QString::number(mm, 'f', 2); }
 
 }  // namespace
 
@@ -258,7 +259,7 @@ void CopperDrawing::Paint(QPainter& painter, QSize size) const {
     const double barX = 8;
     painter.fillRect(QRectF(barX, barY - 3, barMm * scale_, 4), DimensionColour);
     painter.drawText(QRectF(barX + barMm * scale_ + 6, barY - line / 2.0 - 1, 200, line), Qt::AlignLeft | Qt::AlignVCenter,
-                     Millimetres(barMm) + " mm");
+                     QString::number(barMm, 'g', 6) + " mm");
 }
 
 }  // namespace zembro::ui

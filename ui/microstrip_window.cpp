@@ -459,7 +459,7 @@ void MicrostripWindow::ShowRealisation() {
             const MicrostripSection& s = r->Network.Sections[k];
             const int row = static_cast<int>(k);
             Sections->setItem(row, SectionPositionColumn, Cell(QString::number(k + 1), static_cast<double>(k + 1)));
-            Sections->setItem(row, SectionKindColumn, Word(ShownName(SectionKindName(s.Kind))));
+            Sections->setItem(row, SectionKindColumn, Word(s.Kind == SectionKind::Line ? "line" : "open stub"));
             Sections->setItem(row, SectionConnectionColumn, Word(SectionConnectionName(s.Connection)));
             Sections->setItem(row, SectionElementColumn, Word(QString(QChar(s.Element))));
             Sections->setItem(row, SectionZ0Column, Cell(QString::number(s.Z0Ohm, 'f', 2), s.Z0Ohm));

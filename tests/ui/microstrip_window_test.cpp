@@ -112,7 +112,8 @@ private slots:
                 stub |= s.Kind == SectionKind::OpenStub;
                 const auto value = [&](int column) { return table->item(row, column)->data(Qt::UserRole).toDouble(); };
                 QCOMPARE(value(SectionPositionColumn), row + 1.0);
-                QCOMPARE(table->item(row, SectionKindColumn)->text(), ShownName(SectionKindName(s.Kind)));
+                QCOMPARE(table->item(row, SectionKindColumn)->text(),
+                         QString(s.Kind == SectionKind::Line ? "line" : "open stub"));
                 QCOMPARE(table->item(row, SectionConnectionColumn)->text(),
                          QString(SectionConnectionName(s.Connection)));
                 QCOMPARE(table->item(row, SectionElementColumn)->text(), QString(QChar(s.Element)));
