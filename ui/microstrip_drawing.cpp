@@ -22,7 +22,7 @@ const QColor NoteColour(60, 60, 60);
 int LineHeight(const QFontMetrics& m) { return m.height() + 4; }
 QMargins Room(const QFontMetrics& m) {
     const int side = m.horizontalAdvance("P1 999.9 \u03A9") / 2 + 20;
-    return {side, LineHeight(m) + 8, side, 4 * LineHeight(m) + 12};
+    return {side, LineHeight(m) + 8, side, 5 * LineHeight(m) + 12};
 }
 
 struct Bounds {
@@ -208,8 +208,10 @@ void CopperDrawing::Paint(QPainter& painter, QSize size) const {
     }
 
     // Each section's number: on its copper where it fits, else above a
-    // stub's open end or below the path.
+    // stub's open end or below the path, in a second row where the first
+    // has no room left.
     painter.setBrush(Qt::NoBrush);
+    double rowEnds[2] = {-1e9, -1e9};  // the right end of each row's last number
     for (std::size_t k = 0; k < layout_->Sections.size(); ++k) {
         const QRectF r = rectOf(layout_->Sections[k]);
         const QString number = QString::number(k + 1);
@@ -223,7 +225,10 @@ void CopperDrawing::Paint(QPainter& painter, QSize size) const {
             where = QRectF(QPointF(r.center().x() - text.width() / 2, r.top() - text.height() - 2), text);
             painter.setPen(DimensionColour);
         } else {
-            where = QRectF(QPointF(r.center().x() - text.width() / 2, pathBottom + 2), text);
+            const double left = r.center().x() - text.width() / 2;
+            const int row = left >= rowEnds[0] + 2 ? 0 : left >= rowEnds[1] + 2 ? 1 : 0;
+            rowEnds[row] = left + text.width();
+            where = QRectF(QPointF(left, pathBottom + 2 + row * metrics.height()), text);
             painter.setPen(DimensionColour);
         }
         painter.drawText(where, Qt::AlignCenter, number);
@@ -236,12 +241,12 @@ void CopperDrawing::Paint(QPainter& painter, QSize size) const {
         painter.drawLine(QPointF(x1, y - 4), QPointF(x1, y + 4));
         painter.drawLine(QPointF(x2, y - 4), QPointF(x2, y + 4));
         const double width = metrics.horizontalAdvance(text) + 4;
-        if (width <= x2 - x1) {
+        if (width + 6 <= x2 - x1) {  // clear of the ticks
             painter.drawText(QRectF((x1 + x2) / 2 - width / 2, y - line + 2, width, line - 2), Qt::AlignCenter, text);
         }
     };
     // The lengths of the lines of the path, then the whole length.
-    const double lengths = pathBottom + 2 * line;
+    const double lengths = pathBottom + 3 * line;
     for (const CopperRectangle& r : layout_->Sections) {
         if (!InPath(r)) continue;
         dimension(ToView(r.X1, 0).x(), ToView(r.X2, 0).x(), lengths, Millimetres(r.X2 - r.X1));

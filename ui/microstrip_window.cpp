@@ -189,6 +189,9 @@ MicrostripWindow::MicrostripWindow() : QWidget(nullptr, Qt::Window) {
     Tabs->setObjectName("MicrostripTabs");
     Tabs->addTab(Sections, "Sections");
     Tabs->addTab(response, "Response over the band");
+    // The drawing and the tabs share the height by their stretch, not by what the table would take.
+    Tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    Tabs->setMinimumHeight(170);
 
     ExportFootprintButton = new QPushButton("Footprint...", this);
     ExportFootprintButton->setObjectName("ExportFootprintButton");

@@ -377,6 +377,9 @@ int main(int argc, char** argv) {
         strip.Find<QTabWidget>("MicrostripTabs")->setCurrentIndex(1);
         saved &= Save(m, folder, "microstrip_view_response");
         strip.Find<QTabWidget>("MicrostripTabs")->setCurrentIndex(0);
+        // The smallest window, the room beside the layout's windows on a 1366 x 768 screen.
+        m->resize(m->minimumSize());
+        saved &= Save(m, folder, "microstrip_view_smallest");
         r->resize(ResponseWindow::PreferredSize());
         r->SetView(ResponseView::ReturnLoss);
         saved &= Save(r, folder, "response_microstrip_return_loss");
