@@ -64,4 +64,11 @@ ChartCurve MicrostripCurves::Curve(Quantity quantity) const {
     return curve;
 }
 
+SmithTrace MicrostripCurves::Trace() const {
+    SmithTrace trace{"S11 in microstrip", QPen(MicrostripColour, 1.8), {}};
+    if (strip_) trace.ReferenceOhms = strip_->Realisation.Network.SourceOhms;
+    for (const DistributedResponse& r : sweep_) trace.Reflection.push_back(r.S11);
+    return trace;
+}
+
 }  // namespace zembro::ui

@@ -6,6 +6,7 @@
 
 #include "ui/microstrip_run.h"
 #include "ui/response_chart.h"
+#include "ui/smith_chart.h"
 
 namespace zembro::ui {
 
@@ -14,8 +15,8 @@ inline const QColor MicrostripColour(0, 150, 150);
 
 // The Response window's curves of the design realised in microstrip: the
 // sections between the ladder's terminations over the window's sweep, beside
-// the lumped ladder's. Only the insertion loss, the return loss and the
-// VSWR take them.
+// the lumped ladder's: the insertion loss, the return loss and the VSWR,
+// and on the Smith chart the reflection at port 1.
 class MicrostripCurves {
 public:
     // The realisation of the design shown, or nothing (a new design, none made).
@@ -25,6 +26,8 @@ public:
     void Sweep(const std::vector<double>& frequenciesGHz);
     enum class Quantity { InsertionLoss, ReturnLoss, Vswr };
     ChartCurve Curve(Quantity quantity) const;
+    // S11 referred to the termination at port 1.
+    SmithTrace Trace() const;
 
 private:
     std::shared_ptr<const DesignMicrostrip> strip_;

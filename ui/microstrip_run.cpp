@@ -54,7 +54,8 @@ DistributedResponse MicrostripResponseAt(const MicrostripNetwork& network, doubl
     // the load: S21 = 2 sqrt(Rs RL) / (A RL + B + C Rs RL + D Rs).
     const std::complex<double> zin = (m.A * rl + m.B) / (m.C * rl + m.D);
     const std::complex<double> s21 = 2 * std::sqrt(rs * rl) / (m.A * rl + m.B + m.C * rs * rl + m.D * rs);
-    return {std::abs((zin - rs) / (zin + rs)), std::norm(s21)};
+    const std::complex<double> s11 = (zin - rs) / (zin + rs);
+    return {s11, std::abs(s11), std::norm(s21)};
 }
 
 MicrostripRun::MicrostripRun(MicrostripSubject subject, MicrostripSettings settings)

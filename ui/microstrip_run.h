@@ -56,7 +56,8 @@ DesignMicrostrip RealiseSubject(const MicrostripSubject& subject, const Microstr
 
 // The distributed network's figures at one frequency, between its terminations.
 struct DistributedResponse {
-    double Reflection = 0;       // |S11| at port 1, referred to the source
+    std::complex<double> S11;    // at port 1, referred to the source
+    double Reflection = 0;       // |S11|
     double TransducerGain = 0;   // |S21|^2 into the load over the source's available power
 };
 DistributedResponse MicrostripResponseAt(const MicrostripNetwork& network, double frequencyGHz);

@@ -514,6 +514,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
             c.Traces.push_back(std::move(input));
         }
     }
+    if (strip_.Present()) c.Traces.push_back(strip_.Trace());
     if (const TunedResponse* tuned = ShownTuning()) {
         c.Traces.push_back(TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms));
     }

@@ -64,7 +64,8 @@ public:
     // takes the curves away, as the next design does.
     void ShowBuild(std::shared_ptr<const DesignBuild> build);
     // The design shown realised in microstrip: the sections between the
-    // ladder's terminations join the insertion loss, return loss and VSWR.
+    // ladder's terminations join the insertion loss, return loss and VSWR,
+    // and their S11 the Smith chart.
     // Nothing takes the curve away, as the next design does.
     void ShowMicrostrip(std::shared_ptr<const DesignMicrostrip> strip);
     void SetView(ResponseView view);

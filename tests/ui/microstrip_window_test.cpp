@@ -274,7 +274,7 @@ private slots:
     }
 
     // The Response window draws the sections beside the lumped ladder in the
-    // insertion loss, return loss and VSWR while the realisation is of the
+    // insertion loss, return loss, VSWR and on the Smith chart while the realisation is of the
     // design shown; a click on its legend entry hides it, and it stays
     // hidden over the next design's. Closed, the window leaves its last
     // realisation to the Response window; the next design has none.
@@ -303,6 +303,17 @@ private slots:
         }
         r->SetView(ResponseView::Phase);
         QVERIFY(CurveNamed(r.Chart()->Content(), "in microstrip") == nullptr);
+        // On the Smith chart S11, referred to the termination at port 1.
+        r->SetView(ResponseView::Smith);
+        const std::vector<SmithTrace>& traces = r.Smith()->Content().Traces;
+        const auto trace = std::find_if(traces.begin(), traces.end(),
+                                        [](const SmithTrace& t) { return t.Name == "S11 in microstrip"; });
+        QVERIFY(trace != traces.end());
+        QCOMPARE(trace->ReferenceOhms, n.SourceOhms);
+        QCOMPARE(trace->Reflection.size(), f0.size());
+        for (std::size_t i = 0; i < f0.size(); i += 37) {
+            QCOMPARE(std::abs(trace->Reflection[i]), MicrostripReflection(n, f0[i] * 1e9));
+        }
 
         // Hidden from the legend, and so over the next design.
         r->SetView(ResponseView::ReturnLoss);
