@@ -6,7 +6,6 @@
 // realisation belongs to the design shown.
 
 #include <QFile>
-#include <QScreen>
 #include <QTest>
 #include <cmath>
 
@@ -72,6 +71,7 @@ private slots:
         };
         for (const auto& c : cases) {
             MainWindowFixture f;
+            QCOMPARE(f.Driver().Action("ActionMicrostrip")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
             const MicrostripDriver m = Design(f, c.Order);
             QVERIFY(m->isVisible());
             QVERIFY(m.WaitForRealisation());
@@ -373,41 +373,6 @@ private slots:
             // Rounding of the chain product of six sections.
             QVERIFY2(std::abs(r.TransducerGain + r.Reflection * r.Reflection - 1) < 1e-12, qPrintable(QString::number(ghz)));
         }
-    }
-
-    // On a 1366 x 768 screen under a window manager the window opens beside
-    // the main, Absorption, Manual and About windows and the Response and
-    // Build windows that show, whole on the screen, and its command brings
-    // it in front, a minimised one too.
-    void theWindowOpensBesideTheLayout() {
-        if (QGuiApplication::platformName() != "xcb") QSKIP("the offscreen screen has no room beside the main window");
-        MainWindowFixture f;
-        MainWindow& w = *f.window;
-        const MainWindowDriver d = f.Driver();
-        f.TypeDesign("2", "4", "50", "12.5");
-        d.Click("N4");
-        d.Click("LC_abs");
-        d.Absorption().Click("LC_man");
-        d.Calculate();
-        d.Trigger("ActionAbout");
-        const QList<QWidget*> layout = {&w, w.Absorption(), w.Manual(), w.About()};
-        for (QWidget* window : layout) QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(d.Action("ActionMicrostrip")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-        d.Trigger("ActionMicrostrip");
-        MicrostripWindow* m = w.Microstrip();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QTRY_COMPARE(QApplication::activeWindow(), m);
-        QTRY_VERIFY(m->screen()->availableGeometry().contains(m->frameGeometry()));
-        for (QWidget* other : layout) {
-            QVERIFY2(!m->frameGeometry().intersects(other->frameGeometry()), qPrintable(other->windowTitle()));
-        }
-        m->showMinimized();
-        QTRY_VERIFY(m->isMinimized());
-        QVERIFY(Activate(&w));
-        d.Trigger("ActionMicrostrip");
-        QTRY_VERIFY(!m->isMinimized());
-        QTRY_COMPARE(QApplication::activeWindow(), m);
-        QVERIFY(MicrostripDriver(m).WaitForRealisation());
     }
 };
 

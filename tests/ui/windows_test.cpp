@@ -889,10 +889,10 @@ private slots:
         QCOMPARE(QFontInfo(d.Find<QRadioButton>("QLP_select")->font()).family(), QString("Liberation Sans Narrow"));
     }
 
-    // On a 1366 x 768 screen under a window manager the Response, Load and
-    // Build windows open beside the main, Absorption, Manual and About
-    // windows, never over them, each whole on the screen; each one's command
-    // brings it in front and active, a minimised one too.
+    // On a 1366 x 768 screen under a window manager the Response, Load,
+    // Build and Microstrip windows open beside the main, Absorption, Manual
+    // and About windows, never over them, each whole on the screen; each
+    // one's command brings it in front and active, a minimised one too.
     void theAnalysisWindowsOpenBesideTheLayout() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
@@ -912,6 +912,7 @@ private slots:
             {"ActionResponse", [&] { return static_cast<QWidget*>(w.Response()); }},
             {"ActionLoad", [&] { return static_cast<QWidget*>(w.Load()); }},
             {"ActionBuild", [&] { return static_cast<QWidget*>(w.Build()); }},
+            {"ActionMicrostrip", [&] { return static_cast<QWidget*>(w.Microstrip()); }},
         };
         const bool managed = QGuiApplication::platformName() == "xcb";
         for (const auto& a : analyses) {
