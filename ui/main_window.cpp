@@ -198,6 +198,7 @@ MainWindow::~MainWindow() {
     delete response_;
     delete loadWindow_;
     delete build_;  // stops its run and waits for it
+    delete microstrip_;  // waits for its realisation, whose end it would tell the controller
 }
 
 void MainWindow::BuildMenus() {

@@ -353,6 +353,17 @@ private slots:
         QVERIFY(index() == chart->Content().Curves.size());
     }
 
+    // The windows go while a realisation runs: the window waits for it and
+    // tells no one of its end, and nothing is left behind (the sanitized
+    // build's leak check).
+    void theWindowsGoWhileARealisationRuns() {
+        auto f = std::make_unique<MainWindowFixture>();
+        const MicrostripDriver m = Design(*f, "N10");
+        QVERIFY(m->Realising());
+        f.reset();
+        QVERIFY(!m);
+    }
+
     // On a board without losses (no dielectric loss, copper of unbounded
     // conductivity) the sections pass what they do not reflect: |S21|^2 +
     // |S11|^2 = 1, which ties the transmission to the reflection.
