@@ -53,6 +53,38 @@ QString Millimetres(double mm) { return QString::number(mm, 'f', 2); }
 
 }  // namespace
 
+QString CopperCaution(const CopperLayout& layout) {
+    const std::vector<CopperRectangle>& s = layout.Sections;
+    double pathEnd = 0;
+    for (const CopperRectangle& r : s) {
+        if (InPath(r)) pathEnd = std::max(pathEnd, r.X2);
+    }
+    // A stub's copper meets the lines either side of its node by design: that is its junction.
+    const auto junction = [&](std::size_t i, std::size_t j) {
+        return j == i + 1 && (!InPath(s[i]) || !InPath(s[j]));
+    };
+    // Overlaps of rounding size are the shared edges of neighbours.
+    constexpr double Touch = 1e-9;  // mm
+    QStringList overlaps;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        for (std::size_t j = i + 1; j < s.size(); ++j) {
+            const double across = std::min(s[i].X2, s[j].X2) - std::max(s[i].X1, s[j].X1);
+            const double down = std::min(s[i].Y2, s[j].Y2) - std::max(s[i].Y1, s[j].Y1);
+            if (across > Touch && down > Touch && !junction(i, j)) overlaps << QString("%1 and %2").arg(i + 1).arg(j + 1);
+        }
+    }
+    QStringList past;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k].X1 < -Touch) past << QString("%1 reaches past port 1").arg(k + 1);
+        if (s[k].X2 > pathEnd + Touch) past << QString("%1 reaches past port 2").arg(k + 1);
+    }
+    if (overlaps.isEmpty() && past.isEmpty()) return {};
+    QStringList said;
+    if (!overlaps.isEmpty()) said << "sections " + overlaps.join(", ") + " overlap";
+    if (!past.isEmpty()) said << "section " + past.join(", section ");
+    return "Caution: " + said.join("; ") + ". The board joins copper that the line model keeps apart.";
+}
+
 double ScaleBarMm(double aboutMm) {
     if (!(aboutMm > 0) || !std::isfinite(aboutMm)) return 1;
     const double decade = std::pow(10.0, std::floor(std::log10(aboutMm)));

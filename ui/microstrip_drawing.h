@@ -62,6 +62,13 @@ private:
     QPointF dragFrom_;
 };
 
+// Where the copper is not the network the line model takes: two sections
+// that overlap beyond their junction (a stub over a line or a stub that is
+// not its neighbour on the path), and a section that reaches past the path's
+// end at a port, where the connector or the next circuit joins. A caution in
+// a sentence, or empty where there is none.
+QString CopperCaution(const CopperLayout& layout);
+
 // A length of 1, 2 or 5 times a power of ten mm near the one given, for a scale bar.
 double ScaleBarMm(double aboutMm);
 

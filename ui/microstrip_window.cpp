@@ -146,6 +146,14 @@ MicrostripWindow::MicrostripWindow() : QWidget(nullptr, Qt::Window) {
     Figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Figures->setFixedHeight(2 * Figures->fontMetrics().lineSpacing() + 2);
 
+    Caution = new QLabel(this);
+    Caution->setObjectName("Caution");
+    Caution->setWordWrap(true);
+    Caution->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SetTextColour(Caution, Red);
+    // Room for its lines whether or not it has a text: nothing below it moves.
+    Caution->setFixedHeight(2 * Caution->fontMetrics().lineSpacing() + 2);
+
     Copper = new CopperDrawing(this);
     Copper->setObjectName("Copper");
 
@@ -222,6 +230,7 @@ MicrostripWindow::MicrostripWindow() : QWidget(nullptr, Qt::Window) {
     layout->setSpacing(4);
     layout->addWidget(board);
     layout->addWidget(Figures);
+    layout->addWidget(Caution);
     layout->addWidget(Copper, 3);
     layout->addWidget(Tabs, 2);
     layout->addLayout(exports);
@@ -471,6 +480,9 @@ void MicrostripWindow::ShowRealisation() {
             Sections->setItem(row, SectionLengthColumn, Cell(QString::number(s.LengthMm, 'f', 4), s.LengthMm));
         }
         Copper->Show(r->Network);
+        const QString caution = CopperCaution(*Copper->Layout());
+        Caution->setText(caution);
+        Caution->setToolTip(caution);
         Figures->setText(QString::fromUtf8("Worst in-band |\u0393| %1 in microstrip (return loss %2 dB), %3 "
                                            "lumped (%4 dB), over %5 to %6 GHz.")
                              .arg(GammaText(r->GammaMax))
@@ -483,6 +495,7 @@ void MicrostripWindow::ShowRealisation() {
         Copper->ShowNote(subject_.Problem ? QString::fromStdString(*subject_.Problem) + "."
                                           : QString("No realisation of this design yet."));
         Figures->clear();
+        Caution->clear();
     }
     ShowChart();
 }

@@ -96,6 +96,7 @@ private:
     QLineEdit* WidthMin;
     QPushButton* RealiseButton;
     QLabel* Figures;  // the worst in-band figures, lumped and in microstrip
+    QLabel* Caution;  // where the copper is not the network modelled
     CopperDrawing* Copper;
     QTabWidget* Tabs;  // the sections, and the response
     QTableWidget* Sections;

@@ -364,6 +364,48 @@ private slots:
         QVERIFY(!m);
     }
 
+    // The copper that is not the network modelled is said: two sections
+    // over each other beyond a stub's junction, a section past a port. A
+    // path of lines (x along the path, y across it, mm) and stubs on it.
+    void overlappingCopperIsSaid() {
+        const CopperRectangle line1{0, -0.1, 1, 0.1}, line3{1, -0.1, 2, 0.1}, line5{2, -0.1, 3, 0.1};
+        const struct {
+            const char* Name;
+            std::vector<CopperRectangle> Sections;
+            const char* Caution;  // what follows "Caution: "
+        } cases[] = {
+            {"lines", {line1, {1, -2, 3, 2}, {3, -0.1, 4, 0.1}}, nullptr},
+            {"a stub on its junction", {line1, {0.8, -3, 1.2, 0}, line3}, nullptr},
+            {"a stub over the next line", {line1, {0.5, -3, 1.5, 0}, {1, -0.1, 1.2, 0.1}, {1.2, -1, 4, 1}},
+             "sections 2 and 4 overlap"},
+            {"two stubs over each other", {line1, {0.6, -3, 1.4, 0}, line3, {1.3, -2, 2.7, 0}, line5}, "sections 2 and 4 overlap"},
+            {"a stub past port 1", {line1, {-0.5, -3, 1.8, 0}, line3}, "section 2 reaches past port 1"},
+            {"and over the wide line after", {line1, {-0.5, -3, 2.5, 0}, {1, -0.1, 2, 0.1}, {2, -1, 4, 1}},
+             "sections 2 and 4 overlap; section 2 reaches past port 1"},
+            {"a stub past port 2", {line1, {0.9, -2, 1.1, 0}, line3, {1.5, -2, 2.5, 0}}, "section 4 reaches past port 2"},
+        };
+        for (const auto& c : cases) {
+            CopperLayout layout;
+            layout.Sections = c.Sections;
+            const QString said = CopperCaution(layout);
+            if (c.Caution == nullptr) {
+                QVERIFY2(said.isEmpty(), c.Name);
+            } else {
+                QCOMPARE(said, QString("Caution: %1. The board joins copper that the line model keeps apart.").arg(c.Caution));
+            }
+        }
+        // The example at N = 6: the stub's 3.9 mm stand over the next line and before port 1.
+        MainWindowFixture f;
+        const MicrostripDriver m = Design(f, "N6");
+        QVERIFY(m.WaitForRealisation());
+        QCOMPARE(m.Text("Caution"), CopperCaution(LayoutCopper(m->Shown()->Realisation.Network)));
+        QVERIFY(m.Text("Caution").startsWith("Caution: sections 2 and 4 overlap; section 2 reaches past port 1."));
+        f.Driver().Click("N4");
+        f.Driver().Calculate();
+        QVERIFY(m.WaitForRealisation());
+        QCOMPARE(m.Text("Caution"), QString());
+    }
+
     // On a board without losses (no dielectric loss, copper of unbounded
     // conductivity) the sections pass what they do not reflect: |S21|^2 +
     // |S11|^2 = 1, which ties the transmission to the reflection.
