@@ -12,6 +12,7 @@
 #include "ui/design_printout.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/microstrip_window.h"
 #include "ui/schematic.h"
 #include "ui/secondary_windows_state.h"
 

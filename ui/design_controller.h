@@ -17,11 +17,11 @@
 #include "ui/design_build.h"
 #include "ui/design_exporter.h"
 #include "ui/design_snapshot.h"
-#include "ui/microstrip_run.h"
 
 namespace zembro::ui {
 
 class MainWindow;
+struct DesignMicrostrip;
 
 // The status text of a design file that could not be opened; what is wrong
 // and where shows in the status line's tooltip.

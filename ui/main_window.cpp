@@ -12,6 +12,7 @@
 #include "report/design_report.h"
 #include "ui/file_dialogs.h"
 #include "ui/look.h"
+#include "ui/microstrip_window.h"
 #include "ui/qt_print_sink.h"
 #include "ui/response_placement.h"
 #include "ui/secondary_windows_state.h"
@@ -335,6 +336,8 @@ MicrostripWindow* MainWindow::Microstrip() {
     }
     return microstrip_;
 }
+
+bool MainWindow::HasMicrostrip() const { return microstrip_ != nullptr; }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Work that is not saved is saved first, or let go, or the program goes on.

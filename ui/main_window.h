@@ -20,11 +20,12 @@
 #include "ui/help_window.h"
 #include "ui/manual_window.h"
 #include "ui/load_window.h"
-#include "ui/microstrip_window.h"
 #include "ui/number_box.h"
 #include "ui/response_window.h"
 
 namespace zembro::ui {
+
+class MicrostripWindow;
 
 // The main window: every input of a design but the load and the zero sides,
 // Calculate, Print and About, the report panel and the status line, and the
@@ -71,7 +72,7 @@ public:
     // The Microstrip window, created hidden on first use with the last design
     // and its last realisation; closed with its close box it goes.
     MicrostripWindow* Microstrip();
-    bool HasMicrostrip() const { return microstrip_ != nullptr; }
+    bool HasMicrostrip() const;
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
     bool HasAbout() const { return about_ != nullptr; }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/worker_threads.h"
+#include "ui/microstrip_run.h"
 
 namespace zembro::ui {
 

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <QColor>
+#include <complex>
 #include <memory>
 #include <vector>
 
-#include "ui/microstrip_run.h"
 #include "ui/response_chart.h"
 #include "ui/smith_chart.h"
 
 namespace zembro::ui {
+
+struct DesignMicrostrip;
+
+// The distributed network's figures at one frequency, between its terminations.
+struct DistributedResponse {
+    std::complex<double> S11;    // at port 1, referred to the source
+    double Reflection = 0;       // |S11|
+    double TransducerGain = 0;   // |S21|^2 into the load over the source's available power
+};
 
 // The colour of the distributed network's curves, in every chart that draws them.
 inline const QColor MicrostripColour(0, 150, 150);

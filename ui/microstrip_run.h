@@ -11,6 +11,7 @@
 #include "analysis/microstrip/substrate.h"
 #include "core/network.h"
 #include "ui/design_snapshot.h"
+#include "ui/microstrip_curves.h"
 
 namespace zembro::ui {
 
@@ -55,11 +56,6 @@ struct DesignMicrostrip {
 DesignMicrostrip RealiseSubject(const MicrostripSubject& subject, const MicrostripSettings& settings);
 
 // The distributed network's figures at one frequency, between its terminations.
-struct DistributedResponse {
-    std::complex<double> S11;    // at port 1, referred to the source
-    double Reflection = 0;       // |S11|
-    double TransducerGain = 0;   // |S21|^2 into the load over the source's available power
-};
 DistributedResponse MicrostripResponseAt(const MicrostripNetwork& network, double frequencyGHz);
 
 // One realisation on a thread of its own, beside the windows, which look

@@ -6,6 +6,7 @@
 
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/microstrip_window.h"
 #include "ui/response_window.h"
 
 namespace zembro::ui {

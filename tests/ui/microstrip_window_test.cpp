@@ -12,6 +12,7 @@
 #include "analysis/microstrip/layout_writers.h"
 #include "analysis/network/network_analysis.h"
 #include "support/file_dialog_answer.h"
+#include "support/microstrip_driver.h"
 #include "ui/microstrip_curves.h"
 #include "ui_support.h"
 
@@ -36,7 +37,7 @@ MicrostripDriver Design(MainWindowFixture& f, const QString& order, bool highpas
     d.Click(highpass ? "QHP_select" : "QLP_select");
     d.Calculate();
     d.Trigger("ActionMicrostrip");
-    return d.Microstrip();
+    return MicrostripOf(*f.window);
 }
 
 const ChartCurve* CurveNamed(const ChartContent& content, const QString& name) {
@@ -344,9 +345,9 @@ private slots:
         QTRY_VERIFY(!f.window->HasMicrostrip());
         QVERIFY(index() < chart->Content().Curves.size());
         d.Trigger("ActionMicrostrip");
-        QCOMPARE(d.Microstrip()->Shown(), f.window->Controller().LastMicrostrip());
-        QVERIFY(!d.Microstrip()->Realising());
-        d.Microstrip()->close();
+        QCOMPARE(MicrostripOf(*f.window)->Shown(), f.window->Controller().LastMicrostrip());
+        QVERIFY(!MicrostripOf(*f.window)->Realising());
+        MicrostripOf(*f.window)->close();
         QTRY_VERIFY(!f.window->HasMicrostrip());
         d.Click("N4");
         d.Calculate();

@@ -8,6 +8,7 @@
 #include "report/design_report.h"
 #include "support/designs.h"
 #include "ui/look.h"
+#include "ui/microstrip_window.h"
 #include "ui_support.h"
 
 using namespace zembro;

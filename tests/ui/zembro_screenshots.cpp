@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "support/load_data.h"
+#include "support/microstrip_driver.h"
 #include "ui/response_placement.h"
 #include "ui_support.h"
 

@@ -225,24 +225,6 @@ public:
     }
 };
 
-class MicrostripDriver : public WindowDriver<MicrostripWindow> {
-public:
-    using WindowDriver::WindowDriver;
-
-    QTableWidget* Sections() const { return Table("Sections"); }
-    CopperDrawing* Copper() const { return Find<CopperDrawing>("Copper"); }
-    ResponseChart* Chart() const { return Find<ResponseChart>("StripChart"); }
-    // The status line, and whether it tells of a fault.
-    QString Message() const { return Text("Message"); }
-    bool MessageIsFault() const { return Find<QLabel>("Message")->palette().color(QPalette::WindowText) == Red; }
-
-    // Until the realisation that goes has ended; false when it has not in time.
-    bool WaitForRealisation(int milliseconds = 120'000) const {
-        const QPointer<MicrostripWindow> window = get();
-        return QTest::qWaitFor([window] { return !window || !window->Realising(); }, milliseconds);
-    }
-};
-
 // The main window, and the secondary windows it holds: each made, hidden,
 // where it is not there yet, as the window's own accessors make them.
 class MainWindowDriver : public WindowDriver<MainWindow> {
@@ -276,7 +258,6 @@ public:
     ResponseDriver Response() const { return ResponseDriver((*this)->Response()); }
     BuildDriver Build() const { return BuildDriver((*this)->Build()); }
     LoadDriver Load() const { return LoadDriver((*this)->Load()); }
-    MicrostripDriver Microstrip() const { return MicrostripDriver((*this)->Microstrip()); }
 };
 
 }  // namespace zembro::ui::testing
