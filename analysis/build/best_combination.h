@@ -14,8 +14,9 @@
 namespace zembro {
 
 // The most elements with a choice of two standard values that a search
-// takes: 2^10 combinations.
-inline constexpr std::size_t MostCombinationElements = 10;
+// takes: 2^12 combinations, so that every ladder the program designs (up to
+// twelve elements for a measured load) has its best combination.
+inline constexpr std::size_t MostCombinationElements = 12;
 
 struct BestCombination {
     zembro::Network Network;          // the chosen values

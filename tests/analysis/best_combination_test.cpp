@@ -183,19 +183,20 @@ TEST(BestCombination, StandardValuesStayAndTooManyChoicesAreRefused) {
     EXPECT_EQ(same->Combinations, 1u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(same->Network.Branches[i].Value, standard.Branches[i].Value);
 
-    Network eleven;
-    eleven.SourceOhms = 12.5;
-    eleven.LoadOhms = 50;
-    for (int i = 0; i < 11; ++i) {
-        eleven.Branches.push_back({i % 2 == 0 ? BranchPlacement::Series : BranchPlacement::Shunt,
-                                   i % 2 == 0 ? 'L' : 'C', 1.234 + 0.1 * i});
+    Network thirteen;
+    thirteen.SourceOhms = 12.5;
+    thirteen.LoadOhms = 50;
+    for (int i = 0; i < 13; ++i) {
+        thirteen.Branches.push_back({i % 2 == 0 ? BranchPlacement::Series : BranchPlacement::Shunt,
+                                     i % 2 == 0 ? 'L' : 'C', 1.234 + 0.1 * i});
     }
-    EXPECT_FALSE(FindBestCombination(eleven, {ESeries::E12, ESeries::E12}, band).has_value());
-    // The same with one element a standard value: ten choices, 1024 combinations.
-    eleven.Branches[4].Value = 1.5;
-    const std::optional<BestCombination> ten = FindBestCombination(eleven, {ESeries::E12, ESeries::E12}, band);
-    ASSERT_TRUE(ten.has_value());
-    EXPECT_EQ(ten->Combinations, 1024u);
+    EXPECT_FALSE(FindBestCombination(thirteen, {ESeries::E12, ESeries::E12}, band).has_value());
+    // The same with one element a standard value: twelve choices, as the
+    // largest measured-load ladder has, 4096 combinations.
+    thirteen.Branches[4].Value = 1.5;
+    const std::optional<BestCombination> twelve = FindBestCombination(thirteen, {ESeries::E12, ESeries::E12}, band);
+    ASSERT_TRUE(twelve.has_value());
+    EXPECT_EQ(twelve->Combinations, 4096u);
     EXPECT_FALSE(FindBestCombination(standard, {ESeries::E12, ESeries::E12}, BandTermination{12.5, {}, {}}));
 }
 
