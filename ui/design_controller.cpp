@@ -12,6 +12,7 @@
 #include "ui/design_printout.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/microstrip_window.h"
 #include "ui/schematic.h"
 #include "ui/secondary_windows_state.h"
 
@@ -59,6 +60,7 @@ void DesignController::Calculate(const DesignRequest& request) {
     last_ = {result.Request, result.State, result.ElementValues, std::move(result), true, nullptr, designFile_};
     designedInputs_ = request;
     build_.reset();
+    strip_.reset();
     ShowLastDesign();
     RefreshStale();
 }
@@ -214,6 +216,7 @@ void DesignController::KeepSearchedDesign(std::shared_ptr<const MeasuredDesign> 
 void DesignController::KeepMeasuredDesign(std::shared_ptr<const MeasuredDesign> measured) {
     last_.Measured = std::move(measured);
     build_.reset();  // a build of the ladder alone is not the measured network's
+    strip_.reset();
     ShowLastDesign();
     window_.RefreshCommands();
 }
@@ -222,12 +225,18 @@ void DesignController::ShowLastDesign() {
     if (window_.HasResponse()) window_.Response()->ShowDesign(last_);
     if (window_.HasLoad()) window_.Load()->ShowDesign(last_);
     if (window_.HasBuild()) window_.Build()->ShowDesign(last_);
+    if (window_.HasMicrostrip()) window_.Microstrip()->ShowDesign(last_);
 }
 
 void DesignController::SetBuild(std::shared_ptr<const DesignBuild> build) {
     build_ = last_.Listed() ? std::move(build) : nullptr;
     if (window_.HasResponse()) window_.Response()->ShowBuild(build_);
     window_.RefreshCommands();
+}
+
+void DesignController::SetMicrostrip(std::shared_ptr<const DesignMicrostrip> strip) {
+    strip_ = last_.Listed() ? std::move(strip) : nullptr;
+    if (window_.HasResponse()) window_.Response()->ShowMicrostrip(strip_);
 }
 
 void DesignController::ExportBillOfMaterials() {
@@ -399,6 +408,7 @@ void DesignController::OpenDesign() {
     designFile_ = chosen.toStdString();
     designStatus_.clear();
     build_.reset();
+    strip_.reset();
     Clear();
     SetStatus("");
     ShowLastDesign();

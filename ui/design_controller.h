@@ -21,6 +21,7 @@
 namespace zembro::ui {
 
 class MainWindow;
+struct DesignMicrostrip;
 
 // The status text of a design file that could not be opened; what is wrong
 // and where shows in the status line's tooltip.
@@ -152,6 +153,11 @@ public:
     // and the bill of materials follow it.
     const std::shared_ptr<const DesignBuild>& LastBuild() const { return build_; }
     void SetBuild(std::shared_ptr<const DesignBuild> build);
+    // The last realisation in microstrip of the last design, from the
+    // Microstrip window: nothing before one, and again after every new
+    // design. The Response window follows it.
+    const std::shared_ptr<const DesignMicrostrip>& LastMicrostrip() const { return strip_; }
+    void SetMicrostrip(std::shared_ptr<const DesignMicrostrip> strip);
     // The last build's bill of materials into a file that the user chooses,
     // never onto the report file nor the load data of the design built; the
     // status line says when it is not written.
@@ -192,6 +198,7 @@ private:
     bool refreshingStale_ = false;
     std::filesystem::path designFile_;  // the design file opened or last saved; empty before one
     std::shared_ptr<const DesignBuild> build_;
+    std::shared_ptr<const DesignMicrostrip> strip_;
     QStringList panelLines_;
 };
 

@@ -12,6 +12,7 @@
 #include "report/design_report.h"
 #include "ui/file_dialogs.h"
 #include "ui/look.h"
+#include "ui/microstrip_window.h"
 #include "ui/qt_print_sink.h"
 #include "ui/response_placement.h"
 #include "ui/secondary_windows_state.h"
@@ -198,6 +199,7 @@ MainWindow::~MainWindow() {
     delete response_;
     delete loadWindow_;
     delete build_;  // stops its run and waits for it
+    delete microstrip_;  // waits for its realisation, whose end it would tell the controller
 }
 
 void MainWindow::BuildMenus() {
@@ -240,6 +242,8 @@ void MainWindow::BuildMenus() {
     ActionBuild = action(view, "ActionBuild", "&Build", [this] { ShowInFront(*Build()); });
     ActionBuild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     ActionLoad = action(view, "ActionLoad", "&Load", [this] { ShowInFront(*Load()); });
+    ActionMicrostrip = action(view, "ActionMicrostrip", "&Microstrip", [this] { ShowInFront(*Microstrip()); });
+    ActionMicrostrip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QMenu* help = menuBar()->addMenu("&Help");
     ActionManual = action(help, "ActionManual", "&Manual", [this] {
         Help()->show();
@@ -250,8 +254,8 @@ void MainWindow::BuildMenus() {
     ActionAbout = action(help, "ActionAbout", "&About Zembro", [this] { About()->show(); });
     for (QAction* a : {ActionOpenDesign, ActionSaveDesign, ActionOpenLoad, ActionPrint, ActionPrintDesign,
                        ActionExportSpice, ActionExportTouchstone, ActionExportTouchstone50, ActionExportTable,
-                       ActionExportBillOfMaterials, ActionQuit, ActionResponse, ActionBuild, ActionLoad, ActionManual,
-                       ActionAbout}) {
+                       ActionExportBillOfMaterials, ActionQuit, ActionResponse, ActionBuild, ActionLoad,
+                       ActionMicrostrip, ActionManual, ActionAbout}) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     // What the last command did, at the menu bar's right: it takes no room of the window's own.
@@ -283,6 +287,7 @@ ResponseWindow* MainWindow::Response() {
         PlaceResponseWindow(*response_, *this);
         response_->ShowDesign(controller_->LastDesign());
         if (controller_->LastBuild()) response_->ShowBuild(controller_->LastBuild());
+        if (controller_->LastMicrostrip()) response_->ShowMicrostrip(controller_->LastMicrostrip());
     }
     return response_;
 }
@@ -319,6 +324,21 @@ BuildWindow* MainWindow::Build() {
     return build_;
 }
 
+MicrostripWindow* MainWindow::Microstrip() {
+    if (!microstrip_) {
+        microstrip_ = new MicrostripWindow();
+        microstrip_->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceMicrostripWindow(*microstrip_, *this);
+        microstrip_->ShowDesign(controller_->LastDesign(), controller_->LastMicrostrip());
+        microstrip_->SetRealisedHandler([this](std::shared_ptr<const DesignMicrostrip> strip) {
+            controller_->SetMicrostrip(std::move(strip));
+        });
+    }
+    return microstrip_;
+}
+
+bool MainWindow::HasMicrostrip() const { return microstrip_ != nullptr; }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Work that is not saved is saved first, or let go, or the program goes on.
     if (const QString unsaved = controller_->UnsavedWork(); !unsaved.isEmpty()) {
@@ -336,6 +356,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (response_) response_->hide();
     if (loadWindow_) loadWindow_->hide();
     if (build_) build_->close();  // and its run stopped
+    if (microstrip_) microstrip_->close();
     event->accept();
     QApplication::quit();
 }

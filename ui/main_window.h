@@ -25,6 +25,8 @@
 
 namespace zembro::ui {
 
+class MicrostripWindow;
+
 // The main window: every input of a design but the load and the zero sides,
 // Calculate, Print and About, the report panel and the status line, and the
 // menu bar. It holds the secondary windows and their click behaviours, reads
@@ -67,6 +69,10 @@ public:
     // its last build; closed with its close box it goes, and its run with it.
     BuildWindow* Build();
     bool HasBuild() const { return build_ != nullptr; }
+    // The Microstrip window, created hidden on first use with the last design
+    // and its last realisation; closed with its close box it goes.
+    MicrostripWindow* Microstrip();
+    bool HasMicrostrip() const;
     bool HasAbsorption() const { return absorption_ != nullptr; }
     bool HasManual() const { return manual_ != nullptr; }
     bool HasAbout() const { return about_ != nullptr; }
@@ -155,6 +161,7 @@ private:
     QAction* ActionResponse;
     QAction* ActionBuild;
     QAction* ActionLoad;  // the Load window: a load from a file or typed, matched
+    QAction* ActionMicrostrip;  // the ladder in microstrip: its copper, sections and response
     QAction* ActionManual;
     QAction* ActionAbout;
     QLabel* CommandNoteLabel;
@@ -193,6 +200,7 @@ private:
     FileChooser chooseLoadFile_;
     QuitQuestion askQuit_;
     QPointer<BuildWindow> build_;
+    QPointer<MicrostripWindow> microstrip_;
 };
 
 }  // namespace zembro::ui

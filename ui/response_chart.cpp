@@ -53,6 +53,7 @@ const QColor BandShade(232, 240, 255);
 const QColor EdgeColour(70, 70, 160);
 const QColor MarkerColour(128, 0, 128);
 const QColor BeyondColour(90, 90, 90);
+const QColor HiddenColour(170, 170, 170);  // the legend entry of a curve hidden
 
 
 // The chart drawn into a picture of the format, at the size.
@@ -295,6 +296,14 @@ ResponseChart::ResponseChart(QWidget* parent) : QCustomPlot(parent) {
         connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { MarkBeyondScale(); });
     }
     connect(this, &QCustomPlot::beforeReplot, this, &ResponseChart::StackMarkerLabels);
+    // A click on a curve's legend entry hides the curve, or shows it again.
+    connect(this, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
+        auto* entry = dynamic_cast<QCPPlottableLegendItem*>(item);
+        if (entry == nullptr) return;
+        for (std::size_t i = 0; i < curves_.size(); ++i) {
+            if (entry->plottable() == curves_[i]) SetCurveShown(i, !curves_[i]->visible());
+        }
+    });
     addLayer("beneath", layer("main"), QCustomPlot::limBelow);
     // Room beside the axes for the end labels, which stand centred on the ends.
     const QFontMetrics metrics(font());
@@ -386,6 +395,8 @@ void ResponseChart::SetContent(ChartContent content, bool keepFrequencies) {
             beyond_.push_back(marks);
         }
     }
+    // What the user hid stays hidden over new curves of the same names.
+    for (std::size_t i = 0; i < curves_.size(); ++i) ShowCurve(i, !hidden_.contains(content_.Curves[i].Name));
 
     auto* band = new QCPItemRect(this);
     band->setLayer("background");
@@ -435,6 +446,7 @@ QCPRange ResponseChart::FittedValues(double fromGHz, double toGHz, bool whole) c
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (const ChartCurve& curve : content_.Curves) {
+        if (hidden_.contains(curve.Name)) continue;  // a hidden curve leaves the scale to the others
         const std::vector<double>& f = KeysOf(curve);
         for (std::size_t i = 0; i < f.size(); ++i) {
             if (f[i] < fromGHz || f[i] > toGHz) continue;
@@ -534,7 +546,8 @@ void ResponseChart::MarkBeyondScale() {
         beyond_[2 * c]->setData(aboveKeys, QVector<double>(aboveKeys.size(), top), true);
         beyond_[2 * c + 1]->setData(belowKeys, QVector<double>(belowKeys.size(), bottom), true);
     }
-    const bool beyond = std::any_of(beyond_.begin(), beyond_.end(), [](QCPGraph* g) { return !g->data()->isEmpty(); });
+    const bool beyond =
+        std::any_of(beyond_.begin(), beyond_.end(), [](QCPGraph* g) { return g->visible() && !g->data()->isEmpty(); });
     if (beyond && beyondEntry_ == nullptr) {
         beyondEntry_ = new LineLegendItem(legend, "beyond the scale", Qt::NoPen,
                                           QCPScatterStyle(QCPScatterStyle::ssTriangle, BeyondColour, BeyondColour, 8));
@@ -648,8 +661,10 @@ void ResponseChart::resizeEvent(QResizeEvent* event) {
 
 void ResponseChart::mousePressEvent(QMouseEvent* event) {
     pressedAt_ = event->pos();
-    // A drag draws a box to zoom into; with Shift it moves the view.
-    setSelectionRectMode(event->modifiers().testFlag(Qt::ShiftModifier) ? QCP::srmNone : QCP::srmZoom);
+    // A drag draws a box to zoom into; with Shift it moves the view. Outside
+    // the axes (on the legend) a press is a click on what it hits.
+    const bool box = !event->modifiers().testFlag(Qt::ShiftModifier) && axisRect()->rect().contains(event->pos());
+    setSelectionRectMode(box ? QCP::srmZoom : QCP::srmNone);
     QCustomPlot::mousePressEvent(event);
 }
 
@@ -664,6 +679,31 @@ void ResponseChart::mouseMoveEvent(QMouseEvent* event) {
     QCustomPlot::mouseMoveEvent(event);
     if (!curves_.empty() && axisRect()->rect().contains(event->pos())) {
         emit PointerAt(xAxis->pixelToCoord(event->pos().x()));
+    }
+}
+
+bool ResponseChart::CurveShown(std::size_t i) const { return i < curves_.size() && curves_[i]->visible(); }
+
+void ResponseChart::SetCurveShown(std::size_t i, bool shown) {
+    if (i >= curves_.size()) return;
+    if (shown) {
+        hidden_.remove(content_.Curves[i].Name);
+    } else {
+        hidden_.insert(content_.Curves[i].Name);
+    }
+    ShowCurve(i, shown);
+    MarkBeyondScale();
+    replot();
+}
+
+void ResponseChart::ShowCurve(std::size_t i, bool shown) {
+    curves_[i]->setVisible(shown);
+    if (2 * i + 1 < beyond_.size()) {
+        beyond_[2 * i]->setVisible(shown);
+        beyond_[2 * i + 1]->setVisible(shown);
+    }
+    if (QCPPlottableLegendItem* entry = legend->itemWithPlottable(curves_[i])) {
+        entry->setTextColor(shown ? Qt::black : HiddenColour);
     }
 }
 

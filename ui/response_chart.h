@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QPen>
+#include <QSet>
 #include <QString>
 #include <limits>
 #include <optional>
@@ -150,6 +151,11 @@ public:
 
     // The graph of curve i, as drawn.
     QCPGraph* CurveGraph(std::size_t i) const { return curves_.at(i); }
+    // Whether curve i shows; a click on its legend entry hides it or shows it
+    // again, the entry greyed while it is hidden. A curve hidden stays so
+    // over new content with a curve of its name.
+    bool CurveShown(std::size_t i) const;
+    void SetCurveShown(std::size_t i, bool shown);
     // The marks of the curves beyond the scale as it stands: frequency and
     // whether above (true) or below.
     std::vector<std::pair<double, bool>> BeyondScaleMarks() const;
@@ -172,6 +178,7 @@ private:
     const std::vector<double>& KeysOf(const ChartCurve& curve) const;
     void MarkBeyondScale();
     void StackMarkerLabels();
+    void ShowCurve(std::size_t i, bool shown);
 
     ChartContent content_;
     std::vector<QCPGraph*> curves_;
@@ -181,6 +188,7 @@ private:
     QList<QCPAbstractItem*> markerItems_;
     std::vector<std::pair<QCPItemText*, double>> markerLabels_;
     QPoint pressedAt_;
+    QSet<QString> hidden_;  // the names of the curves the user hid
 };
 
 // A grey note in the middle of an empty chart, owned by the chart.

@@ -6,6 +6,7 @@
 
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/microstrip_window.h"
 #include "ui/response_window.h"
 
 namespace zembro::ui {
@@ -106,7 +107,8 @@ void PlaceAnalysisWindow(QWidget& window, MainWindow& main, QSize preferred) {
     QList<QRect> shown = layout;
     QWidget* analyses[] = {main.HasResponse() ? static_cast<QWidget*>(main.Response()) : nullptr,
                            main.HasLoad() ? static_cast<QWidget*>(main.Load()) : nullptr,
-                           main.HasBuild() ? static_cast<QWidget*>(main.Build()) : nullptr};
+                           main.HasBuild() ? static_cast<QWidget*>(main.Build()) : nullptr,
+                           main.HasMicrostrip() ? static_cast<QWidget*>(main.Microstrip()) : nullptr};
     for (QWidget* other : analyses) {
         if (other != nullptr && other != &window && other->isVisible()) shown << other->frameGeometry();
     }

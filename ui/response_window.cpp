@@ -245,6 +245,7 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
 void ResponseWindow::ShowDesign(const DesignSnapshot& design) {
     design_ = design;
     built_.Set(nullptr);  // a Build run belongs to the design it ran for
+    strip_.Set(nullptr);  // and so does a realisation
     advice_ = AdviceFor(design_);
     bool sameBand = false;
     if (design_.Listed()) {
@@ -304,6 +305,12 @@ void ResponseWindow::ShowBuild(std::shared_ptr<const DesignBuild> build) {
     RenewTexts();
 }
 
+void ResponseWindow::ShowMicrostrip(std::shared_ptr<const DesignMicrostrip> strip) {
+    strip_.Set(design_.Listed() ? std::move(strip) : nullptr);
+    strip_.Sweep(frequencies_);
+    Redraw(true);
+}
+
 void ResponseWindow::SetView(ResponseView view) { ViewChoice->setCurrentIndex(static_cast<int>(view)); }
 
 void ResponseWindow::SetSweep(const SweepRange& sweep) {
@@ -347,6 +354,7 @@ void ResponseWindow::Recompute() {
     computed_ = SweepNetwork(computedNetwork_, frequencies_);
     printed_ = SweepNetwork(printedNetwork_, frequencies_);
     built_.Sweep(frequencies_);
+    strip_.Sweep(frequencies_);
     if (tuning_) tuning_->SetSweep(frequencies_);
 }
 
@@ -418,6 +426,11 @@ ChartContent ResponseWindow::ContentOfView() const {
         for (ChartCurve& curve : built_.Curves(view == ResponseView::InsertionLoss)) {
             c.Curves.push_back(std::move(curve));
         }
+    }
+    if (strip_.Present() && view <= ResponseView::Vswr) {
+        c.Curves.push_back(strip_.Curve(view == ResponseView::InsertionLoss ? MicrostripCurves::Quantity::InsertionLoss
+                                        : view == ResponseView::ReturnLoss  ? MicrostripCurves::Quantity::ReturnLoss
+                                                                            : MicrostripCurves::Quantity::Vswr));
     }
     if (const TunedResponse* tuned = ShownTuning(); tuned && view <= ResponseView::Vswr) {
         c.Curves.push_back(TunedChartCurve(*tuned, view == ResponseView::InsertionLoss ? TunedQuantity::InsertionLoss
@@ -529,6 +542,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
             c.Traces.push_back(std::move(input));
         }
     }
+    if (strip_.Present()) c.Traces.push_back(strip_.Trace());
     if (const TunedResponse* tuned = ShownTuning()) {
         c.Traces.push_back(TunedSmithTrace(*tuned, tuning_->Subject()->Designed.SourceOhms));
     }

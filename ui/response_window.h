@@ -22,6 +22,7 @@
 #include "ui/build_curves.h"
 #include "ui/design_build.h"
 #include "ui/design_snapshot.h"
+#include "ui/microstrip_curves.h"
 #include "ui/response_chart.h"
 #include "ui/schematic_view.h"
 #include "ui/smith_chart.h"
@@ -62,6 +63,11 @@ public:
     // with the parts' Q's, joins the insertion and return loss. No build
     // takes the curves away, as the next design does.
     void ShowBuild(std::shared_ptr<const DesignBuild> build);
+    // The design shown realised in microstrip: the sections between the
+    // ladder's terminations join the insertion loss, return loss and VSWR,
+    // and their S11 the Smith chart.
+    // Nothing takes the curve away, as the next design does.
+    void ShowMicrostrip(std::shared_ptr<const DesignMicrostrip> strip);
     void SetView(ResponseView view);
     ResponseView View() const { return static_cast<ResponseView>(ViewChoice->currentIndex()); }
     // The sweep as the controls would set it; the controls follow.
@@ -163,6 +169,7 @@ private:
     std::vector<NetworkResponse> computed_;
     std::vector<NetworkResponse> printed_;
     BuiltCurves built_;
+    MicrostripCurves strip_;
     std::vector<double> markers_;
     std::vector<int> markerNumbers_;  // each marker keeps the number it was placed with
     int nextMarker_ = 1;

@@ -13,47 +13,12 @@
 #include "ui/file_dialogs.h"
 #include "ui/help_window.h"
 #include "ui/qt_print_sink.h"
+#include "support/file_dialog_answer.h"
 #include "ui_support.h"
 
 using namespace zembro;
 using namespace zembro::ui;
 using namespace zembro::ui::testing;
-
-namespace {
-
-// The file dialog that the next command opens, answered as a user does: the
-// filter chosen from its list by the arrow key, the name in place of the
-// suggestion, Enter. What the dialog offered is kept.
-struct DialogAnswer {
-    explicit DialogAnswer(QString name, int filterSteps = 0) : Name(std::move(name)), FilterSteps(filterSteps) {}
-    QString Name;
-    int FilterSteps = 0;  // how far down the list of filters
-    QStringList Offered;
-    bool Answered = false;
-};
-
-void AnswerNextDialog(DialogAnswer& answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, &answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        answer.Offered = dialog->nameFilters();
-        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-        for (int k = 0; k < answer.FilterSteps; ++k) QTest::keyClick(types, Qt::Key_Down);
-        // Set rather than typed key by key: typed, the dialog's completer may
-        // open its list over the box on a real screen and take the Enter.
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        name->setText(answer.Name);
-        QTest::keyClick(name, Qt::Key_Return);
-        answer.Answered = true;
-    });
-    poll->start();
-}
-
-}  // namespace
 
 class CommandsTest : public QObject {
     Q_OBJECT

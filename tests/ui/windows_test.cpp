@@ -8,6 +8,7 @@
 #include "report/design_report.h"
 #include "support/designs.h"
 #include "ui/look.h"
+#include "ui/microstrip_window.h"
 #include "ui_support.h"
 
 using namespace zembro;
@@ -916,10 +917,10 @@ private slots:
         }
     }
 
-    // On a 1366 x 768 screen under a window manager the Response, Load and
-    // Build windows open beside the main, Absorption, Manual and About
-    // windows, never over them, each whole on the screen; each one's command
-    // brings it in front and active, a minimised one too.
+    // On a 1366 x 768 screen under a window manager the Response, Load,
+    // Build and Microstrip windows open beside the main, Absorption, Manual
+    // and About windows, never over them, each whole on the screen; each
+    // one's command brings it in front and active, a minimised one too.
     void theAnalysisWindowsOpenBesideTheLayout() {
         MainWindowFixture f;
         MainWindow& w = *f.window;
@@ -939,6 +940,7 @@ private slots:
             {"ActionResponse", [&] { return static_cast<QWidget*>(w.Response()); }},
             {"ActionLoad", [&] { return static_cast<QWidget*>(w.Load()); }},
             {"ActionBuild", [&] { return static_cast<QWidget*>(w.Build()); }},
+            {"ActionMicrostrip", [&] { return static_cast<QWidget*>(w.Microstrip()); }},
         };
         const bool managed = QGuiApplication::platformName() == "xcb";
         for (const auto& a : analyses) {

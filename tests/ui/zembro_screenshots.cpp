@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "support/load_data.h"
+#include "support/microstrip_driver.h"
 #include "ui/response_placement.h"
 #include "ui_support.h"
 
@@ -384,5 +385,31 @@ int main(int argc, char** argv) {
     d.Calculate();
     d.Type("F2_text", "0.5");
     saved &= Save(&w, folder, "main_window_stale_panel");
+
+    // The example at N = 6 in microstrip on 0.508 mm RO4350B, a stub among
+    // its lines, at the window's own size; its response over the band, and
+    // the Response window with the sections beside the lumped ladder.
+    {
+        f.TypeDesign("2", "4", "50", "12.5");
+        d.Click("N6");
+        d.Click("QLP_select");
+        d.Calculate();
+        d.Trigger("ActionMicrostrip");
+        MicrostripWindow* m = w.Microstrip();
+        const MicrostripDriver strip(m);
+        if (!strip.WaitForRealisation()) std::fprintf(stderr, "zembro_screenshots: the realisation did not finish\n");
+        m->resize(MicrostripWindow::PreferredSize());
+        saved &= Save(m, folder, "microstrip_view");
+        strip.Find<QTabWidget>("MicrostripTabs")->setCurrentIndex(1);
+        saved &= Save(m, folder, "microstrip_view_response");
+        strip.Find<QTabWidget>("MicrostripTabs")->setCurrentIndex(0);
+        // The smallest window, the room beside the layout's windows on a 1366 x 768 screen.
+        m->resize(m->minimumSize());
+        saved &= Save(m, folder, "microstrip_view_smallest");
+        r->resize(ResponseWindow::PreferredSize());
+        r->SetView(ResponseView::ReturnLoss);
+        saved &= Save(r, folder, "response_microstrip_return_loss");
+        r->SetView(ResponseView::InsertionLoss);
+    }
     return saved ? 0 : 1;
 }
