@@ -395,12 +395,14 @@ private slots:
                 QCOMPARE(said, QString("Caution: %1. The board joins copper that the line model keeps apart.").arg(c.Caution));
             }
         }
-        // The example at N = 6: the stub's 3.9 mm stand over the next line and before port 1.
+        // The example at N = 6: the lines either side of its 3.9 mm stub reach
+        // past the junction's reference planes, so the stub stands over no
+        // other section and not before port 1.
         MainWindowFixture f;
         const MicrostripDriver m = Design(f, "N6");
         QVERIFY(m.WaitForRealisation());
         QCOMPARE(m.Text("Caution"), CopperCaution(LayoutCopper(m->Shown()->Realisation.Network)));
-        QVERIFY(m.Text("Caution").startsWith("Caution: sections 2 and 4 overlap; section 2 reaches past port 1."));
+        QCOMPARE(m.Text("Caution"), QString());
         f.Driver().Click("N4");
         f.Driver().Calculate();
         QVERIFY(m.WaitForRealisation());
