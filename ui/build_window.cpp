@@ -330,7 +330,8 @@ void BuildWindow::ShowDesign(const DesignSnapshot& design) {
     } else if (hadResults) {
         SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
     } else if (MeasuredNetworkToBuild(design_)) {
-        SetMessage("Run builds the measured load's network, against the load, its elements counted from the load.");
+        SetMessage(QString("Run builds %1 against the measured load, its elements counted from the load.")
+                       .arg(ChosenNetworkName(*design_.Measured)));
     } else if (SnapshotBuildSubject(design_).Counting == CountedFrom::Load) {
         SetMessage("Run builds the ladder without the load's own reactance, against the load, counted from the load.");
     } else {
@@ -474,8 +475,9 @@ void BuildWindow::Finish() {
     } else {
         Progress->setValue(Progress->maximum());
         const QString built = !shown_->LoadBand        ? "Built"
-                              : MeasuredNetworkToBuild(design_) ? "Built on the measured load"
-                                                               : "Built on the absorbed load";
+                              : MeasuredNetworkToBuild(design_)
+                                  ? QString("Built %1 on the measured load").arg(ChosenNetworkName(*design_.Measured))
+                                  : QString("Built on the absorbed load");
         SetMessage(mc ? QString("%1, and %2 samples analysed.").arg(built).arg(mc->Samples) : built + ".");
     }
     RefreshControls();

@@ -25,6 +25,7 @@
 #include "io/whole_file.h"
 #include "report/design_report.h"
 #include "ui/build_run.h"
+#include "ui/design_build.h"
 #include "ui/design_exporter.h"
 #include "ui/file_dialogs.h"
 #include "ui/look.h"
@@ -953,7 +954,7 @@ void LoadWindow::ShowRoutes() {
         if (const std::optional<LoadType> load = AbsorbableLoad(m->Model)) {
             route.Family = LadderFamilyName(LadderFamilyOfModel(*load));
         }
-        route.Kind = QString("analytic (%1, N=%2)").arg(LoadModelName(m->Model)).arg(m->Request.Order);
+        route.Kind = AnalyticRouteName(*m);
         route.Analytic = &*m->Match.Analytic;
         route.Built = m->Match.Refined ? &*m->Match.Refined : &*m->Match.Analytic;
         route.Elements = static_cast<int>(route.Built->Network.Branches.size());
@@ -1031,10 +1032,12 @@ void LoadWindow::ShowNetworks() {
                              : shown->LoadFile.empty()
                                  ? QString("typed load")
                                  : OneLine(QString::fromStdString(shown->LoadFile.filename().string()));
+        const ShownRoute& selected = routes_[static_cast<std::size_t>(selectedRoute_)];
         NetworkSchematic->Show(
             MatchSchematic(built->Network, shown->SourceOhms, load,
-                           QString("The %1 route's network to build")
-                               .arg(routes_[static_cast<std::size_t>(selectedRoute_)].Kind)),
+                           (selected.Chosen ? QString("The chosen network to build: the %1 route")
+                                            : QString("The %1 route's network to build"))
+                               .arg(selected.Kind)),
             shown->LoadFile, main_.Controller().LastDesign().DesignFile);
     } else {
         Schematic none;
@@ -1170,10 +1173,11 @@ void LoadWindow::ShowNetworks() {
             }
         }
         SetTextColour(NetworkNote, stopped.isEmpty() ? Black : Red);
+        const QString lead =
+            route.Chosen ? QString("The chosen network: the %1 route, a %2 ladder") : QString("The %1 route: a %2 ladder");
         NetworkNote->setText(stopped +
-                             QString("The %1 route: a %2 ladder of %3 elements between the load (position 1 at its "
-                                     "terminals) and the %4 source, refined against %5 at %6 frequencies in the "
-                                     "band.%7")
+                             QString(lead + " of %3 elements between the load (position 1 at its terminals) and the %4 "
+                                            "source, refined against %5 at %6 frequencies in the band.%7")
                                  .arg(route.Kind, route.Family)
                                  .arg(route.Elements)
                                  .arg(source, loadName)
@@ -1191,8 +1195,10 @@ void LoadWindow::ShowNetworks() {
         end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
         break;
     }
-    NetworkNote->setText(QString("The %1 route's network between the load (position 1 at its terminals) and the %2 "
-                                 "source, for the %3 (%4 frequencies in the band); %5.%6")
+    const QString lead =
+        route.Chosen ? QString("The chosen network: the %1 route's, between") : QString("The %1 route's network between");
+    NetworkNote->setText(QString(lead + " the load (position 1 at its terminals) and the %2 source, for the %3 (%4 "
+                                        "frequencies in the band); %5.%6")
                              .arg(route.Kind, source, model)
                              .arg(m.BandSamples.size())
                              .arg(end)
