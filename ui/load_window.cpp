@@ -268,7 +268,10 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     Routes->verticalHeader()->setVisible(false);
     Routes->setSelectionMode(QAbstractItemView::SingleSelection);
     Routes->horizontalHeaderItem(RouteChosenColumn)->setToolTip("The route the design chose");
-    Routes->horizontalHeader()->setSectionResizeMode(RouteChosenColumn, QHeaderView::ResizeToContents);
+    // The route's name whole: "analytic (SRL, N=4)" is the widest.
+    for (int column : {RouteChosenColumn, RouteKindColumn}) {
+        Routes->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     Routes->setToolTip("Select a route to see its network and export it");
     FixHeight(Routes, 6);
     NetworkNote = Note(this, "NetworkNote");
@@ -292,6 +295,8 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
         {"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
     Figures->verticalHeaderItem(FigureBoundRow)
         ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
+    // The widest heading whole beside the rows' names; the others share the rest.
+    Figures->horizontalHeader()->setSectionResizeMode(MatchReturnLossColumn, QHeaderView::ResizeToContents);
     FixHeight(Figures, FigureRowCount);
     ExportSpiceButton = new QPushButton("SPICE...", this);
     ExportSpiceButton->setObjectName("ExportSpiceButton");
@@ -417,7 +422,10 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     const int line = FileName->fontMetrics().lineSpacing();
     FileName->setFixedHeight(2 * line);
     BandNote->setFixedHeight(2 * line);
-    NetworkNote->setFixedHeight(6 * line);
+    // The note under the routes grows beyond its six lines to hold a long
+    // text whole (a stopped design's hint with the route's account): what
+    // follows it scrolls down, the message line at the foot stays.
+    NetworkNote->setMinimumHeight(6 * line);
     Message->setFixedHeight(2 * line);
     Fits->setMinimumWidth(MinimumTableWidth);
     // As narrow as the column's widest row, never scrolled across; as low

@@ -887,6 +887,48 @@ private slots:
                                     .arg(main.height())));
     }
 
+    // The window's texts are whole where it opens (on the X server's 1366 x
+    // 768 screen in the room right of the layout): the note under the routes
+    // as tall as its wrapped lines, a stopped design's hint and the route's
+    // account together, and the tables' headings and cells as wide as they
+    // need, "analytic (SRL, N=4)" and "Worst return loss" among them.
+    void theWindowsTextsAreWhole() {
+        const struct {
+            const char* name;
+            double r, nh;
+            int order;
+            bool analytic;  // whether the analytic design's route is listed
+        } cases[] = {
+            {"an analytic design", 12.5, 1.5, 4, true},
+            {"a stopped design", 5, 20, 2, false},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = c.name;
+            LoadFixture f;
+            const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, c.r, c.nh), "2", "4", c.order);
+            QVERIFY2(m, trace);
+            m.Design();
+            QVERIFY(QTest::qWaitForWindowExposed(m.get()));
+            QVERIFY2(m.Routes()->rowCount() > 0, trace);
+            QCOMPARE(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("), c.analytic);
+            // Laid out as shown, the note ends inside its label.
+            auto* note = m.Find<QLabel>("NetworkNote");
+            QTRY_VERIFY2(note->height() >= note->heightForWidth(note->width()),
+                         qPrintable(QString("%1: %2 px for %3 px of text").arg(c.name).arg(note->height())
+                                        .arg(note->heightForWidth(note->width()))));
+            for (QTableWidget* table : {m.Routes(), m.Network(), m.Figures()}) {
+                QHeaderView* header = table->horizontalHeader();
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QString where = QString("%1: %2 column %3").arg(c.name, table->objectName()).arg(column);
+                    QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                             qPrintable(where + " heading " + table->horizontalHeaderItem(column)->text()));
+                    const int cells = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column);
+                    QVERIFY2(table->columnWidth(column) >= cells, qPrintable(where + " cells"));
+                }
+            }
+        }
+    }
+
     // A file that cannot be read says why on one line, with its line, in the
     // window; the main window's design and the load that was open stay.
     void aMalformedFileChangesNothing() {
