@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "analysis/build/standard_values.h"
@@ -110,7 +111,7 @@ Json LimitJson(const DesignFigures& figures) {
         }
     }
     if (const std::optional<QTooLargeAdvice>& advice = figures.Advice) {
-        limit["largest_absorbable_q"] = advice->Largest ? Json(advice->Largest->Q) : nullptr;
+        limit["largest_absorbable_q"] = advice->LargestLoadQ ? Json(*advice->LargestLoadQ) : nullptr;
         limit["smallest_order"] = advice->SmallestOrder ? Json(*advice->SmallestOrder) : nullptr;
     }
     return limit;
@@ -280,8 +281,8 @@ Json RefinedJson(const std::optional<MatchedNetwork>& matched, std::span<const L
     return refined;
 }
 
-// Every route of the search: its family, its elements as started, where it
-// started, its worst |Gamma| and its network from the load (null and empty
+// Every route of the search: its family, its elements as started and those
+// of its network (fewer where it grew from a smaller network), where it started, its worst |Gamma| and its network from the load (null and empty
 // where no start was found).
 Json RoutesJson(const LoadMatch& match) {
     Json routes = Json::array();
@@ -294,6 +295,7 @@ Json RoutesJson(const LoadMatch& match) {
         }
         routes.push_back({{"family", LadderFamilyName(r.Family)},
                           {"order", r.Order},
+                          {"elements", r.Network ? Json(r.Network->Network.Branches.size()) : Json(nullptr)},
                           {"route", MatchRouteName(r.Route)},
                           {"gamma_max", r.Network ? Number(r.Network->Evaluation.GammaMax) : Json(nullptr)},
                           {"network", network}});
@@ -341,7 +343,11 @@ void PrintRoutes(std::ostream& out, const LoadMatch& match) {
         if (std::find(families.begin(), families.end(), r.Family) == families.end()) families.push_back(r.Family);
         largest = std::max(largest, r.Order);
     }
-    out << "Routes, worst |Gamma| by elements and family:\n  elements";
+    // A route of N elements starts with N; it may end with fewer (a smaller
+    // route's network grown by one, or an element the refinement dropped):
+    // such a cell says how many its network has.
+    out << "Routes, worst |Gamma| by the most elements and family (in brackets: the elements of a smaller "
+           "network):\n  elements";
     for (const LadderFamily f : families) out << "  " << LadderFamilyName(f);
     out << "\n";
     for (int order = 1; order <= largest; ++order) {
@@ -351,7 +357,12 @@ void PrintRoutes(std::ostream& out, const LoadMatch& match) {
         for (const LadderFamily f : families) {
             const auto r = std::find_if(match.Routes.begin(), match.Routes.end(),
                                         [&](const RouteOutcome& o) { return o.Family == f && o.Order == order; });
-            const std::string shown = r != match.Routes.end() && r->Network ? Short(r->Network->Evaluation.GammaMax) : "-";
+            std::string shown = "-";
+            if (r != match.Routes.end() && r->Network) {
+                shown = Short(r->Network->Evaluation.GammaMax);
+                const std::size_t elements = r->Network->Network.Branches.size();
+                if (std::cmp_less(elements, order)) shown += " (" + std::to_string(elements) + ")";
+            }
             std::snprintf(cell, sizeof cell, "  %*s", static_cast<int>(std::strlen(LadderFamilyName(f))), shown.c_str());
             out << cell;
         }

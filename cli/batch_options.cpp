@@ -314,14 +314,6 @@ void AddBuildOptions(CLI::App& app, CommandLine& c) {
                                    "parasitics"));
 }
 
-// The table of the parts' parasitics that the program ships: share/zembro
-// beside the folder of the running program (bin/).
-std::filesystem::path InstalledPartsTable() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return program.parent_path().parent_path() / "share" / "zembro" / PartsTableFileName;
-}
-
 // The parts' case, table and folder read into the build's settings. The
 // message of a usage error, or empty.
 std::string ReadParts(BatchJob& o) {
@@ -529,6 +521,14 @@ std::string ReadJob(CommandLine& c) {
         return "--refine refines the network of an automatic absorption: it needs --mode auto";
     }
     request.LoadType = *FromText(LoadTypeNames, o.LoadName);
+    // The windows offer only the loads of the chosen family; another would be
+    // designed as the family's own load of that Q, which is not the load given.
+    if (mode == DesignMode::AutomaticAbsorption && FamilyOfLoad(request.LoadType) != request.Topology) {
+        const bool highpass = request.Topology == Topology::QuasiHighpass;
+        return "--load: " + o.LoadName + " is a load of the quasi-" + (highpass ? "lowpass" : "highpass") +
+               " family, the design is quasi-" + (highpass ? "highpass" : "lowpass") + " (it takes " +
+               (highpass ? "SRC or PRL" : "SRL or PRC") + ")";
+    }
     request.OffsetUnit = *FromText(OffsetUnitNames, o.OffsetUnit);
     for (int k : o.Right) {
         if (k < 1 || k > request.Order / 2) {

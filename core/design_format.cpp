@@ -238,8 +238,8 @@ public:
     // side is given for each zero pair of the order.
     std::optional<DesignReading> Agree(SavedDesign& d) {
         DesignRequest& r = d.Request;
-        const bool highpassLoad = r.LoadType == LoadType::SRC || r.LoadType == LoadType::PRL;
-        if (highpassLoad != (r.Topology == Topology::QuasiHighpass)) {
+        const bool highpassLoad = FamilyOfLoad(r.LoadType) == Topology::QuasiHighpass;
+        if (FamilyOfLoad(r.LoadType) != r.Topology) {
             return Bad(Load, highpassLoad ? "is a load of the quasi-highpass family, the design is quasi-lowpass"
                                           : "is a load of the quasi-lowpass family, the design is quasi-highpass");
         }

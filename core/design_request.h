@@ -51,4 +51,10 @@ inline bool IsInductiveLoad(LoadType type) { return type == LoadType::SRL || typ
 // shunt load across the high-impedance termination.
 inline bool IsSeriesLoad(LoadType type) { return type == LoadType::SRL || type == LoadType::SRC; }
 
+// The ladder family that absorbs a load: a series L or a shunt C the
+// quasi-lowpass ladder, a series C or a shunt L the quasi-highpass one.
+inline Topology FamilyOfLoad(LoadType type) {
+    return type == LoadType::SRC || type == LoadType::PRL ? Topology::QuasiHighpass : Topology::QuasiLowpass;
+}
+
 }  // namespace zembro

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, into build-bench/ or the folder given as the first
 # argument) and runs them all: the engine's speed and live tuning's (Google Benchmark, 5 repetitions),
-# the start-up against a minimal Qt program (30 starts each) and a session of
+# the start-up against a minimal Qt program and the same window with one line of text
+# (30 starts each) and a session of
 # 10,000 Calculates through the main window; then prints a table of medians and ratios.
 # ZEMBRO_BENCH_REPETITIONS, ZEMBRO_BENCH_STARTS and ZEMBRO_BENCH_CALCULATES change the counts;
 # ZEMBRO_BENCH_FILTER runs only the engine's benchmarks whose names it matches (a regular
@@ -21,7 +22,7 @@ if ! grep -q "build bench/engine_bench" "$build/build.ninja"; then
 fi
 targets=(engine_bench zembro-batch)
 if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && grep -q "build bench/session_bench" "$build/build.ninja"; then
-  targets+=(minimal_window zembro_first_show startup_bench session_bench tuning_bench)
+  targets+=(minimal_window text_window zembro_first_show startup_bench session_bench tuning_bench)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
@@ -69,6 +70,9 @@ if [ "${ZEMBRO_BENCH_ENGINE_ONLY:-0}" != 1 ] && [ -x "$build/bench/startup_bench
   echo "=== start-up: $starts starts of each program"
   "$build/bench/startup_bench" "$build/bench/minimal_window" "$build/bench/zembro_first_show" "$starts" |
     tee "$out/startup.txt"
+  echo "=== start-up: the minimal program against the same window with one line of text"
+  "$build/bench/startup_bench" "$build/bench/minimal_window" "$build/bench/text_window" "$starts" |
+    grep -v '^RESULT' | sed 's/zembro /text   /'
   echo "=== session: $calculates Calculates through the main window"
   QT_QPA_PLATFORM=offscreen "$build/bench/session_bench" "$calculates" 2>/dev/null | tee "$out/session.txt"
   grep -h '^RESULT ' "$out/startup.txt" "$out/session.txt" | cut -d' ' -f2- >>"$out/figures"
@@ -204,7 +208,7 @@ awk -v cores="$(nproc)" '
     }
     if (has("startup_time_ratio")) {
       printf "  start-up within 1.3x the minimal program: %.2f  %s\n", v["startup_time_ratio"], verdict(v["startup_time_ratio"] <= 1.3)
-      printf "  peak memory within 1.3x the minimal program: %.2f  %s\n", v["startup_memory_ratio"], verdict(v["startup_memory_ratio"] <= 1.3)
+      printf "  peak memory within 1.25x the minimal program: %.2f  %s\n", v["startup_memory_ratio"], verdict(v["startup_memory_ratio"] <= 1.25)
       g = v["session_heap_growth_after_warmup_kib"]
       printf "  no growth over the session beyond noise (heap after warm-up, 64 KiB): %d KiB  %s\n", g, verdict(g < 64)
     }

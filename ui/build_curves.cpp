@@ -6,6 +6,7 @@ namespace {
 
 const QColor AsBuiltColour(100, 50, 180);
 const QColor LossyColour(170, 130, 0);
+const QColor ParasiticColour(200, 60, 100);
 
 }  // namespace
 
@@ -14,13 +15,27 @@ void BuiltCurves::Set(std::shared_ptr<const DesignBuild> build) {
     asBuilt_.clear();
     asBuiltOnLoad_.clear();
     lossy_.clear();
+    parasitic_ = {};
 }
 
 void BuiltCurves::Sweep(const std::vector<double>& frequencies) {
     asBuilt_.clear();
     asBuiltOnLoad_.clear();
     lossy_.clear();
+    parasitic_ = {};
     if (!build_) return;
+    const std::vector<PartChoice> parts = BuiltParts(*build_);
+    if (!parts.empty()) {
+        BandTermination sweep;
+        if (build_->LoadBand) {
+            sweep = *build_->LoadBand;
+        } else {
+            sweep.SourceOhms = build_->Built.SourceOhms;
+            sweep.FrequenciesGHz = frequencies;
+            sweep.LoadOhms.assign(frequencies.size(), build_->Built.LoadOhms);
+        }
+        parasitic_ = SweepWithParts(build_->Built, parts, build_->Settings.Parts, build_->Settings.Q, sweep);
+    }
     if (const std::optional<BandTermination>& band = build_->LoadBand) {
         // Against the load, at the band's own frequencies: lossless and with the Q's.
         const QualityFactors lossless;
@@ -53,7 +68,18 @@ std::vector<ChartCurve> BuiltCurves::Curves(bool insertionLoss) const {
     }
     for (const LossyResponse& r : lossy_) lossy.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
     if (onLoad) built.FrequenciesGHz = lossy.FrequenciesGHz = build_->LoadBand->FrequenciesGHz;
-    return {built, lossy};
+    std::vector<ChartCurve> curves{built, lossy};
+    if (!parasitic_.Points.empty()) {
+        ChartCurve parasitic{onLoad ? "as built, with parasitics, on the load" : "as built, with parasitics",
+                             QPen(ParasiticColour, 1.6, Qt::DashLine),
+                             {}};
+        for (const PartsResponse& r : parasitic_.Points) {
+            parasitic.Values.push_back(insertionLoss ? r.InsertionLossDb : r.ReturnLossLowDb);
+        }
+        if (onLoad) parasitic.FrequenciesGHz = build_->LoadBand->FrequenciesGHz;
+        curves.push_back(std::move(parasitic));
+    }
+    return curves;
 }
 
 }  // namespace zembro::ui

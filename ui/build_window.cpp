@@ -17,6 +17,7 @@
 #include "core/enum_names.h"
 #include "core/option_numbers.h"
 #include "ui/build_charts.h"
+#include "ui/file_dialogs.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/response_placement.h"
@@ -45,6 +46,19 @@ BuildSettings WindowDefaults() {
 }
 
 QString NotApplicable() { return QString::fromUtf8("\u2013"); }
+
+QString CaseText(CaseSize size) {
+    const std::string_view name = ToText(CaseSizeNames, size);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The parts that the re-centring chose are what is built: the value, and
+// the case of a part of the table.
+QString RecentredText(double value, char kind, std::optional<CaseSize> size) {
+    QString text = QString::number(value, 'g', 6) + (kind == 'L' ? " nH" : " pF");
+    if (size) text += " " + CaseText(*size);
+    return text;
+}
 
 QString Unit(char kind) { return kind == 'L' ? " nH" : " pF"; }
 
@@ -171,6 +185,27 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     parts->addWidget(CapacitorQ, 2, 2);
     parts->addWidget(CapacitorTolerance, 2, 3);
     parts->addWidget(BestCombination, 3, 0, 1, 4);
+    PartsCase = new QComboBox(PartsBox);
+    PartsCase->setObjectName("PartsCase");
+    PartsCase->addItem("Q only");
+    for (CaseSize size : AllCaseSizes) PartsCase->addItem(CaseText(size));
+    PartsCase->setToolTip("The parts' typical parasitics of a case size, from the table of parts; "
+                          "Q only: the constant Q's above");
+    PartsFolder = Box("PartsFolder", PartsBox, 60);
+    PartsFolder->setAlignment(Qt::AlignLeft);
+    PartsFolder->setPlaceholderText("no measured parts");
+    PartsFolder->setToolTip("A folder of measured parts, one two-port file per standard value (L_3.3nH.s2p, "
+                            "C_10pF.s2p); a kind it measures takes its files, the other the case");
+    FolderButton = new QPushButton("Folder...", PartsBox);
+    FolderButton->setObjectName("FolderButton");
+    FolderButton->setToolTip("Choose the folder of measured parts");
+    parts->addWidget(new QLabel("Parasitics", PartsBox), 4, 0);
+    parts->addWidget(PartsCase, 4, 1);
+    auto* folder = new QHBoxLayout;
+    folder->setSpacing(3);
+    folder->addWidget(PartsFolder, 1);
+    folder->addWidget(FolderButton);
+    parts->addLayout(folder, 4, 2, 1, 2);
 
     MonteCarloBox = new QGroupBox("Monte Carlo", this);
     MonteCarloBox->setObjectName("MonteCarloBox");
@@ -197,6 +232,10 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     RunButton = new QPushButton("Run", this);
     RunButton->setObjectName("RunButton");
     RunButton->setDefault(true);
+    RecentreButton = new QPushButton("Re-centre", this);
+    RecentreButton->setObjectName("RecentreButton");
+    RecentreButton->setToolTip("Run with the standard values (and the inductors' case) chosen for the best worst "
+                               "return loss with the parts' parasitics; the Monte Carlo analysis takes those parts");
     CancelButton = new QPushButton("Cancel", this);
     CancelButton->setObjectName("CancelButton");
     Progress = new QProgressBar(this);
@@ -211,17 +250,25 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     Message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     Elements = Table("Elements", 0, BuildElementColumnCount, this);
-    Elements->setHorizontalHeaderLabels({"#", "Kind", "Connection", "Computed", "Standard", "Chosen"});
+    Elements->setHorizontalHeaderLabels({"#", "Kind", "Connection", "Computed", "Standard", "Chosen", "Re-centred"});
+    Elements->horizontalHeaderItem(ElementRecentredColumn)
+        ->setToolTip("The re-centring's part with the parasitics, and its case: what is built");
     Elements->verticalHeader()->setVisible(false);
     Elements->horizontalHeader()->setSectionResizeMode(ElementPositionColumn, QHeaderView::ResizeToContents);
     Elements->horizontalHeader()->setSectionResizeMode(ElementKindColumn, QHeaderView::ResizeToContents);
     Figures = Table("Figures", BuildFigureRowCount, BuildFigureColumnCount, this);
-    Figures->setHorizontalHeaderLabels({"Worst RL", "Largest IL"});
-    Figures->horizontalHeaderItem(FigureReturnLossColumn)
-        ->setToolTip("The worst in-band return loss of the two ports'");
-    Figures->horizontalHeaderItem(FigureInsertionLossColumn)->setToolTip("The largest in-band insertion loss");
-    Figures->setVerticalHeaderLabels({"as computed", "standard values", "best combination", "with losses"});
-    Figures->verticalHeaderItem(FigureLossyRow)->setToolTip("The values built, with the parts' Q's");
+    Figures->setVerticalHeaderLabels({"Worst RL", "Largest IL"});
+    Figures->verticalHeaderItem(FigureReturnLossRow)->setToolTip("The worst in-band return loss of the two ports'");
+    Figures->verticalHeaderItem(FigureInsertionLossRow)->setToolTip("The largest in-band insertion loss");
+    Figures->setHorizontalHeaderLabels({"computed", "standard", "chosen", "lossy", "parasitics", "re-centred"});
+    const std::pair<BuildFigureColumn, const char*> figureTips[] = {
+        {FigureComputedColumn, "The ladder as computed"},
+        {FigureStandardColumn, "The ladder on the standard values"},
+        {FigureChosenColumn, "The best combination of standard values"},
+        {FigureLossyColumn, "The values built, with the parts' Q's"},
+        {FigureParasiticColumn, "The values built before re-centring, with the parts' parasitics"},
+        {FigureRecentredColumn, "The re-centred parts, with their parasitics"}};
+    for (const auto& [column, tip] : figureTips) Figures->horizontalHeaderItem(column)->setToolTip(tip);
     const int figuresHeight = Figures->horizontalHeader()->sizeHint().height() +
                               BuildFigureRowCount * Figures->verticalHeader()->defaultSectionSize() +
                               2 * Figures->frameWidth();
@@ -253,14 +300,15 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     settings->addWidget(MonteCarloBox);
     auto* run = new QHBoxLayout;
     run->addWidget(RunButton);
+    run->addWidget(RecentreButton);
     run->addWidget(CancelButton);
     run->addWidget(Progress, 1);
-    auto* tables = new QHBoxLayout;
-    tables->addWidget(Elements, 3);
-    auto* figures = new QVBoxLayout;
-    figures->addWidget(Figures);
-    figures->addStretch();
-    tables->addLayout(figures, 2);
+    // The figures under the elements, each table the window's width: the
+    // values and figures whole on a narrow screen.
+    auto* tables = new QVBoxLayout;
+    tables->setSpacing(2);
+    tables->addWidget(Elements);
+    tables->addWidget(Figures);
     auto* charts = new QGridLayout;
     charts->addWidget(Histogram, 0, 0);
     charts->addWidget(Sensitivity, 0, 1);
@@ -292,9 +340,13 @@ BuildWindow::BuildWindow() : QWidget(nullptr, Qt::Window) {
     resize(PreferredSize());
 
     connect(RunButton, &QPushButton::clicked, this, &BuildWindow::Run);
+    connect(RecentreButton, &QPushButton::clicked, this, &BuildWindow::Recentre);
+    connect(FolderButton, &QPushButton::clicked, this, &BuildWindow::ChooseMeasuredFolder);
+    partsTable_ = InstalledPartsTable();
+    chooseFolder_ = [this] { return ChooseFolder(this, "Folder of measured parts"); };
     connect(CancelButton, &QPushButton::clicked, this, &BuildWindow::CancelRun);
     for (QLineEdit* box :
-         {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, Samples, Seed, ReturnLossLimit}) {
+         {InductorQ, CapacitorQ, InductorTolerance, CapacitorTolerance, PartsFolder, Samples, Seed, ReturnLossLimit}) {
         connect(box, &QLineEdit::returnPressed, this, &BuildWindow::Run);
     }
     // The run is looked at from this thread, never called back from its own.
@@ -330,8 +382,7 @@ void BuildWindow::ShowDesign(const DesignSnapshot& design) {
     } else if (hadResults) {
         SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
     } else if (MeasuredNetworkToBuild(design_)) {
-        SetMessage(QString("Run builds %1 against the measured load, its elements counted from the load.")
-                       .arg(ChosenNetworkName(*design_.Measured)));
+        SetMessage(QString("Run builds %1 on the measured load.").arg(ChosenNetworkName(*design_.Measured)));
     } else if (SnapshotBuildSubject(design_).Counting == CountedFrom::Load) {
         SetMessage("Run builds the ladder without the load's own reactance, against the load, counted from the load.");
     } else {
@@ -361,9 +412,11 @@ void BuildWindow::SetSettings(const BuildSettings& s) {
     Samples->setText(QString::number(s.Samples));
     Seed->setText(QString::number(s.Seed));
     ReturnLossLimit->setText(NumberText(s.ReturnLossLimitDb));
+    PartsCase->setCurrentIndex(s.Parts.Case ? static_cast<int>(*s.Parts.Case) + 1 : 0);
+    PartsFolder->setText(s.Parts.Measured ? QString::fromStdString(s.Parts.Measured->Folder.string()) : QString());
 }
 
-BuildSettingsReading BuildWindow::ReadSettings() const {
+BuildSettingsReading BuildWindow::ReadSettings(bool recentre) const {
     BuildSettingsReading r;
     BuildSettings& s = r.Settings;
     s.Series.Inductors = ChosenSeries(InductorSeries);
@@ -386,13 +439,44 @@ BuildSettingsReading BuildWindow::ReadSettings() const {
     s.ReturnLossLimitDb = ReadNumberBox(ReturnLossLimit->text(), "the return-loss limit", box).value_or(0);
     if (samples) s.Samples = static_cast<std::size_t>(std::min<std::uint64_t>(*samples, SIZE_MAX));
     if (seed) s.Seed = *seed;
+    // The parts' parasitics from their files, each file's fault in its own words.
+    const int size = PartsCase->currentIndex();
+    if (size > 0 && size <= static_cast<int>(std::size(AllCaseSizes))) {
+        s.Parts.Case = AllCaseSizes[size - 1];
+        const PartsTableReading table = ReadPartsTableFile(partsTable_);
+        if (table.Ok()) {
+            s.Parts.Table = table.Table;
+        } else if (!box) {
+            box = "the table of parts " + partsTable_.string() + ": " + table.Error->Text();
+        }
+    }
+    const QString folder = PartsFolder->text().trimmed();
+    if (!folder.isEmpty()) {
+        MeasuredPartsReading measured = ReadMeasuredPartsFolder(folder.toStdString());
+        if (measured.Ok()) {
+            s.Parts.Measured = std::move(measured.Parts);
+        } else if (!box) {
+            box = "the measured parts: " + *measured.Error;
+        }
+    }
+    s.Parts.Recentre = recentre;
     r.Problem = box ? box : BuildSettingsProblem(s);
     return r;
 }
 
 // ---- The run
 
-void BuildWindow::Run() {
+void BuildWindow::Run() { Start(false); }
+
+void BuildWindow::Recentre() { Start(true); }
+
+void BuildWindow::ChooseMeasuredFolder() {
+    if (Running() || !chooseFolder_) return;
+    const QString folder = chooseFolder_();
+    if (!folder.isEmpty()) PartsFolder->setText(folder);
+}
+
+void BuildWindow::Start(bool recentre) {
     if (Running()) return;
     if (!design_.Listed()) {
         SetMessage(NoDesignText(design_));
@@ -402,7 +486,7 @@ void BuildWindow::Run() {
         SetMessage("Not run: " + QString::fromStdString(*unbuildable) + ".");
         return;
     }
-    const BuildSettingsReading reading = ReadSettings();
+    const BuildSettingsReading reading = ReadSettings(recentre);
     if (reading.Problem) {
         SetMessage("Not run: " + QString::fromStdString(*reading.Problem) + ".");
         return;
@@ -417,7 +501,11 @@ void BuildWindow::Run() {
     Progress->setRange(0, static_cast<int>(std::max<std::size_t>(samples, 1)));
     Progress->setFormat(samples > 0 ? "%v of %m samples" : "no Monte Carlo samples");
     Progress->setValue(0);
-    SetMessage(samples > 0 ? QString("Running %1 samples...").arg(samples) : QString("Running..."));
+    if (recentre) {
+        SetMessage(samples > 0 ? QString("Re-centring, then %1 samples...").arg(samples) : QString("Re-centring..."));
+    } else {
+        SetMessage(samples > 0 ? QString("Running %1 samples...").arg(samples) : QString("Running..."));
+    }
     // What shows until the run ends is the last run's, and says so.
     if (shown_) {
         MarkPreviousRun(*Histogram);
@@ -475,10 +563,21 @@ void BuildWindow::Finish() {
     } else {
         Progress->setValue(Progress->maximum());
         const QString built = !shown_->LoadBand        ? "Built"
-                              : MeasuredNetworkToBuild(design_)
-                                  ? QString("Built %1 on the measured load").arg(ChosenNetworkName(*design_.Measured))
-                                  : QString("Built on the absorbed load");
-        SetMessage(mc ? QString("%1, and %2 samples analysed.").arg(built).arg(mc->Samples) : built + ".");
+                              : MeasuredNetworkToBuild(design_) ? "Built on the measured load"
+                                                               : "Built on the absorbed load";
+        QString done = mc ? QString("%1, and %2 samples analysed.").arg(built).arg(mc->Samples) : built + ".";
+        const std::optional<ParasiticBuild>& p = shown_->Analysis.Parasitics;
+        if (p && p->Problem) {
+            // The figures then are those without the parasitics; the message says why.
+            done = "Not with the parasitics: " + QString::fromStdString(*p->Problem) + ". " + done;
+        } else if (p && p->Recentred) {
+            // Short enough for the window's width on a small screen.
+            done = QString("Re-centred: worst RL %1 with parasitics (%2 snapped)")
+                       .arg(ReturnLossText(p->Recentred->Figures.WorstReturnLossDb),
+                            ReturnLossText(p->WithParasitics.WorstReturnLossDb)) +
+                   (mc ? QString(", and %1 samples analysed.").arg(mc->Samples) : QString("."));
+        }
+        SetMessage(done);
     }
     RefreshControls();
     if (handler_) handler_(shown_);
@@ -492,6 +591,7 @@ void BuildWindow::StopRun() {
 void BuildWindow::RefreshControls() {
     const bool running = Running();
     RunButton->setEnabled(design_.Listed() && !running);
+    RecentreButton->setEnabled(design_.Listed() && !running);
     CancelButton->setEnabled(running && !run_->CancelAsked());
     PartsBox->setEnabled(!running);
     MonteCarloBox->setEnabled(!running);
@@ -509,9 +609,9 @@ void BuildWindow::ShowResults() {
     const BuildAnalysis* a = shown_ ? &shown_->Analysis : nullptr;
     Elements->clearContents();
     Elements->setRowCount(a ? static_cast<int>(a->Elements.size()) : 0);
-    // As tall as its rows, and at least as the figures beside it.
+    // As tall as its rows, and at least four.
     Elements->setFixedHeight(Elements->horizontalHeader()->sizeHint().height() +
-                             std::max<int>(Elements->rowCount(), BuildFigureRowCount) *
+                             std::max<int>(Elements->rowCount(), 4) *
                                  Elements->verticalHeader()->defaultSectionSize() +
                              2 * Elements->frameWidth());
     if (a) {
@@ -534,37 +634,66 @@ void BuildWindow::ShowResults() {
             if (e.Standard) standard->setToolTip("the nearest " + series + " value");
             Elements->setItem(row, ElementStandardColumn, standard);
             Elements->setItem(row, ElementChosenColumn, ValueCell(e.Chosen, e.Kind, "no best combination asked for"));
+            QTableWidgetItem* recentred = nullptr;
+            if (e.Recentred) {
+                recentred = Cell(RecentredText(*e.Recentred, e.Kind, e.RecentredCase), *e.Recentred);
+                recentred->setToolTip(recentred->text());
+            } else {
+                recentred = Cell(NotApplicable());
+                recentred->setToolTip("no re-centring: Re-centre with the parts' parasitics");
+            }
+            Elements->setItem(row, ElementRecentredColumn, recentred);
         }
     }
 
     struct FigureRow {
-        BuildFigureRow Row;
+        BuildFigureColumn Column;
         std::optional<double> ReturnLoss, InsertionLoss;
         const char* Missing;
     };
     std::vector<FigureRow> rows;
+    std::string parasiticsMissing = "no parts with parasitics: a case size or measured parts";
+    std::string recentredMissing = "no re-centring: Re-centre with the parts' parasitics";
     if (a) {
         const BuildFigure& rl = a->WorstReturnLossDb;
         const BuildFigure& il = a->MaxInsertionLossDb;
-        rows = {{FigureComputedRow, rl.Computed, il.Computed, ""},
-                {FigureStandardRow, rl.Standard, il.Standard, "no series chosen"},
-                {FigureChosenRow, rl.Chosen, il.Chosen, "no best combination asked for"},
-                {FigureLossyRow, rl.Lossy, il.Lossy, ""}};
+        rows = {{FigureComputedColumn, rl.Computed, il.Computed, ""},
+                {FigureStandardColumn, rl.Standard, il.Standard, "no series chosen"},
+                {FigureChosenColumn, rl.Chosen, il.Chosen, "no best combination asked for"},
+                {FigureLossyColumn, rl.Lossy, il.Lossy, ""}};
+        FigureRow parasitic{FigureParasiticColumn, std::nullopt, std::nullopt, ""};
+        FigureRow recentred{FigureRecentredColumn, std::nullopt, std::nullopt, ""};
+        if (const std::optional<ParasiticBuild>& p = a->Parasitics) {
+            if (p->Problem) {
+                parasiticsMissing = recentredMissing = *p->Problem;
+            } else {
+                parasitic.ReturnLoss = p->WithParasitics.WorstReturnLossDb;
+                parasitic.InsertionLoss = p->WithParasitics.MaxInsertionLossDb;
+                if (p->Recentred) {
+                    recentred.ReturnLoss = p->Recentred->Figures.WorstReturnLossDb;
+                    recentred.InsertionLoss = p->Recentred->Figures.MaxInsertionLossDb;
+                }
+            }
+        }
+        parasitic.Missing = parasiticsMissing.c_str();
+        recentred.Missing = recentredMissing.c_str();
+        rows.push_back(parasitic);
+        rows.push_back(recentred);
     }
     Figures->clearContents();
     for (const FigureRow& f : rows) {
-        const std::pair<BuildFigureColumn, std::optional<double>> cells[] = {
-            {FigureReturnLossColumn, f.ReturnLoss}, {FigureInsertionLossColumn, f.InsertionLoss}};
-        for (const auto& [column, value] : cells) {
+        const std::pair<BuildFigureRow, std::optional<double>> cells[] = {
+            {FigureReturnLossRow, f.ReturnLoss}, {FigureInsertionLossRow, f.InsertionLoss}};
+        for (const auto& [row, value] : cells) {
             QTableWidgetItem* item = nullptr;
             if (value) {
                 item =
-                    Cell(column == FigureReturnLossColumn ? ReturnLossText(*value) : InsertionLossText(*value), *value);
+                    Cell(row == FigureReturnLossRow ? ReturnLossText(*value) : InsertionLossText(*value), *value);
             } else {
                 item = Cell(NotApplicable());
                 item->setToolTip(f.Missing);
             }
-            Figures->setItem(f.Row, column, item);
+            Figures->setItem(row, f.Column, item);
         }
     }
 

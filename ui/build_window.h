@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,14 +35,25 @@ enum BuildElementColumn {
     ElementComputedColumn,
     ElementStandardColumn,
     ElementChosenColumn,
+    ElementRecentredColumn,
     BuildElementColumnCount
 };
 
-// The rows of the figures table: the ladder as computed, on standard values,
-// on the best combination, and as built with the parts' losses; its columns
-// the worst in-band return loss and the largest in-band insertion loss.
-enum BuildFigureRow { FigureComputedRow, FigureStandardRow, FigureChosenRow, FigureLossyRow, BuildFigureRowCount };
-enum BuildFigureColumn { FigureReturnLossColumn, FigureInsertionLossColumn, BuildFigureColumnCount };
+// The columns of the figures table: the ladder as computed, on standard
+// values, on the best combination, as built with the parts' losses, as built
+// with the parts' parasitics, and re-centred with them; its rows the worst
+// in-band return loss and the largest in-band insertion loss. Under the
+// elements, the window's width for them all.
+enum BuildFigureColumn {
+    FigureComputedColumn,
+    FigureStandardColumn,
+    FigureChosenColumn,
+    FigureLossyColumn,
+    FigureParasiticColumn,
+    FigureRecentredColumn,
+    BuildFigureColumnCount
+};
+enum BuildFigureRow { FigureReturnLossRow, FigureInsertionLossRow, BuildFigureRowCount };
 
 // The settings as the window's controls give them, or why they cannot be run.
 struct BuildSettingsReading {
@@ -51,7 +63,9 @@ struct BuildSettingsReading {
 
 // The last design built from real parts: per kind of element the series of
 // standard values, the quality factor and the tolerance; the best
-// combination of standard values or not; the Monte Carlo analysis's samples,
+// combination of standard values or not; the parts' parasitics (the typical
+// figures of a case size, a folder of measured parts, or both: a kind the
+// folder measures by its files, the other by the case); the Monte Carlo analysis's samples,
 // seed and return-loss limit. Run analyses the design with them on a thread
 // of its own, while the window shows its progress and can cancel it; then it
 // lists every element as computed, on its standard value and on the chosen
@@ -63,6 +77,8 @@ class BuildWindow : public QWidget {
 public:
     // Told of each finished run of the design the window shows.
     using BuildHandler = std::function<void(std::shared_ptr<const DesignBuild>)>;
+    // Asks for the folder of measured parts: its path, or empty when cancelled.
+    using FolderChooser = std::function<QString()>;
 
     BuildWindow();
     ~BuildWindow() override;
@@ -73,13 +89,26 @@ public:
     // its figures into the tables and charts.
     void ShowBuild(std::shared_ptr<const DesignBuild> build);
     void SetBuildHandler(BuildHandler handler) { handler_ = std::move(handler); }
+    // The folder dialog by default.
+    void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // The table of the parts' typical parasitics that a case size reads:
+    // the installed one (InstalledPartsTable) by default.
+    void SetPartsTableFile(std::filesystem::path file) { partsTable_ = std::move(file); }
 
-    BuildSettingsReading ReadSettings() const;
+    // The settings of the boxes, the case's table and the measured parts read
+    // from their files; with recentre, the re-centring asked for.
+    BuildSettingsReading ReadSettings(bool recentre = false) const;
     // The settings into the controls.
     void SetSettings(const BuildSettings& settings);
     // Runs the analysis with the settings as the controls give them, unless
     // they make no sense (the message line says why) or a run is going.
     void Run();
+    // Runs the analysis as Run does, with the re-centring of the standard
+    // values with the parts' parasitics; the Monte Carlo analysis then takes
+    // the re-centred parts.
+    void Recentre();
+    // Asks for the folder of measured parts and puts it into its box.
+    void ChooseMeasuredFolder();
     // Stops a run after the batch of samples it is at; the window shows what
     // was analysed without the Monte Carlo analysis.
     void CancelRun();
@@ -98,11 +127,15 @@ private:
     QLineEdit* InductorTolerance;  // percent
     QLineEdit* CapacitorTolerance;
     QCheckBox* BestCombination;
+    QComboBox* PartsCase;       // "Q only", "0201", "0402", "0603"
+    QLineEdit* PartsFolder;     // empty: no measured parts
+    QPushButton* FolderButton;
     QGroupBox* MonteCarloBox;
     QLineEdit* Samples;
     QLineEdit* Seed;
     QLineEdit* ReturnLossLimit;  // dB
     QPushButton* RunButton;
+    QPushButton* RecentreButton;
     QPushButton* CancelButton;
     QProgressBar* Progress;
     QLabel* Message;
@@ -119,6 +152,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Start(bool recentre);
     void Poll();
     void Finish();
     void StopRun();
@@ -131,6 +165,8 @@ private:
     std::shared_ptr<const DesignBuild> shown_;
     QTimer poll_;
     BuildHandler handler_;
+    FolderChooser chooseFolder_;
+    std::filesystem::path partsTable_;
 };
 
 class MainWindow;

@@ -66,6 +66,25 @@ Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis
     return BuiltLadder(SnapshotBuildSubject(design), analysis);
 }
 
+std::vector<PartChoice> BuiltParts(const DesignBuild& build) {
+    const std::optional<ParasiticBuild>& p = build.Analysis.Parasitics;
+    const std::size_t n = build.Built.Branches.size();
+    if (!p || p->Problem || p->Parts.size() != n) return {};
+    // The analysis counts its parts as it counts its elements; the ladder runs from port 1.
+    const bool fromLoad = build.Analysis.Counting == CountedFrom::Load;
+    const auto branchOf = [&](std::size_t position) { return fromLoad ? n - position : position - 1; };
+    std::vector<PartChoice> parts(n);
+    for (std::size_t i = 0; i < n; ++i) parts[branchOf(i + 1)] = p->Parts[i];
+    if (p->Recentred) {
+        if (p->Recentred->Elements.size() != n) return {};
+        for (const RecentredElement& e : p->Recentred->Elements) {
+            if (e.Position < 1 || e.Position > n) return {};
+            parts[branchOf(e.Position)] = e.Part;
+        }
+    }
+    return parts;
+}
+
 ExportOutcome ExportBillOfMaterials(const DesignBuild& build, const DesignExporter::FileChooser& chooseFile,
                                     const std::filesystem::path& reportFile, const MeasuredDesign* measured,
                                     const std::filesystem::path& designFile) {

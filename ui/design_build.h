@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/build/build_analysis.h"
 #include "analysis/measured/measured_match.h"
@@ -56,6 +57,11 @@ BuildAnalysis AnalyseSnapshotBuild(const DesignSnapshot& design, const BuildSett
 // The ladder of a build, from its port 1: the subject's ladder with every
 // element at the value the analysis builds.
 Network BuiltNetwork(const DesignSnapshot& design, const BuildAnalysis& analysis);
+
+// The parts of the built ladder with their parasitics, one per branch from
+// its port 1 (the re-centred ones where the run re-centred); nothing for a
+// run without parasitics, or whose parasitics could not be analysed.
+std::vector<PartChoice> BuiltParts(const DesignBuild& build);
 
 // The status text of a bill of materials asked for without a Build run.
 inline constexpr const char* NoBuildToExportStatus = "NO BUILD TO EXPORT";

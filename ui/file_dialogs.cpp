@@ -61,4 +61,14 @@ QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& f
     return dialog.selectedFiles().front();
 }
 
+QString ChooseFolder(QWidget* parent, const QString& caption) {
+    QFileDialog dialog(parent, caption, QDir::currentPath());
+    dialog.setObjectName("FolderDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
 }  // namespace zembro::ui

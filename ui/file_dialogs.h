@@ -30,4 +30,8 @@ QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& s
 // with "All files (*)". Empty when cancelled.
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& filters);
 
+// The dialog of every folder chosen: an existing folder, from the working
+// folder. Empty when cancelled.
+QString ChooseFolder(QWidget* parent, const QString& caption);
+
 }  // namespace zembro::ui

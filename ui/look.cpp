@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
@@ -51,8 +52,21 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions("Brush Script MT", {"Kaushan Script", "Liberation Serif"});
 }
 
+QString InstalledFamily(const QString& family) {
+    // Asked for a family that is not installed, the font system first ranks
+    // every installed font for a stand-in, twice for each size and style, and
+    // only then turns to the substitutes: asking for the substitute at once
+    // gives the face the mapping names without that search.
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(family, Qt::CaseInsensitive)) return family;
+    for (const QString& substitute : QFont::substitutes(family)) {
+        if (installed.contains(substitute, Qt::CaseInsensitive)) return substitute;
+    }
+    return family;
+}
+
 QFont LayoutFont(const QString& family, double pointSize, bool bold, bool italic) {
-    QFont font(family);
+    QFont font(InstalledFamily(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);

@@ -45,6 +45,9 @@ QRect TwipsRect(int left, int top, int width, int height);
 // "Arial", Liberation Sans Narrow for "Arial Narrow", a script font for "Brush
 // Script MT"); called once when the application starts.
 void InstallFontSubstitutions();
+// The family a font of the layout is drawn in: the layout's own where it is
+// installed, else the first installed one of its substitutes.
+QString InstalledFamily(const QString& family);
 QFont LayoutFont(const QString& family, double pointSize, bool bold = false, bool italic = false);
 
 // Foreground and background of a label, text box or button.

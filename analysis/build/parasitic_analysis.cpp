@@ -30,6 +30,40 @@ struct Candidate {
     std::vector<double> Re, Im;
 };
 
+// The measured part of a candidate, or why the folder has none of its value.
+const MeasuredPart* MeasuredPartOf(const Branch& branch, const PartChoice& part, const PartModels& models,
+                                   std::string& problem) {
+    const MeasuredPart* measured = models.Measured->Find(branch.Kind, part.Value);
+    if (measured == nullptr) {
+        problem = "no measured part " + MeasuredParts::FileNameOf(branch.Kind, part.Value) + " in " +
+                  models.Measured->Folder.string();
+    }
+    return measured;
+}
+
+// The part's immittance at frequencyGHz: the impedance of a series branch,
+// the admittance of a shunt one; nothing where a measured part (measured,
+// for a part of that model) has no measurement at that frequency.
+std::optional<Complex> PartImmittance(const Branch& branch, const PartChoice& part, const MeasuredPart* measured,
+                                      const PartModels& models, const QualityFactors& q, double frequencyGHz) {
+    if (part.Model == PartModelKind::Quality) {
+        Branch valued = branch;
+        valued.Value = part.Value;
+        return LossyImmittance(valued, q, AngularFrequency(frequencyGHz));
+    }
+    Complex z;
+    if (measured != nullptr) {
+        const std::optional<Complex> at = measured->ImpedanceAt(frequencyGHz);
+        if (!at) return std::nullopt;
+        z = *at;
+    } else if (branch.Kind == 'L') {
+        z = InductorImpedance(part.Value, models.Table.For(*part.Case).Inductor, frequencyGHz);
+    } else {
+        z = CapacitorImpedance(part.Value, models.Table.For(*part.Case).Capacitor, frequencyGHz);
+    }
+    return branch.Placement == BranchPlacement::Series ? z : 1.0 / z;
+}
+
 // The part's immittance over the band, or why there is none.
 std::optional<std::string> FillImmittance(const Branch& branch, const PartModels& models, const QualityFactors& q,
                                           const BandTermination& band, Candidate& c) {
@@ -38,9 +72,9 @@ std::optional<std::string> FillImmittance(const Branch& branch, const PartModels
     c.Im.resize(count);
     const MeasuredPart* measured = nullptr;
     if (c.Part.Model == PartModelKind::Measured) {
-        measured = models.Measured->Find(branch.Kind, c.Part.Value);
-        const std::string name = MeasuredParts::FileNameOf(branch.Kind, c.Part.Value);
-        if (measured == nullptr) return "no measured part " + name + " in " + models.Measured->Folder.string();
+        std::string problem;
+        measured = MeasuredPartOf(branch, c.Part, models, problem);
+        if (measured == nullptr) return problem;
         if (count > 0 && !(band.FrequenciesGHz.front() >= measured->LowestGHz() &&
                            band.FrequenciesGHz.back() <= measured->HighestGHz())) {
             return measured->File.filename().string() + " measures the part from " + Figure(measured->LowestGHz()) +
@@ -48,29 +82,78 @@ std::optional<std::string> FillImmittance(const Branch& branch, const PartModels
                    Figure(band.FrequenciesGHz.front()) + " to " + Figure(band.FrequenciesGHz.back()) + " GHz";
         }
     }
-    const bool series = branch.Placement == BranchPlacement::Series;
-    Branch valued = branch;
-    valued.Value = c.Part.Value;
     for (std::size_t k = 0; k < count; ++k) {
-        const double f = band.FrequenciesGHz[k];
-        Complex x;
-        if (c.Part.Model == PartModelKind::Quality) {
-            x = LossyImmittance(valued, q, AngularFrequency(f));
-        } else {
-            Complex z;
-            if (measured != nullptr) {
-                z = *measured->ImpedanceAt(f);
-            } else if (branch.Kind == 'L') {
-                z = InductorImpedance(c.Part.Value, models.Table.For(*c.Part.Case).Inductor, f);
-            } else {
-                z = CapacitorImpedance(c.Part.Value, models.Table.For(*c.Part.Case).Capacitor, f);
-            }
-            x = series ? z : 1.0 / z;
-        }
+        const Complex x = *PartImmittance(branch, c.Part, measured, models, q, band.FrequenciesGHz[k]);
         c.Re[k] = x.real();
         c.Im[k] = x.imag();
     }
     return std::nullopt;
+}
+
+// The power ratios of a ladder at one frequency: |Gamma|^2 at port 1 (the
+// source's side) and at port 2 (towards the load), and the inverse transducer gain.
+struct LadderRatios {
+    double LowSq = 0;
+    double HighSq = 0;
+    double InverseGain = 1;
+};
+
+// A branch's immittance at the frequency at hand: the impedance of a series
+// branch, the admittance of a shunt one.
+struct BranchImmittance {
+    bool Series = true;
+    double Re = 0, Im = 0;
+};
+
+// The ratios of a ladder of n branches, branchAt(b) giving branch b's
+// immittance (counted from the source), between a source of sourceOhms and
+// the load: one walk from the load to the source and one back.
+template <class BranchAt>
+[[gnu::always_inline]] inline LadderRatios RatiosAt(std::size_t n, const BranchAt& branchAt, double sourceOhms,
+                                                Complex load) {
+    const double rs = sourceOhms;
+    const double zlr = load.real();
+    const double zli = load.imag();
+    // From the load towards the source, a unit current into the load.
+    double vr = zlr, vi = zli, ir = 1, ii = 0;
+    for (std::size_t b = n; b-- > 0;) {
+        const BranchImmittance x = branchAt(b);
+        if (x.Series) {
+            vr += x.Re * ir - x.Im * ii;
+            vi += x.Re * ii + x.Im * ir;
+        } else {
+            ir += x.Re * vr - x.Im * vi;
+            ii += x.Re * vi + x.Im * vr;
+        }
+    }
+    const double er = vr + rs * ir, ei = vi + rs * ii;
+    const double rr = vr - rs * ir, ri = vi - rs * ii;
+    const double emfSq = er * er + ei * ei;
+    LadderRatios ratios;
+    ratios.LowSq = (rr * rr + ri * ri) / emfSq;
+    ratios.InverseGain = emfSq / (4 * rs * zlr);
+    // From the source towards the load, a unit current out of the source resistance.
+    double ur = rs, ui = 0, jr = 1, ji = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+        const BranchImmittance x = branchAt(b);
+        if (x.Series) {
+            ur += x.Re * jr - x.Im * ji;
+            ui += x.Re * ji + x.Im * jr;
+        } else {
+            jr += x.Re * ur - x.Im * ui;
+            ji += x.Re * ui + x.Im * ur;
+        }
+    }
+    // (V - conj(Zload) I) / (V + Zload I): the power wave towards the load.
+    const double pr = ur - (zlr * jr + zli * ji), pi = ui - (zlr * ji - zli * jr);
+    const double qr = ur + (zlr * jr - zli * ji), qi = ui + (zlr * ji + zli * jr);
+    ratios.HighSq = (pr * pr + pi * pi) / (qr * qr + qi * qi);
+    // A part that blocks at this frequency (a capacitor at DC) reflects everything.
+    if (std::isnan(ratios.LowSq) || std::isnan(ratios.HighSq) || std::isnan(ratios.InverseGain)) {
+        ratios.LowSq = ratios.HighSq = 1;
+        ratios.InverseGain = Infinity;
+    }
+    return ratios;
 }
 
 // The worst in-band power ratios of a ladder whose branches are the chosen
@@ -90,53 +173,14 @@ public:
     PartsWorst Evaluate(std::span<const Candidate* const> branches) const {
         PartsWorst worst;
         worst.InverseGain = count_ == 0 ? -Infinity : 0;
-        const double rs = band_.SourceOhms;
-        const std::size_t n = branches.size();
         for (std::size_t k = 0; k < count_; ++k) {
-            const double zlr = band_.LoadOhms[k].real();
-            const double zli = band_.LoadOhms[k].imag();
-            // From the load towards the source, a unit current into the load.
-            double vr = zlr, vi = zli, ir = 1, ii = 0;
-            for (std::size_t b = n; b-- > 0;) {
-                const double xr = branches[b]->Re[k];
-                const double xi = branches[b]->Im[k];
-                if (shape_.Branches[b].Placement == BranchPlacement::Series) {
-                    vr += xr * ir - xi * ii;
-                    vi += xr * ii + xi * ir;
-                } else {
-                    ir += xr * vr - xi * vi;
-                    ii += xr * vi + xi * vr;
-                }
-            }
-            const double er = vr + rs * ir, ei = vi + rs * ii;
-            const double rr = vr - rs * ir, ri = vi - rs * ii;
-            const double emfSq = er * er + ei * ei;
-            double low = (rr * rr + ri * ri) / emfSq;
-            double inverseGain = emfSq / (4 * rs * zlr);
-            // From the source towards the load, a unit current out of the source resistance.
-            double ur = rs, ui = 0, jr = 1, ji = 0;
-            for (std::size_t b = 0; b < n; ++b) {
-                const double xr = branches[b]->Re[k];
-                const double xi = branches[b]->Im[k];
-                if (shape_.Branches[b].Placement == BranchPlacement::Series) {
-                    ur += xr * jr - xi * ji;
-                    ui += xr * ji + xi * jr;
-                } else {
-                    jr += xr * ur - xi * ui;
-                    ji += xr * ui + xi * ur;
-                }
-            }
-            // (V - conj(Zload) I) / (V + Zload I): the power wave towards the load.
-            const double pr = ur - (zlr * jr + zli * ji), pi = ui - (zlr * ji - zli * jr);
-            const double qr = ur + (zlr * jr - zli * ji), qi = ui + (zlr * ji + zli * jr);
-            double high = (pr * pr + pi * pi) / (qr * qr + qi * qi);
-            // A part that blocks at this frequency (a capacitor at DC) reflects everything.
-            if (std::isnan(low) || std::isnan(high) || std::isnan(inverseGain)) {
-                low = high = 1;
-                inverseGain = Infinity;
-            }
-            worst.ReflectionSq = WorseLarger(worst.ReflectionSq, std::max(low, high));
-            worst.InverseGain = WorseLarger(worst.InverseGain, inverseGain);
+            const auto branchAt = [&](std::size_t b) {
+                return BranchImmittance{shape_.Branches[b].Placement == BranchPlacement::Series, branches[b]->Re[k],
+                                        branches[b]->Im[k]};
+            };
+            const LadderRatios r = RatiosAt(branches.size(), branchAt, band_.SourceOhms, band_.LoadOhms[k]);
+            worst.ReflectionSq = WorseLarger(worst.ReflectionSq, std::max(r.LowSq, r.HighSq));
+            worst.InverseGain = WorseLarger(worst.InverseGain, r.InverseGain);
         }
         return worst;
     }
@@ -369,7 +413,6 @@ BandWorst PartsBandEvaluator::Evaluate(std::span<const double> values) const {
         g[b] = branches_[b].Grows ? values[b] / branches_[b].Nominal : branches_[b].Nominal / values[b];
     }
     std::vector<Complex> x(n);
-    const double rs = sourceOhms_;
     for (std::size_t k = 0; k < load_.size(); ++k) {
         for (std::size_t b = 0; b < n; ++b) {
             const Scaling& s = branches_[b];
@@ -381,45 +424,13 @@ BandWorst PartsBandEvaluator::Evaluate(std::span<const double> values) const {
                 x[b] = a;
             }
         }
-        const double zlr = load_[k].real();
-        const double zli = load_[k].imag();
-        double vr = zlr, vi = zli, ir = 1, ii = 0;
-        for (std::size_t b = n; b-- > 0;) {
-            const double xr = x[b].real(), xi = x[b].imag();
-            if (branches_[b].Series) {
-                vr += xr * ir - xi * ii;
-                vi += xr * ii + xi * ir;
-            } else {
-                ir += xr * vr - xi * vi;
-                ii += xr * vi + xi * vr;
-            }
-        }
-        const double er = vr + rs * ir, ei = vi + rs * ii;
-        const double rr = vr - rs * ir, ri = vi - rs * ii;
-        const double emfSq = er * er + ei * ei;
-        double low = (rr * rr + ri * ri) / emfSq;
-        double inverseGain = emfSq / (4 * rs * zlr);
-        double ur = rs, ui = 0, jr = 1, ji = 0;
-        for (std::size_t b = 0; b < n; ++b) {
-            const double xr = x[b].real(), xi = x[b].imag();
-            if (branches_[b].Series) {
-                ur += xr * jr - xi * ji;
-                ui += xr * ji + xi * jr;
-            } else {
-                jr += xr * ur - xi * ui;
-                ji += xr * ui + xi * ur;
-            }
-        }
-        const double pr = ur - (zlr * jr + zli * ji), pi = ui - (zlr * ji - zli * jr);
-        const double qr = ur + (zlr * jr - zli * ji), qi = ui + (zlr * ji + zli * jr);
-        double high = (pr * pr + pi * pi) / (qr * qr + qi * qi);
-        if (std::isnan(low) || std::isnan(high) || std::isnan(inverseGain)) {
-            low = high = 1;
-            inverseGain = Infinity;
-        }
-        worst.ReflectionLowSq = WorseLarger(worst.ReflectionLowSq, low);
-        worst.ReflectionHighSq = WorseLarger(worst.ReflectionHighSq, high);
-        worst.InverseGain = WorseLarger(worst.InverseGain, inverseGain);
+        const auto branchAt = [&](std::size_t b) {
+            return BranchImmittance{branches_[b].Series, x[b].real(), x[b].imag()};
+        };
+        const LadderRatios r = RatiosAt(n, branchAt, sourceOhms_, load_[k]);
+        worst.ReflectionLowSq = WorseLarger(worst.ReflectionLowSq, r.LowSq);
+        worst.ReflectionHighSq = WorseLarger(worst.ReflectionHighSq, r.HighSq);
+        worst.InverseGain = WorseLarger(worst.InverseGain, r.InverseGain);
     }
     return worst;
 }
@@ -451,6 +462,44 @@ PartsFigures AnalyseWithParts(const Network& ladder, std::span<const PartChoice>
     }
     result.Figures = FiguresOf(PartsBand(ladder, band).Evaluate(chosen));
     return result;
+}
+
+PartsSweep SweepWithParts(const Network& ladder, std::span<const PartChoice> parts, const PartModels& models,
+                          const QualityFactors& q, const BandTermination& termination) {
+    PartsSweep sweep;
+    const std::size_t n = ladder.Branches.size();
+    std::vector<const MeasuredPart*> measured(n, nullptr);
+    for (std::size_t b = 0; b < n; ++b) {
+        if (parts[b].Model != PartModelKind::Measured) continue;
+        std::string problem;
+        measured[b] = MeasuredPartOf(ladder.Branches[b], parts[b], models, problem);
+        if (measured[b] == nullptr) {
+            sweep.Problem = problem;
+            return sweep;
+        }
+    }
+    const std::size_t count = std::min(termination.FrequenciesGHz.size(), termination.LoadOhms.size());
+    constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+    std::vector<BranchImmittance> x(n);
+    for (std::size_t k = 0; k < count; ++k) {
+        PartsResponse response{termination.FrequenciesGHz[k], NotANumber, NotANumber, NotANumber};
+        bool measuredHere = true;
+        for (std::size_t b = 0; b < n && measuredHere; ++b) {
+            const std::optional<Complex> at =
+                PartImmittance(ladder.Branches[b], parts[b], measured[b], models, q, termination.FrequenciesGHz[k]);
+            measuredHere = at.has_value();
+            if (at) x[b] = {ladder.Branches[b].Placement == BranchPlacement::Series, at->real(), at->imag()};
+        }
+        if (measuredHere) {
+            const auto branchAt = [&x](std::size_t b) { return x[b]; };
+            const LadderRatios r = RatiosAt(n, branchAt, termination.SourceOhms, termination.LoadOhms[k]);
+            response.ReturnLossLowDb = -10 * std::log10(r.LowSq);
+            response.ReturnLossHighDb = -10 * std::log10(r.HighSq);
+            response.InsertionLossDb = 10 * std::log10(r.InverseGain);
+        }
+        sweep.Points.push_back(response);
+    }
+    return sweep;
 }
 
 ParasiticBuild AnalyseParasitics(const Network& computed, const Network& built, const SeriesPerKind& series,

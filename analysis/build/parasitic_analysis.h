@@ -84,6 +84,22 @@ struct PartsFigures {
 PartsFigures AnalyseWithParts(const Network& ladder, std::span<const PartChoice> parts, const PartModels& models,
                               const QualityFactors& q, const BandTermination& band);
 
+// The ladder's figures with these parts (one per branch) at each frequency
+// of the termination, dB; not numbers at a frequency that a measured part's
+// file does not reach, where nothing says what the part does.
+struct PartsResponse {
+    double FrequencyGHz = 0;
+    double ReturnLossLowDb = 0;   // at port 1
+    double ReturnLossHighDb = 0;  // at port 2, towards the load
+    double InsertionLossDb = 0;
+};
+struct PartsSweep {
+    std::vector<PartsResponse> Points;
+    std::optional<std::string> Problem;  // a measured part missing from the folder: no points
+};
+PartsSweep SweepWithParts(const Network& ladder, std::span<const PartChoice> parts, const PartModels& models,
+                          const QualityFactors& q, const BandTermination& termination);
+
 // The parasitics of the built ladder (its values those of the computed one
 // snapped or chosen) and, with models.Recentre, the re-centring around the
 // computed values within the kinds' series. Every element of a kind with a

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "core/option_numbers.h"
 #include "core/units.h"
@@ -133,6 +134,12 @@ PartsTableReading ParsePartsTable(std::string_view text) {
         }
     }
     return reading;
+}
+
+std::filesystem::path InstalledPartsTable() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return program.parent_path().parent_path() / "share" / "zembro" / PartsTableFileName;
 }
 
 PartsTableReading ReadPartsTableFile(const std::filesystem::path& file) {

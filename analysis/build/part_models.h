@@ -95,6 +95,10 @@ PartsTableReading ParsePartsTable(std::string_view text);
 // The same from a file (ReadWholeFile, at most MaximumPartsTableBytes).
 PartsTableReading ReadPartsTableFile(const std::filesystem::path& file);
 
+// The table the program ships: share/zembro beside the folder of the running
+// program (bin/, or a folder of the build folder).
+std::filesystem::path InstalledPartsTable();
+
 // The impedances, ohm, of the parts at frequencyGHz (above 0).
 std::complex<double> InductorImpedance(double nanohenry, const InductorParasitics& p, double frequencyGHz);
 std::complex<double> CapacitorImpedance(double picofarad, const CapacitorParasitics& p, double frequencyGHz);

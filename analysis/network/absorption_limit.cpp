@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "analysis/network/network_analysis.h"
@@ -162,23 +164,43 @@ std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int half
     return found;
 }
 
-std::optional<int> SmallestAbsorbingOrder(const DesignState& state) {
-    for (int order = 2; order <= 10; order += 2) {
-        const std::optional<AbsorbableQ> largest = LargestAbsorbableQ(state, order / 2);
-        if (largest && largest->Q >= AbsorptionTargetQ(state)) return order;
-    }
-    return std::nullopt;
-}
-
-QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state) {
-    QTooLargeAdvice advice;
-    advice.Largest = LargestAbsorbableQ(state, state.HalfOrder);
-    advice.SmallestOrder = SmallestAbsorbingOrder(state);
-    if (advice.Largest) advice.LargestLoadElement = LoadElementOfQ(request, inputs, state, advice.Largest->Q);
-    return advice;
-}
-
 namespace {
+
+// Whether the automatic search absorbs a load of Q q at the state's order: its
+// cycles as a design runs them, from the same start.
+bool SearchAbsorbs(const DesignState& state, double q) {
+    DesignState s = state;
+    s.RequestedLoadQ = q;
+    SynthesisWorkspace ws;
+    AbsorptionSearch search(s, ws);
+    for (;;) {
+        switch (search.RunCycle()) {
+        case AbsorptionSearch::CycleEnd::Stepped:
+        case AbsorptionSearch::CycleEnd::SteppedToMinimumQ: continue;
+        case AbsorptionSearch::CycleEnd::Converged: return true;
+        default: return false;
+        }
+    }
+}
+
+// The largest load Q the search absorbs, between a load it absorbs and one it
+// refuses: the search aims 1e-4 above the load's Q, so the largest realisable
+// Q itself is refused and a load 1e-4 below it is about the edge.
+std::optional<double> LargestSearchedQ(const DesignState& state, double largestRealised) {
+    double refused = largestRealised;
+    if (SearchAbsorbs(state, refused)) return refused;
+    double absorbed = largestRealised / AbsorptionSearch::TargetScale * (1 - 1e-3);
+    for (int tries = 0; !SearchAbsorbs(state, absorbed); ++tries) {
+        if (tries == 8) return std::nullopt;
+        refused = absorbed;
+        absorbed *= 0.9;
+    }
+    while (refused / absorbed - 1 > 1e-13) {
+        const double middle = (absorbed + refused) / 2;
+        (SearchAbsorbs(state, middle) ? absorbed : refused) = middle;
+    }
+    return absorbed;
+}
 
 // A figure as the hints show it: the given decimals, or six significant
 // digits where it is huge.
@@ -192,16 +214,80 @@ std::string HintNumber(double value, int decimals) {
     return text;
 }
 
+// One unit of the last digit HintNumber shows of value.
+double HintStep(double value, int decimals) {
+    if (std::abs(value) >= 1e6) return std::pow(10.0, std::floor(std::log10(std::abs(value))) - 5);
+    return std::pow(10.0, -decimals);
+}
+
+// The figure as the hint shows it and a user types it back.
+double AsShown(double value, int decimals) { return std::strtod(HintNumber(value, decimals).c_str(), nullptr); }
+
+constexpr int ElementDecimals = 4;
+constexpr int QDecimals = 3;
+
+// The largest load element in the hint's digits that the search absorbs, from
+// the element of the largest load Q: a series L or shunt C grows with its Q,
+// a series C or shunt L shrinks.
+std::optional<double> LargestShownElement(const DesignRequest& request, const DesignState& state, double loadQ,
+                                          double element) {
+    if (!(element > 0) || !std::isfinite(element)) return std::nullopt;
+    const bool growsWithQ = request.LoadType == LoadType::SRL || request.LoadType == LoadType::PRC;
+    const double step = HintStep(element, ElementDecimals);
+    const double towardsLargerQ = growsWithQ ? 1 : -1;
+    auto qOf = [&](double e) { return growsWithQ ? loadQ * (e / element) : loadQ * (element / e); };
+    auto shown = [&](double k) { return AsShown(k * step, ElementDecimals); };
+    auto absorbs = [&](double e) { return e > 0 && SearchAbsorbs(state, qOf(e)); };
+    double k = growsWithQ ? std::floor(element / step) : std::ceil(element / step);
+    constexpr int MostSteps = 64;
+    if (absorbs(shown(k))) {
+        for (int i = 0; i < MostSteps && absorbs(shown(k + towardsLargerQ)); ++i) k += towardsLargerQ;
+        return shown(k);
+    }
+    for (int i = 0; i < MostSteps; ++i) {
+        k -= towardsLargerQ;
+        if (absorbs(shown(k))) return shown(k);
+    }
+    return std::nullopt;
+}
+
+// A Q as the hint shows it, rounded down: a load of the Q shown is absorbed.
+std::string ShownQBelow(double q) {
+    const double step = HintStep(q, QDecimals);
+    return HintNumber(std::floor(q / step) * step, QDecimals);
+}
+
 }  // namespace
+
+std::optional<int> SmallestAbsorbingOrder(const DesignState& state) {
+    for (int order = 2; order <= 10; order += 2) {
+        DesignState atOrder = state;
+        atOrder.HalfOrder = order / 2;
+        if (SearchAbsorbs(atOrder, state.RequestedLoadQ)) return order;
+    }
+    return std::nullopt;
+}
+
+QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state) {
+    QTooLargeAdvice advice;
+    advice.Largest = LargestAbsorbableQ(state, state.HalfOrder);
+    advice.SmallestOrder = SmallestAbsorbingOrder(state);
+    if (advice.Largest) advice.LargestLoadQ = LargestSearchedQ(state, advice.Largest->Q);
+    if (advice.LargestLoadQ) {
+        advice.LargestLoadElement = LargestShownElement(
+            request, state, *advice.LargestLoadQ, LoadElementOfQ(request, inputs, state, *advice.LargestLoadQ));
+    }
+    return advice;
+}
 
 std::string QTooLargeAdviceText(const QTooLargeAdvice& advice, const DesignRequest& request,
                                 const DesignState& state) {
     const std::string order = "N=" + std::to_string(request.Order);
-    std::string text = "The requested load has Q " + HintNumber(state.RequestedLoadQ, 3) + ".";
-    if (advice.Largest) {
-        text += " The largest load Q that " + order + " absorbs in this band is " + HintNumber(advice.Largest->Q, 3);
+    std::string text = "The requested load has Q " + HintNumber(state.RequestedLoadQ, QDecimals) + ".";
+    if (advice.LargestLoadQ) {
+        text += " The largest load Q that " + order + " absorbs in this band is " + ShownQBelow(*advice.LargestLoadQ);
         if (advice.LargestLoadElement) {
-            text += " (" + HintNumber(*advice.LargestLoadElement, 4) +
+            text += " (" + HintNumber(*advice.LargestLoadElement, ElementDecimals) +
                     (IsInductiveLoad(request.LoadType) ? " nH)" : " pF)");
         }
         text += ".";

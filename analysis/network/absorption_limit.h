@@ -52,16 +52,22 @@ struct AbsorbableQ {
 };
 std::optional<AbsorbableQ> LargestAbsorbableQ(const DesignState& state, int halfOrder);
 
-// The smallest order N of 2 to 10 whose largest absorbable Q reaches the
-// target of the search, AbsorptionTargetQ, or nothing when none does.
+// The smallest order N of 2 to 10 at which the automatic search absorbs the
+// requested load, or nothing when none does.
 std::optional<int> SmallestAbsorbingOrder(const DesignState& state);
 
 // When the automatic search ended with DesiredQTooLarge: what this order can
 // absorb and which order would absorb the requested load.
 struct QTooLargeAdvice {
-    std::optional<AbsorbableQ> Largest;       // at the state's order
-    std::optional<int> SmallestOrder;         // 2..10, or nothing
-    std::optional<double> LargestLoadElement; // the load element of Largest->Q, nH or pF
+    std::optional<AbsorbableQ> Largest;  // the largest Q the ladder realises at the state's order
+    std::optional<int> SmallestOrder;    // 2..10, or nothing
+    // The largest load Q the automatic search absorbs at the state's order: a
+    // little below Largest->Q, since the search aims 1e-4 above the load's Q
+    // and stops within its tolerance. Nothing where the search absorbs no load.
+    std::optional<double> LargestLoadQ;
+    // The largest load element (nH or pF) in the hint's digits that the search
+    // absorbs, the digit beyond it refused: a value the user can type as shown.
+    std::optional<double> LargestLoadElement;
 };
 QTooLargeAdvice AdviseOnQTooLarge(const DesignRequest& request, const DesignInputs& inputs, const DesignState& state);
 

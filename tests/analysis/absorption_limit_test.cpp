@@ -284,11 +284,66 @@ TEST(LargestAbsorbableQ, TheSmallestAbsorbingOrderIsTheFirstThatCompletes) {
         EXPECT_GT(order, c.request.Order);
         EXPECT_TRUE(IsCompleted(designAt(order))) << OutcomeName(designAt(order));
         EXPECT_EQ(designAt(order - 2), Outcome::DesiredQTooLarge);
-        // The element it names is the Q it found.
-        ASSERT_TRUE(advice.LargestLoadElement);
-        EXPECT_NEAR(*advice.LargestLoadElement, LoadElementOfQ(run.Request, run.Result.Inputs, run.State, advice.Largest->Q), 0);
     }
     EXPECT_GE(withOrder, 3) << "the table must hold loads that a larger order absorbs";
+}
+
+// The hint after "DESIRED Q IS TOO LARGE" names loads a design absorbs: the
+// largest load Q (a load of it completes, one 1e-9 above does not), and the
+// largest element in the hint's four decimals, which completes typed as shown
+// while the next value of that digit towards a larger Q stops; the Q shown is
+// that of a load that completes.
+TEST(QTooLargeAdvice, NamesTheLargestLoadTheDesignAbsorbs) {
+    const struct {
+        const char* name;
+        DesignRequest request;
+    } cases[] = {
+        {"series L, N=4", AutomaticRequest(LoadType::SRL, "2.5", 4)},
+        {"series C, highpass N=4", AutomaticRequest(LoadType::SRC, "1", 4, "2", "4", "50", "12.5", Topology::QuasiHighpass)},
+        {"shunt C, N=2", AutomaticRequest(LoadType::PRC, "3.2", 2)},
+        {"shunt L, highpass N=6", AutomaticRequest(LoadType::PRL, "0.3", 6, "2", "4", "50", "12.5", Topology::QuasiHighpass)},
+        {"series L 40 ohm, 295-405 MHz, N=10", AutomaticRequest(LoadType::SRL, "120", 10, "0.295", "0.405", "50", "40")},
+    };
+    auto completes = [](DesignRequest request, const std::string& element) {
+        request.LoadElementText = element;
+        return IsCompleted(DesignRun(request).Result.Outcome);
+    };
+    auto text = [](const char* format, double value) {
+        char t[64];
+        std::snprintf(t, sizeof t, format, value);
+        return std::string(t);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignRun run(c.request);
+        ASSERT_EQ(run.Result.Outcome, Outcome::DesiredQTooLarge);
+        const QTooLargeAdvice advice = AdviseOnQTooLarge(run.Request, run.Result.Inputs, run.State);
+        ASSERT_TRUE(advice.LargestLoadQ && advice.LargestLoadElement);
+        const double q = *advice.LargestLoadQ;
+        EXPECT_LT(q, advice.Largest->Q);
+        auto elementOf = [&](double loadQ) {
+            return text("%.17g", LoadElementOfQ(run.Request, run.Result.Inputs, run.State, loadQ));
+        };
+        EXPECT_TRUE(completes(c.request, elementOf(q)));
+        EXPECT_FALSE(completes(c.request, elementOf(q * (1 + 1e-9))));
+
+        const std::string shown = text("%.4f", *advice.LargestLoadElement);
+        const bool growsWithQ = c.request.LoadType == LoadType::SRL || c.request.LoadType == LoadType::PRC;
+        const std::string beyond = text("%.4f", *advice.LargestLoadElement + (growsWithQ ? 1e-4 : -1e-4));
+        EXPECT_TRUE(completes(c.request, shown)) << shown;
+        EXPECT_FALSE(completes(c.request, beyond)) << beyond;
+
+        const std::string hint = QTooLargeAdviceText(advice, run.Request, run.State);
+        EXPECT_NE(hint.find("(" + shown + (IsInductiveLoad(c.request.LoadType) ? " nH)" : " pF)")), std::string::npos)
+            << hint;
+        const std::string marker = "absorbs in this band is ";
+        const std::size_t at = hint.find(marker);
+        ASSERT_NE(at, std::string::npos) << hint;
+        const double shownQ = std::stod(hint.substr(at + marker.size()));
+        EXPECT_LE(shownQ, q);
+        EXPECT_TRUE(completes(c.request, elementOf(shownQ))) << hint;
+        std::printf("%s: %s\n", c.name, hint.c_str());
+    }
 }
 
 // The load element of a Q: Q = omega L / R of a series R-L at the band

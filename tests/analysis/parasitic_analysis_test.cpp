@@ -130,6 +130,73 @@ TEST(ParasiticAnalysis, TheFiguresWithParasiticsAreThoseOfAChainMatrix) {
     }
 }
 
+// The response with parasitics at each frequency of a sweep, as the windows
+// draw it: each point a chain matrix's, the worst of the band's points the
+// analysis's figures; a measured part says nothing beyond its file's
+// frequencies, and a part without its file gives no points.
+TEST(ParasiticAnalysis, TheSweepWithParasiticsIsAChainMatrixsAtEachFrequency) {
+    for (const BuildCase& d : Designs) {
+        SCOPED_TRACE(d.Order);
+        const testing::DesignedNetwork designed = DesignNetwork(Request(d.F1, d.F2, d.High, d.Low, d.Order));
+        const BandTermination band = ResistiveBandTermination(designed.Network.SourceOhms, designed.Network.LoadOhms,
+                                                              designed.F1GHz, designed.F2GHz);
+        const SeriesPerKind series{d.Series, d.Series};
+        const Network snapped = SnapToStandardValues(designed.Network, series);
+        const PartModels models = CaseModels(d.Case);
+        const ParasiticBuild p = AnalyseParasitics(designed.Network, snapped, series, {}, models, band);
+        const PartsSweep sweep = SweepWithParts(snapped, p.Parts, models, {}, band);
+        ASSERT_FALSE(sweep.Problem);
+        ASSERT_EQ(sweep.Points.size(), band.FrequenciesGHz.size());
+        double worstReturnLoss = INFINITY, worstInsertionLoss = -INFINITY;
+        for (std::size_t k = 0; k < band.FrequenciesGHz.size(); ++k) {
+            const PartsResponse& r = sweep.Points[k];
+            ASSERT_EQ(r.FrequencyGHz, band.FrequenciesGHz[k]);
+            worstReturnLoss = std::min({worstReturnLoss, r.ReturnLossLowDb, r.ReturnLossHighDb});
+            worstInsertionLoss = std::max(worstInsertionLoss, r.InsertionLossDb);
+            if (k % 100 != 0) continue;
+            ChainMatrix m;
+            for (const Branch& br : snapped.Branches) {
+                const Complex z = TestPartOhms(br.Kind, br.Value, models.Table.For(d.Case), r.FrequencyGHz);
+                m = m.Then(br.Placement == BranchPlacement::Series ? testing::SeriesBranch(z)
+                                                                   : testing::ShuntBranch(1.0 / z));
+            }
+            const testing::TerminatedFigures t = testing::TerminateLossy(m, band.SourceOhms, band.LoadOhms[k]);
+            EXPECT_NEAR(r.ReturnLossLowDb, t.ReturnLossLowDb(), 1e-9);
+            EXPECT_NEAR(r.ReturnLossHighDb, t.ReturnLossHighDb(), 1e-9);
+            EXPECT_NEAR(r.InsertionLossDb, t.InsertionLossDb(), 1e-9);
+        }
+        EXPECT_EQ(worstReturnLoss, p.WithParasitics.WorstReturnLossDb);
+        EXPECT_EQ(worstInsertionLoss, p.WithParasitics.MaxInsertionLossDb);
+    }
+
+    const testing::DesignedNetwork designed = DesignNetwork(Request("2", "4", "50", "12.5", 4));
+    const Network& ladder = designed.Network;
+    const testing::ScratchFolder folder;
+    for (const Branch& b : ladder.Branches) {
+        folder.Write(MeasuredParts::FileNameOf(b.Kind, b.Value),
+                     testing::SeriesFixtureText(b.Kind, b.Value, {2, 3, 4}));
+    }
+    PartModels models;
+    models.Measured = ReadMeasuredPartsFolder(folder.Path()).Parts;
+    std::vector<PartChoice> parts;
+    for (const Branch& b : ladder.Branches) parts.push_back(PartFor(b, models));
+    const BandTermination sweep = ResistiveBandTermination(ladder.SourceOhms, ladder.LoadOhms, 1, 5, 5);
+    const PartsSweep measured = SweepWithParts(ladder, parts, models, {}, sweep);
+    ASSERT_FALSE(measured.Problem);
+    ASSERT_EQ(measured.Points.size(), 5u);
+    for (const PartsResponse& r : measured.Points) {
+        const bool inFile = r.FrequencyGHz >= 2 && r.FrequencyGHz <= 4;
+        SCOPED_TRACE(r.FrequencyGHz);
+        EXPECT_EQ(std::isnan(r.ReturnLossLowDb), !inFile);
+        EXPECT_EQ(std::isnan(r.InsertionLossDb), !inFile);
+    }
+    parts[0].Value *= 1.1;
+    const PartsSweep missing = SweepWithParts(ladder, parts, models, {}, sweep);
+    ASSERT_TRUE(missing.Problem);
+    EXPECT_NE(missing.Problem->find("no measured part"), std::string::npos) << *missing.Problem;
+    EXPECT_TRUE(missing.Points.empty());
+}
+
 TEST(ParasiticAnalysis, MeasuredIdealPartsGiveTheIdealLaddersFigures) {
     const testing::DesignedNetwork designed = DesignNetwork(Request("2", "4", "50", "12.5", 6));
     const Network& ladder = designed.Network;

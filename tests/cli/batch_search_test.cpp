@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <complex>
 #include <filesystem>
 #include <fstream>
@@ -160,7 +161,22 @@ TEST(BatchSearch, ALoadNoModelSuitsIsMatchedAndExported) {
     const BatchResult text = Batch(load.Arguments({"--order", "4"}));
     EXPECT_EQ(text.Exit, 0);
     EXPECT_NE(text.Out.find("No load model suits the load"), std::string::npos) << text.Out;
-    EXPECT_NE(text.Out.find("Routes, worst |Gamma| by elements and family:"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("Routes, worst |Gamma| by the most elements and family"), std::string::npos) << text.Out;
+    // A route that ended with fewer elements than it started with says how
+    // many in its cell, and the JSON holds the count of its network.
+    std::size_t smaller = 0;
+    for (const Json& route : doc["routes"]) {
+        ASSERT_EQ(route["elements"].get<std::size_t>(), route["network"].size()) << route.dump();
+        EXPECT_LE(route["elements"].get<int>(), route["order"].get<int>());
+        if (route["elements"].get<int>() < route["order"].get<int>()) ++smaller;
+    }
+    const std::size_t from = text.Out.find("  elements");
+    const std::string table = text.Out.substr(from, text.Out.find("Chosen:") - from);
+    std::size_t marked = 0;
+    for (std::size_t at = table.find(" ("); at != std::string::npos; at = table.find(" (", at + 1)) {
+        if (std::isdigit(static_cast<unsigned char>(table[at + 2]))) ++marked;
+    }
+    EXPECT_EQ(marked, smaller) << text.Out;
 }
 
 // --family keeps the routes to one family; --rl-target picks the fewest

@@ -101,7 +101,8 @@ TEST(ZembroBatch, RunsTheAbsorbingModesWithTheirOutcomesAndExitStatus) {
         {{"--mode", "auto", "--load", "PRC", "--element", "2"}, "Completed", 0, ""},
         {{"--mode", "auto", "--element", "0.1"}, "MinimumQCase", 0, "          - MINIMUM Q CASE -"},
         {{"--mode", "auto", "--element", "2.5"}, "DesiredQTooLarge", 1, "        DESIRED Q IS TOO LARGE"},
-        {{"--mode", "auto", "--load", "PRL", "--element", "0"}, "LoadElementZero", 1, "LOAD ELEMENT CANNOT BE 0"},
+        {{"--mode", "auto", "--topology", "highpass", "--load", "PRL", "--element", "0"}, "LoadElementZero", 1,
+         "LOAD ELEMENT CANNOT BE 0"},
         {{"--mode", "auto", "--load", "SRL", "--element", "-5"}, "LoadElementNegative", 1,
          "LOAD MUST NOT BE NEGATIVE"},
         {{"--mode", "auto", "--load", "PRC", "--element", "-1e-300"}, "LoadElementNegative", 1,
@@ -171,6 +172,11 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
         {"--topology", "bandpass"},
         {"--mode", "semi"},
         {"--load", "SLC"},
+        // An absorbed load of the other family: the windows offer only the family's own.
+        {"--mode", "auto", "--topology", "highpass", "--load", "SRL", "--element", "1"},
+        {"--mode", "auto", "--topology", "highpass", "--load", "PRC", "--element", "1"},
+        {"--mode", "auto", "--load", "SRC", "--element", "1"},
+        {"--mode", "auto", "--load", "PRL", "--element", "1"},
         {"--offset-unit", "percent"},
         {"--right", "3"},
         {"--right", "0"},
@@ -191,7 +197,9 @@ TEST(ZembroBatch, UsageErrorsExitTwoWithOneLine) {
     const std::vector<std::string> design = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
                                              "--order", "4", "--dir", folder.Path().string()};
     for (const std::vector<std::string>& wrong : cases) {
-        SCOPED_TRACE(wrong[0] + (wrong.size() > 1 ? " " + wrong[1] : ""));
+        std::string shown;
+        for (const std::string& argument : wrong) shown += argument + " ";
+        SCOPED_TRACE(shown);
         std::vector<std::string> arguments = design;
         arguments.insert(arguments.end(), wrong.begin(), wrong.end());
         const BatchResult r = Batch(arguments);
@@ -450,9 +458,13 @@ TEST(ZembroBatch, TheAutomaticModeReportsTheGainBandwidthLimit) {
         EXPECT_TRUE(l["gamma_bound"].is_number());
         EXPECT_TRUE(l["gamma_design"].is_null());
         EXPECT_TRUE(l["vswr_design"].is_null());
-        // The scan's result to the ten digits quoted.
-        EXPECT_NEAR(l["largest_absorbable_q"].get<double>(), c.largestQ, 1e-9);
-        EXPECT_LT(l["largest_absorbable_q"].get<double>(), doc["state"]["LoadQ"].get<double>());
+        // The largest load Q the search absorbs: the search aims 1e-4 above a
+        // load's Q and ends within 5e-5 of its aim, so the edge lies between
+        // the realised top divided by 1.0001 and the top itself.
+        const double largest = l["largest_absorbable_q"].get<double>();
+        EXPECT_GT(largest, c.largestQ / 1.0001);
+        EXPECT_LT(largest, c.largestQ * (1 - 4e-5));
+        EXPECT_LT(largest, doc["state"]["LoadQ"].get<double>());
         EXPECT_EQ(l["smallest_order"], c.smallest);
         EXPECT_FALSE(HoldsNonNumber(r.Out));
     }

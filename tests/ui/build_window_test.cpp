@@ -4,20 +4,27 @@
 // window and the bill of materials follow the build of the current design.
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "analysis/build/bill_of_materials.h"
 #include "analysis/build/build_analysis.h"
 #include "analysis/build/lossy_analysis.h"
 #include "design/measured_design.h"
+#include "support/batch.h"
+#include "support/ladder_analysis.h"
 #include "support/load_data.h"
+#include "support/part_files.h"
 #include "ui/build_charts.h"
 #include "ui/build_window.h"
+#include "ui/response_chart.h"
 #include "ui/response_text.h"
 #include "ui_support.h"
 
@@ -28,6 +35,11 @@ using namespace zembro::ui::testing;
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
+
+using Complex = std::complex<double>;
+using zembro::testing::ChainMatrix;
+using zembro::testing::SeriesBranch;
+using zembro::testing::ShuntBranch;
 
 // Long enough for any run these tests finish, on a loaded machine and under
 // the sanitizers; a wait, never a figure of the test.
@@ -132,6 +144,40 @@ const ChartCurve* CurveNamed(const ChartContent& content, const QString& name) {
         if (c.Name == name) return &c;
     }
     return nullptr;
+}
+
+
+// A part of the table as a chain matrix sees it, written apart from the
+// engine: an inductor's winding j w L + w1 L / Q1 sqrt(f / 1 GHz) across its
+// Cp, a capacitor's ESR + j w ESL + 1 / (j w C).
+Complex TablePartOhms(char kind, double value, const CaseParasitics& c, double fGHz) {
+    const double w = 2 * std::numbers::pi * fGHz * 1e9;
+    if (kind == 'L') {
+        const double l = value * 1e-9;
+        const Complex winding{2 * std::numbers::pi * 1e9 * l / c.Inductor.QAt1GHz * std::sqrt(fGHz), w * l};
+        return 1.0 / (1.0 / winding + Complex{0, w * c.Inductor.ParallelPf * 1e-12});
+    }
+    return Complex{c.Capacitor.EsrOhms, w * c.Capacitor.EslNh * 1e-9} + 1.0 / Complex{0, w * value * 1e-12};
+}
+
+// zembro-batch's JSON build of the README's example band and terminations
+// with these options, run in this process.
+nlohmann::json BatchBuild(int order, Family family, std::initializer_list<std::string> options) {
+    const zembro::testing::ScratchFolder dir;
+    std::vector<std::string> arguments = {"--f1", "2", "--f2", "4", "--zhigh", "50", "--zlow", "12.5",
+                                          "--order", std::to_string(order), "--topology",
+                                          family == Family::Lowpass ? "lowpass" : "highpass",
+                                          "--dir", dir.Path().string(), "--json"};
+    arguments.insert(arguments.end(), options);
+    const zembro::testing::BatchResult r = zembro::testing::Batch(arguments);
+    if (r.Exit != 0) return nullptr;
+    return nlohmann::json::parse(r.Out)["build"];
+}
+
+// The figure a JSON number gives, or none for its null.
+std::optional<double> JsonFigure(const nlohmann::json& figure) {
+    if (figure.is_null()) return std::nullopt;
+    return figure.get<double>();
 }
 
 }  // namespace
@@ -273,15 +319,15 @@ private slots:
             }
             const BuildFigure& rl = engine.WorstReturnLossDb;
             const BuildFigure& il = engine.MaxInsertionLossDb;
-            const std::tuple<BuildFigureRow, std::optional<double>, std::optional<double>> rows[] = {
-                {FigureComputedRow, rl.Computed, il.Computed},
-                {FigureStandardRow, rl.Standard, il.Standard},
-                {FigureChosenRow, rl.Chosen, il.Chosen},
-                {FigureLossyRow, rl.Lossy, il.Lossy}};
-            for (const auto& [row, returnLoss, insertionLoss] : rows) {
-                const QString at = which + QString(", figure row %1").arg(row);
-                ExpectCell(bw.Figures()->item(row, FigureReturnLossColumn), returnLoss, at);
-                ExpectCell(bw.Figures()->item(row, FigureInsertionLossColumn), insertionLoss, at);
+            const std::tuple<BuildFigureColumn, std::optional<double>, std::optional<double>> columns[] = {
+                {FigureComputedColumn, rl.Computed, il.Computed},
+                {FigureStandardColumn, rl.Standard, il.Standard},
+                {FigureChosenColumn, rl.Chosen, il.Chosen},
+                {FigureLossyColumn, rl.Lossy, il.Lossy}};
+            for (const auto& [column, returnLoss, insertionLoss] : columns) {
+                const QString at = which + QString(", figure column %1").arg(column);
+                ExpectCell(bw.Figures()->item(FigureReturnLossRow, column), returnLoss, at);
+                ExpectCell(bw.Figures()->item(FigureInsertionLossRow, column), insertionLoss, at);
             }
 
             // The Monte Carlo samples are the engine's for the seed, drawn on
@@ -693,7 +739,9 @@ private slots:
         d.Calculate();
         QVERIFY(b->Shown() == nullptr);
         QCOMPARE(b.Elements()->rowCount(), 0);
-        for (int row = 0; row < BuildFigureRowCount; ++row) QVERIFY(b.Figures()->item(row, 0) == nullptr);
+        for (int column = 0; column < BuildFigureColumnCount; ++column) {
+            QVERIFY(b.Figures()->item(FigureReturnLossRow, column) == nullptr);
+        }
         QVERIFY(LimitLine(b.Histogram()) == nullptr);
         QVERIFY(Bars(b.Sensitivity()).empty() || Bars(b.Sensitivity()).begin()->second.empty());
         QVERIFY(b.Text("YieldText").isEmpty() && b.Text("SensitivityText").isEmpty());
@@ -918,8 +966,8 @@ private slots:
             ExpectCell(b.Elements()->item(row, ElementComputedColumn), e.Value, "computed");
             ExpectCell(b.Elements()->item(row, ElementChosenColumn), e.Chosen, "chosen");
         }
-        ExpectCell(b.Figures()->item(FigureLossyRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Lossy, "lossy");
-        ExpectCell(b.Figures()->item(FigureChosenRow, FigureReturnLossColumn), engine.WorstReturnLossDb.Chosen,
+        ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureLossyColumn), engine.WorstReturnLossDb.Lossy, "lossy");
+        ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureChosenColumn), engine.WorstReturnLossDb.Chosen,
                    "chosen");
         QVERIFY(b->Shown()->Analysis.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb);
 
@@ -989,6 +1037,277 @@ private slots:
     // View > Build (Ctrl+B) from every window brings the Build window to the
     // front; from the Build window the program's shortcuts work. It opens on
     // the screen.
+    // With parts that have parasitics the window shows the figures that
+    // zembro-batch's JSON gives for the same design and parts (its
+    // build.with_parasitics), the re-centred parts beside the snapped ones,
+    // never worse than the snapping, and the engine's Monte Carlo analysis of
+    // the re-centred set; the Response window draws the ladder of those
+    // parts as a chain matrix of the parts' own impedances gives it.
+    void theParasiticFiguresAreTheBatchsAndTheEngines() {
+        struct Case {
+            const char* Name;
+            int Order;
+            Family Ladder;
+            int PartsCase;  // 1 0201, 2 0402, 3 0603
+            bool Recentre;
+            QString Samples;
+        };
+        const Case cases[] = {
+            {"order 4, 0402, re-centred over every set", 4, Family::Lowpass, 2, true, "200"},
+            {"order 10, 0603, re-centred by the local search", 10, Family::Lowpass, 3, true, "100"},
+            {"order 6 highpass, 0201, snapped", 6, Family::Highpass, 1, false, "0"},
+        };
+        const PartsTable table = ReadPartsTableFile(ZEMBRO_PARTS_TABLE).Table;
+        for (const Case& k : cases) {
+            const QString which = k.Name;
+            MainWindowFixture f;
+            MainWindow& w = *f.window;
+            const BuildDriver b = Design(f, OrderOption(k.Order), k.Ladder);
+            b->SetPartsTableFile(ZEMBRO_PARTS_TABLE);
+            Enter(b, Typed{3, 3, "", "", "5", "5", false, k.Samples, "1", "10"});
+            b.Choose("PartsCase", k.PartsCase);
+            b.Click(k.Recentre ? "RecentreButton" : "RunButton");
+            QVERIFY2(Finishes(b), qPrintable(which));
+            QVERIFY2(b->Shown() != nullptr, qPrintable(which + ": " + b.Message()));
+            const BuildAnalysis& shown = b->Shown()->Analysis;
+            QVERIFY2(shown.Parasitics && !shown.Parasitics->Problem, qPrintable(which + ": " + b.Message()));
+
+            const std::string size(ToText(CaseSizeNames, AllCaseSizes[k.PartsCase - 1]));
+            const nlohmann::json batch =
+                k.Recentre ? BatchBuild(k.Order, k.Ladder,
+                                        {"--series-l", "E24", "--series-c", "E24", "--parts-case", size,
+                                         "--parts-table", ZEMBRO_PARTS_TABLE, "--recentre"})
+                           : BatchBuild(k.Order, k.Ladder,
+                                        {"--series-l", "E24", "--series-c", "E24", "--parts-case", size,
+                                         "--parts-table", ZEMBRO_PARTS_TABLE});
+            QVERIFY2(!batch.is_null(), qPrintable(which));
+            const nlohmann::json& p = batch["with_parasitics"];
+            ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureParasiticColumn),
+                       JsonFigure(p["worst_return_loss_db"]), which + ": with parasitics");
+            ExpectCell(b.Figures()->item(FigureInsertionLossRow, FigureParasiticColumn),
+                       JsonFigure(p["max_insertion_loss_db"]), which + ": with parasitics");
+            const nlohmann::json& r = p["recentred"];
+            QCOMPARE(r.is_null(), !k.Recentre);
+            ExpectCell(b.Figures()->item(FigureReturnLossRow, FigureRecentredColumn),
+                       k.Recentre ? JsonFigure(r["worst_return_loss_db"]) : std::nullopt, which + ": re-centred");
+            ExpectCell(b.Figures()->item(FigureInsertionLossRow, FigureRecentredColumn),
+                       k.Recentre ? JsonFigure(r["max_insertion_loss_db"]) : std::nullopt, which + ": re-centred");
+            for (int row = 0; row < k.Order; ++row) {
+                QTableWidgetItem* cell = b.Elements()->item(row, ElementRecentredColumn);
+                const QString at = which + QString(", element %1").arg(row + 1);
+                ExpectCell(cell, k.Recentre ? JsonFigure(r["elements"][row]["value"]) : std::nullopt, at);
+                ExpectCell(b.Elements()->item(row, ElementStandardColumn),
+                           JsonFigure(batch["elements"][row]["standard"]), at);
+                if (k.Recentre && r["elements"][row]["case"].is_string()) {
+                    QVERIFY2(cell->text().endsWith(" " + QString::fromStdString(r["elements"][row]["case"])),
+                             qPrintable(at + ": " + cell->text()));
+                }
+            }
+            if (k.Recentre) {
+                // Never worse than the snapping with the same parasitics.
+                QVERIFY2(shown.Parasitics->Recentred->Figures.WorstReturnLossDb >=
+                             shown.Parasitics->WithParasitics.WorstReturnLossDb,
+                         qPrintable(which));
+                QVERIFY2(b.Message().startsWith("Re-centred: worst RL "),
+                         qPrintable(b.Message()));
+            }
+            // The Monte Carlo analysis and the sensitivities of the parts built, as the engine draws them.
+            const BuildAnalysis engine = Engine(w, b->ReadSettings(k.Recentre).Settings);
+            QCOMPARE(shown.MonteCarlo.has_value(), engine.MonteCarlo.has_value());
+            if (engine.MonteCarlo) {
+                QVERIFY2(shown.MonteCarlo->WorstReturnLossDb == engine.MonteCarlo->WorstReturnLossDb,
+                         qPrintable(which));
+            }
+            for (std::size_t i = 0; i < engine.Sensitivity.size(); ++i) {
+                QVERIFY2(shown.Sensitivity[i].DbPerPercent == engine.Sensitivity[i].DbPerPercent, qPrintable(which));
+            }
+
+            // The Response window's curve of the parts built, against a chain matrix of their impedances.
+            f.Driver().Trigger("ActionResponse");
+            const ResponseDriver response = f.Driver().Response();
+            const Network& built = b->Shown()->Built;
+            for (ResponseView view : {ResponseView::InsertionLoss, ResponseView::ReturnLoss}) {
+                response->SetView(view);
+                const ChartCurve* curve = CurveNamed(response.Chart()->Content(), "as built, with parasitics");
+                QVERIFY2(curve != nullptr, qPrintable(which));
+                const std::vector<double>& frequencies = response->Frequencies();
+                QCOMPARE(curve->Values.size(), frequencies.size());
+                for (std::size_t i = 0; i < frequencies.size(); ++i) {
+                    ChainMatrix m;
+                    for (std::size_t e = 0; e < built.Branches.size(); ++e) {
+                        const Branch& branch = built.Branches[e];
+                        const BuiltElement& el = shown.Elements[e];  // counted from port 1 here
+                        const CaseSize c = el.RecentredCase && branch.Kind == 'L' ? *el.RecentredCase
+                                                                                  : AllCaseSizes[k.PartsCase - 1];
+                        const Complex z = TablePartOhms(branch.Kind, branch.Value, table.For(c), frequencies[i]);
+                        m = m.Then(branch.Placement == BranchPlacement::Series ? SeriesBranch(z)
+                                                                               : ShuntBranch(1.0 / z));
+                    }
+                    const double rs = built.SourceOhms, rl = built.LoadOhms;
+                    const Complex zin = (m.A * rl + m.B) / (m.C * rl + m.D);
+                    const double gain = 4 * rs * rl / std::norm(m.A * rl + m.B + m.C * rs * rl + m.D * rs);
+                    const double expected = view == ResponseView::InsertionLoss
+                                                ? -10 * std::log10(gain)
+                                                : -20 * std::log10(std::abs((zin - rs) / (zin + rs)));
+                    if (curve->Values[i] == expected) continue;
+                    QVERIFY2(std::abs(curve->Values[i] - expected) <= 1e-9 * std::max(1.0, std::abs(expected)),
+                             qPrintable(which + QString(" at %1 GHz: %2 against %3")
+                                                    .arg(frequencies[i])
+                                                    .arg(curve->Values[i], 0, 'g', 17)
+                                                    .arg(expected, 0, 'g', 17)));
+                }
+            }
+        }
+    }
+
+    // A folder of measured parts that cannot serve says why in the message
+    // line, in its file's words, and the window stays usable: a folder that
+    // is not there, one without parts, a file that is no two-port data
+    // refuse the run; a folder without a value the series needs, or whose
+    // files do not reach over the band, gives the run without the
+    // parasitics and says which part. The folder dialog's choice goes into
+    // the folder's box.
+    void aBadPartsFolderGivesItsMessage() {
+        MainWindowFixture f;
+        const BuildDriver b = Design(f, "N4");
+        const zembro::testing::ScratchFolder empty, broken, e24, narrow;
+        broken.Write("L_1nH.s2p", "# GHz S RI R 50\n1 0 0 1 0 1 0\n");
+        // Ideal parts of the E24 values the example snaps to, over the band; the same from 0.1 to 3 GHz.
+        const DesignSnapshot& design = f.window->Controller().LastDesign();
+        const Network snapped = SnapToStandardValues(design.Result.Ladder, {ESeries::E24, ESeries::E24});
+        const std::vector<double> band = InBandFrequenciesGHz(2, 4);
+        const std::vector<double> low{0.1, 1, 2, 3};
+        for (const Branch& branch : snapped.Branches) {
+            const std::string name = MeasuredParts::FileNameOf(branch.Kind, branch.Value);
+            e24.Write(name, zembro::testing::SeriesFixtureText(branch.Kind, branch.Value, band));
+            narrow.Write(name, zembro::testing::SeriesFixtureText(branch.Kind, branch.Value, low));
+        }
+        const QString missing = QString::fromStdString((empty.Path() / "none").string());
+        const struct {
+            QString Folder;
+            int InductorSeries;  // 1 E6, 3 E24
+            bool Runs;
+            QString Says;     // in the message line
+            QString Problem;  // for a run, in the missing figures' tooltip
+        } cases[] = {
+            {missing, 3, false, "Not run: the measured parts: " + missing + ": no folder of measured parts.", ""},
+            {QString::fromStdString(empty.Path().string()), 3, false, "no measured part (files named as", ""},
+            {QString::fromStdString(broken.Path().string()), 3, false, "L_1nH.s2p", ""},
+            {QString::fromStdString(e24.Path().string()), 1, true, "Not with the parasitics: no measured part L_",
+             "no measured part L_"},
+            {QString::fromStdString(narrow.Path().string()), 3, true,
+             "measures the part from 0.1 to 3 GHz, not over the band's 2 to 4 GHz",
+             "measures the part from 0.1 to 3 GHz, not over the band's 2 to 4 GHz"},
+        };
+        for (const auto& k : cases) {
+            b->SetFolderChooser([&] { return k.Folder; });
+            b.Click("FolderButton");
+            QCOMPARE(b.Text("PartsFolder"), k.Folder);
+            Enter(b, Typed{k.InductorSeries, 3, "", "", "5", "5", false, "50", "1", "10"});
+            for (const char* button : {"RunButton", "RecentreButton"}) {
+                b->ShowDesign(f.window->Controller().LastDesign());
+                b.Click(button);
+                QVERIFY(Finishes(b));
+                QVERIFY2(b.Message().contains(k.Says), qPrintable(QString(button) + ": " + b.Message()));
+                QCOMPARE(b->Shown() != nullptr, k.Runs);
+                if (!k.Runs) continue;
+                // The figures without the parasitics stand; those with them say why they are missing.
+                const QTableWidgetItem* cell = b.Figures()->item(FigureReturnLossRow, FigureParasiticColumn);
+                QCOMPARE(cell->text(), QString::fromUtf8("\u2013"));
+                QVERIFY2(cell->toolTip().contains(k.Problem), qPrintable(cell->toolTip()));
+                QVERIFY(b->Shown()->Analysis.MonteCarlo.has_value());
+            }
+        }
+        // The ideal parts of the values built give the standard values' figures.
+        b->SetFolderChooser([&] { return QString::fromStdString(e24.Path().string()); });
+        b.Click("FolderButton");
+        Enter(b, Typed{3, 3, "", "", "5", "5", false, "0", "1", "10"});
+        b.Click("RunButton");
+        QVERIFY(Finishes(b));
+        const BuildAnalysis& a = b->Shown()->Analysis;
+        QVERIFY2(a.Parasitics && !a.Parasitics->Problem, qPrintable(b.Message()));
+        QVERIFY(std::abs(a.Parasitics->WithParasitics.WorstReturnLossDb - *a.WorstReturnLossDb.Standard) < 1e-9);
+        // A cancelled dialog leaves the box as it was.
+        b->SetFolderChooser([] { return QString(); });
+        b.Click("FolderButton");
+        QCOMPARE(b.Text("PartsFolder"), QString::fromStdString(e24.Path().string()));
+
+        // A case's table that cannot be read, or holds a fault, is said with its file and line.
+        broken.Write("table.txt", "case 0402\ninductor_q_at_1ghz -1\n");
+        const std::pair<std::filesystem::path, QString> tables[] = {
+            {empty.Path() / "none.txt", "none.txt: the file cannot be read"},
+            {broken.Path() / "table.txt", "table.txt: line 2: "}};
+        for (const auto& [table, says] : tables) {
+            b->SetPartsTableFile(table);
+            b.Choose("PartsCase", 2);
+            b->ShowDesign(f.window->Controller().LastDesign());
+            b.Click("RunButton");
+            QVERIFY(!b->Running() && b->Shown() == nullptr);
+            QVERIFY2(b.Message().startsWith("Not run: the table of parts ") && b.Message().contains(says),
+                     qPrintable(b.Message()));
+        }
+    }
+
+    // With the parasitics' controls and rows the window still fits the room
+    // that a 1366 x 768 screen leaves right of the layout's windows (469 x
+    // 768 less a frame), every row of its tables shown and its charts at
+    // their least size at least.
+    void theWindowStillFitsBesideTheLayout() {
+        MainWindowFixture f;
+        const BuildDriver b = Design(f, "N10");
+        b->SetPartsTableFile(ZEMBRO_PARTS_TABLE);
+        Enter(b, Typed{2, 3, "", "", "5", "5", true, "100", "1", "10"});
+        b.Choose("PartsCase", 2);
+        b.Click("RecentreButton");
+        QVERIFY(Finishes(b));
+        QVERIFY(b->Shown() != nullptr);
+        const QSize room(469 - 12, 768 - 38);
+        const QSize least = b->minimumSizeHint().expandedTo(b->minimumSize());
+        QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
+                 qPrintable(QString("%1 x %2").arg(least.width()).arg(least.height())));
+        b->resize(room);
+        QCoreApplication::processEvents();
+        for (QTableWidget* table : {b.Figures(), b.Elements()}) {
+            const int last = table->rowCount() - 1;
+            QVERIFY(table->visualItemRect(table->item(last, 0)).bottom() < table->viewport()->height());
+        }
+        for (QCustomPlot* chart : {b.Histogram(), b.Sensitivity()}) {
+            QVERIFY2(chart->height() >= chart->minimumHeight(), qPrintable(QString::number(chart->height())));
+        }
+    }
+
+    // The charts' legends drawn into an SVG picture keep their line samples
+    // within the icon's width, as on the screen.
+    void theChartsLegendSamplesKeepTheirLengthInSvg() {
+        MainWindowFixture f;
+        const BuildDriver b = Design(f, "N4");
+        Enter(b, Typed{2, 3, "50", "200", "5", "5", false, "500", "1", "13"});
+        b.Click("RunButton");
+        QVERIFY(Finishes(b));
+        QCustomPlot* chart = b.Histogram();
+        const QByteArray svg = ChartPicture(*chart, "svg", QSize(640, 420));
+        QVERIFY(!svg.isEmpty());
+        // The limit's sample: the one dashed horizontal line of the picture
+        // (the limit itself is vertical), within the icon and clear of its text.
+        const QString text = QString::fromUtf8(svg);
+        const QRegularExpression dashed(
+            R"re(<g[^>]*stroke-dasharray[^>]*>\s*<polyline[^>]*points="([-\d.]+),([-\d.]+) ([-\d.]+),([-\d.]+) ")re");
+        const QRegularExpression label(R"re(x="([-\d.]+)"[^>]*>limit 13 dB<)re");
+        const QRegularExpressionMatch named = label.match(text);
+        QVERIFY(named.hasMatch());
+        const double textStarts = named.captured(1).toDouble();
+        int samples = 0;
+        for (auto it = dashed.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double x1 = m.captured(1).toDouble(), x2 = m.captured(3).toDouble();
+            if (m.captured(2) != m.captured(4)) continue;
+            ++samples;
+            QVERIFY2(std::abs(x2 - x1) <= chart->legend->iconSize().width(), qPrintable(m.captured(0)));
+            QVERIFY2(std::max(x1, x2) < textStarts, qPrintable(m.captured(0)));
+        }
+        QCOMPARE(samples, 1);
+    }
+
     void ctrlBBringsTheWindowFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
         for (const char* window : {"main", "absorption", "response", "build"}) QTest::newRow(window) << QString(window);

@@ -588,7 +588,7 @@ private slots:
         // The Build window builds that network and names it so.
         d.Trigger("ActionBuild");
         const BuildDriver b = d.Build();
-        QVERIFY2(b.Message().startsWith("Run builds " + name + " against the measured load"), qPrintable(b.Message()));
+        QVERIFY2(b.Message() == "Run builds " + name + " on the measured load.", qPrintable(b.Message()));
         QCOMPARE(MeasuredNetworkToBuild(f.window->Controller().LastDesign()), chosen);
     }
 

@@ -907,6 +907,33 @@ private slots:
         QCOMPARE(QFontInfo(d.Find<QRadioButton>("QLP_select")->font()).family(), QString("Liberation Sans Narrow"));
     }
 
+    // Every font name of the layout is drawn in its own face where that is
+    // installed, else in a substitute its mapping names: never in a stand-in
+    // of the font system's choosing.
+    void layoutFontsAreDrawnInTheirNamedFaces() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ControlsDriver about(f.window->About());
+        const struct {
+            QWidget* control;
+            QString layoutName;
+        } cases[] = {
+            {d.Find("Client"), "Arial"},
+            {d.Find("Label1"), "Arial"},  // bold italic
+            {d.Find("Ohms1"), "Arial"},   // regular
+            {d.Find("QLP_select"), "Arial Narrow"},
+            {d.Find("Frame2"), "MS Sans Serif"},
+            {d.Find("Zembro_Out"), "Small Fonts"},
+            {about.Find("Label1"), "Brush Script MT"},
+        };
+        for (const auto& c : cases) {
+            const QString drawn = QFontInfo(c.control->font()).family();
+            const QStringList named = QStringList{c.layoutName} + QFont::substitutes(c.layoutName);
+            QVERIFY2(named.contains(drawn, Qt::CaseInsensitive),
+                     qPrintable(c.control->objectName() + " is drawn in " + drawn + ", not in one of " + named.join(", ")));
+        }
+    }
+
     // On a 1366 x 768 screen under a window manager the Response, Load and
     // Build windows open beside the main, Absorption, Manual and About
     // windows, never over them, each whole on the screen; each one's command

@@ -208,6 +208,20 @@ int main(int argc, char** argv) {
     saved &= QTest::qWaitFor([b] { return !b->Running(); }, 60'000);
     saved &= Save(b, folder, "build_window_cancelled");
     build.Type("Samples", "20000");
+    // The same with 0402 parts and their parasitics, re-centred: the
+    // re-centred parts beside the snapped ones, and their Monte Carlo analysis.
+    b->SetPartsTableFile(ZEMBRO_PARTS_TABLE);
+    build.Choose("PartsCase", 2);
+    build.Click("RecentreButton");
+    if (!QTest::qWaitFor([b] { return !b->Running(); }, 120'000)) {
+        std::fprintf(stderr, "zembro_screenshots: the re-centring run did not finish\n");
+    }
+    saved &= Save(b, folder, "build_window_parasitics");
+    r->SetView(ResponseView::InsertionLoss);
+    saved &= Save(r, folder, "response_built_parasitics");
+    build.Choose("PartsCase", 0);
+    build.Click("RunButton");
+    saved &= QTest::qWaitFor([b] { return !b->Running(); }, 120'000);
     // The Response window at its own size with the built ladder's curves.
     const QRect placedResponse = r->geometry();
     r->resize(ResponseWindow::PreferredSize());
