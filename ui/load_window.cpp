@@ -1181,8 +1181,8 @@ void LoadWindow::ShowNetworks() {
             }
         }
         SetTextColour(NetworkNote, stopped.isEmpty() ? Black : Red);
-        const QString lead =
-            route.Chosen ? QString("The chosen network: the %1 route, a %2 ladder") : QString("The %1 route: a %2 ladder");
+        const QString lead = route.Chosen ? QString("The chosen network: the %1 route, a %2 ladder")
+                                          : QString("The %1 route: a %2 ladder");
         NetworkNote->setText(stopped +
                              QString(lead + " of %3 elements between the load (position 1 at its terminals) and the %4 "
                                             "source, refined against %5 at %6 frequencies in the band.%7")
@@ -1203,8 +1203,8 @@ void LoadWindow::ShowNetworks() {
         end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
         break;
     }
-    const QString lead =
-        route.Chosen ? QString("The chosen network: the %1 route's, between") : QString("The %1 route's network between");
+    const QString lead = route.Chosen ? QString("The chosen network: the %1 route's, between")
+                                      : QString("The %1 route's network between");
     NetworkNote->setText(QString(lead + " the load (position 1 at its terminals) and the %2 source, for the %3 (%4 "
                                         "frequencies in the band); %5.%6")
                              .arg(route.Kind, source, model)

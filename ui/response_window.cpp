@@ -40,7 +40,7 @@ const QColor ChosenMatchColour(200, 0, 170);
 // another than the analytic one drawn beside it.
 const MatchedNetwork* ChosenBeside(const MeasuredDesign& m) {
     const MatchedNetwork* chosen = NetworkToExport(m);
-    return chosen == &*m.Match.Analytic ? nullptr : chosen;
+    return m.Match.Analytic && chosen == &*m.Match.Analytic ? nullptr : chosen;
 }
 
 // The printed ladder's curve a broad light dash beneath the computed one's
@@ -387,7 +387,8 @@ ChartContent ResponseWindow::ContentOfView() const {
             const MatchedNetwork* Network;
             const char* Name;
             QColor Colour;
-        } matches[] = {{&*m->Match.Analytic, "analytic network on the measured load", AnalyticMatchColour},
+        } matches[] = {{m->Match.Analytic ? &*m->Match.Analytic : nullptr, "analytic network on the measured load",
+                        AnalyticMatchColour},
                        {ChosenBeside(*m), "chosen network on the measured load", ChosenMatchColour}};
         for (const auto& match : matches) {
             if (!match.Network) continue;
@@ -496,7 +497,7 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
             const MatchedNetwork* Network;
             const char* Name;
             QColor Colour;
-        } matches[] = {{&*m->Match.Analytic, "input, analytic network", AnalyticMatchColour},
+        } matches[] = {{m->Match.Analytic ? &*m->Match.Analytic : nullptr, "input, analytic network", AnalyticMatchColour},
                        {ChosenBeside(*m), "input, chosen network", ChosenMatchColour}};
         for (const auto& match : matches) {
             if (!match.Network) continue;

@@ -508,8 +508,8 @@ private slots:
                                  .arg(LadderFamilyName(route->Family))
                                  .arg(chosen->Network.Branches.size())
                                  .arg(MatchRouteName(route->Route));
-        QVERIFY2(m.Text("NetworkNote").startsWith(QString("The chosen network: the %1 route").arg(MatchRouteName(route->Route))),
-                 qPrintable(m.Text("NetworkNote")));
+        const QString lead = QString("The chosen network: the %1 route").arg(MatchRouteName(route->Route));
+        QVERIFY2(m.Text("NetworkNote").startsWith(lead), qPrintable(m.Text("NetworkNote")));
         d.Trigger("ActionResponse");
         const ResponseDriver r = d.Response();
 
