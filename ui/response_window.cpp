@@ -222,6 +222,8 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     connect(SaveButton, &QPushButton::clicked, this, &ResponseWindow::Save);
     connect(TuneButton, &QPushButton::clicked, this, [this] {
         TuningPanel* tuning = Tuning();
+        // Placed anew each time it opens, for its rows follow the design.
+        if (!tuning->isVisible()) PlaceTuning(*tuning, *this);
         tuning->show();
         tuning->raise();
         tuning->activateWindow();
@@ -747,8 +749,11 @@ QString ResponseWindow::PictureTitle() const {
     const LadderHeading heading = HeadingOf(design_.Request, design_.State);
     const Network& n = design_.Result.Ladder;
     const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    // The view's name within a sentence: VSWR, S21 and Smith keep their capitals.
+    const char* const views[] = {"insertion loss", "return loss", "VSWR", "S21 phase", "group delay", "Smith chart"};
     QString title = QString("Zembro: %1 of the %2 ladder, N=%3, %4 to %5 GHz, %6 to %7 ohm")
-                        .arg(ViewChoice->currentText().toLower(), heading.Topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass")
+                        .arg(views[static_cast<int>(View())],
+                             heading.Topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass")
                         .arg(heading.Order)
                         .arg(number(heading.LowerGHz), number(heading.UpperGHz), number(n.SourceOhms), number(n.LoadOhms));
     if (View() == ResponseView::Smith) title += QString(", referred to %1 ohm").arg(number(Smith->ReferenceOhms()));
