@@ -560,9 +560,23 @@ void PlaceTuning(TuningPanel& tuning, const QWidget& beside) {
         const QRect next = WithFrameAllowance(beside.geometry());
         const QSize size(std::clamp(next.width(), minimum.width(), preferred.width()), preferred.height());
         placed = QRect(QPoint(next.right() + 1 - size.width(), next.bottom() + 1 - size.height()), size);
-        placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() + 1 - size.width()));
-        placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() + 1 - size.height()));
     }
+    // As tall as its wrapped texts are at the width given, which its layout
+    // takes once shown, and wholly on the screen.
+    // (The rows' own layout first: a hidden window's child layouts are laid
+    // out only when it is shown.)
+    tuning.ensurePolished();
+    const QList<QWidget*> parts = tuning.findChildren<QWidget*>();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if ((*part)->layout() != nullptr) (*part)->layout()->activate();
+    }
+    if (tuning.layout() != nullptr) tuning.layout()->activate();
+    const int width = placed.width() - extra.width();
+    const int needed = std::max(tuning.minimumSizeHint().height(), tuning.heightForWidth(width)) + extra.height();
+    placed.setHeight(std::max(placed.height(), needed));
+    placed.setSize(placed.size().boundedTo(available.size()));
+    placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() + 1 - placed.height()));
     tuning.setGeometry(placed.marginsRemoved(border));
 }
 
