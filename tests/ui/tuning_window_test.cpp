@@ -220,8 +220,12 @@ private slots:
         for (bool absorbed : {false, true}) {
             TunedDesign t(absorbed);
             QVERIFY(t.tuning->isVisible());
-            // The main window's inputs and panel stay in view.
-            QVERIFY(!WithFrameAllowance(t.tuning->geometry()).intersects(WithFrameAllowance(t.f.window->geometry())));
+            // The main window's inputs and panel stay in view where the screen
+            // has room beside it (the X server's 1366 x 768; the offscreen
+            // screen of 800 x 600 holds the window at its full height only over it).
+            if (QGuiApplication::platformName() == "xcb") {
+                QVERIFY(!WithFrameAllowance(t.tuning->geometry()).intersects(WithFrameAllowance(t.f.window->geometry())));
+            }
             QCOMPARE(t.Panel().Subject()->Absorbed.has_value(), absorbed);
             const std::vector<double> designed = t.Panel().Values();
             QCOMPARE(designed.size(), absorbed ? 3u : 4u);  // the absorbed inductance is the load's
