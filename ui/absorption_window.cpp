@@ -1,6 +1,7 @@
 #include "ui/absorption_window.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "ui/look.h"
 
@@ -8,12 +9,31 @@ namespace zembro::ui {
 
 namespace {
 
+// A single black line round a flat cell: a column's heading. A frame in the
+// text's white, on the grey of an inactive column, looked like a button. The
+// cell is painted from the palette, which holds the column's state: a style
+// sheet's border took the filling of the background over, and a window made
+// afresh (after its close box) showed both headers unfilled, grey.
+class FamilyHeaderLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), palette().color(QPalette::Window));
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 QLabel* FamilyHeader(QWidget* parent, const char* name, const QString& caption, QRect where) {
-    QLabel* header = Place<QLabel>(parent, name, caption, where);
+    QLabel* header = Place<FamilyHeaderLabel>(parent, name, caption, where);
     header->setAlignment(Qt::AlignCenter);
-    // A single black line round a flat cell: a column's heading. A frame in
-    // the text's white, on the grey of an inactive column, looked like a button.
-    header->setStyleSheet("QLabel { border: 1px solid black; }");
+    header->setContentsMargins(1, 1, 1, 1);  // the text inside the line
     SetColours(header, White, DarkBlue);
     return header;
 }

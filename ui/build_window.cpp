@@ -382,7 +382,7 @@ void BuildWindow::ShowDesign(const DesignSnapshot& design) {
     } else if (hadResults) {
         SetMessage("A new design: the last one's results are cleared; Run builds the new design.");
     } else if (MeasuredNetworkToBuild(design_)) {
-        SetMessage("Run builds the measured load's network, against the load, its elements counted from the load.");
+        SetMessage(QString("Run builds %1 on the measured load.").arg(ChosenNetworkName(*design_.Measured)));
     } else if (SnapshotBuildSubject(design_).Counting == CountedFrom::Load) {
         SetMessage("Run builds the ladder without the load's own reactance, against the load, counted from the load.");
     } else {

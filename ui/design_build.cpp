@@ -13,6 +13,34 @@ const MatchedNetwork* MeasuredNetworkToBuild(const DesignSnapshot& design) {
     return NetworkToExport(design.Measured->Match);
 }
 
+QString AnalyticRouteName(const MeasuredDesign& design) {
+    return QString("analytic (%1, N=%2)").arg(LoadModelName(design.Model)).arg(design.Request.Order);
+}
+
+QString ChosenNetworkName(const MeasuredDesign& design) {
+    const MatchedNetwork* chosen = NetworkToExport(design);
+    if (chosen == nullptr) return {};
+    // The search's choice, else the analytic design (refined where it ran),
+    // which the routes table lists first.
+    QString family;
+    QString route;
+    if (const RouteOutcome* searched = design.Routes.ChosenRoute(); searched && design.Match.Chosen) {
+        family = LadderFamilyName(searched->Family);
+        route = MatchRouteName(searched->Route);
+    } else {
+        if (const std::optional<LoadType> load = AbsorbableLoad(design.Model)) {
+            family = LadderFamilyName(LadderFamilyOfModel(*load));
+        }
+        route = AnalyticRouteName(design);
+    }
+    const auto elements = static_cast<int>(chosen->Network.Branches.size());
+    return QString("the chosen network (%1%2 element%3, the %4 route)")
+        .arg(family.isEmpty() ? QString() : family + ", ")
+        .arg(elements)
+        .arg(elements == 1 ? "" : "s")
+        .arg(route);
+}
+
 std::optional<std::string> UnbuildableDesign(const DesignSnapshot& design) {
     if (!MeasuredNetworkToBuild(design)) return std::nullopt;
     if (const LoadSample* s = UnbuildableSample(design.Measured->BandSamples)) {

@@ -33,6 +33,15 @@ struct DesignBuild {
 // typed terminations, whose listed ladder is built between them.
 const MatchedNetwork* MeasuredNetworkToBuild(const DesignSnapshot& design);
 
+// The route of a measured load's analytic design, as the Load window's
+// routes table names it: "analytic (SRL, N=4)".
+QString AnalyticRouteName(const MeasuredDesign& design);
+
+// The network a measured load's design hands on (NetworkToExport) in words,
+// as every window names it: "the chosen network (bandpass, 12 elements, the
+// extended route)"; empty when no network was designed.
+QString ChosenNetworkName(const MeasuredDesign& design);
+
 // Why a listed design cannot be built, in a sentence, or nothing: a
 // measured load without a resistance above 0 at some band sample.
 std::optional<std::string> UnbuildableDesign(const DesignSnapshot& design);

@@ -25,6 +25,7 @@
 #include "io/whole_file.h"
 #include "report/design_report.h"
 #include "ui/build_run.h"
+#include "ui/design_build.h"
 #include "ui/design_exporter.h"
 #include "ui/file_dialogs.h"
 #include "ui/look.h"
@@ -267,7 +268,10 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     Routes->verticalHeader()->setVisible(false);
     Routes->setSelectionMode(QAbstractItemView::SingleSelection);
     Routes->horizontalHeaderItem(RouteChosenColumn)->setToolTip("The route the design chose");
-    Routes->horizontalHeader()->setSectionResizeMode(RouteChosenColumn, QHeaderView::ResizeToContents);
+    // The route's name whole: "analytic (SRL, N=4)" is the widest.
+    for (int column : {RouteChosenColumn, RouteKindColumn}) {
+        Routes->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     Routes->setToolTip("Select a route to see its network and export it");
     FixHeight(Routes, 6);
     NetworkNote = Note(this, "NetworkNote");
@@ -291,6 +295,8 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
         {"Analytic network", "Refined network", QString::fromUtf8("Bode\u2013Fano bound")});
     Figures->verticalHeaderItem(FigureBoundRow)
         ->setToolTip("No lossless network matches the fitted model with a smaller largest in-band reflection");
+    // The widest heading whole beside the rows' names; the others share the rest.
+    Figures->horizontalHeader()->setSectionResizeMode(MatchReturnLossColumn, QHeaderView::ResizeToContents);
     FixHeight(Figures, FigureRowCount);
     ExportSpiceButton = new QPushButton("SPICE...", this);
     ExportSpiceButton->setObjectName("ExportSpiceButton");
@@ -416,7 +422,10 @@ LoadWindow::LoadWindow(MainWindow& main) : QWidget(nullptr, Qt::Window), main_(m
     const int line = FileName->fontMetrics().lineSpacing();
     FileName->setFixedHeight(2 * line);
     BandNote->setFixedHeight(2 * line);
-    NetworkNote->setFixedHeight(6 * line);
+    // The note under the routes grows beyond its six lines to hold a long
+    // text whole (a stopped design's hint with the route's account): what
+    // follows it scrolls down, the message line at the foot stays.
+    NetworkNote->setMinimumHeight(6 * line);
     Message->setFixedHeight(2 * line);
     Fits->setMinimumWidth(MinimumTableWidth);
     // As narrow as the column's widest row, never scrolled across; as low
@@ -956,7 +965,7 @@ void LoadWindow::ShowRoutes() {
         if (const std::optional<LoadType> load = AbsorbableLoad(m->Model)) {
             route.Family = LadderFamilyName(LadderFamilyOfModel(*load));
         }
-        route.Kind = QString("analytic (%1, N=%2)").arg(LoadModelName(m->Model)).arg(m->Request.Order);
+        route.Kind = AnalyticRouteName(*m);
         route.Analytic = &*m->Match.Analytic;
         route.Built = m->Match.Refined ? &*m->Match.Refined : &*m->Match.Analytic;
         route.Elements = static_cast<int>(route.Built->Network.Branches.size());
@@ -1034,10 +1043,12 @@ void LoadWindow::ShowNetworks() {
                              : shown->LoadFile.empty()
                                  ? QString("typed load")
                                  : OneLine(QString::fromStdString(shown->LoadFile.filename().string()));
+        const ShownRoute& selected = routes_[static_cast<std::size_t>(selectedRoute_)];
         NetworkSchematic->Show(
             MatchSchematic(built->Network, shown->SourceOhms, load,
-                           QString("The %1 route's network to build")
-                               .arg(routes_[static_cast<std::size_t>(selectedRoute_)].Kind)),
+                           (selected.Chosen ? QString("The chosen network to build: the %1 route")
+                                            : QString("The %1 route's network to build"))
+                               .arg(selected.Kind)),
             shown->LoadFile, main_.Controller().LastDesign().DesignFile);
     } else {
         Schematic none;
@@ -1173,10 +1184,11 @@ void LoadWindow::ShowNetworks() {
             }
         }
         SetTextColour(NetworkNote, stopped.isEmpty() ? Black : Red);
+        const QString lead = route.Chosen ? QString("The chosen network: the %1 route, a %2 ladder")
+                                          : QString("The %1 route: a %2 ladder");
         NetworkNote->setText(stopped +
-                             QString("The %1 route: a %2 ladder of %3 elements between the load (position 1 at its "
-                                     "terminals) and the %4 source, refined against %5 at %6 frequencies in the "
-                                     "band.%7")
+                             QString(lead + " of %3 elements between the load (position 1 at its terminals) and the %4 "
+                                            "source, refined against %5 at %6 frequencies in the band.%7")
                                  .arg(route.Kind, route.Family)
                                  .arg(route.Elements)
                                  .arg(source, loadName)
@@ -1194,8 +1206,10 @@ void LoadWindow::ShowNetworks() {
         end = "the load's reactance exceeds the ladder's end element (a minimum Q design): the surplus stays unmatched";
         break;
     }
-    NetworkNote->setText(QString("The %1 route's network between the load (position 1 at its terminals) and the %2 "
-                                 "source, for the %3 (%4 frequencies in the band); %5.%6")
+    const QString lead = route.Chosen ? QString("The chosen network: the %1 route's, between")
+                                      : QString("The %1 route's network between");
+    NetworkNote->setText(QString(lead + " the load (position 1 at its terminals) and the %2 source, for the %3 (%4 "
+                                        "frequencies in the band); %5.%6")
                              .arg(route.Kind, source, model)
                              .arg(m.BandSamples.size())
                              .arg(end)

@@ -14,6 +14,7 @@
 #include "core/option_numbers.h"
 #include "report/design_report.h"
 #include "io/whole_file.h"
+#include "ui/design_build.h"
 #include "ui/file_dialogs.h"
 #include "ui/look.h"
 #include "ui/response_text.h"
@@ -33,7 +34,14 @@ const QColor OffsetColour(190, 100, 0);
 // The match with a measured load: the load itself and the input of each network on it.
 const QColor MeasuredLoadColour(120, 70, 20);
 const QColor AnalyticMatchColour(0, 150, 150);
-const QColor RefinedMatchColour(200, 0, 170);
+const QColor ChosenMatchColour(200, 0, 170);
+
+// The network the design hands on to be built and exported, where it is
+// another than the analytic one drawn beside it.
+const MatchedNetwork* ChosenBeside(const MeasuredDesign& m) {
+    const MatchedNetwork* chosen = NetworkToExport(m);
+    return m.Match.Analytic && chosen == &*m.Match.Analytic ? nullptr : chosen;
+}
 
 // The printed ladder's curve a broad light dash beneath the computed one's
 // line (the charts draw dashed curves beneath), so that both show where they coincide.
@@ -212,6 +220,8 @@ ResponseWindow::ResponseWindow() : QWidget(nullptr, Qt::Window) {
     connect(SaveButton, &QPushButton::clicked, this, &ResponseWindow::Save);
     connect(TuneButton, &QPushButton::clicked, this, [this] {
         TuningPanel* tuning = Tuning();
+        // Placed anew each time it opens, for its rows follow the design.
+        if (!tuning->isVisible()) PlaceTuning(*tuning, *this);
         tuning->show();
         tuning->raise();
         tuning->activateWindow();
@@ -407,15 +417,16 @@ ChartContent ResponseWindow::ContentOfView() const {
     const bool matchView = view == ResponseView::ReturnLoss || view == ResponseView::Vswr;
     if (const MeasuredDesign* m = ShownMeasured(); m && matchView) {
         const struct {
-            const std::optional<MatchedNetwork>* Network;
+            const MatchedNetwork* Network;
             const char* Name;
             QColor Colour;
-        } matches[] = {{&m->Match.Analytic, "analytic network on the measured load", AnalyticMatchColour},
-                       {&m->Match.Refined, "refined network on the measured load", RefinedMatchColour}};
+        } matches[] = {{m->Match.Analytic ? &*m->Match.Analytic : nullptr, "analytic network on the measured load",
+                        AnalyticMatchColour},
+                       {ChosenBeside(*m), "chosen network on the measured load", ChosenMatchColour}};
         for (const auto& match : matches) {
-            if (!*match.Network) continue;
+            if (!match.Network) continue;
             ChartCurve curve{match.Name, QPen(match.Colour, 2), {}, {}};
-            for (const MatchPoint& p : (*match.Network)->Evaluation.Points) {
+            for (const MatchPoint& p : match.Network->Evaluation.Points) {
                 curve.FrequenciesGHz.push_back(p.FrequencyGHz);
                 curve.Values.push_back(view == ResponseView::ReturnLoss ? p.ReturnLossDb : p.Vswr);
             }
@@ -526,18 +537,18 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
         }
         c.Traces.push_back(std::move(load));
         const struct {
-            const std::optional<MatchedNetwork>* Network;
+            const MatchedNetwork* Network;
             const char* Name;
             QColor Colour;
-        } matches[] = {{&m->Match.Analytic, "input, analytic network", AnalyticMatchColour},
-                       {&m->Match.Refined, "input, refined network", RefinedMatchColour}};
+        } matches[] = {{m->Match.Analytic ? &*m->Match.Analytic : nullptr, "input, analytic network", AnalyticMatchColour},
+                       {ChosenBeside(*m), "input, chosen network", ChosenMatchColour}};
         for (const auto& match : matches) {
-            if (!*match.Network) continue;
+            if (!match.Network) continue;
             SmithTrace input{match.Name, QPen(match.Colour, 2), {}, {}};
             input.ReferenceOhms = m->SourceOhms;
             for (const LoadSample& sample : m->BandSamples) {
                 input.FrequenciesGHz.push_back(sample.FrequencyGHz);
-                input.Reflection.push_back(MatchInputReflection((*match.Network)->Network, sample));
+                input.Reflection.push_back(MatchInputReflection(match.Network->Network, sample));
             }
             c.Traces.push_back(std::move(input));
         }
@@ -665,12 +676,13 @@ void ResponseWindow::RenewTexts() {
         limit = "Minimum Q case: the design ended at the smallest offset. " + limit;
     }
     if (const MeasuredDesign* m = ShownMeasured()) {
-        const auto worst = [](const std::optional<MatchedNetwork>& n) {
+        const auto worst = [](const MatchedNetwork& n) {
             return QString("%1 (VSWR %2)")
-                .arg(QString::number(n->Evaluation.GammaMax, 'f', 4), VswrText(n->Evaluation.VswrMax));
+                .arg(QString::number(n.Evaluation.GammaMax, 'f', 4), VswrText(n.Evaluation.VswrMax));
         };
-        limit += QString(" On the measured load the analytic network keeps it at %1").arg(worst(m->Match.Analytic));
-        limit += m->Match.Refined ? QString(", the refined one at %1.").arg(worst(m->Match.Refined)) : QString(".");
+        limit += QString(" On the measured load the analytic network keeps it at %1").arg(worst(*m->Match.Analytic));
+        const MatchedNetwork* chosen = ChosenBeside(*m);
+        limit += chosen ? QString(", %1 at %2.").arg(ChosenNetworkName(*m), worst(*chosen)) : QString(".");
     }
     Limit->setText(limit);
     Limit->setVisible(!limit.isEmpty());
@@ -782,8 +794,11 @@ QString ResponseWindow::PictureTitle() const {
     const LadderHeading heading = HeadingOf(design_.Request, design_.State);
     const Network& n = design_.Result.Ladder;
     const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    // The view's name within a sentence: VSWR, S21 and Smith keep their capitals.
+    const char* const views[] = {"insertion loss", "return loss", "VSWR", "S21 phase", "group delay", "Smith chart"};
     QString title = QString("Zembro: %1 of the %2 ladder, N=%3, %4 to %5 GHz, %6 to %7 ohm")
-                        .arg(ViewChoice->currentText().toLower(), heading.Topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass")
+                        .arg(views[static_cast<int>(View())],
+                             heading.Topology == Topology::QuasiLowpass ? "quasi-lowpass" : "quasi-highpass")
                         .arg(heading.Order)
                         .arg(number(heading.LowerGHz), number(heading.UpperGHz), number(n.SourceOhms), number(n.LoadOhms));
     if (View() == ResponseView::Smith) title += QString(", referred to %1 ohm").arg(number(Smith->ReferenceOhms()));

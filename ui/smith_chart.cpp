@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/option_numbers.h"
 #include "core/units.h"
@@ -652,6 +653,31 @@ namespace {
 
 QString Prompt() { return QString::fromUtf8("Point inside the circle to read Z, Y, \u0393 and the VSWR there."); }
 
+// A typed reference shown in the list after the content's choices, so that
+// the list names the resistance the chart is referred to.
+void ShowTypedReference(QComboBox* list, std::size_t choices, double ohms) {
+    const QSignalBlocker block(list);
+    while (list->count() > static_cast<int>(choices)) list->removeItem(list->count() - 1);
+    list->addItem(QString::fromUtf8("typed (%1 \u03A9)").arg(QString::number(ohms, 'g', 6)));
+    list->setCurrentIndex(list->count() - 1);
+}
+
+QString NoLadderToFollow() { return "No element path: no ladder was designed to follow."; }
+
+// Why no path is drawn at a frequency, for the line under the chart until a
+// drawn path's figures replace it.
+QString NoPathText(double frequencyGHz, bool response) {
+    if (!response) return NoLadderToFollow();
+    const QString at = QString::number(frequencyGHz, 'g', 6);
+    // The angular frequency 2 pi f in rad/s, which every reactance is figured from.
+    if (!std::isfinite(2 * std::numbers::pi * frequencyGHz * 1e9)) {
+        return QString("No element path at %1 GHz: the reactances there are beyond the range of numbers; a lower "
+                       "frequency draws it.")
+            .arg(at);
+    }
+    return QString("No element path at %1 GHz: the ladder's termination cannot be followed there.").arg(at);
+}
+
 }  // namespace
 
 SmithView::SmithView(QWidget* parent) : QWidget(parent) {
@@ -743,7 +769,19 @@ SmithView::SmithView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void SmithView::Say(const QString& text) { reading_->setText(text); }
+void SmithView::Say(const QString& text) {
+    faultOf_ = nullptr;
+    reading_->setText(text);
+}
+
+void SmithView::SayFault(const QWidget* box, const QString& text) {
+    Say(text);
+    faultOf_ = box;
+}
+
+void SmithView::BoxRead(const QWidget* box) {
+    if (faultOf_ == box) ApplyPath();
+}
 
 void SmithView::SetContent(SmithContent content) {
     const std::vector<SmithReference> choices = content.References;
@@ -767,6 +805,10 @@ void SmithView::SetContent(SmithContent content) {
         }
         reference_->setCurrentIndex(index);
         if (index >= 0) referenceOhms_->setText(QString::number(choices[std::size_t(index)].Ohms, 'g', 10));
+        const std::optional<double> typedOhms = ReadOptionNumber(referenceOhms_->text().toStdString());
+        if (typed && typedOhms && std::isfinite(*typedOhms) && *typedOhms > 0) {
+            ShowTypedReference(reference_, choices.size(), *typedOhms);
+        }
     }
     const std::optional<double> ohms = ReadOptionNumber(referenceOhms_->text().toStdString());
     if (ohms && std::isfinite(*ohms) && *ohms > 0) chart_->SetReferenceOhms(*ohms, false);
@@ -774,6 +816,8 @@ void SmithView::SetContent(SmithContent content) {
     for (QWidget* control : std::initializer_list<QWidget*>{reference_, referenceOhms_, path_, pathFrequency_}) {
         control->setEnabled(!choices.empty());
     }
+    // Without a response there is no path: the line no longer gives the last one's.
+    if (chart_->Content().Traces.empty()) Say(path_->isChecked() ? NoLadderToFollow() : Prompt());
 }
 
 void SmithView::SetPathFrequencyDefault(double frequencyGHz) {
@@ -788,25 +832,28 @@ void SmithView::ApplyReference() {
     const std::optional<double> ohms = ReadOptionNumber(referenceOhms_->text().toStdString());
     if (referenceOhms_->text().isEmpty()) return;
     if (!ohms || !std::isfinite(*ohms) || !(*ohms > 0)) {
-        Say(QString("The reference \"%1\" is not a resistance: it needs one number of ohms above 0.")
-                .arg(referenceOhms_->text().trimmed()));
+        SayFault(referenceOhms_, QString("The reference \"%1\" is not a resistance: it needs one number of ohms above 0.")
+                                     .arg(referenceOhms_->text().trimmed()));
         return;
     }
     chart_->SetReferenceOhms(*ohms);
-    // The choice that names this value, if one does.
-    if (chosenReference_.isEmpty()) {
-        const QSignalBlocker block(reference_);
-        reference_->setCurrentIndex(-1);
-    }
+    if (chosenReference_.isEmpty()) ShowTypedReference(reference_, chart_->Content().References.size(), *ohms);
+    BoxRead(referenceOhms_);
 }
 
 void SmithView::ApplyCircles() {
     const std::optional<std::vector<double>> q = ReadValueList(qValues_->text(), 0);
     const std::optional<std::vector<double>> vswr = ReadValueList(vswrValues_->text(), 1);
-    if (!q) Say(QString("The Q circles \"%1\" are not numbers above 0 apart by spaces.").arg(qValues_->text().trimmed()));
+    // A corrected (or emptied) box takes its refusal off the line.
+    if (q) BoxRead(qValues_);
+    if (vswr) BoxRead(vswrValues_);
+    if (!q) {
+        SayFault(qValues_, QString("The Q circles \"%1\" are not numbers above 0 apart by spaces.")
+                               .arg(qValues_->text().trimmed()));
+    }
     if (!vswr) {
-        Say(QString("The VSWR circles \"%1\" are not numbers above 1 apart by spaces.")
-                .arg(vswrValues_->text().trimmed()));
+        SayFault(vswrValues_, QString("The VSWR circles \"%1\" are not numbers above 1 apart by spaces.")
+                                  .arg(vswrValues_->text().trimmed()));
     }
     if (q) chart_->SetQCircles(*q);
     if (vswr) chart_->SetVswrCircles(*vswr);
@@ -825,6 +872,7 @@ void SmithView::ApplyPath() {
                 .arg(pathFrequency_->text().trimmed()));
         return;
     }
+    Say(NoPathText(*f, !chart_->Content().Traces.empty()));
     chart_->SetPathFrequency(*f);
     const std::vector<PathStep>& path = chart_->Path();
     if (path.empty()) return;

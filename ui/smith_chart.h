@@ -226,6 +226,10 @@ private:
     void ApplyCircles();
     void ApplyPath();
     void Say(const QString& text);
+    // A box's text refused, said on the line until the box reads again, when
+    // the line says what it said before (the path or the prompt).
+    void SayFault(const QWidget* box, const QString& text);
+    void BoxRead(const QWidget* box);
 
     SmithChart* chart_;
     QComboBox* reference_;
@@ -239,6 +243,7 @@ private:
     QLabel* reading_;
     QString chosenReference_;  // the name the user chose, kept over new content
     QString defaultPath_;      // the path's frequency the last design gave
+    const QWidget* faultOf_ = nullptr;  // the box whose refusal the line shows
 };
 
 // The values of a list typed as numbers apart by spaces, commas or

@@ -554,8 +554,21 @@ void PlaceTuning(TuningPanel& tuning, const QWidget& beside) {
     const QRect probe = WithFrameAllowance(QRect(0, 0, 100, 100));
     const QMargins border(-probe.left(), -probe.top(), probe.right() - 99, probe.bottom() - 99);
     const QSize extra(border.left() + border.right(), border.top() + border.bottom());
-    const QSize minimum = tuning.minimumSizeHint() + extra;
-    const QSize preferred = tuning.size() + extra;
+    // Its size as its layout will take it once shown (the rows' own layout
+    // first: a hidden window's child layouts are laid out only when shown),
+    // as tall as its wrapped texts are at its least width.
+    tuning.ensurePolished();
+    const QList<QWidget*> parts = tuning.findChildren<QWidget*>();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if ((*part)->layout() != nullptr) (*part)->layout()->activate();
+    }
+    if (tuning.layout() != nullptr) tuning.layout()->activate();
+    const QSize least = tuning.minimumSizeHint();
+    const int tall = std::max(least.height(), tuning.heightForWidth(least.width())) + extra.height();
+    QSize minimum = least + extra;
+    minimum.setHeight(std::max(minimum.height(), tall));
+    QSize preferred = tuning.size() + extra;
+    preferred.setHeight(std::max(preferred.height(), tall));
     // Clear of every window shown where the screen has room.
     QList<QRect> occupied;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -570,9 +583,11 @@ void PlaceTuning(TuningPanel& tuning, const QWidget& beside) {
         const QRect next = WithFrameAllowance(beside.geometry());
         const QSize size(std::clamp(next.width(), minimum.width(), preferred.width()), preferred.height());
         placed = QRect(QPoint(next.right() + 1 - size.width(), next.bottom() + 1 - size.height()), size);
-        placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() + 1 - size.width()));
-        placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() + 1 - size.height()));
     }
+    // Wholly on the screen.
+    placed.setSize(placed.size().boundedTo(available.size()));
+    placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() + 1 - placed.height()));
     tuning.setGeometry(placed.marginsRemoved(border));
 }
 

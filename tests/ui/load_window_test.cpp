@@ -15,6 +15,7 @@
 #include "analysis/measured/measured_match.h"
 #include "design/load_matching.h"
 #include "analysis/network/network_exports.h"
+#include "support/independent_match.h"
 #include "support/load_data.h"
 #include "ui/build_window.h"
 #include "ui/look.h"
@@ -480,9 +481,12 @@ private slots:
         QVERIFY(m.Text("NetworkNote").startsWith("Design matches the load"));
     }
 
-    // The Response window shows the return loss and VSWR of both networks on
-    // the measured load at the file's frequencies in the band, and on its
-    // Smith chart the measured load and both inputs, normalised to the source.
+    // The Response window shows the return loss and VSWR of the analytic
+    // network and of the chosen one (the network the Load window marks, which
+    // the Build window builds and the exports write, not the analytic design
+    // refined) on the measured load at the file's frequencies in the band, and
+    // on its Smith chart the measured load and both inputs, normalised to the
+    // source; every window names the chosen network alike.
     void theResponseWindowShowsTheMatchOnTheMeasuredLoad() {
         LoadFixture f;
         const MainWindowDriver d = f.Driver();
@@ -494,6 +498,18 @@ private slots:
         const std::shared_ptr<const MeasuredDesign> shown = m->ShownDesign();
         QVERIFY(shown && shown->Match.Analytic && shown->Match.Refined);
         QVERIFY(shown->Match.Refined->Evaluation.GammaMax < shown->Match.Analytic->Evaluation.GammaMax);
+        // The search chose a network other than the analytic one refined.
+        const RouteOutcome* route = shown->Routes.ChosenRoute();
+        const MatchedNetwork* chosen = NetworkToExport(*shown);
+        QVERIFY(route && chosen == &*shown->Match.Chosen);
+        QVERIFY(chosen->Network.Branches.size() != shown->Match.Refined->Network.Branches.size() ||
+                chosen->Evaluation.GammaMax != shown->Match.Refined->Evaluation.GammaMax);
+        const QString name = QString("the chosen network (%1, %2 elements, the %3 route)")
+                                 .arg(LadderFamilyName(route->Family))
+                                 .arg(chosen->Network.Branches.size())
+                                 .arg(MatchRouteName(route->Route));
+        const QString lead = QString("The chosen network: the %1 route").arg(MatchRouteName(route->Route));
+        QVERIFY2(m.Text("NetworkNote").startsWith(lead), qPrintable(m.Text("NetworkNote")));
         d.Trigger("ActionResponse");
         const ResponseDriver r = d.Response();
 
@@ -501,11 +517,11 @@ private slots:
             r->SetView(view);
             const ChartContent& content = r.Chart()->Content();
             QCOMPARE(content.Curves.size(), std::size_t(4));
-            const MatchedNetwork* networks[] = {&*shown->Match.Analytic, &*shown->Match.Refined};
+            const MatchedNetwork* networks[] = {&*shown->Match.Analytic, chosen};
             for (int k = 0; k < 2; ++k) {
                 const ChartCurve& curve = content.Curves[std::size_t(2 + k)];
                 QCOMPARE(curve.Name, QString(k == 0 ? "analytic network on the measured load"
-                                                    : "refined network on the measured load"));
+                                                    : "chosen network on the measured load"));
                 const std::vector<MatchPoint>& points = networks[k]->Evaluation.Points;
                 QCOMPARE(curve.Values.size(), shown->BandSamples.size());
                 QCOMPARE(curve.FrequenciesGHz.size(), shown->BandSamples.size());
@@ -513,6 +529,14 @@ private slots:
                     QCOMPARE(curve.FrequenciesGHz[i], shown->BandSamples[i].FrequencyGHz);
                     QCOMPARE(curve.Values[i],
                              view == ResponseView::ReturnLoss ? points[i].ReturnLossDb : points[i].Vswr);
+                    // The network's own reflection on the sample, by its chain matrix;
+                    // 1e-9 covers the rounding of two walks through up to a dozen branches.
+                    const double gamma = zembro::testing::IndependentReflection(networks[k]->Network,
+                                                                                shown->BandSamples[i]);
+                    const double expected = view == ResponseView::ReturnLoss ? -20 * std::log10(gamma)
+                                                                             : (1 + gamma) / (1 - gamma);
+                    QVERIFY2(std::abs(curve.Values[i] - expected) < 1e-9 * std::max(1.0, expected),
+                             qPrintable(QString("%1 against %2").arg(curve.Values[i]).arg(expected)));
                 }
                 // Drawn at those frequencies, in a colour of its own, named in the legend.
                 QCPGraph* graph = r.Chart()->CurveGraph(std::size_t(2 + k));
@@ -525,6 +549,9 @@ private slots:
             }
         }
         QVERIFY(r.Text("Limit").contains("On the measured load the analytic network keeps it at"));
+        QVERIFY2(r.Text("Limit").contains(
+                     QString("%1 at %2 (VSWR").arg(name, QString::number(chosen->Evaluation.GammaMax, 'f', 4))),
+                 qPrintable(r.Text("Limit")));
         // A marker in the band marks every curve; one outside it only the
         // ladder's, for the measured data stop at the band's edges.
         const auto tracers = [r] {
@@ -553,9 +580,16 @@ private slots:
             QVERIFY(std::abs(load.Reflection[i] - gamma) < 1e-12);
             // |Gamma| of each input is what the evaluation reports.
             QCOMPARE(std::abs(smith.Traces[5].Reflection[i]), shown->Match.Analytic->Evaluation.Points[i].Reflection);
-            QCOMPARE(std::abs(smith.Traces[6].Reflection[i]), shown->Match.Refined->Evaluation.Points[i].Reflection);
+            QCOMPARE(std::abs(smith.Traces[6].Reflection[i]), chosen->Evaluation.Points[i].Reflection);
         }
+        QCOMPARE(smith.Traces[6].Name, QString("input, chosen network"));
         QVERIFY(r.Smith()->LegendNames().contains(smith.Traces[6].Name));
+
+        // The Build window builds that network and names it so.
+        d.Trigger("ActionBuild");
+        const BuildDriver b = d.Build();
+        QVERIFY2(b.Message() == "Run builds " + name + " on the measured load.", qPrintable(b.Message()));
+        QCOMPARE(MeasuredNetworkToBuild(f.window->Controller().LastDesign()), chosen);
     }
 
     // Each export holds the refined network exactly as the engine writes it,
@@ -851,6 +885,48 @@ private slots:
                                     .arg(main.y())
                                     .arg(main.width())
                                     .arg(main.height())));
+    }
+
+    // The window's texts are whole where it opens (on the X server's 1366 x
+    // 768 screen in the room right of the layout): the note under the routes
+    // as tall as its wrapped lines, a stopped design's hint and the route's
+    // account together, and the tables' headings and cells as wide as they
+    // need, "analytic (SRL, N=4)" and "Worst return loss" among them.
+    void theWindowsTextsAreWhole() {
+        const struct {
+            const char* name;
+            double r, nh;
+            int order;
+            bool analytic;  // whether the analytic design's route is listed
+        } cases[] = {
+            {"an analytic design", 12.5, 1.5, 4, true},
+            {"a stopped design", 5, 20, 2, false},
+        };
+        for (const auto& c : cases) {
+            const QByteArray trace = c.name;
+            LoadFixture f;
+            const LoadDriver m = f.OpenModel(ModelLoad(LoadType::SRL, c.r, c.nh), "2", "4", c.order);
+            QVERIFY2(m, trace);
+            m.Design();
+            QVERIFY(QTest::qWaitForWindowExposed(m.get()));
+            QVERIFY2(m.Routes()->rowCount() > 0, trace);
+            QCOMPARE(CellText(m.Routes(), 0, RouteKindColumn).startsWith("analytic ("), c.analytic);
+            // Laid out as shown, the note ends inside its label.
+            auto* note = m.Find<QLabel>("NetworkNote");
+            QTRY_VERIFY2(note->height() >= note->heightForWidth(note->width()),
+                         qPrintable(QString("%1: %2 px for %3 px of text").arg(c.name).arg(note->height())
+                                        .arg(note->heightForWidth(note->width()))));
+            for (QTableWidget* table : {m.Routes(), m.Network(), m.Figures()}) {
+                QHeaderView* header = table->horizontalHeader();
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QString where = QString("%1: %2 column %3").arg(c.name, table->objectName()).arg(column);
+                    QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                             qPrintable(where + " heading " + table->horizontalHeaderItem(column)->text()));
+                    const int cells = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column);
+                    QVERIFY2(table->columnWidth(column) >= cells, qPrintable(where + " cells"));
+                }
+            }
+        }
     }
 
     // A file that cannot be read says why on one line, with its line, in the

@@ -3,6 +3,7 @@
 // their formulas, the reference, the legend's switches and the reading
 // under the cursor.
 
+#include <QFile>
 #include <QTest>
 #include <numbers>
 
@@ -207,6 +208,38 @@ private slots:
             QVERIFY(view.Chart()->PathCurve() == nullptr);
             QVERIFY2(view.findChild<QLabel*>("SmithCursor")->text().contains("needs one number of GHz above 0"), refused);
         }
+        // A frequency whose reactances overflow draws nothing, and says why.
+        Type(view.findChild<QLineEdit*>("SmithPathFrequency"), "1e300");
+        QTest::keyClick(view.findChild<QLineEdit*>("SmithPathFrequency"), Qt::Key_Return);
+        QVERIFY(view.Chart()->Path().empty());
+        QCOMPARE(view.findChild<QLabel*>("SmithCursor")->text(),
+                 QString("No element path at 1e+300 GHz: the reactances there are beyond the range of numbers; a "
+                         "lower frequency draws it."));
+    }
+
+    // A design that stops leaves no path behind: the line under the chart
+    // no longer gives the last ladder's input impedance. A saved chart is
+    // headed with the view's own name.
+    void aStoppedDesignLeavesNoPathBehind() {
+        MainWindowFixture f;
+        const MainWindowDriver d = f.Driver();
+        const ResponseDriver r = SmithOfDesign(f, "2", "4", "N4", false);
+        const QString svg = f.folder.filePath("smith.svg");
+        QVERIFY(r->SavePicture(svg));
+        QFile saved(svg);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("Zembro: Smith chart of the quasi-lowpass ladder, N=4"));
+        r.Find<QCheckBox>("SmithPath")->setChecked(true);
+        QVERIFY2(r.Text("SmithCursor").contains("input impedance"), qPrintable(r.Text("SmithCursor")));
+        d.Click("LC_abs");
+        d.Click("QHP_select");
+        const AbsorptionDriver a = d.Absorption();
+        a.Click("SRC");
+        a.Type("LC_text", "1");
+        a.Key("LC_text", Qt::Key_Return);
+        QCOMPARE(d.Status().trimmed(), QString("DESIRED Q IS TOO LARGE"));
+        QVERIFY(r.Smith()->Path().empty());
+        QCOMPARE(r.Text("SmithCursor"), QString("No element path: no ladder was designed to follow."));
     }
 
     // Circles of constant Q and VSWR and the admittance grid where their formulas put them.
@@ -258,6 +291,28 @@ private slots:
         Type(view.findChild<QLineEdit*>("SmithQValues"), "");
         QTest::keyClick(view.findChild<QLineEdit*>("SmithQValues"), Qt::Key_Return);
         QVERIFY(chart->QCircleCurves().empty());
+        // A refusal stays on the line until its box is corrected or emptied.
+        const struct {
+            const char* box;
+            const char* refused;
+            const char* read;
+            const char* said;
+        } corrections[] = {
+            {"SmithVswrValues", "0.5", "1.5", "are not numbers above 1"},
+            {"SmithVswrValues", "0.5", "", "are not numbers above 1"},
+            {"SmithQValues", "-1", "2", "are not numbers above 0"},
+            {"SmithQValues", "-1", "", "are not numbers above 0"},
+        };
+        QLabel* line = view.findChild<QLabel*>("SmithCursor");
+        for (const auto& c : corrections) {
+            auto* box = view.findChild<QLineEdit*>(c.box);
+            Type(box, c.refused);
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY2(line->text().contains(c.said), c.box);
+            Type(box, c.read);
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY2(!line->text().contains("circles"), qPrintable(QString(c.box) + ": " + line->text()));
+        }
 
         // The admittance grid: circles of constant conductance g, centre
         // -g / (1 + g), radius 1 / (1 + g); none until asked for.
@@ -299,6 +354,8 @@ private slots:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(chart->ReferenceOhms(), 75.0);
         QVERIFY(std::abs(drawn() - (load - 75.0) / (load + 75.0)) < 1e-15);
+        // The list names the typed resistance the chart is referred to.
+        QCOMPARE(choice->currentText(), QString::fromUtf8("typed (75 \u03A9)"));
         // The other trace, given at 50 ohm, moves with it.
         QVERIFY(std::abs(Points(chart->TraceCurve(1)).front() - ((ImpedanceOf(0.1, 50) - 75.0) / (ImpedanceOf(0.1, 50) + 75.0))) < 1e-15);
         for (const char* refused : {"0", "-50", "fifty", "50 ohm"}) {
@@ -310,8 +367,11 @@ private slots:
         // New curves (a tuning step, the next design) keep a typed reference and a chosen one.
         Type(box, "75");
         QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!view.findChild<QLabel*>("SmithCursor")->text().contains("ohms above 0"));
         view.SetContent(Content({0.3, 0.4}, 12.5));
         QCOMPARE(chart->ReferenceOhms(), 75.0);
+        QCOMPARE(choice->currentText(), QString::fromUtf8("typed (75 \u03A9)"));
+        QCOMPARE(choice->count(), 3);
         choice->setCurrentIndex(1);
         view.SetContent(Content({0.3, 0.4}, 20));
         QCOMPARE(chart->ReferenceOhms(), 50.0);

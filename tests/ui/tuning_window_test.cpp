@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QSlider>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 
@@ -222,6 +223,43 @@ class Tuning : public QObject {
 private slots:
     void initTestCase() { PrepareApplication(*qApp); }
 
+    // The window opens wholly on the screen, as tall as its rows, each time
+    // it opens: for the example's four elements, then, after its close box,
+    // for a design of ten.
+    void theWindowOpensWhollyOnTheScreen() {
+        TunedDesign t;
+        const MainWindowDriver d = t.f.Driver();
+        const struct {
+            const char* order;
+            int rows;
+        } cases[] = {{"N4", 4}, {"N10", 10}};
+        for (const auto& c : cases) {
+            if (QString(c.order) != "N4") {
+                t.tuning->close();
+                d.Click(c.order);
+                d.Calculate();
+                t.response.Click("TuneButton");
+                t.tuning = TuningDriver(t.response->Tuning());
+            }
+            QVERIFY(QTest::qWaitForWindowExposed(t.tuning.get()));
+            QCOMPARE(int(t.Panel().Values().size()), c.rows);
+            const QRect screen = t.tuning->screen()->availableGeometry();
+            QTRY_VERIFY2(screen.contains(t.tuning->frameGeometry()),
+                         qPrintable(QString("%1: %2,%3 %4x%5 on a screen of %6x%7")
+                                        .arg(c.order)
+                                        .arg(t.tuning->frameGeometry().x())
+                                        .arg(t.tuning->frameGeometry().y())
+                                        .arg(t.tuning->frameGeometry().width())
+                                        .arg(t.tuning->frameGeometry().height())
+                                        .arg(screen.width())
+                                        .arg(screen.height())));
+            // The last row within the window, the window no shorter than its layout asks.
+            QVERIFY2(t.tuning->height() >= t.tuning->minimumSizeHint().height(), c.order);
+            QSlider* last = t.Slider(c.rows);
+            QVERIFY2(t.tuning->rect().contains(QRect(last->mapTo(t.tuning.get(), QPoint()), last->size())), c.order);
+        }
+    }
+
     // Typed, stepped with the arrow key and slid: the curves, the Smith
     // trace and the worst figures follow, for a ladder between its
     // terminations and for the network to build on an absorbed load.
@@ -229,8 +267,12 @@ private slots:
         for (bool absorbed : {false, true}) {
             TunedDesign t(absorbed);
             QVERIFY(t.tuning->isVisible());
-            // The main window's inputs and panel stay in view.
-            QVERIFY(!WithFrameAllowance(t.tuning->geometry()).intersects(WithFrameAllowance(t.f.window->geometry())));
+            // The main window's inputs and panel stay in view where the screen
+            // has room beside it (the X server's 1366 x 768; the offscreen
+            // screen of 800 x 600 holds the window at its full height only over it).
+            if (QGuiApplication::platformName() == "xcb") {
+                QVERIFY(!WithFrameAllowance(t.tuning->geometry()).intersects(WithFrameAllowance(t.f.window->geometry())));
+            }
             QCOMPARE(t.Panel().Subject()->Absorbed.has_value(), absorbed);
             const std::vector<double> designed = t.Panel().Values();
             QCOMPARE(designed.size(), absorbed ? 3u : 4u);  // the absorbed inductance is the load's

@@ -1,6 +1,7 @@
 // The windows driven as a user drives them: clicks and typing.
 
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <functional>
@@ -73,6 +74,16 @@ QByteArray ReadAll(const QString& path) {
 }
 
 }  // namespace
+
+// A widget's colour on the screen at a point of it: what its window shows
+// there, which the widget rendered alone (grab) need not be.
+QColor ShownColour(QWidget* widget, QPoint at) {
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, at);
+    const QImage picture =
+        window->screen()->grabWindow(window->winId(), inWindow.x(), inWindow.y(), 1, 1).toImage();
+    return picture.isNull() ? QColor() : picture.pixelColor(0, 0);
+}
 
 class Windows : public QObject {
     Q_OBJECT
@@ -417,8 +428,15 @@ private slots:
                 QVERIFY2(a.Checked(LoadOption(load)) == ofFamily, c.name);
                 a.Click(LoadOption(c.series));
             }
-            QCOMPARE(a.Background(c.family == Topology::QuasiHighpass ? "QHP_label" : "QLP_label"), DarkBlue);
-            QCOMPARE(a.Background(c.family == Topology::QuasiHighpass ? "QLP_label" : "QHP_label"), LightGrey);
+            // The family's header dark blue and the other's grey, as set and as
+            // the window shows them on the screen.
+            QVERIFY(QTest::qWaitForWindowExposed(a.get()));
+            const char* own = c.family == Topology::QuasiHighpass ? "QHP_label" : "QLP_label";
+            const char* other = c.family == Topology::QuasiHighpass ? "QLP_label" : "QHP_label";
+            QCOMPARE(a.Background(own), DarkBlue);
+            QCOMPARE(a.Background(other), LightGrey);
+            QTRY_COMPARE(ShownColour(a.Find(own), QPoint(a.Find(own)->width() / 2, 3)), DarkBlue);
+            QTRY_COMPARE(ShownColour(a.Find(other), QPoint(a.Find(other)->width() / 2, 3)), LightGrey);
             QCOMPARE(w.Controller().LastDesign().Request.LoadType, c.series);
 
             // A load of 1 pF or 1 nH of the family's own kind is designed as the engine designs it.
