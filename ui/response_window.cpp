@@ -523,7 +523,9 @@ SmithContent ResponseWindow::SmithContentOfSweep() const {
     if (tuning_ && tuning_->Tuned()) {
         c.PathName = "the tuned network";
     } else if (MeasuredNetworkToBuild(design_)) {
-        c.PathName = "the network to build on the measured load";
+        const MeasuredDesign* m = ShownMeasured();
+        const QString chosen = m ? ChosenNetworkName(*m) : QString();
+        c.PathName = (chosen.isEmpty() ? QString("the network to build") : chosen) + " on the measured load";
     }
     // The measured load over the band and the input of each network on it,
     // referred to the source's resistance.
