@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -225,6 +226,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     std::ostringstream out, err;
     const int exit = RunBatch(arguments, out, err);
+    // An absorbed load of the other family is refused before any design: the
+    // windows offer only the family's own loads.
+    if (mode == 1 && FamilyOfLoad(request.LoadType) != request.Topology) {
+        const std::string said = err.str();
+        if (exit != 2 || said.rfind("zembro-batch: --load: ", 0) != 0 || std::count(said.begin(), said.end(), '\n') != 1) {
+            Fail("an absorbed load of the other family not refused by zembro-batch", said);
+        }
+        return 0;
+    }
     if (exit != (IsCompleted(result.Outcome) && !refused ? 0 : 1)) {
         Fail("zembro-batch's exit status and the outcome disagree", std::string(OutcomeName(result.Outcome)) + " exit " +
                                                                         std::to_string(exit) + "\n" + err.str());
