@@ -17,6 +17,7 @@
 
 #include "analysis/network/exports.h"
 #include "cli/batch_run.h"
+#include "core/design_format.h"
 #include "design/calculate.h"
 #include "report/design_report.h"
 #include "support/export_checks.h"
@@ -49,6 +50,9 @@ std::string Text(const std::string& field) {
     for (unsigned char c : field) {
         if (c == '\t' || (c >= 0x20 && c != 0x7F)) text.push_back(static_cast<char>(c));
     }
+    // A window's box holds no C1 control and no line or paragraph separator
+    // either (zembro-batch refuses them): such a text keeps its ASCII.
+    if (!IsSingleLineText(text)) std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     return text;
 }
 
