@@ -420,6 +420,10 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
         from = refinement.Best;
     }
     r.Evaluations = refinement.Evaluations;
+    if (refinement.Best.empty()) {
+        r.Problem = "the line model gives no finite response over this band";
+        return r;
+    }
 
     // The figures over the whole band, the line model taken once a frequency.
     const std::vector<double> band = MicrostripBandFrequencies(f1GHz, f2GHz);
@@ -428,6 +432,10 @@ MicrostripRealisation RealiseInMicrostrip(const Network& lumped, const Substrate
         r.StartGammaMax = std::max(r.StartGammaMax, std::sqrt(bandWalk.Reflection2(i, start, nullptr)));
         r.GammaMax = std::max(r.GammaMax, std::sqrt(bandWalk.Reflection2(i, refinement.Best, nullptr)));
         r.LumpedGammaMax = std::max(r.LumpedGammaMax, AnalyseNetwork(lumped, band[i] / 1e9).ReflectionLow);
+    }
+    if (!std::isfinite(r.GammaMax) || !std::isfinite(r.StartGammaMax)) {
+        r.Problem = "the line model gives no finite response over this band";
+        return r;
     }
     for (std::size_t k = 0; k < net.Sections.size(); ++k) net.Sections[k].LengthMm = refinement.Best[k];
     return r;

@@ -339,6 +339,8 @@ TEST(Realisation, RefusesWhatCannotBeBuilt) {
     crossed.ZMaxOhm = 20;
     MicrostripLimits tooWide;
     tooWide.WMinMm = 50;
+    // A ladder of 100 to 200 THz: the line model's figures are no numbers there.
+    testing::DesignRun terahertz(testing::Request("1e5", "2e5", "50", "12.5", 6));
     const struct {
         const char* Name;
         MicrostripRealisation Result;
@@ -349,6 +351,8 @@ TEST(Realisation, RefusesWhatCannotBeBuilt) {
         {"crossed limits", RealiseInMicrostrip(lowpass, board, crossed, 2, 4), "the least impedance must be below"},
         {"a least width past the wide line", RealiseInMicrostrip(lowpass, board, tooWide, 2, 4), "the least width leaves"},
         {"a band at 0 Hz", RealiseInMicrostrip(lowpass, board, {}, 0, 4), "the band must lie above"},
+        {"a band beyond the line model", RealiseInMicrostrip(terahertz.Result.Ladder, board, {}, 1e5, 2e5),
+         "the line model gives no finite response"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
